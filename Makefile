@@ -1,0 +1,32 @@
+# The two set-up commands of the README: `make run` and `make test`.
+.PHONY: run test build check bench fuzz format clean deps
+
+deps:
+	@tools/install-deps.sh
+
+build: deps
+	@cmake --preset release >build.log 2>&1 || (cat build.log; rm -f build.log; false); rm -f build.log
+	@cmake --build --preset release
+
+run: build
+	@build/release/vellmark -version
+
+check: deps
+	@cmake --preset check >build.log 2>&1 || (cat build.log; rm -f build.log; false); rm -f build.log
+	@cmake --build --preset check
+
+test: check
+	@ctest --preset check
+
+bench: build
+	@for b in build/release/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+fuzz: deps
+	@cmake --preset fuzz >build.log 2>&1 || (cat build.log; rm -f build.log; false); rm -f build.log
+	@cmake --build --preset fuzz
+
+format:
+	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	@rm -rf build
