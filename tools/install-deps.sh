@@ -6,8 +6,8 @@ set -euo pipefail
 packages=(
   # build
   cmake ninja-build g++ make git pkg-config ccache mold
-  # fuzzing (clang with libFuzzer and the sanitizer runtimes)
-  clang libclang-rt-14-dev
+  # fuzzing (clang with libFuzzer and the sanitizer runtimes; clang 19 has std::expected)
+  clang-19 libclang-rt-19-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # libraries
