@@ -1,0 +1,29 @@
+#include "image/image.h"
+
+#include <gtest/gtest.h>
+
+namespace vellmark::image {
+namespace {
+
+TEST(Image, PixelsOutsideAreTransparentAndUntouched) {
+  RGBA p = RGBA::make(2, 1);
+  p.set(1, 0, {1, 2, 3, 4});
+  p.set(2, 0, {9, 9, 9, 9});
+  p.set(-1, 0, {9, 9, 9, 9});
+  EXPECT_EQ(p.pix, (std::vector<std::uint8_t>{0, 0, 0, 0, 1, 2, 3, 4}));
+  EXPECT_EQ(p.at(5, 5), RGBA8{});
+  EXPECT_TRUE(RGBA::make(-3, 4).empty());
+}
+
+TEST(Image, PalettedToRGBA) {
+  Paletted p = Paletted::make(3, 1);
+  p.palette = {{10, 20, 30, 255}, {0, 0, 0, 0}};
+  p.pix = {0, 1, 7};  // index 7 lies outside the palette
+  RGBA out = p.toRGBA();
+  EXPECT_EQ(out.at(0, 0), (RGBA8{10, 20, 30, 255}));
+  EXPECT_EQ(out.at(1, 0), RGBA8{});
+  EXPECT_EQ(out.at(2, 0), RGBA8{});
+}
+
+}  // namespace
+}  // namespace vellmark::image
