@@ -1,0 +1,73 @@
+// The host file operations a resolver works through: list a folder, open a file, describe a
+// file. The host's own versions act on the real file system; tests put fakes in their place.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "errs/errs.h"
+
+namespace vellmark::installpath {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// What the host tells about a file: its size and its mode (type bits as POSIX st_mode has them,
+// then the permission bits).
+struct FileInfo {
+  static constexpr std::uint32_t TypeMask = 0170000;
+  static constexpr std::uint32_t TypeRegular = 0100000;
+  static constexpr std::uint32_t TypeDir = 0040000;
+
+  std::int64_t size = 0;
+  std::uint32_t mode = 0;
+
+  bool isRegular() const { return (mode & TypeMask) == TypeRegular; }
+  bool isDir() const { return (mode & TypeMask) == TypeDir; }
+};
+
+// One entry of a folder listing: its name as stored and whether it is a folder.
+struct DirEntry {
+  std::string name;
+  bool dir = false;
+};
+
+// An open file. Closing is idempotent; the destructor closes a file left open.
+class File {
+ public:
+  virtual ~File() = default;
+  // Reads the next bytes into buf; 0 means the end of the file.
+  virtual Result<std::size_t> read(std::span<std::uint8_t> buf) = 0;
+  // Reads at `off` until buf is full or the file ends; a count below buf's size means the end
+  // was reached. Does not move the position of read().
+  virtual Result<std::size_t> readAt(std::uint64_t off, std::span<std::uint8_t> buf) = 0;
+  virtual Result<FileInfo> stat() = 0;
+  virtual Status close() = 0;
+};
+
+using FilePtr = std::unique_ptr<File>;
+
+// Reads a file from its position to its end.
+Result<Bytes> readAll(File& f);
+
+// A file served from memory (for fakes of the host operations).
+FilePtr memoryFile(Bytes data, std::uint32_t mode = FileInfo::TypeRegular | 0644);
+
+// The three host operations, each taking an install-relative name ("." is the root folder).
+struct HostOps {
+  std::function<Result<std::vector<DirEntry>>(const std::string& rel)> read;
+  std::function<Result<FilePtr>(const std::string& rel)> open;
+  std::function<Result<FileInfo>(const std::string& rel)> stat;
+};
+
+// The real host: list a folder, open a file for reading, describe a file (following links).
+// Failures are path failures worded as the host words them ("open", "stat", "read").
+Result<std::vector<DirEntry>> listHost(const std::string& path);
+Result<FilePtr> openHost(const std::string& path);
+Result<FileInfo> statHost(const std::string& path);
+
+}  // namespace vellmark::installpath
