@@ -1,0 +1,126 @@
+#include "formats/res/archive.h"
+
+#include <ostream>
+
+#include "formats/res/index.h"
+#include "installpath/hostfile.h"
+
+namespace vellmark::res {
+
+namespace {
+
+const detail::Index& emptyIndex() {
+  static const detail::Index empty;
+  return empty;
+}
+
+Bytes slice(const Bytes& data, std::int64_t off, std::int64_t size) {
+  const auto b = data.begin() + static_cast<std::ptrdiff_t>(off);
+  return Bytes(b, b + static_cast<std::ptrdiff_t>(size));
+}
+
+// A read that came back short: the host's end-of-file failure.
+Result<void> readExactly(installpath::File& f, std::uint64_t off, std::span<std::uint8_t> buf) {
+  const std::size_t n = VM_TRY(f.readAt(off, buf));
+  if (n < buf.size()) return errs::fail(Error(n == 0 ? errs::ErrEOF : errs::ErrUnexpectedEOF));
+  return {};
+}
+
+}  // namespace
+
+void PrintTo(const Entry& e, std::ostream* os) {
+  *os << "{" << e.Path << " @" << e.Offset << " +" << e.Size << "}";
+}
+
+Result<Archive> OpenBytes(Bytes data) {
+  const detail::Header h = VM_TRY(detail::checkHeader(data, data.size()));
+  const auto registry = std::span<const std::uint8_t>(data).subspan(h.reg_offset);
+  detail::Index idx = VM_TRY(detail::decode(registry, h, data.size()));
+  Archive a;
+  a.data = std::make_shared<const Bytes>(std::move(data));
+  a.idx = std::make_shared<const detail::Index>(std::move(idx));
+  return a;
+}
+
+Result<Archive> Open(const std::string& path) {
+  installpath::FilePtr f = VM_TRY(installpath::openHost(path));
+  Bytes data = VM_TRY(installpath::readAll(*f));
+  VM_CHECK(f->close());
+  return OpenBytes(std::move(data));
+}
+
+std::vector<Entry> Archive::Entries() const {
+  return idx ? idx->entries : std::vector<Entry>{};
+}
+
+Result<Bytes> Archive::ReadFile(std::string_view path) const {
+  const Entry* e = idx ? idx->find(path) : nullptr;
+  if (e == nullptr) return errs::fail(detail::readFileMissing(path));
+  return slice(*data, e->Offset, e->Size);
+}
+
+NodeTree Archive::Tree() const {
+  return (idx ? *idx : emptyIndex()).tree();
+}
+
+Result<Bytes> Archive::ReadNode(std::int64_t index) const {
+  const detail::RawNode* n = idx ? idx->fileNode(index) : nullptr;
+  if (n == nullptr) return errs::fail(detail::readNodeInvalid(index));
+  return slice(*data, n->off, n->size);
+}
+
+Result<FileArchive> OpenFileIndex(const std::string& path) {
+  // The file is closed on every exit when f goes out of scope.
+  installpath::FilePtr f = VM_TRY(installpath::openHost(path));
+  const installpath::FileInfo info = VM_TRY(f->stat());
+  const std::uint64_t length = info.size < 0 ? 0 : static_cast<std::uint64_t>(info.size);
+
+  std::uint8_t header[HeaderSize] = {};
+  if (length >= HeaderSize) VM_CHECK(readExactly(*f, 0, header));
+  const detail::Header h = VM_TRY(detail::checkHeader(header, length));
+  Bytes registry(RecordSize * static_cast<std::size_t>(h.node_count));
+  VM_CHECK(readExactly(*f, h.reg_offset, registry));
+  detail::Index idx = VM_TRY(detail::decode(registry, h, length));
+  VM_CHECK(f->close());
+
+  FileArchive a;
+  a.path = path;
+  a.idx = std::make_shared<const detail::Index>(std::move(idx));
+  return a;
+}
+
+std::vector<Entry> FileArchive::Entries() const {
+  return idx ? idx->entries : std::vector<Entry>{};
+}
+
+NodeTree FileArchive::Tree() const {
+  return (idx ? *idx : emptyIndex()).tree();
+}
+
+Result<Bytes> FileArchive::ReadFile(std::string_view p) const {
+  const Entry* e = idx ? idx->find(p) : nullptr;
+  if (e == nullptr) return errs::fail(detail::readFileMissing(p));
+  return readAt(p, e->Offset, e->Size);
+}
+
+Result<Bytes> FileArchive::ReadNode(std::int64_t index) const {
+  const detail::RawNode* n = idx ? idx->fileNode(index) : nullptr;
+  if (n == nullptr) return errs::fail(detail::readNodeInvalid(index));
+  return readAt(n->name, n->off, n->size);
+}
+
+Result<Bytes> FileArchive::readAt(std::string_view shown, std::int64_t off,
+                                  std::int64_t size) const {
+  auto fail = [&](Error cause) {
+    return errs::fail(errs::pathError("readfile", std::string(shown), std::move(cause)));
+  };
+  auto f = installpath::openHost(path);
+  if (!f) return fail(std::move(f).error());
+  Bytes out(static_cast<std::size_t>(size));
+  auto n = (*f)->readAt(static_cast<std::uint64_t>(off), out);
+  if (!n) return fail(std::move(n).error());
+  if (*n < out.size()) return fail(Error(errs::ErrUnexpectedEOF));
+  return out;
+}
+
+}  // namespace vellmark::res
