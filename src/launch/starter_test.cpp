@@ -1,0 +1,90 @@
+#include "launch/starter.h"
+
+#include <gtest/gtest.h>
+
+#include "testkit/tempdir.h"
+
+namespace vellmark::launch {
+namespace {
+
+using Texts = std::vector<std::string>;
+
+// The same starter.ini, as the starter writes it on either kind of host.
+std::string starterText(std::string_view eol) {
+  std::string lines[] = {
+      "\xEF\xBB\xBF; written by the starter",
+      "[starter]",
+      "last-base = ru",
+      "[bases]",
+      "Main = /games/kes1-en",
+      "ru = /games/kes1-ru",
+      "main = /games/ignored",
+      "blank =",
+      "[mods]",
+      "dir = /srv/mods",
+      "enabled = one, ,two,",
+  };
+  std::string out;
+  for (const std::string& l : lines) out += l + std::string(eol);
+  return out;
+}
+
+TEST(Starter, ReadsModsFolderEnabledModsAndInstalls) {
+  for (std::string_view eol : {"\r\n", "\n"}) {
+    testkit::TempDir dir;
+    dir.write("starter.ini", starterText(eol));
+    EXPECT_EQ(StarterEnabled(dir.path()), (Texts{"one", "two"}));
+    EXPECT_EQ(StarterModsDir(dir.path()), "/srv/mods");
+    EXPECT_EQ(ProgramModsFolder("", dir.path()), "/srv/mods");
+    EXPECT_EQ(ProgramModsFolder(" /given ", dir.path()), "/given");
+    StarterInstalls s = StarterBases(dir.path());
+    EXPECT_EQ(s.last, "ru");
+    EXPECT_EQ(s.bases,
+              (std::vector<NamedBase>{{"Main", "/games/kes1-en"}, {"ru", "/games/kes1-ru"}}));
+    std::string path;
+    ASSERT_TRUE(StarterBase(dir.path(), &path));
+    EXPECT_EQ(path, "/games/kes1-ru");
+  }
+}
+
+TEST(Starter, MissingFileReadsAsEmpty) {
+  testkit::TempDir dir;
+  EXPECT_TRUE(StarterEnabled(dir.path()).empty());
+  EXPECT_EQ(StarterModsDir(dir.path()), "");
+  EXPECT_EQ(ProgramModsFolder(" ", dir.path()), dir / "mods");
+  EXPECT_EQ(ModsFolder("rel/mods", dir.path()), "rel/mods");  // as written, not joined
+  std::string path = "unchanged";
+  EXPECT_FALSE(StarterBase(dir.path(), &path));
+  EXPECT_EQ(path, "unchanged");
+  EXPECT_EQ(StarterINI("/opt/v"), "/opt/v/starter.ini");
+}
+
+TEST(Starter, SelectionFallsBackToTheFirstInstall) {
+  std::vector<NamedBase> bases = {{"a", "/a"}, {"b", "/b"}};
+  std::string path;
+  struct Case {
+    const char* key;
+    const char* want_key;
+    const char* want_path;
+  } cases[] = {{"b", "b", "/b"}, {"zzz", "a", "/a"}, {"", "a", "/a"}, {"B", "a", "/a"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(SelectedKey(bases, c.key), c.want_key);
+    ASSERT_TRUE(SelectedBase(bases, c.key, &path));
+    EXPECT_EQ(path, c.want_path);
+  }
+  EXPECT_EQ(SelectedKey({}, "x"), "x");
+  EXPECT_FALSE(SelectedBase({}, "x", &path));
+
+  ini::Parsed none = ini::Parse("[starter]\nlast-base = a\n");
+  StarterInstalls s = ReadBases(none.file);
+  EXPECT_TRUE(s.bases.empty());
+  EXPECT_FALSE(SelectedBase(s.bases, s.last, &path));
+}
+
+TEST(Starter, OnlyTheFirstModsSectionCounts) {
+  ini::Parsed p = ini::Parse("[mods]\ndir = /first\n[mods]\nenabled = x\n");
+  EXPECT_TRUE(EnabledMods(p.file).empty());
+}
+
+}  // namespace
+}  // namespace vellmark::launch
