@@ -114,7 +114,10 @@ std::int32_t Rules::EffectiveSkillLimit() const {
 }
 
 std::int32_t Rules::EffectiveSkill(std::int32_t level, std::int32_t bonus) const {
-  std::int32_t cap = SkillCap();
+  return effectiveSkill(SkillCap(), level, bonus);
+}
+
+std::int32_t effectiveSkill(std::int32_t cap, std::int32_t level, std::int32_t bonus) {
   if (cap == 0) cap = kDefaultSkillCap;
   const std::int16_t s = exact::wrapInt16(static_cast<std::int64_t>(std::min(level, cap)) + bonus);
   return exact::clamp<std::int32_t>(s, 0, std::max<std::int32_t>(255, cap));

@@ -92,6 +92,10 @@ Result<Rules> New(std::int32_t skill_cap, std::int32_t abandon);
 // New(100, 1).
 Rules Default();
 
+// min(level, cap) + bonus, wrapped to 16 bits, clamped to 0..max(255, cap); a cap of 0
+// counts as 100.
+std::int32_t effectiveSkill(std::int32_t cap, std::int32_t level, std::int32_t bonus);
+
 // The experience threshold of any level: floor(1000 x (1.1^n - 1)) computed exactly, at most
 // 2147483647, and 0 below level 1.
 std::int32_t skillXPAt(std::int32_t level);
