@@ -1,6 +1,7 @@
 #include "base/edition.h"
 
 #include <algorithm>
+#include <ostream>
 
 #include "gofmt/gofmt.h"
 
@@ -129,6 +130,10 @@ int Edition::FontText(int code_page, int /*windows_code_page*/) {
 
 int Edition::WindowsText(int code_page, int windows_code_page) {
   return windows_code_page != 0 ? windows_code_page : code_page;
+}
+
+void PrintTo(const Game& game, std::ostream* os) {
+  *os << gofmt::quote(game.id);
 }
 
 bool SameGame(const Game& a, const Game& b) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <iosfwd>
 #include <map>
 #include <optional>
 #include <string>
@@ -36,6 +37,9 @@ struct Game {
   friend bool operator==(const Game& g, const std::string& s) { return g.id == s; }
   friend bool operator==(const Game& g, const char* s) { return g.id == s; }
 };
+
+// The identifier in quotes, for test failure messages.
+void PrintTo(const Game& game, std::ostream* os);
 
 // 0: the campaign of the install's campaign registry under the first game's rules;
 // 1: the second game's campaign under its own rules.

@@ -91,11 +91,12 @@ void InstallBuilder::writeTo(const std::string& root) const {
   if (second_) {
     for (const std::string& name : SecondGameMarkers()) out.emplace_back(name, bytesOf(name));
   }
+  std::erase_if(out, [&](const auto& f) { return without_.contains(f.first); });
+  // Extra files come last, so one may take the place of a left-out archive.
   for (const auto& f : files_) out.push_back(f);
 
   fs::create_directories(root);
   for (const auto& [name, data] : out) {
-    if (without_.contains(name)) continue;
     auto it = spellings_.find(name);
     if (it == spellings_.end()) {
       writeHostFile(fs::path(root) / name, data);

@@ -32,7 +32,7 @@ class InstallBuilder {
   InstallBuilder& idEntry(std::optional<std::string> content);
   // A further file inside main.res, so that tests can give two builds different bytes.
   InstallBuilder& mainFile(std::string path, std::string content);
-  // Leaves one of the main archives or markers out.
+  // Leaves one of the main archives or markers out (extra files are still written).
   InstallBuilder& without(std::string name);
   // An extra install file (its folders are made).
   InstallBuilder& file(std::string rel, Bytes content);

@@ -1,0 +1,66 @@
+// An install's language and state: edition detection with the built-in editions table and the
+// main archive's language, and one plain record of the outcome for pages and tools.
+#pragma once
+
+#include <concepts>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/detect.h"
+#include "base/match.h"
+#include "errs/errs.h"
+
+namespace vellmark::installinfo {
+
+// Something that serves game file names, such as the game file system.
+class EntrySource {
+ public:
+  virtual ~EntrySource() = default;
+  virtual Result<std::vector<std::uint8_t>> ReadFile(std::string_view name) const = 0;
+};
+
+// Any type with a matching ReadFile as an EntrySource.
+template <class T>
+class SourceOf final : public EntrySource {
+ public:
+  explicit SourceOf(const T& src) : src_(src) {}
+  Result<std::vector<std::uint8_t>> ReadFile(std::string_view name) const override {
+    return src_.ReadFile(name);
+  }
+
+ private:
+  const T& src_;
+};
+
+// The install's language selector: the last byte of "main/id" when it is an ASCII digit, else
+// 0 (also for no source, a read failure or an empty entry).
+int LanguageSelector(const EntrySource* src);
+
+template <class T>
+requires(!std::derived_from<T, EntrySource>) int LanguageSelector(const T* src) {
+  if (src == nullptr) return 0;
+  SourceOf<T> s(*src);
+  return LanguageSelector(&s);
+}
+
+// Edition detection below root with the built-in editions and the archive language.
+Result<base::Match> Detect(const std::string& root);
+
+struct Info {
+  std::vector<std::string> Missing;  // from a NotInstallError or a PartialError
+  std::string Language;              // set only when detection succeeded
+  base::Match Match;
+  std::optional<Error> Err;  // detection's failure
+
+  // The edition identifier to use: the detected one, else "kes1".
+  std::string BaseID() const;
+  bool Valid() const { return Missing.empty() && !Err; }
+};
+
+// Detection's outcome as one record; never fails.
+Info Inspect(const std::string& root);
+
+}  // namespace vellmark::installinfo
