@@ -11,6 +11,14 @@ namespace vellmark::exact {
 
 // The integer part of v (toward zero) when it is a number and fits in T; nothing for NaN,
 // infinities and values out of T's range. Plain casts of such values are undefined in C++.
+namespace detail {
+constexpr double pow2(int n) {
+  double p = 1.0;
+  for (int i = 0; i < n; ++i) p *= 2.0;
+  return p;
+}
+}  // namespace detail
+
 template <class T = std::int64_t>
 constexpr std::optional<T> truncate(double v) {
   static_assert(std::is_integral_v<T>);
