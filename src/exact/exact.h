@@ -20,21 +20,20 @@ constexpr double pow2(int n) {
 }  // namespace detail
 
 template <class T = std::int64_t>
-constexpr std::optional<T> truncate(double v) {
+inline std::optional<T> truncate(double v) {
   static_assert(std::is_integral_v<T>);
   if (std::isnan(v) || std::isinf(v)) return std::nullopt;
   double t = std::trunc(v);
   // Both bounds are exact powers of two (or zero) and so representable as doubles.
-  constexpr double lo =
-      std::is_signed_v<T> ? -std::ldexp(1.0, std::numeric_limits<T>::digits) : 0.0;
-  constexpr double hi = std::ldexp(1.0, std::numeric_limits<T>::digits);
+  constexpr double hi = detail::pow2(std::numeric_limits<T>::digits);
+  constexpr double lo = std::is_signed_v<T> ? -hi : 0.0;
   if (t < lo || t >= hi) return std::nullopt;
   return static_cast<T>(t);
 }
 
 // truncate(), with `fallback` for values it refuses.
 template <class T = std::int64_t>
-constexpr T truncateOr(double v, T fallback) {
+inline T truncateOr(double v, T fallback) {
   auto r = truncate<T>(v);
   return r ? *r : fallback;
 }
