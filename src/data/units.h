@@ -1,0 +1,73 @@
+// Unit definitions: a row of the Units table turned into a monster's or non-hero unit's
+// record, its combat values, and its damage in the installed game's byte-stored form.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "data/equipment.h"
+#include "errs/errs.h"
+
+namespace vellmark::data {
+
+struct UnitDef {
+  std::int32_t Body = 30;
+  std::int32_t Reaction = 30;
+  std::int32_t Mind = 20;
+  std::int32_t Spirit = 20;
+  std::int32_t Health = 30;
+  std::int32_t HealthMax = 30;
+  std::int32_t HealthRegenPeriod = 100;
+  std::int32_t Mana = 0;
+  std::int32_t ManaMax = 0;
+  std::int32_t ManaRegenPeriod = 50;
+  std::int32_t Speed = 10;
+  std::int32_t RotationSpeed = 16;
+  std::int32_t ScanRange = 5;
+  std::int32_t Withdraw = 0;
+  std::int32_t Wimpy = 0;
+  std::int32_t SeeInvisible = 0;
+  std::int32_t Sight = 0;
+  std::int32_t Reach = 1;
+  std::int32_t SkillSlot = 0;
+  std::string SpellName;
+  std::int32_t SpellPower = 0;
+  std::int32_t DamageBase = 0;
+  std::int32_t DamageSpread = 0;
+  Secondary SecondaryDamage;
+  bool AlwaysHits = false;
+  std::int32_t ToHit = 0;
+  std::int32_t Defence = 0;
+  std::int32_t Absorption = 0;
+  std::int32_t AttackChargeTime = 8;
+  std::int32_t AttackRelaxTime = 4;
+  std::array<std::int32_t, 5> Protection{};
+  std::array<std::int32_t, 5> Resistance{};
+  std::int32_t TypeID = 0;
+  std::int32_t Face = 1;
+  std::int32_t TokenSize = 1;
+  std::int32_t MovementType = 1;
+  std::int32_t DyingTime = 8;
+  std::int32_t XPValue = 0;
+  std::int32_t GoldChance = 0;
+  std::int32_t TreasureMin = 0;
+  std::int32_t TreasureMax = 0;
+  std::int32_t ItemChance = 0;
+  std::int32_t ItemMin = 0;
+  std::int32_t ItemMax = 0;
+  std::int32_t ItemMask = 0;
+
+  data::Combat Combat() const;
+  // A copy with the damage as the game's two damage bytes can hold it.
+  UnitDef ByteStoredDamage() const;
+
+  friend bool operator==(const UnitDef&, const UnitDef&) = default;
+};
+
+// The definition of a Units row; cells of -1 keep the defaults.
+Result<UnitDef> NewUnitDef(std::string_view name, std::span<const std::int32_t> cells);
+
+}  // namespace vellmark::data
