@@ -37,22 +37,21 @@ errs::Result<bool> Fence::IsInstall(const std::string& dir) const {
   for (const std::string& n : names) wanted.insert(unitext::lower(n));
 
   std::vector<std::string> not_found;
-  std::size_t missing = 0;
   for (const std::string& name : wanted) {
     auto st = platform::statPath(lexpath::join({dir, name}));
     if (st) {
       if (!st->dir) continue;
-    } else if (errs::is(st.error(), errs::ErrNotExist)) {
-      ++missing;
-    } else if (!errs::is(st.error(), errs::ErrPermission)) {
+    } else if (!errs::is(st.error(), errs::ErrNotExist) &&
+               !errs::is(st.error(), errs::ErrPermission)) {
       return errs::fail(st.error());
     }
     not_found.push_back(name);
   }
   if (not_found.empty()) return true;
-  if (missing == wanted.size()) return false;
 
-  // Some are spelled in another case, or could not be described: ask the folder itself.
+  // This host tells names apart by case: archives missing under their lower-case names may
+  // still be there in another spelling (an install copied with upper-case names), even when
+  // none was found above. Ask the folder itself.
   bool found_any = not_found.size() < wanted.size();
   installpath::Resolver resolver = installpath::New(dir);
   for (const std::string& name : not_found) {

@@ -36,6 +36,12 @@ TEST(Fence, IsInstall) {
                      {"MAIN.RES", "Graphics.res", "scenario.res", "World.Res", "movies.RES"});
        },
        true},
+      {"every archive in upper case",
+       [](const testkit::TempDir& d) {
+         makeInstall(d, "game",
+                     {"MAIN.RES", "GRAPHICS.RES", "SCENARIO.RES", "WORLD.RES", "MOVIES.RES"});
+       },
+       true},
       {"two spellings of one archive",
        [](const testkit::TempDir& d) {
          makeInstall(d, "game");
@@ -185,6 +191,8 @@ TEST(Fence, RefusesTargetsInsideAnInstall) {
   testkit::TempDir dir;
   std::string install = makeInstall(dir, "games/kes");
   dir.mkdir("games/kes/save");
+  std::string upper = makeInstall(
+      dir, "games/KES2", {"MAIN.RES", "GRAPHICS.RES", "SCENARIO.RES", "WORLD.RES", "MOVIES.RES"});
   dir.mkdir("profile");
   fs::create_directory_symlink(dir / "games/kes", dir / "profile/linked");
   std::string empty_listed = dir.mkdir("listed");  // not an install by its files
@@ -206,6 +214,10 @@ TEST(Fence, RefusesTargetsInsideAnInstall) {
        dir / "games/kes/save",
        {},
        refused + "game install " + real},
+      {"install spelled in upper case",
+       upper + "/SAVE",
+       {},
+       refused + "game install " + fs::canonical(upper).string()},
       {"new subfolder of an install",
        dir / "games/kes/save/new/deeper",
        {},
