@@ -1,0 +1,303 @@
+#include "data/humans.h"
+
+#include <gtest/gtest.h>
+
+#include "data/tables_fixture_test.h"
+
+namespace vellmark::data {
+namespace {
+
+std::vector<std::int32_t> unset(std::size_t n) {
+  return std::vector<std::int32_t>(n, -1);
+}
+
+TEST(Humans, DefinitionFromAHumansRow) {
+  DataBinFixture db;
+  std::vector<std::int32_t> params(30);
+  for (std::size_t i = 0; i < params.size(); ++i) params[i] = static_cast<std::int32_t>(40 + i);
+  db.builder.row(testkit::kHumans, {.name = "Sir Knight", .params = params});
+  db.parse();
+  auto h = NewHumanDef(db.humans()->EntryName(1), db.humans()->EntryParams(1));
+  ASSERT_TRUE(h.has_value()) << h.error().message();
+  HumanDef want;
+  want.Body = 40;
+  want.Reaction = 41;
+  want.Mind = 42;
+  want.Spirit = 43;
+  want.Health = want.HealthMax = 44;
+  want.Mana = want.ManaMax = 45;
+  want.Speed = 46;
+  want.RotationSpeed = 47;
+  want.ScanRange = 48;
+  want.Extra9 = 49;
+  want.Skill = {50, 51, 52, 53, 54, 55};
+  want.TypeID = 56;
+  want.Face = 57;
+  want.Sex = 58;
+  want.AttackChargeTime = 59;
+  want.AttackRelaxTime = 60;
+  want.TokenSize = 61;
+  want.MovementType = 62;
+  want.DyingTime = 63;
+  want.Extra25 = 65;  // slot 24 (64) is not part of the definition; slots past 25 are ignored
+  EXPECT_EQ(*h, want);
+}
+
+TEST(Humans, DefaultsAndSpecialSlots) {
+  const HumanDef d = HumanDefaults();
+  EXPECT_EQ(d, HumanDef{});
+  EXPECT_EQ(d.Body, 30);
+  EXPECT_EQ(d.HealthMax, 30);
+  EXPECT_EQ(d.RotationSpeed, 16);
+  EXPECT_EQ(d.DyingTime, 8);
+
+  std::vector<std::int32_t> p = unset(26);
+  p[4] = 50;
+  p[24] = 9;
+  p[25] = 0;
+  auto h = NewHumanDef("A", p);
+  ASSERT_TRUE(h.has_value());
+  EXPECT_EQ(h->Health, 50);
+  EXPECT_EQ(h->HealthMax, 50);
+  EXPECT_EQ(h->Extra25, 0);
+  HumanDef only_health = HumanDefaults();
+  only_health.Health = only_health.HealthMax = 50;
+  EXPECT_EQ(*h, only_health);
+  p[25] = -5;
+  EXPECT_EQ(NewHumanDef("A", p)->Extra25, 0);
+  p[25] = 3;
+  EXPECT_EQ(NewHumanDef("A", p)->Extra25, 3);
+
+  auto bad = NewHumanDef("Squire", unset(25));
+  ASSERT_FALSE(bad.has_value());
+  EXPECT_EQ(
+      bad.error().message(),
+      R"(data: human definition "Squire" carries 25 parameter(s); slots 0 to 25 are streamed)");
+}
+
+HumanDeriveInput fighter() {
+  HumanDeriveInput in;
+  in.Body = 30;
+  in.Reaction = 30;
+  in.Mind = 20;
+  in.Spirit = 20;
+  in.StatClamp = 50;
+  in.Fighter = true;
+  in.SkillCap = 100;
+  return in;
+}
+
+HumanDeriveInput mage() {
+  HumanDeriveInput in;
+  in.Body = 20;
+  in.Reaction = 25;
+  in.Mind = 40;
+  in.Spirit = 35;
+  in.StatClamp = 50;
+  in.HasMana = true;
+  in.SkillCap = 100;
+  return in;
+}
+
+TEST(Humans, WorkedDerivations) {
+  HumanDerivation d = DeriveHuman(fighter());
+  ASSERT_FALSE(d.failure.has_value());
+  HumanDeriveResult want;
+  want.Body = 30;
+  want.Reaction = 30;
+  want.Mind = 20;
+  want.Spirit = 20;
+  want.HealthMax = 70;
+  want.ManaMax = 0;
+  want.Sight = 1536;
+  want.Capacity = 301;
+  want.BaseSpeed = 18;
+  want.Speed = 18;
+  want.ToHit = 6;
+  want.Defence = 10;
+  want.Protection = {10, 10, 10, 10, 10};
+  EXPECT_EQ(d.result, want);
+
+  HumanDeriveInput pooled = fighter();
+  pooled.PoolExperience = 5000;
+  EXPECT_EQ(DeriveHuman(pooled).result.HealthMax, 86);
+
+  HumanDeriveInput loaded = fighter();
+  loaded.Load = 700;
+  EXPECT_EQ(DeriveHuman(loaded).result.Speed, 16);
+
+  d = DeriveHuman(mage());
+  ASSERT_FALSE(d.failure.has_value());
+  want = {};
+  want.Body = 20;
+  want.Reaction = 25;
+  want.Mind = 40;
+  want.Spirit = 35;
+  want.HealthMax = 21;
+  want.ManaMax = 89;
+  want.Sight = 1689;
+  want.Capacity = 201;
+  want.BaseSpeed = 17;
+  want.Speed = 17;
+  want.ToHit = 3;
+  want.Defence = 8;
+  want.Protection = {17, 17, 17, 17, 17};
+  EXPECT_EQ(d.result, want);
+
+  HumanDeriveInput pooled_mage = mage();
+  pooled_mage.PoolExperience = 5000;
+  d = DeriveHuman(pooled_mage);
+  EXPECT_EQ(d.result.HealthMax, 28);
+  EXPECT_EQ(d.result.ManaMax, 107);
+}
+
+TEST(Humans, SpeedUnderLoad) {
+  struct Case {
+    std::int32_t load, modifier;
+    bool rider;
+    std::int32_t speed, kept;
+  };
+  const Case cases[] = {
+      {300, 0, false, 18, 0},  // just below the capacity of 301
+      {301, 0, false, 17, 0},    {602, 0, false, 16, 0},
+      {1000000, 0, false, 6, 0},  // floored at 6
+      {1000000, 2, false, 8, 2},  // the modifier comes after the floor
+      {0, -50, false, -32, 0},    // a negative speed keeps no modifier
+      {0, 3, false, 21, 3},      {0, 0, true, 28, 0},
+      {0, 65536, false, 18, 0},  // the modifier is 16 bits
+  };
+  for (const Case& c : cases) {
+    HumanDeriveInput in = fighter();
+    in.Load = c.load;
+    in.SpeedModifier = c.modifier;
+    in.Rider = c.rider;
+    const HumanDeriveResult r = DeriveHuman(in).result;
+    EXPECT_EQ(r.Speed, c.speed) << c.load << " " << c.modifier;
+    EXPECT_EQ(r.SpeedModifier, c.kept) << c.load << " " << c.modifier;
+  }
+  HumanDeriveInput slow = fighter();
+  slow.Reaction = 11;
+  EXPECT_EQ(DeriveHuman(slow).result.BaseSpeed, 11);
+  slow.AuthoredSpeed = 4;
+  slow.Load = 301;
+  EXPECT_EQ(DeriveHuman(slow).result.BaseSpeed, 4);
+  EXPECT_EQ(DeriveHuman(slow).result.Speed, 6);
+}
+
+TEST(Humans, SkillsAndTheWeaponSkill) {
+  struct Case {
+    std::int32_t level, bonus, cap, want;
+  };
+  for (Case c : {Case{150, 10, 100, 110},
+                 {150, 10, 150, 160},
+                 {150, 10, 0, 110},
+                 {20, -200, 100, 0},
+                 {100, 300, 100, 255}}) {
+    HumanDeriveInput in = fighter();
+    in.Skill[3] = c.level;
+    in.SkillBonus[3] = c.bonus;
+    in.SkillCap = c.cap;
+    EXPECT_EQ(DeriveHuman(in).result.Skill[3], c.want) << c.level << " " << c.bonus;
+  }
+  HumanDeriveInput in = fighter();
+  in.Skill = {500, 1, 50, 3, 4, 5};
+  in.SkillBonus[0] = 7;  // slot 0 is copied as it is
+  for (std::int32_t slot : {0, 6, -1}) {
+    in.AttackSkill = slot;
+    const HumanDeriveResult r = DeriveHuman(in).result;
+    EXPECT_EQ(r.Skill[0], 500);
+    EXPECT_EQ(r.ToHit, 6) << slot;
+    EXPECT_EQ(r.DamageBase, 0) << slot;
+  }
+  in.AttackSkill = 2;
+  HumanDeriveResult r = DeriveHuman(in).result;
+  EXPECT_EQ(r.ToHit, 156);
+  EXPECT_EQ(r.DamageBase, 10);
+  EXPECT_EQ(r.DamageSpread, 0);
+}
+
+TEST(Humans, GearBonusesAndAuthoredValues) {
+  HumanDeriveInput in = fighter();
+  in.HealthMaxBonus = 30;
+  in.ManaMaxBonus = 12;
+  in.SightBonus = 100;
+  in.CapacityBonus = 50;
+  in.ToHit = 4;
+  in.DamageBase = 250;
+  in.DamageSpread = 7;
+  in.Defence = -20;
+  in.Absorption = -3;
+  in.Protection = {5, -50, 90, 0, 1000};
+  in.Resistance = {1, 2, 3, 4, -5};
+  in.Body = 60;  // clamped to 50 + 5
+  in.StatBonus[0] = 5;
+  HumanDeriveResult r = DeriveHuman(in).result;
+  EXPECT_EQ(r.Body, 55);
+  EXPECT_EQ(r.HealthMax, 317 + 30);
+  EXPECT_EQ(r.ManaMax, 12);  // no mana pool: the bonus alone
+  EXPECT_EQ(r.Sight, 1536 + 100);
+  EXPECT_EQ(r.Capacity, 551 + 50);
+  EXPECT_EQ(r.ToHit, 41 + 4);
+  EXPECT_EQ(r.DamageBase, 3);  // 9 + 250, modulo 256
+  EXPECT_EQ(r.DamageSpread, 16);
+  EXPECT_EQ(r.Defence, 0);
+  EXPECT_EQ(r.Absorption, 0);
+  EXPECT_EQ(r.Protection, (std::array<std::int32_t, 5>{15, 0, 80, 10, 80}));
+  EXPECT_EQ(r.Resistance, in.Resistance);
+
+  in.AuthoredHealthMax = 120;
+  in.AuthoredManaMax = 9;
+  in.AuthoredSight = 7;
+  r = DeriveHuman(in).result;
+  EXPECT_EQ(r.HealthMax, 120);
+  EXPECT_EQ(r.ManaMax, 9);
+  EXPECT_EQ(r.Sight, 7 * 256 + 100);
+
+  HumanDeriveInput frail = fighter();
+  frail.Body = 0;
+  EXPECT_EQ(DeriveHuman(frail).result.HealthMax, 0);
+  frail.HealthMaxBonus = 5;
+  EXPECT_EQ(DeriveHuman(frail).result.HealthMax, 5);
+
+  HumanDeriveInput wise = mage();
+  wise.Spirit = 90;
+  wise.StatClamp = 100;
+  wise.Protection = {0, 100, -45, 0, 0};
+  EXPECT_EQ(DeriveHuman(wise).result.Protection, (std::array<std::int32_t, 5>{45, 100, 0, 45, 45}));
+
+  HumanDeriveInput sharp = fighter();
+  sharp.ToHit = 32767;  // the attack is kept in 16 bits
+  EXPECT_EQ(DeriveHuman(sharp).result.ToHit, -32763);
+}
+
+TEST(Humans, HugeStatsFailTheDerivation) {
+  HumanDeriveInput in = fighter();
+  in.Body = 1000;
+  in.StatClamp = 1000;
+  HumanDerivation d = DeriveHuman(in);
+  ASSERT_TRUE(d.failure.has_value());
+  EXPECT_EQ(d.failure->message(), "Human arithmetic exceeds the proven signed-qword domain");
+  HumanDeriveResult stats_only;
+  stats_only.Body = 1000;
+  stats_only.Reaction = 30;
+  stats_only.Mind = 20;
+  stats_only.Spirit = 20;
+  EXPECT_EQ(d.result, stats_only);
+
+  // A mage's health survives; the mana of a huge spirit fails.
+  HumanDeriveInput m = mage();
+  m.Spirit = 800;
+  m.StatClamp = 1000;
+  d = DeriveHuman(m);
+  ASSERT_TRUE(d.failure.has_value());
+  EXPECT_EQ(d.result.HealthMax, 21);
+  EXPECT_EQ(d.result.ManaMax, 0);
+  EXPECT_EQ(d.result.Sight, 0);
+
+  EXPECT_EQ(*humanFTOL(-2.9), -2);
+  EXPECT_FALSE(humanFTOL(9223372036854775808.0).has_value());
+  EXPECT_NEAR(logBase11(1.1 * 1.1), 2.0, 1e-12);
+}
+
+}  // namespace
+}  // namespace vellmark::data
