@@ -55,6 +55,11 @@ std::int32_t BodyNumber(std::string_view body) {
   return 1;
 }
 
+bool IsNumberedBody(std::string_view body) {
+  return std::any_of(kBodyNumbers.begin(), kBodyNumbers.end(),
+                     [body](const NumberedBody& b) { return b.name == body; });
+}
+
 bool WeaponLastBody(std::string_view body) {
   return std::find(kWeaponLastBodies.begin(), kWeaponLastBodies.end(), body) !=
          kWeaponLastBodies.end();

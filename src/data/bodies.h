@@ -67,6 +67,8 @@ BodyList ParseBodyList(std::string_view text);
 
 // The number by which saves name a shipped body; 1 for any other name.
 std::int32_t BodyNumber(std::string_view body);
+// Whether the body is one of the shipped bodies that have a number.
+bool IsNumberedBody(std::string_view body);
 // Whether a shipped body draws its weapon after everything else.
 bool WeaponLastBody(std::string_view body);
 
