@@ -1,29 +1,23 @@
 // vellmark: plays the two games from an installed copy.
-#include <cstdio>
+#include <cstdlib>
+#include <iostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "buildinfo/buildinfo.h"
+#include "cli/run.h"
 #include "embed/app.h"
 
-namespace {
-
-std::string versionText() {
-  auto v = vellmark::embedded::app_VERSION;
-  return std::string(reinterpret_cast<const char*>(v.data()), v.size());
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-  vellmark::buildinfo::Program program{"vellmark", versionText()};
-  for (int i = 1; i < argc; ++i) {
-    std::string_view a = argv[i];
-    if (a == "-version" || a == "--version") {
-      std::printf("%s\n", program.Line().c_str());
-      return 0;
-    }
-  }
-  std::fprintf(stderr, "vellmark: only -version is available in this build\n");
-  return 2;
+  auto v = vellmark::embedded::app_VERSION;
+  const std::string version(reinterpret_cast<const char*>(v.data()), v.size());
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  auto env = [](std::string_view name) {
+    const char* value = std::getenv(std::string(name).c_str());
+    return std::string(value == nullptr ? "" : value);
+  };
+  int code = vellmark::cli::run(version, args, env, std::cout, std::cerr);
+  std::cout.flush();
+  std::cerr.flush();
+  return code;
 }

@@ -1,0 +1,373 @@
+#include <cstdio>
+#include <cstdlib>
+
+#include "base/profile.h"
+#include "cli/options.h"
+#include "data/chargen.h"
+#include "gofmt/gofmt.h"
+#include "launch/launch.h"
+#include "unitext/unitext.h"
+
+namespace vellmark::cli {
+namespace {
+
+// The -editor flag stops the reading of flags with this: the rest are the editor's.
+inline constexpr errs::Kind errEditorFollows{"the map editor's arguments follow"};
+
+std::string joined(const std::vector<std::string>& names) {
+  std::string out;
+  for (const std::string& n : names) {
+    if (!out.empty()) out += ", ";
+    out += n;
+  }
+  return out;
+}
+
+[[noreturn]] void noTarget(const std::string& flag) {
+  // The table and the targets disagree: a defect of the program, not of its input.
+  std::fprintf(stderr, "vellmark: launch flag -%s sets no option\n", flag.c_str());
+  std::exit(2);
+}
+
+template <class T>
+T* targetOf(const launchTargets& targets, const std::string& flag) {
+  auto it = targets.find(flag);
+  if (it == targets.end()) noTarget(flag);
+  T* const* p = std::get_if<T*>(&it->second.target);
+  if (p == nullptr) noTarget(flag);
+  return *p;
+}
+
+const std::vector<std::string>& listOf(const launchTargets& targets, const std::string& flag) {
+  static const std::vector<std::string> none;
+  auto it = targets.find(flag);
+  return it == targets.end() ? none : it->second.list;
+}
+
+bool isZmp(std::string_view arg) {
+  std::size_t sep = arg.find_last_of("/\\");
+  std::string_view last = sep == std::string_view::npos ? arg : arg.substr(sep + 1);
+  std::size_t dot = last.rfind('.');
+  if (dot == std::string_view::npos) return false;
+  return unitext::equalFold(last.substr(dot), ".zmp");
+}
+
+bool blank(std::string_view s) {
+  return unitext::trimSpace(s).empty();
+}
+
+}  // namespace
+
+const std::vector<std::string>& skillNames() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> out;
+    for (std::string_view n : data::SkillNames(false)) out.push_back(unitext::lower(n));
+    return out;
+  }();
+  return names;
+}
+
+bool skillSlot(std::string_view text, std::int32_t* slot) {
+  std::string lower = unitext::lower(text);
+  const std::vector<std::string>& names = skillNames();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (names[i] == lower) {
+      *slot = static_cast<std::int32_t>(i + 1);
+      return true;
+    }
+  }
+  return false;
+}
+
+const std::string& usageText() {
+  static const std::string text = [] {
+    const launch::Setting& stock = *launch::ByKey("shop-stock-multiplier");
+    std::string range = gofmt::sprintf("%d..%d", stock.Min, stock.Max);
+    return "usage: vellmark [-assets <dir>] [-check | --headless <scenario.json> | -dump-base "
+           "<dir> | -pack-mod <folder> -pack-out <dir> [-pack-replace]] [-markers] [-chicken] "
+           "[-smooth-regen] [-shop-stock-multiplier <" +
+           range +
+           ">] [-window] [-seed <n>] [-original-random] [-picker | -mission <n> [-hero "
+           "<kind>]] [-skill <name>] [-chargen] [-base <id>] [-sound] [-volume <n>] [-saves "
+           "<dir>] [-mods <id,id,...>] [-mods-dir <dir>] [-mod-setting <mod>.<key>=<value>]... "
+           "[-mods-accept-unmarked]\n"
+           "       vellmark --editor <map editor arguments>\n"
+           "       with no -assets and no VELLMARK_ASSETS, the working directory and then this "
+           "binary's own folder are searched for an install";
+  }();
+  return text;
+}
+
+const std::string& skillHelp() {
+  static const std::string help = launch::ByKey("skill")->Help(skillNames());
+  return help;
+}
+
+launchTargets launchFlags(options& o, std::string& skill_raw, std::string& mods_raw) {
+  std::vector<std::string> words(herokind::Words().begin(), herokind::Words().end());
+  launchTargets t;
+  t["assets"] = {&o.assets, {}};
+  t["base"] = {&o.base, base::IDs()};
+  t["mods"] = {&mods_raw, {}};
+  t["mods-dir"] = {&o.modsDir, {}};
+  t["mod-setting"] = {flags::Setter([&o](std::string_view text) -> Status {
+                        o.modSettings.push_back(VM_TRY(mod::ParseSettingFlag(text)));
+                        return {};
+                      }),
+                      {}};
+  t["mods-accept-unmarked"] = {&o.modsAcceptUnmarked, {}};
+  t["hero"] = {&o.heroWord, words};
+  t["check"] = {&o.check, {}};
+  t["version"] = {&o.version, {}};
+  t["sound"] = {&o.sound, {}};
+  t["volume"] = {&o.volume, {}};
+  t["movies"] = {&o.movies, {}};
+  t["4x"] = {&o.fourX, {}};
+  t["8x"] = {&o.eightX, {}};
+  t["mitchell"] = {&o.mitchell, {}};
+  t["markers"] = {&o.markers, {}};
+  t["chicken"] = {&o.chicken, {}};
+  t["smooth-regen"] = {&o.smoothRegen, {}};
+  t["window"] = {&o.window, {}};
+  t["cursor-in-window"] = {&o.cursorInWindow, {}};
+  t["saves"] = {&o.saves, {}};
+  t["mission"] = {&o.mission, {}};
+  t["picker"] = {&o.picker, {}};
+  t["skill"] = {&skill_raw, skillNames()};
+  t["shop-stock-multiplier"] = {&o.shopStockMultiplier, {}};
+  return t;
+}
+
+launchTargets registerLaunchFlags(flags::Set& set, options& o, std::string& skill_raw,
+                                  std::string& mods_raw) {
+  launchTargets targets = launchFlags(o, skill_raw, mods_raw);
+  for (const launch::Setting& row : launch::LaunchRows()) {
+    const std::string help = row.Help(listOf(targets, row.Flag));
+    switch (row.Kind) {
+      case launch::KindBool:
+      case launch::KindSwitch:
+        set.Bool(row.Flag, targetOf<bool>(targets, row.Flag), row.GameBool(), help);
+        break;
+      case launch::KindChoice:
+        for (std::size_t i = 1; i < row.Options.size(); ++i) {
+          const launch::Option& opt = row.Options[i];
+          set.Bool(opt.Flag, targetOf<bool>(targets, opt.Flag), false, opt.Usage);
+        }
+        break;
+      case launch::KindWhole: {
+        std::int64_t* n = targetOf<std::int64_t>(targets, row.Flag);
+        if (row.Read == launch::ReadWhole) {
+          *n = row.GameInt();
+          set.Func(row.Flag, help, [n, row](std::string_view text) -> Status {
+            *n = VM_TRY(row.Whole(text));
+            return {};
+          });
+        } else {
+          set.Int(row.Flag, n, row.GameInt(), help);
+        }
+        break;
+      }
+      case launch::KindText:
+      case launch::KindRaw:
+        if (row.Repeat) {
+          auto it = targets.find(row.Flag);
+          if (it == targets.end()) noTarget(row.Flag);
+          const flags::Setter* fn = std::get_if<flags::Setter>(&it->second.target);
+          if (fn == nullptr) noTarget(row.Flag);
+          set.Func(row.Flag, help, *fn);
+        } else {
+          set.String(row.Flag, targetOf<std::string>(targets, row.Flag), row.Default, help);
+        }
+        break;
+      case launch::KindExtra:
+        break;
+    }
+  }
+  return targets;
+}
+
+Status checkLaunchBounds(const launchTargets& targets) {
+  for (const launch::Setting& row : launch::LaunchRows()) {
+    if (row.Kind != launch::KindWhole || row.Read != launch::ReadBounded) continue;
+    VM_CHECK(row.Bounds(*targetOf<std::int64_t>(targets, row.Flag)));
+  }
+  return {};
+}
+
+Status checkLaunchExclusions(const launchTargets& targets, const std::set<std::string>& seen) {
+  for (const launch::Setting& row : launch::LaunchRows()) {
+    const launch::Setting* ex = row.Excludes.empty() ? nullptr : launch::ByKey(row.Excludes);
+    if (ex == nullptr || !seen.contains(row.Flag)) continue;
+    if (*targetOf<bool>(targets, ex->Flag)) {
+      return errs::fail(gofmt::sprintf("-%s and -%s are mutually exclusive", ex->Flag, row.Flag));
+    }
+  }
+  return {};
+}
+
+Status parse(std::span<const std::string> args, options& o) {
+  flags::Set set("vellmark");
+  std::string skill_raw;
+  std::string mods_raw;
+  bool chargen = false;
+
+  set.String("dump-base", &o.dumpBase, "",
+             "write the base dump, a mod folder holding the install's towns in the format a mod "
+             "reads, into this new or empty folder outside the install, and exit without a "
+             "window");
+  set.String("pack-mod", &o.packMod, "",
+             "pack this mod folder into one file, mod-<id>.res, in the -pack-out folder, and "
+             "exit without a window");
+  set.String("pack-out", &o.packOut, "",
+             "the existing folder -pack-mod writes mod-<id>.res into, outside any install");
+  set.Bool("pack-replace", &o.packReplace, false,
+           "let -pack-mod write over an existing mod-<id>.res");
+  launchTargets targets = registerLaunchFlags(set, o, skill_raw, mods_raw);
+  set.Func("seed",
+           "fix the session seed every new game draws from (default: the clock at each new game)",
+           [&o](std::string_view text) -> Status {
+             auto n = flags::ParseUint(text);
+             if (!n) {
+               return errs::fail(gofmt::errorf("-seed must be an unsigned integer: %w", n.error()));
+             }
+             o.seed = *n;
+             o.seedSet = true;
+             return {};
+           });
+  set.Bool("original-random", &o.originalRandom, false,
+           "draw every placed random consumer from the original game's random number generator");
+  set.Bool("chargen", &chargen, false,
+           "accepted and ignored: character generation now runs whenever a campaign is started");
+  set.String("headless", &o.headless, "",
+             "run a versioned JSON scenario through the production controller without opening a "
+             "window");
+  set.Bool("nomusic", &o.noMusic, false, "play no music: every music request is silent");
+  set.String("cutscene-check", &o.cutsceneCheck, "",
+             "read-only native/App witness; write frames only to this existing private directory");
+  set.Bool("media-check", &o.mediaCheck, false,
+           "check movie events and town speech without writing files or loading the native "
+           "decoder");
+  set.String("sound-options-check", &o.soundCheck, "",
+             "check installed sound controls and active players; write only to this existing "
+             "private profile directory");
+  set.String("owner-fidelity-check", &o.fidelityCheck, "",
+             "check installed HUD, pathfinding preference and LOAD; write only to this existing "
+             "private profile directory");
+  const launch::Setting& editor_row = launch::EditorRow();
+  set.BoolFunc(editor_row.Flag, editor_row.Usage, [&o](std::string_view text) -> Status {
+    bool on = VM_TRY(flags::ParseBool(text));
+    if (!on) return {};
+    o.editor = true;
+    return errs::fail(Error(errEditorFollows));
+  });
+
+  if (auto read = set.Parse(args); !read) {
+    if (!o.editor) return read;
+    if (!set.Visited().empty()) {
+      return errs::fail("--editor must come first: the map editor's arguments follow it");
+    }
+    o.editorArgs = set.Args();
+    return {};
+  }
+
+  if (args.size() == 1 && set.Args().size() == 1 && isZmp(set.Args().front())) {
+    o.editor = true;
+    o.editorArgs = set.Args();
+    return {};
+  }
+
+  const std::set<std::string>& seen = set.Visited();
+  o.missionSet = seen.contains("mission");
+  o.soundSet = seen.contains("sound");
+  o.volumeSet = seen.contains("volume");
+  VM_CHECK(checkLaunchBounds(targets));
+
+  o.heroSet = seen.contains("hero");
+  if (o.heroSet) {
+    std::optional<herokind::Kind> kind = herokind::ParseWord(o.heroWord);
+    if (!kind) {
+      std::vector<std::string> words(herokind::Words().begin(), herokind::Words().end());
+      return errs::fail(gofmt::sprintf("unknown -hero %q; one of: %s", o.heroWord, joined(words)));
+    }
+    if (!o.missionSet) return errs::fail("-hero needs -mission");
+    o.hero = *kind;
+  }
+
+  if (blank(mods_raw) && (!o.modSettings.empty() || o.modsAcceptUnmarked)) {
+    return errs::fail("-mod-setting and -mods-accept-unmarked need -mods");
+  }
+
+  VM_CHECK(checkLaunchExclusions(targets, seen));
+
+  if (!o.base.empty() && !base::Nameable(o.base)) {
+    return errs::fail(gofmt::sprintf("unknown -base %q; one of: %s", o.base, joined(base::IDs())));
+  }
+
+  const bool headless = !o.headless.empty();
+  if (o.check && headless) return errs::fail("-check and -headless are mutually exclusive");
+
+  const bool mods = !blank(mods_raw);
+  const bool any_media = o.mediaCheck || !o.cutsceneCheck.empty();
+  const bool any_check = any_media || !o.soundCheck.empty() || !o.fidelityCheck.empty();
+  if (!o.dumpBase.empty() && (o.check || headless || mods || any_check)) {
+    return errs::fail("-dump-base excludes -check, -headless, -mods and the other check modes");
+  }
+
+  if (o.packMod.empty() && (!o.packOut.empty() || o.packReplace)) {
+    return errs::fail("-pack-out and -pack-replace need -pack-mod");
+  }
+  if (!o.packMod.empty()) {
+    if (o.packOut.empty()) {
+      return errs::fail("-pack-mod needs -pack-out, the folder the packed file is written into");
+    }
+    if (o.check || headless || !o.dumpBase.empty() || mods || any_check) {
+      return errs::fail(
+          "-pack-mod excludes -check, -headless, -dump-base, -mods and the other check modes");
+    }
+  }
+
+  if (any_media) {
+    if (o.check || headless || !o.movies) {
+      return errs::fail("media checks require movies and exclude -check/-headless");
+    }
+    if (o.mediaCheck && !o.cutsceneCheck.empty()) {
+      return errs::fail("choose either -media-check or -cutscene-check");
+    }
+  }
+
+  if (!o.soundCheck.empty() && (o.saves.empty() || o.check || headless || any_media)) {
+    return errs::fail(
+        "-sound-options-check requires an explicit -saves directory and excludes other check "
+        "modes");
+  }
+  if (!o.fidelityCheck.empty() &&
+      (o.saves.empty() || o.check || headless || any_media || !o.soundCheck.empty())) {
+    return errs::fail(
+        "-owner-fidelity-check requires an explicit -saves directory and excludes other check "
+        "modes");
+  }
+
+  if (mods) {
+    std::size_t pos = 0;
+    for (;;) {
+      std::size_t comma = mods_raw.find(',', pos);
+      std::string_view piece = std::string_view(mods_raw).substr(
+          pos, comma == std::string::npos ? std::string::npos : comma - pos);
+      o.mods.emplace_back(unitext::trimSpace(piece));
+      if (comma == std::string::npos) break;
+      pos = comma + 1;
+    }
+  }
+
+  o.skill = 0;
+  if (!skill_raw.empty()) {
+    std::int32_t slot = 0;
+    if (!skillSlot(skill_raw, &slot)) {
+      return errs::fail(gofmt::sprintf("unknown -skill %q; %s", skill_raw, skillHelp()));
+    }
+    o.skill = slot;
+  }
+  return {};
+}
+
+}  // namespace vellmark::cli

@@ -1,0 +1,198 @@
+#include "cli/stages.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "appicon/appicon.h"
+#include "base/profile.h"
+#include "buildinfo/buildinfo.h"
+#include "game/install.h"
+#include "game/sound.h"
+#include "gofmt/gofmt.h"
+#include "launch/launch.h"
+#include "launch/starter.h"
+#include "lexpath/lexpath.h"
+
+namespace vellmark::cli {
+
+Result<std::vector<mod::Entry>> resolveMods(const std::string& exe, const options& o,
+                                            const Services& services) {
+  if (o.mods.empty()) return std::vector<mod::Entry>{};
+  std::string folder = o.modsDir;
+  if (folder.empty()) {
+    if (exe.empty()) return errs::fail("no -mods-dir and the executable's folder is unknown");
+    folder = launch::ProgramModsFolder("", lexpath::dir(exe));
+  }
+  return services.resolveMods(folder, o.mods);
+}
+
+Status activateMods(const std::vector<mod::Entry>& entries, const std::string& root,
+                    launchState& state, const Services& services) {
+  std::string base_id = game::BaseID(root);
+  state.mods = VM_TRY(services.loadMods(entries, base_id, state.opts.modSettings));
+  return {};
+}
+
+saveSource loadSources(const std::string& root, const std::string& exe,
+                       const std::string& config_dir, launchState& state, const Services& services,
+                       std::optional<Error>* failure) {
+  auto profile = services.resolveProfile(state.opts.saves, exe, config_dir, root);
+  if (profile) {
+    state.profile = std::move(*profile);
+  } else if (failure != nullptr) {
+    *failure = profile.error();
+  }
+  return saveSource{root, 0};
+}
+
+startupSound startupSoundOptions(const game::OptionsStore& store, const options& o) {
+  game::SavedSound saved = game::SoundOptions(store, o.sound, o.volume);
+  startupSound s;
+  if (!o.headless.empty()) {
+    s.on = false;
+  } else if (o.soundSet) {
+    s.on = o.sound;
+  } else {
+    s.on = saved.On;
+  }
+  s.volume = o.volumeSet ? o.volume : saved.Volume;
+  return s;
+}
+
+Result<std::unique_ptr<game::FrontEnd>> modFrontEnd(const std::string& root,
+                                                    const game::OptionsStore& store,
+                                                    launchState& state, const Services& services) {
+  const options& o = state.opts;
+  if (o.skill != 0) VM_CHECK(game::SetPartySkill(o.skill));
+
+  startupSound sound = startupSoundOptions(store, o);
+  game::SetSoundOptions(sound.on, sound.volume);
+  game::SavedChannels channels = game::SoundChannelVolumes(store);
+  if (channels.Volumes.Valid()) game::SetSoundChannelVolumes(channels.Volumes);
+
+  std::vector<std::string> files;
+  if (state.mods) files = state.mods->Files;
+  std::unique_ptr<game::FrontEnd> fe = VM_TRY(services.newFrontEnd(root, files));
+
+  fe->SetMarkers(o.markers, o.markers, o.markers);
+  fe->SetChickenAtMissionStart(o.chicken);
+  fe->SetSmoothRegen(o.smoothRegen);
+  if (o.mitchell) {
+    ui::SetWindowKernel(1.0 / 3.0, 1.0 / 3.0);
+  } else {
+    ui::SetWindowKernel(0, 0.5);
+  }
+  const launch::Setting& stock = *launch::ByKey("shop-stock-multiplier");
+  VM_CHECK(fe->SetShopStockMultiplier(std::max(o.shopStockMultiplier, stock.Min)));
+  fe->SetRandomLaunch(o.seed, o.seedSet, o.originalRandom);
+  fe->SetOptionsStore(store);
+  fe->LoadOptions();
+  if (o.noMusic) fe->DropMusic();
+  return fe;
+}
+
+Status runSyntheticStage(std::ostream& out, std::ostream& err,
+                         const game::HeadlessScenario& scenario) {
+  game::PlayWorld world = VM_TRY(game::BuildWorld(scenario.World));
+  err << gofmt::sprintf("vellmark: synthetic world  %dx%d, %d unit(s), party of %d\n", world.Width,
+                        world.Height, scenario.World.Units.size(), world.Party);
+  return game::RunPlayScenario(world, out, err, scenario);
+}
+
+Status runMissionStage(const std::string& root, std::ostream& out, std::ostream& err,
+                       const game::HeadlessScenario& scenario) {
+  auto archives = VM_TRY(game::OpenArchives(root));
+  game::StartedMission started = VM_TRY(game::StartScenarioMission(archives, scenario));
+  const game::PlayWorld& w = started.World;
+  std::size_t others = w.Units >= w.Party ? w.Units - w.Party : 0;
+  err << gofmt::sprintf(
+      "vellmark: mission %d  %s  %d unit(s), party of %d, %d script arm(s) this build cannot "
+      "run\n",
+      started.Mission.Number, started.Mission.Address, others, w.Party, w.Unsupported);
+  if (started.Mission.RaiseErr) {
+    err << "vellmark: this mission's script did not decode: " << started.Mission.RaiseErr->message()
+        << "\n";
+  }
+  return game::RunPlayScenario(started.World, out, err, scenario);
+}
+
+int dumpBase(game::FrontEnd& fe, const std::string& folder, std::ostream& out, std::ostream& err) {
+  auto report = fe.WriteBaseDump(folder);
+  if (!report) {
+    err << "vellmark: -dump-base: " << report.error().message() << "\n";
+    return ExitFailed;
+  }
+  out << gofmt::sprintf("vellmark: base dump of %s in %s\n", report->Base, report->Dir);
+  for (const std::string& f : report->Files) out << "vellmark: wrote " << f << "\n";
+  for (const std::string& n : report->Notes) out << "vellmark: note: " << n << "\n";
+  return ExitOK;
+}
+
+std::vector<std::string> modLines(const modrt::Result& mods) {
+  std::vector<std::string> lines;
+  for (const std::string& l : game::ModCheckLines(mods.Ordered, mods.Warnings)) {
+    lines.push_back("vellmark: " + l);
+  }
+  return lines;
+}
+
+Status armNewGameDoor(ui::App& app, game::FrontEnd& fe, const options& o) {
+  base::Profile profile = fe.Base().Profile;
+  if (!profile.Limits.NoCharacterGeneration) {
+    std::int64_t mission = o.startMission(fe.NewGameMission());
+    ui::BeginPtr begin = fe.NewGameBegin(mission);
+    if (o.missionSet) {
+      ui::BeginPtr at_mission = fe.MissionBegin(mission);
+      VM_CHECK(app.OpenChargen(ui::NewChargen(fe.ChargenSetup()), at_mission));
+      if (o.heroSet) app.AcceptChargenHero(o.hero.Female(), o.hero.Mage());
+    } else {
+      ui::ChargenSetup setup = fe.ChargenSetup();
+      app.SetNewGameChargen(
+          [setup, begin] { return std::make_pair(ui::NewChargen(setup), begin); });
+    }
+    return {};
+  }
+  if (o.missionSet) {
+    return errs::fail(gofmt::sprintf(
+        "-mission opens character generation, which base %s does not ship; start New Game from "
+        "the menu, it opens mission %d",
+        profile.ID, profile.Mission()));
+  }
+  return {};
+}
+
+std::string chargenSummary(const game::FrontEnd& fe) {
+  ui::ChargenSetup setup = fe.ChargenSetup();
+  std::string names;
+  auto add = [&names](const std::string& n) {
+    if (!names.empty()) names += ", ";
+    names += n;
+  };
+  for (const ui::ChargenChoice& c : setup.Choices) add(c.Name);
+  for (const ui::ChargenStat& s : setup.Stats) add(s.Name);
+  return gofmt::sprintf("vellmark: chargen offers %s; budget %d", names, setup.Budget);
+}
+
+void gameWindowIcon() {
+  windowIconSetter()(appicon::Images("vellmark"));
+}
+
+std::string menuLabel(const std::string& version) {
+  buildinfo::Program p{"vellmark", version};
+  return "Vellmark " + p.Version() + " (" + buildinfo::Short(7) + ")";
+}
+
+std::string launchSource() {
+  std::error_code ec;
+  std::filesystem::path wd = std::filesystem::current_path(ec);
+  if (ec) return "unknown";
+  std::filesystem::path abs = std::filesystem::absolute(wd, ec);
+  return ec ? wd.string() : abs.string();
+}
+
+std::string launchStamp() {
+  return buildinfo::Revision();
+}
+
+}  // namespace vellmark::cli
