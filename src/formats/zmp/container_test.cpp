@@ -289,3 +289,53 @@ TEST(ZmpText, DecodersStopAtTheFirstZero) {
 
 }  // namespace
 }  // namespace vellmark::zmp
+
+namespace vellmark::zmp {
+namespace {
+
+using namespace testing;
+
+// Every record of each game in one map, decoded end to end.
+TEST(ZmpOpen, WholeMapsOfBothGames) {
+  for (int game : {0, 1}) {
+    SCOPED_TRACE(game);
+    zf::MapSpec s = zf::basicMap(game, 48, 32);
+    s.tiles[48 * 31 + 47] = 0x0255;
+    s.overlay = zf::Bytes(48 * 32, 1);
+    s.objects = std::vector<zf::Bytes>{zf::objectRecord({.kind = 9, .key = 4})};
+    s.units = std::vector<zf::Bytes>{game == 1 ? zf::unitRecord2({.x = 0x300, .unit_id = 6})
+                                               : zf::unitRecord1({.x = 0x300, .unit_id = 6})};
+    s.script = zf::scriptSection({{.label = "a", .opcode = 2}}, {}, {{.name = "go"}});
+    s.loot = std::vector<zf::Bytes>{
+        zf::lootRecord({.owner = 6, .gold = 40, .items = {{.code = 3}}}, true)};
+    s.markers = std::vector<zf::Bytes>{zf::markerRecord({.a = 8, .b = 6, .spell_raw = 12})};
+    if (game == 1) {
+      s.meta.count10 = 1;
+      s.ext10 = zf::Bytes(16, 0);
+      s.ext12 = zf::Bytes(28, 0);
+    }
+    auto m = openAs(zf::build(s), game);
+    ASSERT_TRUE(m) << m.error().message();
+    EXPECT_EQ(m->Tiles.back(), 0x0255);
+    EXPECT_EQ(m->Overlay.back(), 1);
+    ASSERT_EQ(m->Objects.size(), 1u);
+    EXPECT_EQ(m->Objects[0].Field12, 4);
+    ASSERT_EQ(m->Units.size(), 1u);
+    EXPECT_EQ(m->Units[0].UnitID, 6);
+    EXPECT_EQ(m->Units[0].X, 0x300u);
+    auto script = m->Script();
+    ASSERT_TRUE(script) << script.error().message();
+    EXPECT_EQ(script->Actions.size(), 1u);
+    EXPECT_EQ(script->Triggers.at(0).Name, "go");
+    auto loot = m->Loot();
+    ASSERT_TRUE(loot) << loot.error().message();
+    EXPECT_EQ(loot->Records.at(0).Gold, 40u);
+    EXPECT_EQ(loot->Records.at(0).Elements.at(0).Code, 3u);
+    EXPECT_EQ(m->UnitSpellRecords(6).at(12), (std::vector<std::size_t>{0}));
+    EXPECT_EQ(m->OutpostEntries().has_value(), game == 1);
+    EXPECT_EQ(m->MusicAreas().has_value(), game == 1);
+  }
+}
+
+}  // namespace
+}  // namespace vellmark::zmp
