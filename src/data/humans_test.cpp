@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "data/tables_fixture_test.h"
 
 namespace vellmark::data {
@@ -297,6 +299,44 @@ TEST(Humans, HugeStatsFailTheDerivation) {
   EXPECT_EQ(*humanFTOL(-2.9), -2);
   EXPECT_FALSE(humanFTOL(9223372036854775808.0).has_value());
   EXPECT_NEAR(logBase11(1.1 * 1.1), 2.0, 1e-12);
+}
+
+TEST(Humans, ExtremeInputsStayDefined) {
+  // Every number at its extreme: the arithmetic must stay defined and refuse what it cannot
+  // convert.
+  for (std::int32_t v :
+       {std::numeric_limits<std::int32_t>::min(), -1, std::numeric_limits<std::int32_t>::max()}) {
+    HumanDeriveInput in;
+    for (std::int32_t* f :
+         {&in.Body,          &in.Reaction,          &in.Mind,           &in.Spirit,
+          &in.StatClamp,     &in.AttackSkill,       &in.PoolExperience, &in.Load,
+          &in.SkillCap,      &in.SpeedModifier,     &in.CapacityBonus,  &in.HealthMaxBonus,
+          &in.ManaMaxBonus,  &in.SightBonus,        &in.ToHit,          &in.DamageBase,
+          &in.DamageSpread,  &in.Defence,           &in.Absorption,     &in.AuthoredSpeed,
+          &in.AuthoredSight, &in.AuthoredHealthMax, &in.AuthoredManaMax}) {
+      *f = v;
+    }
+    in.StatBonus.fill(v);
+    in.Skill.fill(v);
+    in.SkillBonus.fill(v);
+    in.Protection.fill(v);
+    in.Resistance.fill(v);
+    in.Fighter = true;
+    in.HasMana = true;
+    const HumanDerivation d = DeriveHuman(in);
+    EXPECT_EQ(d.failure.has_value(), v != -1) << v;
+    if (v == -1) {
+      EXPECT_EQ(d.result.HealthMax, -1);  // the authored value
+      EXPECT_EQ(d.result.Capacity, -20);  // Body min(-1, -1 + -1): 10 x -2 + 1, plus -1
+      EXPECT_EQ(d.result.Defence, 0);
+      EXPECT_EQ(d.result.Protection, (std::array<std::int32_t, 5>{0, 0, 0, 0, 0}));
+    }
+  }
+  std::vector<std::int32_t> params(26, std::numeric_limits<std::int32_t>::min());
+  auto h = NewHumanDef("Extreme", params);
+  ASSERT_TRUE(h.has_value());
+  EXPECT_EQ(h->Body, std::numeric_limits<std::int32_t>::min());
+  EXPECT_EQ(h->Extra25, 0);
 }
 
 }  // namespace

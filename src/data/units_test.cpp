@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "data/tables_fixture_test.h"
 
 namespace vellmark::data {
@@ -174,6 +176,32 @@ TEST(Units, ByteStoredDamage) {
     EXPECT_EQ(got.Health, 77);
     EXPECT_EQ(got.AlwaysHits, c.always);
   }
+}
+
+TEST(Units, ExtremeCellsStayDefined) {
+  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  std::vector<std::int32_t> low(45, kMin);
+  auto u = NewUnitDef("Low", low);
+  ASSERT_TRUE(u.has_value());
+  EXPECT_EQ(u->DamageBase, kMin);
+  EXPECT_EQ(u->DamageSpread, 0);
+  UnitDef stored = u->ByteStoredDamage();
+  EXPECT_EQ(stored.DamageBase, -143165576 * 15);  // the quotient truncates toward zero
+  EXPECT_EQ(stored.DamageSpread, 0);
+
+  std::vector<std::int32_t> high(45, kMax);
+  high[11] = kMin;  // a spread of max - min wraps in 32 bits
+  u = NewUnitDef("High", high);
+  ASSERT_TRUE(u.has_value());
+  EXPECT_EQ(u->DamageSpread, -1);
+  stored = u->ByteStoredDamage();
+  EXPECT_EQ(stored.DamageBase, -143165576 * 15);
+  EXPECT_EQ(stored.DamageSpread, 0);
+  high[11] = kMax;
+  stored = NewUnitDef("High", high)->ByteStoredDamage();
+  EXPECT_EQ(stored.DamageBase, 127 * 15);
+  EXPECT_EQ(stored.DamageSpread, 0);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "data/tables_fixture_test.h"
 
 namespace vellmark::data {
@@ -148,6 +150,38 @@ TEST_F(WeaponTables, FromCodes) {
   bad = WeaponFromCode(composeItemCode(0, 1, 0, 0), db.shapes(), db.materials(), db.weapons());
   ASSERT_FALSE(bad.has_value());
   EXPECT_EQ(bad.error().message(), R"(data: weapon "Normal Iron": no Weapons entry named "")");
+}
+
+TEST(Weapons, ExtremeScalesAndCells) {
+  DataBinFixture db;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  db.builder.row(testkit::kShapes, {.name = "Plain", .doubles = factors(1, 1, 1, 1, 1, 1)});
+  db.builder.row(testkit::kShapes,
+                 {.name = "Void", .doubles = factors(nan, nan, nan, nan, nan, nan)});
+  db.builder.row(testkit::kShapes,
+                 {.name = "Vast", .doubles = factors(inf, inf, inf, inf, inf, inf)});
+  db.builder.row(testkit::kShapes,
+                 {.name = "Huge", .doubles = factors(1, 4294967296.0, 4294967296.0, 1, 1, 1)});
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  db.builder.row(testkit::kWeapons,
+                 {.name = "Edge", .params = weaponCells(3, 1, kMax, kMax, kMax, kMax, kMax, 1, 1)});
+  db.parse();
+  for (const char* name : {"Void Edge", "Vast Edge"}) {
+    auto w = ResolveWeapon(name, db.shapes(), db.materials(), db.weapons());
+    ASSERT_TRUE(w.has_value()) << name;
+    EXPECT_EQ(w->DamageBase, 0) << name;
+    EXPECT_EQ(w->DamageSpread, 0) << name;
+    EXPECT_EQ(w->ToHit, 0) << name;
+    EXPECT_EQ(w->Weight, 0) << name;
+  }
+  // Finite products keep their low 32 bits (and 8 for damage): 3 x 2^32 and 2^32 x (2^31 - 1).
+  auto w = ResolveWeapon("Huge Edge", db.shapes(), db.materials(), db.weapons());
+  ASSERT_TRUE(w.has_value());
+  EXPECT_EQ(w->Weight, 0);
+  EXPECT_EQ(w->DamageBase, 0);
+  EXPECT_EQ(w->ToHit, kMax);
+  EXPECT_EQ(WeaponDamageScaled(db.shapes(), db.materials(), 3, 0, 1, 1), (ScaledDamage{0, 0}));
 }
 
 }  // namespace
