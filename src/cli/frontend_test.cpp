@@ -1,0 +1,363 @@
+// The sequence past the front end, driven with a stand-in front end and application object.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include "base/profile.h"
+#include "buildinfo/buildinfo.h"
+#include "cli/options.h"
+#include "cli/run.h"
+#include "game/sound.h"
+#include "testkit/install_builder.h"
+#include "testkit/tempdir.h"
+
+namespace vellmark::cli {
+namespace {
+
+using Texts = std::vector<std::string>;
+const std::string kVersion = "0.163.0\r\n";
+
+struct Log {
+  Texts calls;
+  void add(std::string s) { calls.push_back(std::move(s)); }
+  bool has(const std::string& s) const {
+    return std::find(calls.begin(), calls.end(), s) != calls.end();
+  }
+};
+
+class FakeApp : public ui::App {
+ public:
+  explicit FakeApp(Log& log) : log_(log) {}
+  void SetMenuLabel(std::string label) override { log_.add("menu " + label); }
+  void SetWindowed(bool w) override { log_.add(w ? "windowed" : "fullscreen"); }
+  void SetCursorInWindow(bool c) override { log_.add(c ? "confine" : "free"); }
+  Status SetModScreens(const std::vector<std::shared_ptr<const ui::ModScreen>>& s) override {
+    log_.add("screens " + std::to_string(s.size()));
+    return {};
+  }
+  void SetCharacterFiles(std::shared_ptr<const ui::CharacterFiles>) override {}
+  void SetNewGameDirect(std::nullptr_t) override { log_.add("picker"); }
+  void SetNewGameChargen(ui::NewGameChargen) override { log_.add("new game chargen"); }
+  Status OpenChargen(ui::ChargenPtr, ui::BeginPtr) override {
+    log_.add("open chargen");
+    return {};
+  }
+  void AcceptChargenHero(bool female, bool mage) override {
+    log_.add(std::string("accept ") + (female ? "female" : "male") + (mage ? " mage" : " fighter"));
+  }
+  void FlushBackground() override { log_.add("flush"); }
+  void StopAudio() override { log_.add("stop audio"); }
+  Status Run() override { return {}; }
+
+ private:
+  Log& log_;
+};
+
+class FakeFrontEnd : public game::FrontEnd {
+ public:
+  FakeFrontEnd(Log& log, base::Match match) : log_(log), match_(std::move(match)) {}
+  base::Match Base() const override { return match_; }
+  bool HasArchives() const override { return true; }
+  void SetMarkers(bool s, bool u, bool o) override {
+    log_.add(std::string("markers ") + (s && u && o ? "on" : "off"));
+  }
+  void SetChickenAtMissionStart(bool) override {}
+  void SetSmoothRegen(bool) override {}
+  Status SetShopStockMultiplier(std::int64_t n) override {
+    log_.add("stock " + std::to_string(n));
+    return {};
+  }
+  void SetRandomLaunch(std::uint64_t seed, bool set, bool) override {
+    log_.add("seed " + std::to_string(seed) + (set ? " set" : " unset"));
+  }
+  void SetOptionsStore(const game::OptionsStore&) override {}
+  void LoadOptions() override { log_.add("load options"); }
+  void DropMusic() override { log_.add("no music"); }
+  Status SetMods(std::shared_ptr<const mod::Rules>, const mod::Set&, bool) override {
+    log_.add("set mods");
+    return {};
+  }
+  Status SetModData(std::shared_ptr<const mod::Data>, game::ModDataReport* r) override {
+    *r = game::ModDataReport{{"items.toml row 3"}, {"odd row"}, {"applied items"}};
+    return {};
+  }
+  std::vector<std::string> ModFileOverrides() const override { return {"graphics/x.bmp"}; }
+  std::shared_ptr<const game::CutsceneBank> OpenCutscenes(std::string_view folder) override {
+    log_.add("cutscenes " + std::string(folder));
+    return nullptr;
+  }
+  void SetCutscenes(std::shared_ptr<const game::CutsceneBank>) override {}
+  void SetDeterministicFrames() override { log_.add("deterministic"); }
+  std::unique_ptr<ui::App> App(const std::string& title) override {
+    log_.add("app " + title);
+    return std::make_unique<FakeApp>(log_);
+  }
+  void ConfigureCharacters(ui::App&, const game::RuntimeProfile&) override {}
+  void ConfigureSaveSeams(ui::App&, const game::SaveStore&,
+                          const std::shared_ptr<const game::ProfileAccess>&,
+                          const std::string& install_saves, int) override {
+    log_.add("install saves " + install_saves);
+  }
+  std::string CheckLine() const override { return "vellmark: check ok"; }
+  std::vector<std::string> BaseLines() const override { return {"vellmark: base kes1-en"}; }
+  std::int64_t NewGameMission() const override { return 10; }
+  Result<std::string> MissionLine(std::int64_t m) const override {
+    return "vellmark: mission " + std::to_string(m);
+  }
+  Result<std::string> AdvanceLine(std::int64_t m) const override {
+    if (m == 99) return errs::fail("mission 99 has no advance");
+    return "vellmark: advance " + std::to_string(m);
+  }
+  ui::ChargenSetup ChargenSetup() const override {
+    return ui::ChargenSetup{"", "", {{"Fighter"}, {"Mage"}}, {{"Body", 15, 45, 20}}, 0, 140};
+  }
+  ui::BeginPtr NewGameBegin(std::int64_t) override { return nullptr; }
+  ui::BeginPtr MissionBegin(std::int64_t) override { return nullptr; }
+  Result<game::BaseDumpReport> WriteBaseDump(const std::string& folder) override {
+    return game::BaseDumpReport{"kes1-en", folder, {"mod.toml"}, {"towns only"}};
+  }
+  Status WitnessOwnerFidelity(const std::string&, const std::string&, std::ostream&) override {
+    return errs::fail("owner check failed");
+  }
+  Status WitnessSoundOptions(const std::string&, const std::string&, std::ostream&) override {
+    return {};
+  }
+  Status WitnessMedia(std::ostream&) override { return {}; }
+  Status WitnessCutscene(const std::string&, const std::string&, const std::string&,
+                         std::ostream&) override {
+    return {};
+  }
+
+ private:
+  Log& log_;
+  base::Match match_;
+};
+
+struct Outcome {
+  int code = -1;
+  std::string out;
+  std::string err;
+};
+
+struct Harness {
+  testkit::TempDir dir;
+  std::string root;
+  Log log;
+  base::Match match;
+  Services services = defaultServices();
+  bool profile_asked = false;
+
+  Harness() {
+    root = testkit::InstallBuilder().writeTo(dir, "game");
+    match.Profile = *base::Find("kes1-en");
+    services.newFrontEnd = [this](const std::string&,
+                                  const Texts& files) -> Result<std::unique_ptr<game::FrontEnd>> {
+      log.add("front end with " + std::to_string(files.size()) + " mod file(s)");
+      return std::unique_ptr<game::FrontEnd>(std::make_unique<FakeFrontEnd>(log, match));
+    };
+    services.resolveProfile = [this](const std::string&, const std::string&, const std::string&,
+                                     const std::string&) -> Result<game::RuntimeProfile> {
+      profile_asked = true;
+      game::RuntimeProfile p;
+      p.Directory = "/profile";
+      p.Saves.Folder = "/profile/saves";
+      return p;
+    };
+  }
+
+  Outcome operator()(Texts args) {
+    args.insert(args.begin(), {"-assets", root});
+    std::ostringstream out, err;
+    Outcome o;
+    o.code = runWithProfilePaths(
+        kVersion, args, [](std::string_view) { return std::string(); }, out, err,
+        dir / "bin/vellmark", dir / "config", services);
+    o.out = out.str();
+    o.err = err.str();
+    return o;
+  }
+};
+
+TEST(Sequence, CheckPrintsItsLinesInOrder) {
+  Harness h;
+  Outcome o = h({"-check", "-mission", "12", "-shop-stock-multiplier", "3", "-seed", "5"});
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(o.out,
+            "vellmark: check ok\nvellmark: base kes1-en\nvellmark: mission 12\n"
+            "vellmark: advance 12\nvellmark: chargen offers Fighter, Mage, Body; budget 140\n");
+  EXPECT_EQ(o.err, "");
+  EXPECT_FALSE(h.profile_asked);  // -check without -saves resolves no profile
+  EXPECT_TRUE(h.log.has("stock 3"));
+  EXPECT_TRUE(h.log.has("seed 5 set"));
+  EXPECT_TRUE(h.log.has("markers off"));
+  EXPECT_TRUE(h.log.has("load options"));
+
+  Harness picker;
+  Outcome p = picker({"-check", "-picker", "-markers", "-nomusic", "-mitchell"});
+  EXPECT_EQ(p.out, "vellmark: check ok\nvellmark: base kes1-en\n");
+  EXPECT_TRUE(picker.log.has("markers on"));
+  EXPECT_TRUE(picker.log.has("no music"));
+  EXPECT_DOUBLE_EQ(ui::CurrentWindowKernel().B, 1.0 / 3.0);
+  picker({"-check"});
+  EXPECT_DOUBLE_EQ(ui::CurrentWindowKernel().B, 0);
+  EXPECT_DOUBLE_EQ(ui::CurrentWindowKernel().C, 0.5);
+
+  Harness bad;
+  Outcome b = bad({"-check", "-mission", "99"});
+  EXPECT_EQ(b.code, 1);
+  EXPECT_EQ(b.out, "vellmark: check ok\nvellmark: base kes1-en\nvellmark: mission 99\n");
+  EXPECT_EQ(b.err, "vellmark: mission 99 has no advance\n");
+}
+
+TEST(Sequence, ModsReachTheFrontEndAndTheCheck) {
+  Harness h;
+  h.services.resolveMods = [](const std::string&,
+                              const Texts& names) -> Result<std::vector<mod::Entry>> {
+    return std::vector<mod::Entry>{{names[0], "/mods/" + names[0], false}};
+  };
+  std::string base_id;
+  h.services.loadMods = [&base_id](const std::vector<mod::Entry>& e, const std::string& id,
+                                   const std::vector<mod::SettingFlag>&) -> Result<modrt::Result> {
+    base_id = id;
+    modrt::Result r;
+    r.Ordered = e;
+    r.Files = {"a", "b"};
+    return r;
+  };
+  Outcome o = h({"-check", "-picker", "-mods", "core"});
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(base_id, "kes1-en");
+  EXPECT_TRUE(h.log.has("front end with 2 mod file(s)"));
+  EXPECT_TRUE(h.log.has("set mods"));
+  EXPECT_EQ(o.err,
+            "vellmark: warning: odd row\nvellmark: override: items.toml row 3\n"
+            "vellmark: override: graphics/x.bmp\n");
+  EXPECT_EQ(o.out, "vellmark: check ok\nvellmark: base kes1-en\nvellmark: applied items\n");
+}
+
+TEST(Sequence, CheckModesAndBaseDump) {
+  Harness h;
+  Outcome dump = h({"-dump-base", "/out/dump"});
+  EXPECT_EQ(dump.code, 0);
+  EXPECT_EQ(dump.out,
+            "vellmark: base dump of kes1-en in /out/dump\nvellmark: wrote mod.toml\n"
+            "vellmark: note: towns only\n");
+
+  Outcome owner = h({"-owner-fidelity-check", "/p", "-saves", "/s"});
+  EXPECT_EQ(owner.code, 1);
+  EXPECT_EQ(owner.out, "vellmark: owner fidelity witness build=" + buildinfo::Revision() +
+                           " assets=" + h.root + "\n");
+  EXPECT_EQ(owner.err, "owner check failed\n");
+
+  Outcome media = h({"-media-check", "-8x"});
+  EXPECT_EQ(media.code, 0);
+  EXPECT_TRUE(h.log.has("cutscenes video8"));
+  EXPECT_EQ(media.out, "vellmark: media witness build=" + buildinfo::Revision() +
+                           " assets=" + h.root + " files=read-only\n");
+}
+
+TEST(Sequence, WindowRefusesAStartMissionThatNamesNone) {
+  Harness h;
+  Outcome o = h({"-mission", "0"});
+  EXPECT_EQ(o.code, 2);
+  EXPECT_TRUE(o.err.ends_with("vellmark: 0 names no mission\n" + usageText() + "\n")) << o.err;
+  EXPECT_TRUE(o.err.starts_with("vellmark: base kes1-en\nvellmark: launch source=")) << o.err;
+  EXPECT_NE(o.err.find("vellmark: saves in /profile/saves\n"), std::string::npos);
+}
+
+TEST(Sequence, WindowRunsTheLoopWithTheConfiguredApp) {
+  Harness h;
+  bool ran = false;
+  LoopRunner saved = gameLoopRunner();
+  gameLoopRunner() = [&ran](ui::App&) -> Status {
+    ran = true;
+    return {};
+  };
+  Outcome o = h({"-picker", "-window", "-movies=false"});
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_TRUE(ran);
+  EXPECT_TRUE(h.log.has("menu Vellmark 0.163.0 (" + buildinfo::Short(7) + ")"));
+  EXPECT_TRUE(h.log.has("windowed"));
+  EXPECT_TRUE(h.log.has("picker"));
+  EXPECT_TRUE(h.log.has("screens 0"));
+  EXPECT_TRUE(h.log.has("install saves " + h.root));
+  EXPECT_FALSE(h.log.has("cutscenes video4"));
+
+  Harness hero;
+  gameLoopRunner() = [](ui::App&) -> Status { return errs::fail("window closed badly"); };
+  Outcome e = hero({"-mission", "12", "-hero", "female-mage"});
+  EXPECT_EQ(e.code, 1);
+  EXPECT_TRUE(e.err.ends_with("vellmark: window closed badly\n")) << e.err;
+  EXPECT_TRUE(hero.log.has("open chargen"));
+  EXPECT_TRUE(hero.log.has("accept female mage"));
+  EXPECT_TRUE(hero.log.has("cutscenes video4"));
+  gameLoopRunner() = saved;
+}
+
+TEST(Sequence, DemoShipsNoCharacterGeneration) {
+  Harness h;
+  h.match.Profile = *base::Find("kes1-demo");
+  LoopRunner saved = gameLoopRunner();
+  gameLoopRunner() = [](ui::App&) -> Status { return {}; };
+  Outcome o = h({"-mission", "12"});
+  gameLoopRunner() = saved;
+  EXPECT_EQ(o.code, 1);
+  EXPECT_TRUE(o.err.ends_with(
+      "vellmark: -mission opens character generation, which base kes1-demo does not ship; start "
+      "New Game from the menu, it opens mission 41\n"))
+      << o.err;
+}
+
+TEST(Sequence, HeadlessFrontEndStageCleansUpInOrder) {
+  Harness h;
+  h.services.readScenario = [](const std::string&) -> Result<game::HeadlessScenario> {
+    game::HeadlessScenario s;
+    s.OriginalSaves = "/orig";
+    return s;
+  };
+  Outcome o = h({"--headless", "s.json", "-sound=true"});
+  EXPECT_EQ(o.code, 1);
+  EXPECT_EQ(o.err,
+            "vellmark: headless saves in /profile/saves\n"
+            "vellmark: headless: headless scenarios are not available yet\n");
+  EXPECT_FALSE(game::CurrentStartupSound().On);  // a scenario is always silent
+  auto flush = std::find(h.log.calls.begin(), h.log.calls.end(), "flush");
+  auto stop = std::find(h.log.calls.begin(), h.log.calls.end(), "stop audio");
+  ASSERT_NE(flush, h.log.calls.end());
+  ASSERT_NE(stop, h.log.calls.end());
+  EXPECT_LT(flush, stop);
+  EXPECT_TRUE(h.log.has("deterministic"));
+  EXPECT_TRUE(h.log.has("app vellmark-headless"));
+  EXPECT_TRUE(h.log.has("install saves /orig"));
+
+  Harness mission;
+  mission.services.readScenario = [](const std::string&) -> Result<game::HeadlessScenario> {
+    game::HeadlessScenario s;
+    s.Stage = " Mission ";
+    return s;
+  };
+  mission.services.resolveMods = [](const std::string&,
+                                    const Texts& names) -> Result<std::vector<mod::Entry>> {
+    return std::vector<mod::Entry>{{names[0], "", false}};
+  };
+  Outcome m = mission({"--headless", "s.json", "-mods", "core"});
+  EXPECT_EQ(m.code, 2);
+  EXPECT_EQ(m.err, "vellmark: -mods does not apply to a mission-stage scenario\n");
+}
+
+TEST(Sequence, ProfileFailureDoesNotStopTheRun) {
+  Harness h;
+  h.services.resolveProfile = [](const std::string&, const std::string&, const std::string&,
+                                 const std::string&) -> Result<game::RuntimeProfile> {
+    return errs::fail("VELLMARK_PROFILE must be an absolute directory");
+  };
+  Outcome o = h({"-dump-base", "/d", "-saves", "/s"});
+  EXPECT_EQ(o.code, 0);
+  EXPECT_EQ(o.err,
+            "vellmark: profile unavailable: VELLMARK_PROFILE must be an absolute directory\n");
+}
+
+}  // namespace
+}  // namespace vellmark::cli
