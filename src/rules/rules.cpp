@@ -92,6 +92,12 @@ Rules Rules::WithClassStatCaps() const {
   return r;
 }
 
+Rules Rules::WithSpellTables(std::shared_ptr<const SpellTables> tables) const {
+  Rules r = *this;
+  r.spell = std::move(tables);
+  return r;
+}
+
 std::span<const std::int32_t> Rules::table() const {
   return skillXP ? std::span<const std::int32_t>(*skillXP)
                  : std::span<const std::int32_t>(*defaultTable());

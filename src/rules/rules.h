@@ -43,6 +43,8 @@ class Rules {
   Rules WithSchoolPoolExperience() const;
   // Rules with class stat caps: a stat clamp of 100 and the per-class base caps.
   Rules WithClassStatCaps() const;
+  // Rules with checked spell formula tables installed (none removes them).
+  Rules WithSpellTables(std::shared_ptr<const SpellTables> tables) const;
 
   std::int32_t SkillCap() const;
   bool Abandon() const { return !abandonOff; }

@@ -153,6 +153,29 @@ TEST(Rules, StatCapsAndSwitches) {
   EXPECT_FALSE(New(100, 0)->IsDefault());
 }
 
+TEST(Rules, SpellTablesCountInEqualityAndDefault) {
+  auto tables = std::make_shared<SpellTables>();
+  (*tables)[1][3] = std::vector<std::int32_t>{5, 6};
+  const Rules with = Default().WithSpellTables(tables);
+  EXPECT_FALSE(with.IsDefault());
+  EXPECT_FALSE(with.Equal(Default()));
+  EXPECT_FALSE(Default().Equal(with));
+  EXPECT_EQ(with.Spell(), tables.get());
+
+  auto same = std::make_shared<SpellTables>(*tables);
+  EXPECT_TRUE(with.Equal(Default().WithSpellTables(same)));
+  // An absent list equals an empty one; a different value or length does not.
+  (*same)[2][7] = std::vector<std::int32_t>{};
+  EXPECT_TRUE(with.Equal(Default().WithSpellTables(same)));
+  auto other = std::make_shared<SpellTables>(*tables);
+  (*other)[1][3]->push_back(7);
+  EXPECT_FALSE(with.Equal(Default().WithSpellTables(other)));
+  (*other)[1][3] = std::vector<std::int32_t>{5, 9};
+  EXPECT_FALSE(with.Equal(Default().WithSpellTables(other)));
+
+  EXPECT_TRUE(with.WithSpellTables(nullptr).IsDefault());
+}
+
 TEST(Rules, SchoolTraining) {
   struct Case {
     std::int32_t level, price;

@@ -1,0 +1,26 @@
+// Expansion of entries into the arts they stand for, shared by loading and key listing.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "screenart/screenart.h"
+
+namespace vellmark::screenart::detail {
+
+struct Expanded {
+  std::string name;
+  std::string key;
+  std::int64_t count = 0;
+  std::int64_t first = 0;
+  std::optional<std::int64_t> number;  // the index number, for one-index entries only
+};
+
+std::vector<Expanded> expand(const Entry& e);
+
+// A key template filled with one number.
+std::string fill(const std::string& key, std::int64_t n);
+
+}  // namespace vellmark::screenart::detail
