@@ -19,7 +19,7 @@ using Name = std::string_view;
 // The icon sizes, in the order Images lists them.
 inline constexpr std::array<int, 7> Sizes = {16, 24, 32, 48, 64, 128, 256};
 
-using ImageList = std::vector<image::RGBA>;
+using ImageList = std::vector<image::NRGBA>;
 
 // The icons of a program, one per size in Sizes order (non-premultiplied RGBA); an empty list
 // for a name without an embedded icon. The list is decoded once per name and kept for the
@@ -27,12 +27,12 @@ using ImageList = std::vector<image::RGBA>;
 const ImageList& Images(Name name);
 
 // Decodes a PNG into non-premultiplied RGBA.
-errs::Result<image::RGBA> decodePNG(std::span<const std::uint8_t> data);
+errs::Result<image::NRGBA> decodePNG(std::span<const std::uint8_t> data);
 
 // The whole picture scaled to width x height with the cubic convolution kernel of Keys
 // (a = -0.5, support 2), widened when shrinking so that every source pixel counts. Colours
 // are filtered weighted by their alpha, so transparent pixels lend no colour to their
 // neighbours.
-image::RGBA scaleCubic(const image::RGBA& src, int width, int height);
+image::NRGBA scaleCubic(const image::NRGBA& src, int width, int height);
 
 }  // namespace vellmark::appicon

@@ -50,8 +50,8 @@ Bytes makePNG(std::uint32_t w, std::uint32_t h, std::uint8_t colour_type, const 
   return out;
 }
 
-image::RGBA picture(int w, int h, const std::vector<image::RGBA8>& px) {
-  image::RGBA p = image::RGBA::make(w, h);
+image::NRGBA picture(int w, int h, const std::vector<image::RGBA8>& px) {
+  image::NRGBA p = image::NRGBA::make(w, h);
   for (int i = 0; i < w * h; ++i) p.set(i % w, i / w, px[static_cast<std::size_t>(i)]);
   return p;
 }
@@ -60,7 +60,7 @@ image::RGBA8 grey(std::uint8_t v) {
   return {v, v, v, 255};
 }
 
-std::vector<image::RGBA8> pixels(const image::RGBA& p) {
+std::vector<image::RGBA8> pixels(const image::NRGBA& p) {
   std::vector<image::RGBA8> out;
   for (int y = 0; y < p.height; ++y) {
     for (int x = 0; x < p.width; ++x) out.push_back(p.at(x, y));
@@ -80,7 +80,7 @@ std::vector<image::RGBA8> pixels(const image::RGBA& p) {
 TEST(ScaleCubic, HandComputedValues) {
   struct Case {
     const char* name;
-    image::RGBA src;
+    image::NRGBA src;
     int w, h;
     std::vector<image::RGBA8> want;
   };
@@ -115,7 +115,7 @@ TEST(ScaleCubic, HandComputedValues) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    image::RGBA got = scaleCubic(c.src, c.w, c.h);
+    image::NRGBA got = scaleCubic(c.src, c.w, c.h);
     ASSERT_EQ(got.width, c.w);
     ASSERT_EQ(got.height, c.h);
     EXPECT_EQ(pixels(got), c.want);
@@ -124,9 +124,9 @@ TEST(ScaleCubic, HandComputedValues) {
 
 TEST(ScaleCubic, ConstantPictureStaysConstant) {
   const image::RGBA8 colour{10, 200, 30, 128};
-  image::RGBA src = picture(7, 5, std::vector<image::RGBA8>(35, colour));
+  image::NRGBA src = picture(7, 5, std::vector<image::RGBA8>(35, colour));
   for (auto [w, h] : {std::pair{3, 2}, std::pair{11, 9}, std::pair{1, 1}, std::pair{7, 13}}) {
-    image::RGBA got = scaleCubic(src, w, h);
+    image::NRGBA got = scaleCubic(src, w, h);
     EXPECT_EQ(pixels(got), std::vector<image::RGBA8>(static_cast<std::size_t>(w * h), colour))
         << w << "x" << h;
   }
@@ -178,7 +178,7 @@ TEST(Images, EverySizeOfEachProgramOnceAndShared) {
     EXPECT_EQ(list.back(), *decoded);  // the full size is the picture itself
     EXPECT_EQ(list[5], scaleCubic(*decoded, 128, 128));
     // The art has a transparent rounded corner and an opaque middle at every size.
-    for (const image::RGBA& icon : list) {
+    for (const image::NRGBA& icon : list) {
       EXPECT_EQ(icon.at(0, 0).a, 0);
       EXPECT_EQ(icon.at(icon.width / 2, icon.height / 2).a, 255);
     }

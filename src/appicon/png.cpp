@@ -13,7 +13,7 @@ constexpr std::uint64_t kMaxSide = 4096;
 
 }  // namespace
 
-errs::Result<image::RGBA> decodePNG(std::span<const std::uint8_t> data) {
+errs::Result<image::NRGBA> decodePNG(std::span<const std::uint8_t> data) {
   png_image img;
   std::memset(&img, 0, sizeof img);
   img.version = PNG_IMAGE_VERSION;
@@ -28,7 +28,7 @@ errs::Result<image::RGBA> decodePNG(std::span<const std::uint8_t> data) {
                       std::to_string(img.height) + " pixels is out of range");
   }
   img.format = PNG_FORMAT_RGBA;
-  image::RGBA out = image::RGBA::make(static_cast<int>(img.width), static_cast<int>(img.height));
+  image::NRGBA out = image::NRGBA::make(static_cast<int>(img.width), static_cast<int>(img.height));
   if (png_image_finish_read(&img, nullptr, out.pix.data(), 0, nullptr) == 0) {
     std::string msg = img.message;
     png_image_free(&img);

@@ -62,8 +62,8 @@ std::uint8_t toByte(double v) {
 
 }  // namespace
 
-image::RGBA scaleCubic(const image::RGBA& src, int width, int height) {
-  image::RGBA dst = image::RGBA::make(width, height);
+image::NRGBA scaleCubic(const image::NRGBA& src, int width, int height) {
+  image::NRGBA dst = image::NRGBA::make(width, height);
   if (src.empty() || dst.empty()) return dst;
   const auto sw = static_cast<std::size_t>(src.width);
   const auto dw = static_cast<std::size_t>(width);

@@ -27,3 +27,25 @@ TEST(Image, PalettedToRGBA) {
 
 }  // namespace
 }  // namespace vellmark::image
+
+namespace vellmark::image {
+namespace {
+
+TEST(Image, AlphaForms) {
+  EXPECT_EQ(premultiplied({200, 100, 0, 128}), (RGBA8{100, 50, 0, 128}));
+  EXPECT_EQ(straight({100, 50, 0, 128}), (RGBA8{199, 100, 0, 128}));
+  EXPECT_EQ(straight({9, 9, 9, 0}), RGBA8{});
+  EXPECT_EQ(straight({1, 2, 3, 255}), (RGBA8{1, 2, 3, 255}));
+}
+
+TEST(Image, SubIsClippedCopy) {
+  RGBA p = RGBA::make(3, 3);
+  p.set(2, 2, {7, 7, 7, 255});
+  RGBA s = p.sub({1, 1, 5, 5});
+  EXPECT_EQ(s.width, 2);
+  EXPECT_EQ(s.height, 2);
+  EXPECT_EQ(s.at(1, 1), (RGBA8{7, 7, 7, 255}));
+}
+
+}  // namespace
+}  // namespace vellmark::image

@@ -24,7 +24,7 @@ WindowKernel CurrentWindowKernel() {
 ChargenPtr NewChargen(const ChargenSetup&) {
   return nullptr;
 }
-void SetWindowIcon(const std::vector<image::RGBA>&) {}
+void SetWindowIcon(const std::vector<image::NRGBA>&) {}
 
 Status RunGame(App& app) {
   return app.Run();

@@ -60,7 +60,7 @@ void SetWindowKernel(double b, double c);
 WindowKernel CurrentWindowKernel();
 
 // Hands the window its icon images.
-void SetWindowIcon(const std::vector<image::RGBA>& icons);
+void SetWindowIcon(const std::vector<image::NRGBA>& icons);
 
 // The application object the game loop runs; built by the front-end controller.
 class App {
