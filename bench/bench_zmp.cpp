@@ -22,7 +22,7 @@ constexpr int kNodes = 150;
 constexpr int kTriggers = 100;
 
 zf::Bytes bigMap(int game) {
-  zf::MapSpec s = zf::basicMap(game, kSide, kSide);
+  zf::MapLayout s = zf::basicMap(game, kSide, kSide);
   for (std::size_t i = 0; i < s.tiles.size(); ++i) {
     s.tiles[i] = static_cast<std::uint16_t>((i * 7) & 0x03FF);
     s.altitudes[i] = static_cast<std::uint8_t>(i % 97);

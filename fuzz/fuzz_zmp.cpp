@@ -24,7 +24,7 @@ void check(bool ok) {
 }
 
 zf::Bytes templateMap(int game) {
-  zf::MapSpec s = zf::basicMap(game, 32, 32);
+  zf::MapLayout s = zf::basicMap(game, 32, 32);
   s.overlay = zf::Bytes(32 * 32, 0);
   std::array<std::uint8_t, 8> ext{2, 0, 0, 0, 3, 0, 0, 0};
   s.objects = std::vector<zf::Bytes>{zf::objectRecord({.x = 5, .y = 6, .kind = 0x21, .ext = ext}),

@@ -271,8 +271,8 @@ Bytes textsRecordPayload(const std::vector<std::pair<std::string, Bytes>>& pages
   return b;
 }
 
-MapSpec basicMap(int game, std::uint32_t width, std::uint32_t height) {
-  MapSpec s;
+MapLayout basicMap(int game, std::uint32_t width, std::uint32_t height) {
+  MapLayout s;
   s.game = game;
   s.version = game == 1 ? 1300 : 990;
   s.meta.width = width;
@@ -289,7 +289,7 @@ MapSpec basicMap(int game, std::uint32_t width, std::uint32_t height) {
   return s;
 }
 
-std::vector<Rec> mapRecords(const MapSpec& s) {
+std::vector<Rec> mapRecords(const MapLayout& s) {
   Meta meta = s.meta;
   if (s.auto_counts) {
     if (s.objects) meta.count4 = static_cast<std::uint32_t>(s.objects->size());
@@ -327,7 +327,7 @@ std::vector<Rec> mapRecords(const MapSpec& s) {
   return recs;
 }
 
-Header mapHeader(const MapSpec& s) {
+Header mapHeader(const MapLayout& s) {
   Header h;
   h.version = s.version;
   const std::size_t n = s.tiles.size();
@@ -335,7 +335,7 @@ Header mapHeader(const MapSpec& s) {
   return h;
 }
 
-Bytes build(const MapSpec& s) {
+Bytes build(const MapLayout& s) {
   return assemble(mapHeader(s), mapRecords(s));
 }
 

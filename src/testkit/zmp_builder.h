@@ -177,7 +177,7 @@ Bytes textsRecordPayload(const std::vector<std::pair<std::string, Bytes>>& pages
 
 // ---- Whole maps ----
 
-struct MapSpec {
+struct MapLayout {
   int game = 0;  // 0 first game, 1 second game
   std::uint32_t version = 990;
   Meta meta;
@@ -198,11 +198,11 @@ struct MapSpec {
 
 // A map of the given size with tile word 0x0041, altitude 10 everywhere, one group and
 // versions 990 (first game) or 1300 (second game).
-MapSpec basicMap(int game, std::uint32_t width = 32, std::uint32_t height = 32);
+MapLayout basicMap(int game, std::uint32_t width = 32, std::uint32_t height = 32);
 
 // The records in the order 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, then `extra`.
-std::vector<Rec> mapRecords(const MapSpec& s);
-Header mapHeader(const MapSpec& s);
-Bytes build(const MapSpec& s);
+std::vector<Rec> mapRecords(const MapLayout& s);
+Header mapHeader(const MapLayout& s);
+Bytes build(const MapLayout& s);
 
 }  // namespace vellmark::testkit::zmpfile

@@ -12,8 +12,8 @@ namespace {
 
 using namespace testing;
 
-zf::MapSpec describedMap(int game) {
-  zf::MapSpec s = zf::basicMap(game, 40, 32);
+zf::MapLayout describedMap(int game) {
+  zf::MapLayout s = zf::basicMap(game, 40, 32);
   s.meta.word0c = 360;
   s.meta.word10 = 21;
   s.meta.word14 = 63;
@@ -32,7 +32,7 @@ zf::MapSpec describedMap(int game) {
 TEST(ZmpOpen, DecodesHeaderAndMetaOfBothGames) {
   for (int game : {0, 1}) {
     SCOPED_TRACE(game);
-    zf::MapSpec s = describedMap(game);
+    zf::MapLayout s = describedMap(game);
     auto recs = zf::mapRecords(s);
     recs[0].word10 = 0x55;
     zf::Header h = zf::mapHeader(s);
@@ -76,7 +76,7 @@ TEST(ZmpOpen, DecodesHeaderAndMetaOfBothGames) {
 }
 
 TEST(ZmpOpen, SecondGameMetaCountsComeFromTheirOwnOffsets) {
-  zf::MapSpec s = zf::basicMap(1);
+  zf::MapLayout s = zf::basicMap(1);
   s.meta.count10 = 1;
   s.meta.count11 = {2, 0, 1};
   s.meta.count12 = 0;
@@ -91,7 +91,7 @@ TEST(ZmpOpen, SecondGameMetaCountsComeFromTheirOwnOffsets) {
 }
 
 TEST(ZmpOpen, RefusesMalformedContainersWithTheirMessages) {
-  const zf::MapSpec s1 = zf::basicMap(0);
+  const zf::MapLayout s1 = zf::basicMap(0);
   const zf::Bytes good = zf::build(s1);
   auto patched = [&](std::size_t off, std::uint32_t v) {
     zf::Bytes b = good;
@@ -142,7 +142,7 @@ TEST(ZmpOpen, RefusesMalformedContainersWithTheirMessages) {
     zf::Bytes b = c.bytes;
     if (c.game == 1 && b.size() >= 20) {
       // Make the rest a valid second-game map so that only the case's fault remains.
-      zf::MapSpec s2 = zf::basicMap(1);
+      zf::MapLayout s2 = zf::basicMap(1);
       b = zf::build(s2);
       zf::set32(b, 16, zf::get32(c.bytes, 16));
     }
@@ -160,7 +160,7 @@ TEST(ZmpOpen, VersionsAcceptedByEachGame) {
       {1, 1300, true}, {1, 1600, true}, {1, 1299, false}, {1, 1601, false}, {1, 990, false},
   };
   for (const auto& c : cases) {
-    zf::MapSpec s = zf::basicMap(c.game);
+    zf::MapLayout s = zf::basicMap(c.game);
     s.version = c.version;
     auto m = openAs(zf::build(s), c.game);
     EXPECT_EQ(m.has_value(), c.ok) << c.game << " " << c.version << ": " << errorOf(m);
@@ -169,7 +169,7 @@ TEST(ZmpOpen, VersionsAcceptedByEachGame) {
 }
 
 TEST(ZmpWalk, ReadsExactlyTheCountedRecords) {
-  const zf::MapSpec s = zf::basicMap(0);
+  const zf::MapLayout s = zf::basicMap(0);
   auto recs = zf::mapRecords(s);
   const std::size_t n = recs.size();
   // A broken record and junk after the counted ones are never read.
@@ -189,7 +189,7 @@ TEST(ZmpWalk, ReadsExactlyTheCountedRecords) {
 }
 
 TEST(ZmpWalk, SecondGameMetaIsAlways660Bytes) {
-  zf::MapSpec s = zf::basicMap(1);
+  zf::MapLayout s = zf::basicMap(1);
   auto recs = zf::mapRecords(s);
   recs[0].size_field = 0;
   recs[1].tag = 6;  // free in the second game, and kept
@@ -208,7 +208,7 @@ TEST(ZmpWalk, SecondGameMetaIsAlways660Bytes) {
 }
 
 TEST(ZmpWalk, LaterRecordOfATypeWins) {
-  zf::MapSpec s = zf::basicMap(0, 32, 32);
+  zf::MapLayout s = zf::basicMap(0, 32, 32);
   zf::Bytes second_tiles;
   for (int i = 0; i < 32 * 32; ++i) zf::put16(second_tiles, 0x0102);
   s.extra.push_back({.type = 1, .payload = second_tiles});
@@ -222,7 +222,7 @@ TEST(ZmpWalk, LaterRecordOfATypeWins) {
 
 TEST(ZmpWalk, RecordsForeignToAGameAreOnlyListed) {
   // Types 10 to 12 in a first-game map, 101 in a second-game map, and an unknown type.
-  zf::MapSpec s1 = zf::basicMap(0);
+  zf::MapLayout s1 = zf::basicMap(0);
   s1.extra = {{.type = 10, .payload = {1, 2, 3}},
               {.type = 12, .payload = {}},
               {.type = 4711, .payload = {9}}};
@@ -231,7 +231,7 @@ TEST(ZmpWalk, RecordsForeignToAGameAreOnlyListed) {
   for (const auto& e : m1->Extension) EXPECT_TRUE(e.empty());
   EXPECT_EQ(m1->Records.back().TypeID, 4711u);
 
-  zf::MapSpec s2 = zf::basicMap(1);
+  zf::MapLayout s2 = zf::basicMap(1);
   s2.extra = {{.type = 101, .payload = zf::textsRecordPayload({})}};
   auto m2 = OpenKES2(zf::build(s2));
   ASSERT_TRUE(m2) << m2.error().message();
@@ -239,7 +239,7 @@ TEST(ZmpWalk, RecordsForeignToAGameAreOnlyListed) {
   EXPECT_EQ(m2->Records.back().TypeID, 101u);
 
   // The script record is counted in both games, and the last one is kept.
-  zf::MapSpec s3 = zf::basicMap(1);
+  zf::MapLayout s3 = zf::basicMap(1);
   s3.extra = {{.type = 100, .payload = {1}}, {.type = 100, .payload = {2, 3}}};
   auto m3 = OpenKES2(zf::build(s3));
   ASSERT_TRUE(m3);
@@ -248,7 +248,7 @@ TEST(ZmpWalk, RecordsForeignToAGameAreOnlyListed) {
 }
 
 TEST(ZmpInfo, DecodesOnlyTheSummary) {
-  zf::MapSpec s = describedMap(0);
+  zf::MapLayout s = describedMap(0);
   s.meta.description = std::string("line one\nline two") + std::string(47, 'd') + "CUT";
   s.meta.slots = {'m', 'o', 'r', 'e', '\n', 'x'};
   auto recs = zf::mapRecords(s);
@@ -268,7 +268,7 @@ TEST(ZmpInfo, DecodesOnlyTheSummary) {
   EXPECT_EQ(info->Description, "line one\nline two" + std::string(47, 'd'));
   EXPECT_EQ(info->ListDescription, "line one#line two" + std::string(47, 'd') + "more#x");
 
-  zf::MapSpec s2 = describedMap(1);
+  zf::MapLayout s2 = describedMap(1);
   auto info2 = OpenInfo(zf::build(s2), Format::KES2);
   ASSERT_TRUE(info2) << info2.error().message();
   EXPECT_EQ(info2->FormatVersion, 1300u);
@@ -299,7 +299,7 @@ using namespace testing;
 TEST(ZmpOpen, WholeMapsOfBothGames) {
   for (int game : {0, 1}) {
     SCOPED_TRACE(game);
-    zf::MapSpec s = zf::basicMap(game, 48, 32);
+    zf::MapLayout s = zf::basicMap(game, 48, 32);
     s.tiles[48 * 31 + 47] = 0x0255;
     s.overlay = zf::Bytes(48 * 32, 1);
     s.objects = std::vector<zf::Bytes>{zf::objectRecord({.kind = 9, .key = 4})};

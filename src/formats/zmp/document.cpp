@@ -106,18 +106,18 @@ Status NewMapSpec::Validate() const {
   return {};
 }
 
-Result<Document> NewMap(const NewMapSpec& spec) {
-  VM_CHECK(spec.Validate());
-  const std::size_t n = static_cast<std::size_t>(spec.Width * spec.Height);
+Result<Document> NewMap(const NewMapSpec& request) {
+  VM_CHECK(request.Validate());
+  const std::size_t n = static_cast<std::size_t>(request.Width * request.Height);
 
   Bytes meta(kMetaSize1, 0);
-  put32(meta, 0, static_cast<std::uint32_t>(spec.Width));
-  put32(meta, 4, static_cast<std::uint32_t>(spec.Height));
+  put32(meta, 0, static_cast<std::uint32_t>(request.Width));
+  put32(meta, 4, static_cast<std::uint32_t>(request.Height));
   put32(meta, 8, kQuarterPi);
   put32(meta, 12, 360);
   put32(meta, 16, 21);
   put32(meta, 20, 63);
-  const std::uint16_t tile[1] = {spec.Tile};
+  const std::uint16_t tile[1] = {request.Tile};
   put32(meta, 24, SavedTileGroupMask(Format::KES1, 0, tile));
   put32(meta, 28, 2);
   put32(meta, 112, 4);
@@ -126,7 +126,7 @@ Result<Document> NewMap(const NewMapSpec& spec) {
   std::copy(name.begin(), name.end(), meta.begin() + 48);
 
   bytesio::Writer tiles(2 * n);
-  for (std::size_t i = 0; i < n; ++i) tiles.u16(spec.Tile);
+  for (std::size_t i = 0; i < n; ++i) tiles.u16(request.Tile);
   Bytes groups = groupRecord(1, 0, "Self", 0);
   Bytes enemy = groupRecord(2, 1, "Enemy", 1);
   groups.insert(groups.end(), enemy.begin(), enemy.end());
@@ -138,7 +138,7 @@ Result<Document> NewMap(const NewMapSpec& spec) {
   const Part parts[] = {
       {0, std::move(meta)},
       {1, tiles.take()},
-      {2, Bytes(n, spec.Altitude)},
+      {2, Bytes(n, request.Altitude)},
       {3, Bytes(n, 0)},
       {5, std::move(groups)},
       {4, {}},

@@ -80,7 +80,7 @@ struct NewMapSpec {
 };
 
 // A new empty first-game map.
-Result<Document> NewMap(const NewMapSpec& spec);
+Result<Document> NewMap(const NewMapSpec& request);
 
 // The bytes the editor writes when it saves a map: a first-game map from version 990 has its
 // unit owners and unit-loot links mended.

@@ -18,7 +18,7 @@ std::string repeat(std::string_view s, int n) {
 }
 
 TEST(ZmpDocument, SpansFollowTheWalkedSizes) {
-  zf::MapSpec s = zf::basicMap(1);
+  zf::MapLayout s = zf::basicMap(1);
   s.units = std::vector<zf::Bytes>{zf::unitRecord2({.unit_id = 4})};
   auto recs = zf::mapRecords(s);
   recs[0].size_field = 0;  // ignored for the second game's meta record
@@ -134,7 +134,7 @@ TEST(ZmpTextField, DecodesByCodePage) {
 
 TEST(ZmpNewMap, Validate) {
   const struct {
-    NewMapSpec spec;
+    NewMapSpec request;
     std::string want;
   } cases[] = {
       {{32, 32, 0, 0}, "ok"},
@@ -149,7 +149,7 @@ TEST(ZmpNewMap, Validate) {
       {{32, 32, 0, 127}, "zmp: new map altitude 127 is above 126"},
   };
   for (const auto& c : cases) {
-    auto st = c.spec.Validate();
+    auto st = c.request.Validate();
     EXPECT_EQ(st ? std::string("ok") : st.error().message(), c.want);
   }
   EXPECT_EQ(errorOf(NewMap({40, 32, 0, 200})), "zmp: new map altitude 200 is above 126");
@@ -214,8 +214,8 @@ TEST(ZmpNewMap, WritesAMapThatReopens) {
 }
 
 // A first-game map with units and loot records, for the save form.
-zf::MapSpec saveFormMap() {
-  zf::MapSpec s = zf::basicMap(0);  // one group
+zf::MapLayout saveFormMap() {
+  zf::MapLayout s = zf::basicMap(0);  // one group
   s.units = std::vector<zf::Bytes>{
       zf::unitRecord1({.x = 0x100, .y = 0x200, .owner = 0, .loot_link = 2, .unit_id = 5}),
       zf::unitRecord1({.x = 0x300, .y = 0x400, .owner = 3, .loot_link = 5, .unit_id = 1}),
@@ -231,7 +231,7 @@ zf::MapSpec saveFormMap() {
 }
 
 TEST(ZmpSaveForm, MendsUnitOwnersAndLootLinks) {
-  const zf::MapSpec s = saveFormMap();
+  const zf::MapLayout s = saveFormMap();
   const zf::Bytes file = zf::build(s);
   auto out = SaveForm(file);
   ASSERT_TRUE(out) << out.error().message();
@@ -273,7 +273,7 @@ TEST(ZmpSaveForm, MendsUnitOwnersAndLootLinks) {
 }
 
 TEST(ZmpSaveForm, OrphanLootStaysWithoutAUnitOne) {
-  zf::MapSpec s = zf::basicMap(0);
+  zf::MapLayout s = zf::basicMap(0);
   s.groups.reset();  // without groups the owners stay as they are
   s.units = std::vector<zf::Bytes>{zf::unitRecord1({.owner = 0, .unit_id = 2})};
   s.loot = std::vector<zf::Bytes>{zf::lootRecord({.owner = 0x10002, .x = 3, .y = 4}, true)};
@@ -290,9 +290,9 @@ TEST(ZmpSaveForm, OrphanLootStaysWithoutAUnitOne) {
 }
 
 TEST(ZmpSaveForm, LeavesOtherMapsUnchanged) {
-  zf::MapSpec old = saveFormMap();
+  zf::MapLayout old = saveFormMap();
   old.version = 989;
-  zf::MapSpec second = zf::basicMap(1);
+  zf::MapLayout second = zf::basicMap(1);
   second.units = std::vector<zf::Bytes>{zf::unitRecord2({.owner = 0})};
   const struct {
     zf::Bytes file;
@@ -310,7 +310,7 @@ TEST(ZmpSaveForm, Refusals) {
   zf::Bytes cut(file.begin(), file.begin() + 10);
   EXPECT_EQ(errorOf(SaveForm(cut)), "zmp: document rejected: zmp: stream too small: 10 bytes");
 
-  zf::MapSpec s = saveFormMap();
+  zf::MapLayout s = saveFormMap();
   s.auto_counts = false;
   s.meta.count5 = 1;
   s.meta.count6 = 3;

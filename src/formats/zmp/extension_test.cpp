@@ -14,8 +14,8 @@ zf::Bytes words(std::initializer_list<std::uint32_t> ws) {
   return b;
 }
 
-zf::MapSpec extendedMap() {
-  zf::MapSpec s = zf::basicMap(1);
+zf::MapLayout extendedMap() {
+  zf::MapLayout s = zf::basicMap(1);
   s.meta.count10 = 2;
   s.ext10 = words(
       {1, static_cast<std::uint32_t>(-25), 0x80, 7, 2, 50, 0, static_cast<std::uint32_t>(-1)});
@@ -51,7 +51,7 @@ TEST(ZmpExtension, DecodesTheSecondGamesTables) {
 }
 
 TEST(ZmpExtension, SizesMustMatchTheMetaCounts) {
-  zf::MapSpec s = extendedMap();
+  zf::MapLayout s = extendedMap();
   s.ext10 = zf::Bytes(16, 0);
   EXPECT_EQ(openError(zf::build(s), 1), "zmp: type10 payload is 16 bytes, want 32");
   s = extendedMap();
@@ -67,7 +67,7 @@ TEST(ZmpExtension, SizesMustMatchTheMetaCounts) {
 }
 
 TEST(ZmpExtension, MissingRecordsAreAcceptedAndAnswerNothing) {
-  zf::MapSpec s = extendedMap();
+  zf::MapLayout s = extendedMap();
   s.ext10.reset();
   s.ext11.reset();
   s.ext12 = words({0, 0, 0, 5, 6, 7, 8});

@@ -9,7 +9,7 @@ namespace {
 using namespace testing;
 
 TEST(ZmpGrids, DecodeCellsInRowOrder) {
-  zf::MapSpec s = zf::basicMap(0, 32, 40);
+  zf::MapLayout s = zf::basicMap(0, 32, 40);
   for (std::size_t i = 0; i < s.tiles.size(); ++i) {
     s.tiles[i] = static_cast<std::uint16_t>(i * 3);
     s.altitudes[i] = static_cast<std::uint8_t>(i);
@@ -32,11 +32,11 @@ TEST(ZmpGrids, DecodeCellsInRowOrder) {
 }
 
 TEST(ZmpGrids, RefuseGridsOfTheWrongSize) {
-  const zf::MapSpec s = zf::basicMap(0, 32, 32);
+  const zf::MapLayout s = zf::basicMap(0, 32, 32);
   auto resized = [&](std::size_t index, std::size_t size) {
     return editRecords(s, [&](auto& r) { r[index].payload.resize(size); });
   };
-  zf::MapSpec with_overlay = s;
+  zf::MapLayout with_overlay = s;
   with_overlay.overlay = zf::Bytes(1023, 0);
   const struct {
     zf::Bytes bytes;
@@ -52,7 +52,7 @@ TEST(ZmpGrids, RefuseGridsOfTheWrongSize) {
 }
 
 TEST(ZmpGrids, HugeDimensionsAreRefusedBeforeAllocating) {
-  zf::MapSpec s = zf::basicMap(0, 32, 32);
+  zf::MapLayout s = zf::basicMap(0, 32, 32);
   s.meta.width = 0xFFFFFFFF;
   s.meta.height = 0xFFFFFFFF;
   EXPECT_EQ(openError(zf::build(s)),
@@ -67,7 +67,7 @@ TEST(ZmpObjects, DecodeFieldsAndExtensions) {
   const zf::Object wide{.kind = 0x01000005, .ext = ext};
   for (int game : {0, 1}) {
     SCOPED_TRACE(game);
-    zf::MapSpec s = zf::basicMap(game);
+    zf::MapLayout s = zf::basicMap(game);
     zf::Object w = wide;
     if (game == 0) w.ext.reset();  // the first game gives bit 24 no extension
     s.objects = std::vector<zf::Bytes>{zf::objectRecord(plain), zf::objectRecord(variable),
@@ -89,7 +89,7 @@ TEST(ZmpObjects, DecodeFieldsAndExtensions) {
 }
 
 TEST(ZmpObjects, RefuseRecordsThatDoNotFitTheirPayload) {
-  zf::MapSpec s = zf::basicMap(0);
+  zf::MapLayout s = zf::basicMap(0);
   const zf::Bytes plain = zf::objectRecord({.kind = 3});
   const zf::Bytes bare_variable = zf::objectRecord({.kind = 0x21});  // its 8 bytes missing
 
@@ -129,7 +129,7 @@ TEST(ZmpObjects, VariableExtent) {
 }
 
 TEST(ZmpGroups, DecodeNamesAsStoredAndRelations) {
-  zf::MapSpec s = zf::basicMap(0);
+  zf::MapLayout s = zf::basicMap(0);
   zf::Group g{.color = 3, .participant = 1, .scalar = 77};
   g.name = std::string(31, 'N') + "\xE9";  // 32 bytes, no zero, one above 127
   g.relation.fill(1);
@@ -181,7 +181,7 @@ TEST(ZmpUnits, FirstGameRecordAndTail) {
               .unit_id = 601,
               .group_id = 77};
   zf::Unit1 defaults{.unit_id = 2};
-  zf::MapSpec s = zf::basicMap(0);
+  zf::MapLayout s = zf::basicMap(0);
   s.units = std::vector<zf::Bytes>{zf::unitRecord1(u), zf::unitRecord1(defaults)};
   auto m = Open(zf::build(s));
   ASSERT_TRUE(m) << m.error().message();
@@ -256,7 +256,7 @@ TEST(ZmpUnits, SecondGameRecord) {
               .hp = 0,
               .unit_id = 33,
               .group_id = 9};
-  zf::MapSpec s = zf::basicMap(1);
+  zf::MapLayout s = zf::basicMap(1);
   s.units = std::vector<zf::Bytes>{zf::unitRecord2(u), zf::unitRecord2({.def_id = 7})};
   auto m = OpenKES2(zf::build(s));
   ASSERT_TRUE(m) << m.error().message();
@@ -286,7 +286,7 @@ TEST(ZmpUnits, SecondGameRecord) {
 }
 
 TEST(ZmpSections, AbsentRecordsLeaveListsEmptyWhateverTheCounts) {
-  zf::MapSpec s = zf::basicMap(0);
+  zf::MapLayout s = zf::basicMap(0);
   s.groups.reset();
   s.auto_counts = false;
   s.meta.count4 = 5;
@@ -305,7 +305,7 @@ TEST(ZmpSections, AbsentRecordsLeaveListsEmptyWhateverTheCounts) {
 }
 
 TEST(ZmpSections, KeepScriptLootAndMarkerBodies) {
-  zf::MapSpec s = zf::basicMap(0);
+  zf::MapLayout s = zf::basicMap(0);
   s.script = zf::Bytes{4, 0, 0, 0};
   s.loot = std::vector<zf::Bytes>{{9, 9}};
   s.markers = std::vector<zf::Bytes>{{1, 2, 3}};

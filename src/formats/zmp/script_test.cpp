@@ -35,7 +35,7 @@ zf::Bytes sampleSection() {
 }
 
 TEST(ZmpScript, DecodesNodesAndTriggers) {
-  zf::MapSpec s = zf::basicMap(0);
+  zf::MapLayout s = zf::basicMap(0);
   s.script = sampleSection();
   auto m = Open(zf::build(s));
   ASSERT_TRUE(m) << m.error().message();

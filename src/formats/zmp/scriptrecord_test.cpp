@@ -230,7 +230,7 @@ TEST(ZmpMapScript, JoinsTheSectionAndTheRecord) {
   const zf::Bytes record = zf::scriptRecordPayload(3, {grouped()});
 
   // The section's nodes with the record's triggers.
-  zf::MapSpec s = zf::basicMap(0);
+  zf::MapLayout s = zf::basicMap(0);
   s.script = zf::scriptSection({act}, {cond}, {});
   s.extra = {{.type = 100, .payload = record}};
   auto m = Open(zf::build(s));
@@ -246,7 +246,7 @@ TEST(ZmpMapScript, JoinsTheSectionAndTheRecord) {
   EXPECT_EQ(script->Triggers[0].Group.size(), 5u);
 
   // Without a section the record alone: no nodes, still extended.
-  zf::MapSpec bare = zf::basicMap(1);
+  zf::MapLayout bare = zf::basicMap(1);
   bare.extra = {{.type = 100, .payload = record}};
   auto bm = OpenKES2(zf::build(bare));
   ASSERT_TRUE(bm) << bm.error().message();
@@ -257,7 +257,7 @@ TEST(ZmpMapScript, JoinsTheSectionAndTheRecord) {
   EXPECT_EQ(bs->Triggers.size(), 1u);
 
   // Without the record the section alone.
-  zf::MapSpec own = zf::basicMap(0);
+  zf::MapLayout own = zf::basicMap(0);
   own.script = zf::scriptSection({act}, {cond}, {{.name = "t"}});
   auto om = Open(zf::build(own));
   ASSERT_TRUE(om);
@@ -279,22 +279,22 @@ TEST(ZmpMapScript, JoinsTheSectionAndTheRecord) {
 
 TEST(ZmpMapScript, Refusals) {
   const zf::Bytes record = zf::scriptRecordPayload(0, {grouped()});
-  zf::MapSpec both = zf::basicMap(0);
+  zf::MapLayout both = zf::basicMap(0);
   both.script = zf::scriptSection({}, {}, {{.name = "a"}, {.name = "b"}});
   both.extra = {{.type = 100, .payload = record}};
 
-  zf::MapSpec twice = zf::basicMap(0);
+  zf::MapLayout twice = zf::basicMap(0);
   twice.extra = {{.type = 100, .payload = record}, {.type = 100, .payload = record}};
 
-  zf::MapSpec bad_record = zf::basicMap(0);
+  zf::MapLayout bad_record = zf::basicMap(0);
   bad_record.extra = {{.type = 100, .payload = zf::scriptRecordPayload(0, {}, 2)}};
 
-  zf::MapSpec bad_section = zf::basicMap(0);
+  zf::MapLayout bad_section = zf::basicMap(0);
   bad_section.script = zf::Bytes{0, 0, 0, 0, 1};
   bad_section.extra = {{.type = 100, .payload = record}};
 
   const struct {
-    zf::MapSpec spec;
+    zf::MapLayout layout;
     std::string want;
   } cases[] = {
       {both, "zmp: the script record: type-7 trigger count is 2, the extended machine holds 0"},
@@ -303,7 +303,7 @@ TEST(ZmpMapScript, Refusals) {
       {bad_section, "zmp: type7 body has 1 byte(s) left at the condition count word, want 4"},
   };
   for (const auto& c : cases) {
-    auto m = Open(zf::build(c.spec));
+    auto m = Open(zf::build(c.layout));
     ASSERT_TRUE(m) << m.error().message();
     EXPECT_EQ(errorOf(m->Script()), c.want);
   }

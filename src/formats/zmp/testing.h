@@ -23,12 +23,12 @@ inline std::string openError(const zf::Bytes& b, int game = 0) {
   return errorOf(openAs(b, game));
 }
 
-// The records of `spec` with `edit` applied to them, assembled under the spec's header.
+// The records of `layout` with `edit` applied to them, assembled under its header.
 template <class F>
-zf::Bytes editRecords(const zf::MapSpec& spec, F edit) {
-  auto recs = zf::mapRecords(spec);
+zf::Bytes editRecords(const zf::MapLayout& layout, F edit) {
+  auto recs = zf::mapRecords(layout);
   edit(recs);
-  return zf::assemble(zf::mapHeader(spec), recs);
+  return zf::assemble(zf::mapHeader(layout), recs);
 }
 
 }  // namespace vellmark::zmp::testing

@@ -132,8 +132,8 @@ TEST(ZmpTexts, DecodeRefusals) {
   }
 }
 
-zf::MapSpec extendedMap() {
-  zf::MapSpec s = zf::basicMap(0);
+zf::MapLayout extendedMap() {
+  zf::MapLayout s = zf::basicMap(0);
   s.extra = {{.type = 100, .payload = zf::scriptRecordPayload(0, {})}};
   return s;
 }
@@ -141,7 +141,7 @@ zf::MapSpec extendedMap() {
 TEST(ZmpTexts, AppendAndRemoveOnAMapFile) {
   const Pages pages{{"intro", text("hello")}, {"msg/1", text("\xCF\xF0")}};
   const zf::Bytes tail{0xEE, 0xEF};
-  const zf::MapSpec s = extendedMap();
+  const zf::MapLayout s = extendedMap();
   const zf::Bytes file = zf::assemble(zf::mapHeader(s), zf::mapRecords(s), tail);
 
   auto added = AppendTextsRecord(file, pages);
@@ -185,7 +185,7 @@ TEST(ZmpTexts, AppendAndRemoveOnAMapFile) {
 }
 
 TEST(ZmpTexts, RemovesEveryTextsRecord) {
-  zf::MapSpec s = extendedMap();
+  zf::MapLayout s = extendedMap();
   const zf::Bytes plain = zf::build(s);
   s.extra.insert(s.extra.begin(), {.type = 101, .payload = {1, 2}});
   s.extra.push_back({.type = 101, .payload = {3}});
@@ -209,7 +209,7 @@ TEST(ZmpTexts, AppendRefusals) {
   EXPECT_EQ(errorOf(AppendTextsRecord(zf::build(extendedMap()), {{"a:b", {}}})),
             "zmp: the texts record: page name \"a:b\" is not a page path");
   // A texts record that does not decode is reported with the map.
-  zf::MapSpec bad = extendedMap();
+  zf::MapLayout bad = extendedMap();
   bad.extra.push_back({.type = 101, .payload = {1, 0, 0}});
   auto texts = TextsOf(zf::build(bad));
   EXPECT_EQ(errorOf(texts), "zmp: the texts record: 3 bytes, under its 8-byte head");

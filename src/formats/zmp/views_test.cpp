@@ -11,7 +11,7 @@ namespace {
 
 using namespace testing;
 
-Map openMap(const zf::MapSpec& s) {
+Map openMap(const zf::MapLayout& s) {
   auto m = openAs(zf::build(s), s.game);
   EXPECT_TRUE(m) << m.error().message();
   return m ? *m : Map{};
@@ -21,7 +21,7 @@ TEST(ZmpLoot, WalksRecordsWithTheVersionsHead) {
   for (std::uint32_t version : {988u, 989u}) {
     SCOPED_TRACE(version);
     const bool gold = version >= 989;
-    zf::MapSpec s = zf::basicMap(0);
+    zf::MapLayout s = zf::basicMap(0);
     s.version = version;
     s.loot = std::vector<zf::Bytes>{
         zf::lootRecord({.owner = 0,
@@ -53,7 +53,7 @@ TEST(ZmpLoot, WalksRecordsWithTheVersionsHead) {
 }
 
 TEST(ZmpLoot, RefusesSectionsThatDoNotMatchTheirCount) {
-  zf::MapSpec s = zf::basicMap(0);  // version 990: 20-byte heads
+  zf::MapLayout s = zf::basicMap(0);  // version 990: 20-byte heads
   const zf::Bytes one_item = zf::lootRecord({.items = {{.code = 1}}}, true);
   const struct {
     std::vector<zf::Bytes> records;
@@ -86,8 +86,8 @@ TEST(ZmpLoot, RefusesSectionsThatDoNotMatchTheirCount) {
 
 // Markers: 0 a trap, 1 a caster, 2 a unit spell for unit 7, 3 a unit spell claimed by loot,
 // 4 a caster claimed by loot, 5 a caster on cell (0, 0), 6 a unit spell naming 7 in B and 1 in C.
-zf::MapSpec enchantedMap() {
-  zf::MapSpec s = zf::basicMap(0);
+zf::MapLayout enchantedMap() {
+  zf::MapLayout s = zf::basicMap(0);
   s.markers = std::vector<zf::Bytes>{
       zf::markerRecord({.x = 0x305,
                         .y = 6,
@@ -125,7 +125,7 @@ TEST(ZmpEnchantments, DecodeTheTileMarkers) {
 }
 
 TEST(ZmpEnchantments, AMalformedBodyLeavesNoneWithoutFailingTheOpen) {
-  zf::MapSpec s = enchantedMap();
+  zf::MapLayout s = enchantedMap();
   // One byte too many; a count above the records; an element list running past the end.
   const std::vector<std::function<void(std::vector<zf::Rec>&)>> edits = {
       [](auto& r) { r.back().payload.push_back(0); },
@@ -158,7 +158,7 @@ TEST(ZmpEnchantments, CellBindings) {
                                   .LastX = 0x0B,
                                   .LastY = 0x0C}));
 
-  zf::MapSpec s = zf::basicMap(0);
+  zf::MapLayout s = zf::basicMap(0);
   s.markers = std::vector<zf::Bytes>{
       zf::markerRecord({.a = 3, .elements = {{1, 1, 1}}}),  // cell (0, 0): not a trap
       zf::markerRecord({.y = 4, .a = 3, .elements = {{1, 1, 1}}}),
@@ -188,7 +188,7 @@ TEST(ZmpEnchantments, BuildingCasters) {
                 {.Key = 0x12345, .X = 12, .Y = 13, .Spell = 0x11, .Power = 5, .Reach = 0xF4}}));
 
   // When the loot section is malformed no record counts as a sack.
-  zf::MapSpec s = enchantedMap();
+  zf::MapLayout s = enchantedMap();
   s.auto_counts = false;
   s.meta.count5 = 1;
   s.meta.word2c = 2;
