@@ -55,7 +55,7 @@ Services defaultServices();
 
 // The two process-wide function values through which the sequence gives the window its icons
 // and runs the game loop, so that either can be replaced whole.
-using IconSetter = std::function<void(const std::vector<image::RGBA>&)>;
+using IconSetter = std::function<void(const std::vector<image::NRGBA>&)>;
 using LoopRunner = std::function<Status(ui::App&)>;
 IconSetter& windowIconSetter();
 LoopRunner& gameLoopRunner();
