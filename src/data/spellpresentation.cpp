@@ -1,0 +1,47 @@
+#include "data/spellpresentation.h"
+
+#include <array>
+#include <map>
+#include <string>
+
+#include "data/spellcatalogue.h"
+
+namespace vellmark::data {
+
+namespace {
+
+const std::vector<LightStep>& burstLight() {
+  static const std::vector<LightStep> steps = {{1, 16}, {2, 8},  {3, 0},  {3, 0},  {3, 8}, {3, 16},
+                                               {3, 24}, {3, 32}, {3, 40}, {3, 46}, {3, 46}};
+  return steps;
+}
+
+SpellPresentation recordOf(SpellGame game) {
+  SpellPresentation p;
+  p.Game = game;
+  const int spells = static_cast<int>(GameProfile(game).Spells.size());
+  p.LastSoundRow = spells;
+  p.BurstLight = burstLight();
+  p.NamedRows = spells;
+  p.BookRows = SpellBookRows(game);
+  return p;
+}
+
+const std::map<std::string, SpellPresentation, std::less<>>& records() {
+  // Filled on first use; C++ makes the initialisation thread-safe and it never changes after.
+  static const std::map<std::string, SpellPresentation, std::less<>> table = {
+      {"kes1", recordOf(0)},
+      {"kes2", recordOf(1)},
+  };
+  return table;
+}
+
+}  // namespace
+
+const SpellPresentation* SpellPresentationFor(std::string_view game) {
+  const auto& table = records();
+  const auto it = table.find(game);
+  return it == table.end() ? nullptr : &it->second;
+}
+
+}  // namespace vellmark::data
