@@ -14,6 +14,17 @@ RGBA8 straight(RGBA8 c) {
   return {un(c.r), un(c.g), un(c.b), c.a};
 }
 
+RGBA8 straightFloor(RGBA8 c) {
+  if (c.a == 255) return c;
+  if (c.a == 0) return {};
+  // Widen to 16 bits a channel, undo the premultiplication and narrow again.
+  const std::uint32_t a = c.a * 0x101u;
+  auto un = [a](std::uint8_t v) {
+    return static_cast<std::uint8_t>(std::min(0xFFFFu, v * 0x101u * 0xFFFFu / a) >> 8);
+  };
+  return {un(c.r), un(c.g), un(c.b), c.a};
+}
+
 RGBA8 premultiplied(RGBA8 c) {
   if (c.a == 255) return c;
   auto mul = [&](std::uint8_t v) {

@@ -22,6 +22,10 @@ struct RGBA8 {
 // and the premultiplied form of a straight one.
 RGBA8 straight(RGBA8 premultiplied);
 RGBA8 premultiplied(RGBA8 straight);
+// The straight form worked out at 16 bits a channel and rounded down, as the file writers and
+// colour reduction store it: for a partly transparent colour it may lie one below `straight`.
+// Channels above alpha (not a valid premultiplied colour) give 255.
+RGBA8 straightFloor(RGBA8 premultiplied);
 
 // A rectangle [x0, x1) x [y0, y1).
 struct Rect {

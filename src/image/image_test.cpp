@@ -38,6 +38,24 @@ TEST(Image, AlphaForms) {
   EXPECT_EQ(straight({1, 2, 3, 255}), (RGBA8{1, 2, 3, 255}));
 }
 
+TEST(Image, StraightFloorRoundsDown) {
+  struct Case {
+    RGBA8 in, floor, nearest;
+  };
+  const Case cases[] = {
+      {{100, 50, 0, 128}, {199, 99, 0, 128}, {199, 100, 0, 128}},
+      {{100, 50, 25, 128}, {199, 99, 49, 128}, {199, 100, 50, 128}},
+      {{1, 2, 3, 255}, {1, 2, 3, 255}, {1, 2, 3, 255}},
+      {{9, 9, 9, 0}, {}, {}},
+      {{128, 128, 1, 128}, {255, 255, 1, 128}, {255, 255, 2, 128}},
+      {{255, 200, 0, 128}, {255, 255, 0, 128}, {255, 255, 0, 128}},  // above alpha: saturates
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(straightFloor(c.in), c.floor) << int{c.in.r} << "," << int{c.in.a};
+    EXPECT_EQ(straight(c.in), c.nearest) << int{c.in.r} << "," << int{c.in.a};
+  }
+}
+
 TEST(Image, SubIsClippedCopy) {
   RGBA p = RGBA::make(3, 3);
   p.set(2, 2, {7, 7, 7, 255});
