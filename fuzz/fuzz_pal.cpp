@@ -4,6 +4,7 @@
 #include <span>
 
 #include "formats/pal/pal.h"
+#include "image/image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::span<const std::uint8_t> in(data, size);
@@ -15,15 +16,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int width = data[1] % 32 + 1;
   const std::size_t pixels = (size - 2) / 4;
   const int height = static_cast<int>(pixels / static_cast<std::size_t>(width));
-  vellmark::pal::NRGBAImage img(vellmark::pal::Rect{3, -2, 3 + width, -2 + height});
+  auto img = vellmark::image::NRGBA::make(width, height);
   for (int i = 0; i < width * height; ++i) {
     const std::uint8_t* p = data + 2 + 4 * i;
-    img.Set(3 + i % width, -2 + i / width, {p[0], p[1], p[2], p[3]});
+    img.set(i % width, i / width, {p[0], p[1], p[2], p[3]});
   }
   auto out = vellmark::pal::Reduce(img, n);
-  if (out && out->Palette.size() > static_cast<std::size_t>(n)) __builtin_trap();
-  vellmark::pal::RGBAImage pre(img.Bounds);
-  pre.Pix = img.Pix;
+  if (out && out->palette.size() > static_cast<std::size_t>(n)) __builtin_trap();
+  if (out) (void)vellmark::pal::Reduce(*out, n);
+  auto pre = vellmark::image::RGBA::make(width, height);
+  pre.pix = img.pix;
   (void)vellmark::pal::Reduce(pre, n);
   return 0;
 }

@@ -9,7 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::span<const std::uint8_t> in(data, size);
   if (auto s = vellmark::spr16::DecodeA(in, true)) {
     for (const auto& f : s->Frames) {
-      if (f.Pixels.size() != static_cast<std::size_t>(f.Width) * static_cast<std::size_t>(f.Height)) {
+      if (f.Pixels.size() !=
+          static_cast<std::size_t>(f.Width) * static_cast<std::size_t>(f.Height)) {
         __builtin_trap();
       }
       (void)f.RGBA(s->Palette);

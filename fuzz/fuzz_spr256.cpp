@@ -9,7 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   auto s = vellmark::spr256::Decode(std::span<const std::uint8_t>(data, size));
   if (!s) return 0;
-  std::array<vellmark::pal::RGBA, 256> ramp;
+  std::array<vellmark::image::RGBA8, 256> ramp;
   for (std::size_t i = 0; i < ramp.size(); ++i) {
     const auto v = static_cast<std::uint8_t>(i);
     ramp[i] = {v, v, v, 255};

@@ -9,6 +9,7 @@
 
 #include "errs/errs.h"
 #include "formats/pal/pal.h"
+#include "image/image.h"
 
 namespace vellmark::bmp {
 
@@ -20,19 +21,19 @@ struct Image {
   // The pixel at (x, y), black outside the image.
   pal::Color At(int x, int y) const;
   // The whole image as an opaque RGBA picture; nothing when it has no pixels.
-  std::optional<pal::RGBAImage> RGBA() const;
+  std::optional<image::RGBA> RGBA() const;
   // A new picture of the rectangle's size with its origin at (0, 0); pixels the image lacks
   // are opaque black.
-  pal::RGBAImage SubRGBA(pal::Rect r) const;
+  image::RGBA SubRGBA(image::Rect r) const;
 };
 
 // A 24-bit file.
 Result<Image> Decode(std::span<const std::uint8_t> data);
 // A 24-bit file as an opaque RGBA picture.
-Result<pal::RGBAImage> DecodeRGBA(std::span<const std::uint8_t> data);
+Result<image::RGBA> DecodeRGBA(std::span<const std::uint8_t> data);
 // An 8-bit file: its indices, and its colour table (opaque) as the palette.
-Result<pal::PalettedImage> DecodePaletted(std::span<const std::uint8_t> data);
+Result<image::Paletted> DecodePaletted(std::span<const std::uint8_t> data);
 // An 8-bit file of a paletted picture (1 to 256 palette colours), rows stored bottom-up.
-Result<std::vector<std::uint8_t>> EncodePaletted(const pal::PalettedImage& img);
+Result<std::vector<std::uint8_t>> EncodePaletted(const image::Paletted& img);
 
 }  // namespace vellmark::bmp

@@ -47,8 +47,8 @@ TEST(BmpDecode, TrueColourRowsInBothOrders) {
     EXPECT_EQ(rgbOf(*img), px) << height;
     auto rgba = DecodeRGBA(file);
     ASSERT_TRUE(rgba);
-    EXPECT_EQ(rgba->Bounds, (pal::Rect{0, 0, 1, 3}));
-    EXPECT_EQ(rgba->At(0, 2), (pal::RGBA{px[6], px[7], px[8], 255}));
+    EXPECT_EQ(rgba->bounds(), (image::Rect{0, 0, 1, 3}));
+    EXPECT_EQ(rgba->at(0, 2), (image::RGBA8{px[6], px[7], px[8], 255}));
   }
 }
 
@@ -83,10 +83,10 @@ TEST(BmpDecode, PalettedIndicesAndTable) {
   ASSERT_EQ(file.size(), 54u + 12u + 16u);
   auto img = DecodePaletted(file);
   ASSERT_TRUE(img) << img.error().message();
-  EXPECT_EQ(img->Bounds, (pal::Rect{0, 0, 5, 2}));
-  EXPECT_EQ(img->Pix, idx);
-  EXPECT_EQ(img->Palette,
-            (std::vector<pal::RGBA>{{10, 20, 30, 255}, {40, 50, 60, 255}, {70, 80, 90, 255}}));
+  EXPECT_EQ(img->bounds(), (image::Rect{0, 0, 5, 2}));
+  EXPECT_EQ(img->pix, idx);
+  EXPECT_EQ(img->palette,
+            (std::vector<image::RGBA8>{{10, 20, 30, 255}, {40, 50, 60, 255}, {70, 80, 90, 255}}));
 }
 
 TEST(BmpDecode, HeaderRefusals) {
@@ -165,23 +165,24 @@ TEST(BmpImage, PixelsOutsideAreBlack) {
   EXPECT_EQ(img.At(-1, 0), (pal::Color{}));
   EXPECT_EQ(img.At(0, 1), (pal::Color{}));
 
-  const pal::RGBAImage sub = img.SubRGBA(pal::Rect{1, -1, 4, 1});
-  EXPECT_EQ(sub.Bounds, (pal::Rect{0, 0, 3, 2}));
-  EXPECT_EQ(sub.At(0, 0), (pal::RGBA{0, 0, 0, 255}));
-  EXPECT_EQ(sub.At(0, 1), (pal::RGBA{4, 5, 6, 255}));
-  EXPECT_EQ(sub.At(2, 1), (pal::RGBA{0, 0, 0, 255}));
+  const image::RGBA sub = img.SubRGBA(image::Rect{1, -1, 4, 1});
+  EXPECT_EQ(sub.bounds(), (image::Rect{0, 0, 3, 2}));
+  EXPECT_EQ(sub.at(0, 0), (image::RGBA8{0, 0, 0, 255}));
+  EXPECT_EQ(sub.at(0, 1), (image::RGBA8{4, 5, 6, 255}));
+  EXPECT_EQ(sub.at(2, 1), (image::RGBA8{0, 0, 0, 255}));
 
   auto whole = img.RGBA();
   ASSERT_TRUE(whole);
-  EXPECT_EQ(whole->At(0, 0), (pal::RGBA{1, 2, 3, 255}));
+  EXPECT_EQ(whole->at(0, 0), (image::RGBA8{1, 2, 3, 255}));
   EXPECT_FALSE(Image{}.RGBA());
-  EXPECT_EQ(Image{}.SubRGBA(pal::Rect{0, 0, 1, 1}).At(0, 0), (pal::RGBA{0, 0, 0, 255}));
+  EXPECT_EQ(Image{}.SubRGBA(image::Rect{0, 0, 1, 1}).at(0, 0), (image::RGBA8{0, 0, 0, 255}));
 }
 
 TEST(BmpEncode, WritesTheHeaderTableAndBottomRowFirst) {
-  pal::PalettedImage img(pal::Rect{10, 20, 13, 22}, {{255, 0, 0, 255}, {0, 0, 128, 128}});
-  img.SetIndex(10, 20, 1);  // top-left
-  img.SetIndex(12, 21, 1);  // bottom-right
+  image::Paletted img = image::Paletted::make(3, 2);
+  img.palette = {{255, 0, 0, 255}, {0, 0, 128, 128}};
+  img.setIndex(0, 0, 1);  // top-left
+  img.setIndex(2, 1, 1);  // bottom-right
   auto out = EncodePaletted(img);
   ASSERT_TRUE(out) << out.error().message();
   const Bytes want = {
@@ -197,24 +198,26 @@ TEST(BmpEncode, WritesTheHeaderTableAndBottomRowFirst) {
   EXPECT_EQ(*out, want);
   auto back = DecodePaletted(*out);
   ASSERT_TRUE(back);
-  EXPECT_EQ(back->IndexAt(0, 0), 1);
-  EXPECT_EQ(back->IndexAt(2, 1), 1);
-  EXPECT_EQ(back->IndexAt(1, 0), 0);
-  EXPECT_EQ(back->Palette[1], (pal::RGBA{0, 0, 255, 255}));
+  EXPECT_EQ(back->index(0, 0), 1);
+  EXPECT_EQ(back->index(2, 1), 1);
+  EXPECT_EQ(back->index(1, 0), 0);
+  EXPECT_EQ(back->palette[1], (image::RGBA8{0, 0, 255, 255}));
 }
 
 TEST(BmpEncode, Refusals) {
-  pal::PalettedImage ok(pal::Rect{0, 0, 2, 1}, {{1, 1, 1, 255}});
-  ok.SetIndex(1, 0, 1);
+  auto picture = [](int w, int h, std::size_t colours) {
+    image::Paletted p = image::Paletted::make(w, h);
+    p.palette.resize(colours);
+    return p;
+  };
+  image::Paletted ok = picture(2, 1, 1);
+  ok.setIndex(1, 0, 1);
   EXPECT_EQ(EncodePaletted(ok).error().message(),
             "bmp: pixel (1,0) index 1 outside the 1-entry palette");
-  EXPECT_EQ(EncodePaletted(pal::PalettedImage(pal::Rect{0, 0, 0, 3}, {{}})).error().message(),
-            "bmp: 0x3 picture");
-  EXPECT_EQ(EncodePaletted(pal::PalettedImage(pal::Rect{0, 0, 1, 1}, {})).error().message(),
+  EXPECT_EQ(EncodePaletted(picture(0, 3, 1)).error().message(), "bmp: 0x3 picture");
+  EXPECT_EQ(EncodePaletted(picture(1, 1, 0)).error().message(),
             "bmp: 0 palette entries, want 1 to 256");
-  EXPECT_EQ(EncodePaletted(pal::PalettedImage(pal::Rect{0, 0, 1, 1}, std::vector<pal::RGBA>(257)))
-                .error()
-                .message(),
+  EXPECT_EQ(EncodePaletted(picture(1, 1, 257)).error().message(),
             "bmp: 257 palette entries, want 1 to 256");
 }
 
@@ -273,8 +276,8 @@ TEST(BmpImageMagick, ReadsWhatImageMagickWrites) {
   ASSERT_EQ(tc[28], 24);
   auto rgba = DecodeRGBA(tc);
   ASSERT_TRUE(rgba) << rgba.error().message();
-  EXPECT_EQ(rgba->Pix, magickRGBA(convert, true_colour));
-  EXPECT_EQ(rgba->Pix, withAlpha(rgb));
+  EXPECT_EQ(rgba->pix, magickRGBA(convert, true_colour));
+  EXPECT_EQ(rgba->pix, withAlpha(rgb));
 
   const std::string paletted = dir / "paletted.bmp";
   run(convert + " '" + ppm + "' -compress None -type Palette BMP3:'" + paletted + "'");
@@ -286,8 +289,8 @@ TEST(BmpImageMagick, ReadsWhatImageMagickWrites) {
   Bytes colours;
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
-      const pal::RGBA c = img->At(x, y);
-      colours.insert(colours.end(), {c.R, c.G, c.B, c.A});
+      const image::RGBA8 c = img->at(x, y);
+      colours.insert(colours.end(), {c.r, c.g, c.b, c.a});
     }
   }
   EXPECT_EQ(colours, magickRGBA(convert, paletted));
@@ -299,18 +302,19 @@ TEST(BmpImageMagick, ImageMagickReadsWhatWeWrite) {
   ASSERT_FALSE(convert.empty()) << "ImageMagick's convert is missing; run tools/install-deps.sh";
   testkit::TempDir dir;
   const int w = 6, h = 3;
-  std::vector<pal::RGBA> palette;
+  std::vector<image::RGBA8> palette;
   for (int i = 0; i < 40; ++i) {
     palette.push_back({static_cast<std::uint8_t>(i * 6), static_cast<std::uint8_t>(255 - i),
                        static_cast<std::uint8_t>(i * i % 256), 255});
   }
-  pal::PalettedImage img(pal::Rect{0, 0, w, h}, palette);
+  image::Paletted img = image::Paletted::make(w, h);
+  img.palette = palette;
   Bytes want;
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
       const auto index = static_cast<std::uint8_t>((x * 7 + y * 13) % 40);
-      img.SetIndex(x, y, index);
-      want.insert(want.end(), {palette[index].R, palette[index].G, palette[index].B, 255});
+      img.setIndex(x, y, index);
+      want.insert(want.end(), {palette[index].r, palette[index].g, palette[index].b, 255});
     }
   }
   auto bytes = EncodePaletted(img);

@@ -113,12 +113,12 @@ Result<Image> Decode(std::span<const std::uint8_t> data) {
   return img;
 }
 
-Result<pal::RGBAImage> DecodeRGBA(std::span<const std::uint8_t> data) {
+Result<image::RGBA> DecodeRGBA(std::span<const std::uint8_t> data) {
   const header h = VM_TRY(parse(data, 24));
-  pal::RGBAImage img(pal::Rect{0, 0, static_cast<int>(h.width), static_cast<int>(h.rows)});
+  image::RGBA img = image::RGBA::make(static_cast<int>(h.width), static_cast<int>(h.rows));
   for (std::uint64_t y = 0; y < h.rows; ++y) {
     const std::uint8_t* row = data.data() + rowAt(h, y);
-    std::uint8_t* out = img.Pix.data() + 4 * y * h.width;
+    std::uint8_t* out = img.pix.data() + 4 * y * h.width;
     for (std::uint64_t x = 0; x < h.width; ++x) {
       out[4 * x] = row[3 * x + 2];
       out[4 * x + 1] = row[3 * x + 1];
@@ -129,13 +129,11 @@ Result<pal::RGBAImage> DecodeRGBA(std::span<const std::uint8_t> data) {
   return img;
 }
 
-Result<pal::PalettedImage> DecodePaletted(std::span<const std::uint8_t> data) {
+Result<image::Paletted> DecodePaletted(std::span<const std::uint8_t> data) {
   const header h = VM_TRY(parse(data, 8));
-  std::vector<pal::RGBA> palette;
-  palette.reserve(h.table.size());
-  for (const pal::Color& c : h.table) palette.push_back(c.Opaque());
-  pal::PalettedImage img(pal::Rect{0, 0, static_cast<int>(h.width), static_cast<int>(h.rows)},
-                         std::move(palette));
+  image::Paletted img = image::Paletted::make(static_cast<int>(h.width), static_cast<int>(h.rows));
+  img.palette.reserve(h.table.size());
+  for (const pal::Color& c : h.table) img.palette.push_back(c.Opaque());
   const std::uint64_t entries = h.table.size();
   for (std::uint64_t y = 0; y < h.rows; ++y) {
     const std::uint8_t* row = data.data() + rowAt(h, y);
@@ -144,7 +142,7 @@ Result<pal::PalettedImage> DecodePaletted(std::span<const std::uint8_t> data) {
         return errs::fail(gofmt::sprintf("bmp: pixel (%d,%d) index %d outside the %d-entry palette",
                                          x, y, row[x], entries));
       }
-      img.Pix[y * h.width + x] = row[x];
+      img.pix[y * h.width + x] = row[x];
     }
   }
   return img;

@@ -4,11 +4,11 @@
 
 namespace vellmark::bmp {
 
-Result<std::vector<std::uint8_t>> EncodePaletted(const pal::PalettedImage& img) {
-  const int w = img.Bounds.Dx();
-  const int h = img.Bounds.Dy();
+Result<std::vector<std::uint8_t>> EncodePaletted(const image::Paletted& img) {
+  const int w = img.width;
+  const int h = img.height;
   if (w < 1 || h < 1) return errs::fail(gofmt::sprintf("bmp: %dx%d picture", w, h));
-  const std::size_t n = img.Palette.size();
+  const std::size_t n = img.palette.size();
   if (n < 1 || n > 256) {
     return errs::fail(gofmt::sprintf("bmp: %d palette entries, want 1 to %d", n, 256));
   }
@@ -35,11 +35,11 @@ Result<std::vector<std::uint8_t>> EncodePaletted(const pal::PalettedImage& img) 
   out.u32(0);
   out.u32(static_cast<std::uint32_t>(n));
   out.u32(0);
-  for (const pal::RGBA& c : img.Palette) {
-    const pal::RGBA s = pal::straight(c);
-    out.u8(s.B);
-    out.u8(s.G);
-    out.u8(s.R);
+  for (const image::RGBA8& c : img.palette) {
+    const image::RGBA8 s = image::straightFloor(c);
+    out.u8(s.b);
+    out.u8(s.g);
+    out.u8(s.r);
     out.u8(0);
   }
   std::vector<std::uint8_t> bytes = out.take();
@@ -47,7 +47,7 @@ Result<std::vector<std::uint8_t>> EncodePaletted(const pal::PalettedImage& img) 
   for (int y = 0; y < h; ++y) {
     const std::uint64_t row = offset + stride * static_cast<std::uint64_t>(h - 1 - y);
     for (int x = 0; x < w; ++x) {
-      const std::uint8_t index = img.IndexAt(img.Bounds.X0 + x, img.Bounds.Y0 + y);
+      const std::uint8_t index = img.index(x, y);
       if (index >= n) {
         return errs::fail(gofmt::sprintf("bmp: pixel (%d,%d) index %d outside the %d-entry palette",
                                          x, y, index, n));

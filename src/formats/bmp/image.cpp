@@ -9,19 +9,17 @@ pal::Color Image::At(int x, int y) const {
   return i < Pix.size() ? Pix[i] : pal::Color{};
 }
 
-std::optional<pal::RGBAImage> Image::RGBA() const {
+std::optional<image::RGBA> Image::RGBA() const {
   if (Width <= 0 || Height <= 0) return std::nullopt;
-  return SubRGBA(pal::Rect{0, 0, Width, Height});
+  return SubRGBA(image::Rect{0, 0, Width, Height});
 }
 
-pal::RGBAImage Image::SubRGBA(pal::Rect r) const {
-  const int w = r.Dx() > 0 ? r.Dx() : 0;
-  const int h = r.Dy() > 0 ? r.Dy() : 0;
-  pal::RGBAImage out(pal::Rect{0, 0, w, h});
-  for (int j = 0; j < h; ++j) {
-    for (int i = 0; i < w; ++i) {
+image::RGBA Image::SubRGBA(image::Rect r) const {
+  image::RGBA out = image::RGBA::make(r.dx(), r.dy());
+  for (int j = 0; j < out.height; ++j) {
+    for (int i = 0; i < out.width; ++i) {
       // At answers black for points outside the image, which is what those pixels show.
-      out.Set(i, j, At(r.X0 + i, r.Y0 + j).Opaque());
+      out.set(i, j, At(r.x0 + i, r.y0 + j).Opaque());
     }
   }
   return out;

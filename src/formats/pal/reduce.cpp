@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "formats/pal/pal.h"
@@ -44,23 +45,22 @@ struct Box {
 };
 
 // Straight 8-bit colour of a pixel: a fully transparent pixel counts as black.
-std::uint32_t keyOf(RGBA straight_colour) {
-  if (straight_colour.A == 0) return 0;
-  return std::uint32_t{straight_colour.R} << 16 | std::uint32_t{straight_colour.G} << 8 |
-         straight_colour.B;
+std::uint32_t keyOf(image::RGBA8 straight_colour) {
+  if (straight_colour.a == 0) return 0;
+  return std::uint32_t{straight_colour.r} << 16 | std::uint32_t{straight_colour.g} << 8 |
+         straight_colour.b;
 }
 
 template <class Image, class StraightAt>
-Result<PalettedImage> reduce(const Image& img, int n, StraightAt at) {
+Result<image::Paletted> reduce(const Image& img, int n, StraightAt at) {
   if (n < 1 || n > kMaxColours) {
     return errs::fail(gofmt::sprintf("pal: %d colours, want 1 to %d", n, kMaxColours));
   }
-  const Rect r = img.Bounds;
-  if (r.Empty()) return errs::fail("pal: empty picture");
+  if (img.empty()) return errs::fail("pal: empty picture");
 
   std::unordered_map<std::uint32_t, std::uint64_t> histogram;
-  for (int y = r.Y0; y < r.Y1; ++y) {
-    for (int x = r.X0; x < r.X1; ++x) ++histogram[keyOf(at(img, x, y))];
+  for (int y = 0; y < img.height; ++y) {
+    for (int x = 0; x < img.width; ++x) ++histogram[keyOf(at(img, x, y))];
   }
   Box first;
   first.buckets.reserve(histogram.size());
@@ -100,7 +100,7 @@ Result<PalettedImage> reduce(const Image& img, int n, StraightAt at) {
     boxes.push_back(std::move(tail));  // may move `box`; it is not used after this
   }
 
-  std::vector<RGBA> palette;
+  std::vector<image::RGBA8> palette;
   palette.reserve(boxes.size());
   std::unordered_map<std::uint32_t, std::uint8_t> index_of;
   for (std::size_t i = 0; i < boxes.size(); ++i) {
@@ -113,30 +113,32 @@ Result<PalettedImage> reduce(const Image& img, int n, StraightAt at) {
     auto mean = [total](std::uint64_t s) {
       return static_cast<std::uint8_t>((s + total / 2) / total);
     };
-    palette.push_back(RGBA{mean(sum[0]), mean(sum[1]), mean(sum[2]), 255});
+    palette.push_back(image::RGBA8{mean(sum[0]), mean(sum[1]), mean(sum[2]), 255});
   }
 
-  PalettedImage out(Rect{0, 0, r.Dx(), r.Dy()}, std::move(palette));
-  for (int y = r.Y0; y < r.Y1; ++y) {
-    for (int x = r.X0; x < r.X1; ++x) {
-      out.SetIndex(x - r.X0, y - r.Y0, index_of.at(keyOf(at(img, x, y))));
-    }
+  image::Paletted out = image::Paletted::make(img.width, img.height);
+  out.palette = std::move(palette);
+  for (int y = 0; y < img.height; ++y) {
+    for (int x = 0; x < img.width; ++x) out.setIndex(x, y, index_of.at(keyOf(at(img, x, y))));
   }
   return out;
 }
 
 }  // namespace
 
-Result<PalettedImage> Reduce(const RGBAImage& img, int n) {
-  return reduce(img, n, [](const RGBAImage& i, int x, int y) { return straight(i.At(x, y)); });
+Result<image::Paletted> Reduce(const image::RGBA& img, int n) {
+  return reduce(
+      img, n, [](const image::RGBA& i, int x, int y) { return image::straightFloor(i.at(x, y)); });
 }
 
-Result<PalettedImage> Reduce(const NRGBAImage& img, int n) {
-  return reduce(img, n, [](const NRGBAImage& i, int x, int y) { return i.At(x, y); });
+Result<image::Paletted> Reduce(const image::NRGBA& img, int n) {
+  return reduce(img, n, [](const image::NRGBA& i, int x, int y) { return i.at(x, y); });
 }
 
-Result<PalettedImage> Reduce(const PalettedImage& img, int n) {
-  return reduce(img, n, [](const PalettedImage& i, int x, int y) { return straight(i.At(x, y)); });
+Result<image::Paletted> Reduce(const image::Paletted& img, int n) {
+  return reduce(img, n, [](const image::Paletted& i, int x, int y) {
+    return image::straightFloor(i.at(x, y));
+  });
 }
 
 }  // namespace vellmark::pal

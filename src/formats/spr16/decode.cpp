@@ -241,23 +241,23 @@ Result<std::vector<int>> Advances(std::span<const std::uint8_t> data) {
   return out;
 }
 
-std::vector<pal::RGBA> FrameA::Colors(std::span<const pal::Color> palette) const {
-  std::vector<pal::RGBA> out;
+std::vector<image::RGBA8> FrameA::Colors(std::span<const pal::Color> palette) const {
+  std::vector<image::RGBA8> out;
   out.reserve(Pixels.size());
   for (const PixelA& p : Pixels) {
     if (!p.Painted) {
-      out.push_back(pal::RGBA{});
+      out.push_back(image::RGBA8{});
       continue;
     }
     const pal::Color c = p.Index < palette.size() ? palette[p.Index] : pal::Color{};
     const unsigned a = (p.Level * 255u + 255u) >> 4;
     auto scale = [a](std::uint8_t v) { return static_cast<std::uint8_t>(v * a / 255u); };
-    out.push_back(pal::RGBA{scale(c.R), scale(c.G), scale(c.B), static_cast<std::uint8_t>(a)});
+    out.push_back(image::RGBA8{scale(c.R), scale(c.G), scale(c.B), static_cast<std::uint8_t>(a)});
   }
   return out;
 }
 
-pal::RGBAImage FrameA::RGBA(std::span<const pal::Color> palette) const {
+image::RGBA FrameA::RGBA(std::span<const pal::Color> palette) const {
   return pal::Picture(Width, Height, Colors(palette));
 }
 

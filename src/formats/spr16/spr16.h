@@ -10,6 +10,7 @@
 
 #include "errs/errs.h"
 #include "formats/pal/pal.h"
+#include "image/image.h"
 
 namespace vellmark::spr16 {
 
@@ -38,8 +39,8 @@ struct FrameA {
 
   // One premultiplied colour a pixel: transparent where unpainted, else the palette colour
   // (black past its end) at the alpha of the level.
-  std::vector<pal::RGBA> Colors(std::span<const pal::Color> palette) const;
-  pal::RGBAImage RGBA(std::span<const pal::Color> palette) const;
+  std::vector<image::RGBA8> Colors(std::span<const pal::Color> palette) const;
+  image::RGBA RGBA(std::span<const pal::Color> palette) const;
 };
 
 struct SpriteA {

@@ -234,7 +234,7 @@ TEST(Spr16, EncodedGridsDecodeBack) {
 TEST(Spr16A, ColoursArePremultipliedByLevel) {
   FrameA f{5, 1, {{0, 15, true}, {0, 0, true}, {1, 7, true}, {9, 15, true}, {0, 15, false}}};
   const std::vector<pal::Color> palette = {{200, 100, 51}, {255, 255, 255}};
-  const std::vector<pal::RGBA> want = {
+  const std::vector<image::RGBA8> want = {
       {200, 100, 51, 255},
       {11, 5, 3, 15},  // level 0: alpha 15; 200 * 15 / 255 = 11.76 rounds down
       {127, 127, 127, 127},
@@ -242,13 +242,13 @@ TEST(Spr16A, ColoursArePremultipliedByLevel) {
       {0, 0, 0, 0},
   };
   EXPECT_EQ(f.Colors(palette), want);
-  const pal::RGBAImage img = f.RGBA(palette);
-  EXPECT_EQ(img.Bounds, (pal::Rect{0, 0, 5, 1}));
-  EXPECT_EQ(img.At(2, 0), want[2]);
+  const image::RGBA img = f.RGBA(palette);
+  EXPECT_EQ(img.bounds(), (image::Rect{0, 0, 5, 1}));
+  EXPECT_EQ(img.at(2, 0), want[2]);
 
   std::vector<int> alphas;
   for (std::uint8_t level = 0; level < 16; ++level) {
-    alphas.push_back(FrameA{1, 1, {{0, level, true}}}.Colors(palette)[0].A);
+    alphas.push_back(FrameA{1, 1, {{0, level, true}}}.Colors(palette)[0].a);
   }
   EXPECT_EQ(alphas, (std::vector<int>{15, 31, 47, 63, 79, 95, 111, 127, 143, 159, 175, 191, 207,
                                       223, 239, 255}));

@@ -144,17 +144,17 @@ Result<Sprite> Decode(std::span<const std::uint8_t> data) {
   return s;
 }
 
-std::optional<std::array<pal::RGBA, 256>> Sprite::Table() const {
+std::optional<std::array<image::RGBA8, 256>> Sprite::Table() const {
   if (!HasPalette || Palette.size() != 256) return std::nullopt;
-  std::array<pal::RGBA, 256> out;
+  std::array<image::RGBA8, 256> out;
   for (std::size_t i = 0; i < 256; ++i) out[i] = Palette[i].Opaque();
   return out;
 }
 
-pal::RGBAImage Frame::RGBA(const std::array<pal::RGBA, 256>& table) const {
-  std::vector<pal::RGBA> colours;
+image::RGBA Frame::RGBA(const std::array<image::RGBA8, 256>& table) const {
+  std::vector<image::RGBA8> colours;
   colours.reserve(Pixels.size());
-  for (const Pixel& p : Pixels) colours.push_back(p.Opaque ? table[p.Index] : pal::RGBA{});
+  for (const Pixel& p : Pixels) colours.push_back(p.Opaque ? table[p.Index] : image::RGBA8{});
   return pal::Picture(Width, Height, colours);
 }
 

@@ -12,6 +12,7 @@
 
 #include "errs/errs.h"
 #include "formats/pal/pal.h"
+#include "image/image.h"
 
 namespace vellmark::spr256 {
 
@@ -31,7 +32,7 @@ struct Frame {
   std::vector<Pixel> Pixels;  // Width * Height, rows top to bottom
 
   // The frame drawn with a colour table: the entry of each opaque pixel, transparent elsewhere.
-  pal::RGBAImage RGBA(const std::array<pal::RGBA, 256>& table) const;
+  image::RGBA RGBA(const std::array<image::RGBA8, 256>& table) const;
 };
 
 struct Sprite {
@@ -40,7 +41,7 @@ struct Sprite {
   std::vector<Frame> Frames;
 
   // The sprite's own table, opaque; nothing when it has none.
-  std::optional<std::array<pal::RGBA, 256>> Table() const;
+  std::optional<std::array<image::RGBA8, 256>> Table() const;
 };
 
 Result<Sprite> Decode(std::span<const std::uint8_t> data);

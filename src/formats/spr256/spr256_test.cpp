@@ -53,12 +53,12 @@ TEST(Spr256, ReadsItsOwnTable) {
   EXPECT_EQ(s->Palette[1], (pal::Color{40, 50, 60}));
   auto table = s->Table();
   ASSERT_TRUE(table);
-  EXPECT_EQ((*table)[0], (pal::RGBA{10, 20, 30, 255}));
-  EXPECT_EQ((*table)[255], (pal::RGBA{0, 0, 0, 255}));
-  const pal::RGBAImage img = s->Frames[0].RGBA(*table);
-  EXPECT_EQ(img.Bounds, (pal::Rect{0, 0, 2, 1}));
-  EXPECT_EQ(img.At(0, 0), (pal::RGBA{40, 50, 60, 255}));
-  EXPECT_EQ(img.At(1, 0), (pal::RGBA{0, 0, 0, 0}));
+  EXPECT_EQ((*table)[0], (image::RGBA8{10, 20, 30, 255}));
+  EXPECT_EQ((*table)[255], (image::RGBA8{0, 0, 0, 255}));
+  const image::RGBA img = s->Frames[0].RGBA(*table);
+  EXPECT_EQ(img.bounds(), (image::Rect{0, 0, 2, 1}));
+  EXPECT_EQ(img.at(0, 0), (image::RGBA8{40, 50, 60, 255}));
+  EXPECT_EQ(img.at(1, 0), (image::RGBA8{0, 0, 0, 0}));
 
   Sprite damaged = *s;
   damaged.Palette.pop_back();
