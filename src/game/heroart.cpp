@@ -1,0 +1,67 @@
+#include "game/heroart.h"
+
+#include <string>
+#include <utility>
+
+#include "data/bodies.h"
+
+namespace vellmark::game {
+
+namespace {
+
+// "units/<folder>/<body>/sprites<suffix>.256", or empty when a part is missing.
+std::string bodySheet(std::string_view folder, std::string_view body, std::string_view suffix) {
+  if (folder.empty() || body.empty()) return {};
+  return "units/" + std::string(folder) + "/" + std::string(body) + "/sprites" +
+         std::string(suffix) + ".256";
+}
+
+const terrain::UnitClass* baseClass(const terrain::UnitSet& set, std::string_view body) {
+  const auto it = set.Classes.find(data::BodyNumber(body));
+  return it == set.Classes.end() ? nullptr : &it->second;
+}
+
+}  // namespace
+
+std::shared_ptr<const terrain::UnitClass> heroDyingBody(sheetCache& cache,
+                                                        const terrain::UnitSet& set,
+                                                        std::string_view folder,
+                                                        std::string_view body) {
+  const std::string_view dying = body == "mage" || body == "mage_st" ? "mage_st" : "unarmed";
+  const terrain::UnitClass* base = baseClass(set, dying);
+  if (base == nullptr) return nullptr;
+  const std::string sheet = bodySheet(folder, dying, "");
+  terrain::FrameList frames = cache.frames(sheet);
+  if (frames.empty()) return nullptr;
+  auto out = std::make_shared<terrain::UnitClass>(*base);
+  out->Boundary = cache.boundaryFrames(frames, sheet, bodySheet(folder, dying, "b"));
+  out->Frames = std::move(frames);
+  out->Tiers.clear();
+  out->Corpse = nullptr;
+  return out;
+}
+
+void LoadHeroBody(const installinfo::EntrySource* src, terrain::UnitSet* set,
+                  std::string_view folder, std::string_view body) {
+  if (src == nullptr || set == nullptr) return;
+  const std::string key = !folder.empty() && !body.empty()
+                              ? std::string(folder) + "/" + std::string(body)
+                              : std::string();
+  if (set->Bodies.contains(key)) return;
+  const terrain::UnitClass* base = baseClass(*set, body);
+  if (base == nullptr) return;
+  sheetCache cache(src);
+  const std::string sheet = bodySheet(folder, body, "");
+  terrain::FrameList frames = cache.frames(sheet);
+  if (frames.empty()) return;
+  terrain::FrameList boundary = cache.boundaryFrames(frames, sheet, bodySheet(folder, body, "b"));
+  auto dying = heroDyingBody(cache, *set, folder, body);
+  terrain::UnitClass c = *base;
+  c.Frames = std::move(frames);
+  c.Tiers.clear();
+  c.Boundary = std::move(boundary);
+  if (dying) c.Corpse = std::move(dying);
+  set->Bodies[key] = std::move(c);
+}
+
+}  // namespace vellmark::game

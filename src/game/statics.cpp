@@ -1,0 +1,73 @@
+#include "game/statics.h"
+
+#include <string>
+#include <utility>
+
+#include "formats/reg/reg.h"
+#include "game/boundaryshadow.h"
+#include "gofmt/gofmt.h"
+
+namespace vellmark::game {
+
+namespace {
+
+constexpr std::string_view kObjectsRegistry = "graphics/objects/objects.reg";
+
+}  // namespace
+
+Result<data::ObjectClasses> LoadObjectCatalog(const installinfo::EntrySource* src) {
+  if (src == nullptr) {
+    return errs::fail(gofmt::sprintf("%s: no graphics archive", kObjectsRegistry));
+  }
+  auto bytes = VM_TRY(src->ReadFile(kObjectsRegistry));
+  auto parsed = reg::Parse(bytes);
+  if (!parsed) return errs::fail(gofmt::errorf("%s: %w", kObjectsRegistry, parsed.error()));
+  auto classes = data::LoadObjectClasses(*parsed);
+  if (!classes) return errs::fail(gofmt::errorf("%s: %w", kObjectsRegistry, classes.error()));
+  return std::move(*classes);
+}
+
+Result<terrain::StaticSet> LoadStatics(const installinfo::EntrySource* src) {
+  const data::ObjectClasses catalog = VM_TRY(LoadObjectCatalog(src));
+  return staticsOf(src, catalog);
+}
+
+terrain::StaticSet staticsOf(const installinfo::EntrySource* src,
+                             const data::ObjectClasses& catalog) {
+  terrain::StaticSet set;
+  sheetCache cache(src);
+  for (int i = 1; i < 256; ++i) {
+    const data::ObjectClass* def = catalog.ByID(i - 1);
+    if (def == nullptr) continue;
+    const std::string sheet = def->SpritePath();
+    terrain::StaticClass c;
+    c.Frames = cache.frames(sheet);
+    cache.boundaryFrames(c.Frames, sheet, def->OverlayPath());
+    c.Frame = cache.frame(sheet, def->Index);
+    c.Timeline = def->Timeline();
+    c.Width = def->Width;
+    c.Height = def->Height;
+    c.CenterX = def->CenterX;
+    c.CenterY = def->CenterY;
+    c.FireObject = def->FireObject;
+    c.Index = def->Index;
+    set.Classes[static_cast<std::size_t>(i)] = std::move(c);
+  }
+  for (int i = 1; i < 256; ++i) {
+    auto& slot = set.Classes[static_cast<std::size_t>(i)];
+    if (!slot) continue;
+    const std::int32_t d = catalog.ByID(i - 1)->DeadObject;
+    if (d < 0 || d > 254) continue;
+    const auto& dead = set.Classes[static_cast<std::size_t>(d) + 1];
+    if (!dead || dead->Frames.empty() || !dead->Frames[0]) continue;
+    auto still = std::make_shared<terrain::StaticClass>(*dead);
+    still->Frame = still->Frames[0];
+    still->Index = 0;
+    still->Timeline.clear();
+    still->Dead = nullptr;
+    slot->Dead = std::move(still);
+  }
+  return set;
+}
+
+}  // namespace vellmark::game

@@ -1,0 +1,33 @@
+// Structures (buildings) of the map: their art set from "graphics/structures/structures.reg"
+// and the structure records of a map's objects.
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "data/classes.h"
+#include "errs/errs.h"
+#include "formats/zmp/map.h"
+#include "image/image.h"
+#include "installinfo/installinfo.h"
+#include "render/terrain/art.h"
+
+namespace vellmark::game {
+
+// The structure set of the install; only the registry can fail it.
+Result<terrain::StructureSet> LoadStructures(const installinfo::EntrySource* src);
+
+// One record per map object, in order.
+std::vector<terrain::StructureRecord> StructureRecords(std::span<const zmp::Object> objects);
+
+// Fills the class's timeline, tile ranks and live count from its definition, when the
+// definition animates (two phases or more and a mask covering the footprint).
+void structureAnimation(const data::StructureClass& def, terrain::StructureClass& cls);
+
+// A BMP picture whose pure black pixels are see-through, or null on any failure.
+std::shared_ptr<const image::RGBA> loadPortrait(const installinfo::EntrySource* src,
+                                                const std::string& path);
+
+}  // namespace vellmark::game

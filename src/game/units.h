@@ -1,0 +1,45 @@
+// The unit art set: one drawable class per class of "graphics/units/units.reg" with frames,
+// boundary-shadow frames, palette tiers and corpse, the sixteen owner palettes, and the
+// per-class sound table.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "data/classes.h"
+#include "errs/errs.h"
+#include "game/boundaryshadow.h"
+#include "installinfo/installinfo.h"
+#include "render/terrain/art.h"
+
+namespace vellmark::game {
+
+struct UnitSound {
+  std::vector<std::int32_t> Slots;
+  std::int32_t AttackDelay = 0;
+  friend bool operator==(const UnitSound&, const UnitSound&) = default;
+};
+
+using UnitSounds = std::map<std::int32_t, UnitSound>;
+
+// The registry's unit classes; only these can fail a unit load.
+Result<data::UnitClasses> loadUnitClasses(const installinfo::EntrySource* src);
+
+Result<terrain::UnitSet> LoadUnits(const installinfo::EntrySource* src);
+
+struct UnitRegistry {
+  terrain::UnitSet Set;
+  UnitSounds Sounds;
+};
+// The set together with the sound table of every class.
+Result<UnitRegistry> loadUnitRegistry(const installinfo::EntrySource* src);
+
+// The set of a class registry. Missing sheets, palettes and owner palettes leave empty lists.
+terrain::UnitSet unitSet(const installinfo::EntrySource* src, const data::UnitClasses& classes);
+
+// A class's frame lists under its palette tiers (its Palette value, at most four).
+std::vector<terrain::FrameList> classTiers(sheetCache& cache, tierMap& tiers,
+                                           const data::UnitClass& cls);
+
+}  // namespace vellmark::game
