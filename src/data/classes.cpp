@@ -6,6 +6,7 @@
 #include <string_view>
 #include <variant>
 
+#include "data/regnode.h"
 #include "gofmt/gofmt.h"
 
 namespace vellmark::data {
@@ -92,29 +93,12 @@ struct registrySpec {
   maskRule mask;
 };
 
-char foldAscii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool sameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (foldAscii(a[i]) != foldAscii(b[i])) return false;
-  }
-  return true;
-}
-
 const reg::Node* findChild(const reg::Node* node, std::string_view name) {
-  if (node == nullptr) return nullptr;
-  for (const reg::Node& child : node->Children) {
-    if (sameName(child.Name, name)) return &child;
-  }
-  return nullptr;
+  return regChild(node, name);
 }
 
 const reg::Node* findSection(const reg::Node* node, std::string_view name) {
-  const reg::Node* child = findChild(node, name);
-  return child != nullptr && child->Dir ? child : nullptr;
+  return regSection(node, name);
 }
 
 enum class readResult { found, wrongKind, missing };

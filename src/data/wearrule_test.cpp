@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "data/rowstable_test.h"
 #include "data/tables_fixture_test.h"
 
 namespace vellmark::data {
@@ -23,24 +24,6 @@ std::vector<std::int32_t> wornCells(std::int32_t weight, std::int32_t slot, std:
   c.resize(n, 0);
   return c;
 }
-
-// Rows held in memory, for what data.bin cannot store (a named row 0).
-class RowsTable final : public Collection {
- public:
-  explicit RowsTable(std::vector<std::pair<std::string, std::vector<std::int32_t>>> rows)
-      : rows_(std::move(rows)) {}
-  int Len() const override { return static_cast<int>(rows_.size()); }
-  std::string EntryName(int i) const override {
-    return rows_.at(static_cast<std::size_t>(i)).first;
-  }
-  std::vector<std::int32_t> EntryParams(int i) const override {
-    return rows_.at(static_cast<std::size_t>(i)).second;
-  }
-  std::vector<std::string> EntryStrings(int) const override { return {}; }
-
- private:
-  std::vector<std::pair<std::string, std::vector<std::int32_t>>> rows_;
-};
 
 class WearRuleTables : public ::testing::Test {
  protected:
@@ -230,7 +213,7 @@ TEST_F(WearRuleTables, ArmourFromCodes) {
 }
 
 TEST_F(WearRuleTables, HighRowsKeepTheirRowButNotInTheCode) {
-  std::vector<std::pair<std::string, std::vector<std::int32_t>>> rows(33, {"", {}});
+  std::vector<RowsTable::Row> rows(33);
   rows[32] = {"Bulwark", wornCells(1, 0, 1, 1)};
   const RowsTable shields(rows);
   auto s = ResolveShield("Bulwark", db.shapes(), db.materials(), &shields);
