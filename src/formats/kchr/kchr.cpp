@@ -16,7 +16,9 @@ void take(ByteSpan data, std::size_t off, std::array<std::uint8_t, N>& out) {
   std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(off), N, out.begin());
 }
 
-Result<Record> readFields(ByteSpan data) {
+}  // namespace
+
+Result<Record> Read(ByteSpan data) {
   if (data.size() <= 3 || bytesio::asText(data.first(4)) != kMagic) {
     return errs::fail("kchr: not a character file");
   }
@@ -31,19 +33,12 @@ Result<Record> readFields(ByteSpan data) {
   for (std::size_t i = 0; i < 4; ++i) r.Stats[i] = bytesio::le32(data.data() + 84 + 4 * i);
   take(data, 100, r.Bytes64);
   take(data, 112, r.Bytes70);
-  return r;
-}
-
-}  // namespace
-
-Result<Record> Read(ByteSpan data) {
-  Record r = VM_TRY(readFields(data));
   if (data.size() > HeaderSize) r.Rest = Bytes(data.begin() + HeaderSize, data.end());
   return r;
 }
 
 Result<Record> ReadHeader(ByteSpan data) {
-  return readFields(data);
+  return Read(data);
 }
 
 Result<Bytes> Write(const Record& r) {

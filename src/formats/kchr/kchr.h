@@ -31,7 +31,8 @@ struct Record {
 };
 
 Result<Record> Read(ByteSpan data);
-// Reads as Read does but leaves Rest absent: listing a folder needs only the header.
+// The record as Read gives it, for the character list. Rest is kept, so that a record taken
+// from here and written back loses nothing.
 Result<Record> ReadHeader(ByteSpan data);
 Result<Bytes> Write(const Record& record);
 

@@ -31,10 +31,11 @@ TEST(Kchr, ReadsEveryFieldAndWritesBackByteForByte) {
     ASSERT_TRUE(back);
     EXPECT_EQ(*back, file);
 
+    // The list's read is the same: a record taken from it writes back whole.
     auto header = ReadHeader(file);
     ASSERT_TRUE(header);
-    EXPECT_EQ(header->Name, "Aldric");
-    EXPECT_FALSE(header->Rest);
+    EXPECT_EQ(*header, *r);
+    EXPECT_EQ(Write(*header), file);
   }
 }
 
