@@ -1,4 +1,5 @@
-// starter.ini comes from outside: any bytes must read without a crash.
+// starter.ini comes from outside: any bytes must read, and be asked what the program asks of
+// it, without a crash.
 #include <cstddef>
 #include <cstdint>
 #include <span>
