@@ -14,10 +14,11 @@ std::string languageEntry(int selector) {
 }
 
 // The language of a main archive: the archive is opened on its own (identity main) and its
-// "id" entry read; one that cannot be opened has no language.
+// "id" entry read; one that cannot be opened has no language. Only the registry and that entry
+// are read: the main archive runs to hundreds of megabytes, and start-up asks more than once.
 std::string archiveLanguage(const std::string& main_path) {
   const std::string archives[] = {main_path};
-  auto fs = vfs::Open(archives, {});
+  auto fs = vfs::OpenFileBacked(archives, {});
   if (!fs) return "";
   return languageEntry(LanguageSelector(&*fs));
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 
 #include "installpath/resolver.h"
@@ -113,6 +114,17 @@ TEST(Detect, MainArchiveThatIsNoArchiveHasNoLanguage) {
   EXPECT_EQ(info.BaseID(), "kes1");  // the generic profile
   EXPECT_EQ(info.Match.String(),
             "kes1 (Thornvale, unrecognised build; unrecognised build and language)");
+  EXPECT_EQ(info.Language, "");
+}
+
+TEST(Detect, LanguageReadsOnlyTheRegistryAndTheIdEntry) {
+  // A main archive that never ends: reading it whole would never finish.
+  TempDir dir;
+  std::string root = InstallBuilder().without("main.res").writeTo(dir);
+  std::filesystem::create_symlink("/dev/zero", root + "/main.res");
+  Info info = Inspect(root);
+  EXPECT_TRUE(info.Valid());
+  EXPECT_EQ(info.BaseID(), "kes1");
   EXPECT_EQ(info.Language, "");
 }
 
