@@ -14,15 +14,49 @@ std::string reason(const Json::parse_error& e) {
   return std::string(w);
 }
 
+// The length of the object or array that text starts with (after white space), found by
+// matching brackets outside strings; 0 when text starts with neither or it is not closed.
+std::size_t firstComposite(std::string_view text) {
+  std::size_t i = text.find_first_not_of(" \t\r\n");
+  if (i == std::string_view::npos || (text[i] != '{' && text[i] != '[')) return 0;
+  int depth = 0;
+  bool in_string = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        in_string = false;
+      }
+      continue;
+    }
+    if (c == '"') {
+      in_string = true;
+    } else if (c == '{' || c == '[') {
+      ++depth;
+    } else if ((c == '}' || c == ']') && --depth == 0) {
+      return i + 1;
+    }
+  }
+  return 0;
+}
+
 Result<Json> parse(std::string_view text, Trailing trailing) {
   try {
     return Json::parse(text);
   } catch (const Json::parse_error& first) {
     // A value followed by more text: a stream decoder reads the value alone.
-    if (trailing == Trailing::Allow && first.byte > 1 && first.byte <= text.size()) {
-      try {
-        return Json::parse(text.substr(0, static_cast<std::size_t>(first.byte) - 1));
-      } catch (const Json::parse_error&) {
+    if (trailing == Trailing::Allow) {
+      std::size_t end = firstComposite(text);
+      if (end == 0 && first.byte > 1 && first.byte <= text.size()) {
+        end = static_cast<std::size_t>(first.byte) - 1;
+      }
+      if (end > 0 && end < text.size()) {
+        try {
+          return Json::parse(text.substr(0, end));
+        } catch (const Json::parse_error&) {
+        }
       }
     }
     return errs::fail("json: " + reason(first));

@@ -86,6 +86,12 @@ TEST(Jsonbind, TrailingData) {
   EXPECT_EQ(d->title, "a");
   EXPECT_TRUE(readDoc("{\"title\":\"a\"}\n  \n"));
   EXPECT_FALSE(readDoc(R"({"title":)", Trailing::Allow));
+  // Whatever follows the first value is not read, even text that starts like a literal.
+  for (const char* tail : {" trailing", "]", " }", " \"x"}) {
+    auto t = readDoc(std::string(R"({"title":"a]}"})") + tail, Trailing::Allow);
+    ASSERT_TRUE(t) << tail;
+    EXPECT_EQ(t->title, "a]}");
+  }
 }
 
 }  // namespace
