@@ -14,8 +14,4 @@ std::string BaseID(const std::string& root) {
   return InspectInstall(root).BaseID();
 }
 
-Result<std::shared_ptr<const Archives>> OpenArchives(const std::string&) {
-  return errs::fail(Error(ErrArchivesNotBuilt));
-}
-
 }  // namespace vellmark::game

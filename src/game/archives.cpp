@@ -1,0 +1,65 @@
+#include "game/archives.h"
+
+#include "game/install.h"
+#include "game/screens.h"
+#include "installpath/resolver.h"
+#include "screenart/screenart.h"
+
+namespace vellmark::game {
+
+const std::array<std::string_view, 5>& RequiredArchiveNames() {
+  static const std::array<std::string_view, 5> names{"main.res", "graphics.res", "scenario.res",
+                                                     "world.res", "movies.res"};
+  return names;
+}
+
+std::string Archives::Game() const {
+  return Base.Profile.Game.id.empty() ? std::string("kes1") : Base.Profile.Game.id;
+}
+
+Result<std::string> Archives::InstallPath(std::string_view name) const {
+  return InstallFile(Root, name);
+}
+
+Result<std::string> InstallFile(const std::string& root, std::string_view name) {
+  return installpath::New(root).Path(name);
+}
+
+std::string looseHostPath(const std::string& root, std::string_view name) {
+  if (auto p = InstallFile(root, name)) return *p;
+  std::string out = root;
+  if (!out.empty() && out.back() != '/') out += '/';
+  out += name;
+  return out;
+}
+
+Result<vfs::FS> openInstallContainers(const Archives& archives, std::string_view name) {
+  const std::string path = VM_TRY(InstallFile(archives.Root, name));
+  const std::vector<std::string> list{path};
+  return vfs::Open(list, {});
+}
+
+Result<std::shared_ptr<const Archives>> OpenArchives(const std::string& root) {
+  const installpath::Resolver r = installpath::New(root);
+  std::vector<std::string> paths;
+  for (std::string_view name : RequiredArchiveNames()) paths.push_back(VM_TRY(r.Path(name)));
+  auto a = std::make_shared<Archives>();
+  a->Root = root;
+  a->Containers = VM_TRY(vfs::Open(paths, {}));
+  const std::vector<std::string> loose{root};
+  a->Loose = VM_TRY(vfs::Open({}, loose));
+  a->art = screenart::NewLibrary(
+      std::make_shared<screenArtSource>(std::make_shared<FSSource>(a->Containers)));
+  a->art_source = std::make_shared<installArt>(a->Containers, a->art);
+  // The install share detects again and reports a failure; here it only leaves Base zero.
+  if (auto m = installinfo::Detect(root)) a->Base = std::move(*m);
+  return std::shared_ptr<const Archives>(std::move(a));
+}
+
+TextCode textCodeOf(const Archives* archives) {
+  if (archives == nullptr) return TextCode{};
+  const FSSource src(archives->Containers);
+  return InstallTextCode(&src, base::Game(archives->Game()).Edition());
+}
+
+}  // namespace vellmark::game

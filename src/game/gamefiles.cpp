@@ -1,0 +1,146 @@
+#include "game/gamefiles.h"
+
+#include "unitext/unitext.h"
+
+namespace vellmark::game {
+
+namespace {
+
+std::optional<Bytes> firstEventText(const installinfo::EntrySource* src, const base::Edition&,
+                                    std::int64_t mission, std::int64_t event) {
+  lineText t = installText(src, textRows::event.at({mission, event}), TextCode{});
+  if (!t.ok) return std::nullopt;
+  return std::move(t.bytes);
+}
+
+Result<std::string> firstBriefing(const installinfo::EntrySource* src, const base::Edition&,
+                                  std::int64_t mission) {
+  return MissionObjectives(src, mission);
+}
+
+std::optional<Bytes> secondEventText(const installinfo::EntrySource* src,
+                                     const base::Edition& edition, std::int64_t mission,
+                                     std::int64_t event) {
+  const TextCode code = InstallTextCode(src, edition);
+  const lineText t = installText(src, textRows::missionText.at({mission}), code);
+  std::string body = t.numberedSection("event", event);
+  if (body.empty()) return std::nullopt;
+  return Bytes(body.begin(), body.end());
+}
+
+Result<std::string> secondGameBriefing(const installinfo::EntrySource*, const base::Edition&,
+                                       std::int64_t) {
+  return errs::fail(Error(ErrSecondBriefingNotBuilt));
+}
+
+gameFiles firstGame() {
+  gameFiles f;
+  f.game = "kes1";
+  f.table.ArmorRaw = 10;
+  f.scriptDialect = 0;
+  f.briefing = &firstBriefing;
+  f.eventText = &firstEventText;
+  f.itemNameKeys = "main/text/itemname.bin";
+  f.terrainCosts = "world/data/map.reg";
+  f.planeCosts = "world/data/map.reg";
+  f.boundedSaveView = true;
+  f.characterDelete = true;
+  f.multiplayerMaps = {2, false};
+  f.characters = {"kes1", ".chr", "characters.new", true};
+  f.orderThresholds = true;
+  f.heroSavedType = true;
+  f.missionBookClosed = true;
+  f.missionPackClosed = true;
+  f.purseMoneyWord = true;
+  f.missionScreen = {160, true, false, std::nullopt, false};
+  f.dialogueDefault = "Nothing to say";
+  f.bookSpellcaster = true;
+  f.fogStampOnMove = true;
+  f.flight = {0, false, false, true, false};
+  f.targetMarkOnRelease = true;
+  f.teleportCast = {true, true, false};
+  f.commonBurstSound = true;
+  f.projectileCounter = true;
+  f.mageCardWeaponSpell = true;
+  f.loadedTavernStock = true;
+  f.unitVoices.heroArm = true;
+  f.unitVoices.selection = {"select1", "select2"};
+  f.generator = {false, false, false, true, false, 0};
+  return f;
+}
+
+gameFiles secondGame() {
+  gameFiles f;
+  f.game = "kes2";
+  f.dollSounds = {"put_on.wav", "put_off.wav"};
+  f.table.ArmorRaw = 14;
+  f.newMapNote = "editor.new.second";
+  f.catalogPalettes = true;
+  f.scriptDialect = 1;
+  f.briefing = &secondGameBriefing;
+  f.eventText = &secondEventText;
+  f.carryStockOnly = true;
+  f.storedFormMerge = true;
+  f.storedOwnWeight = true;
+  f.storedWeaponSpell = true;
+  f.releasedSpellReadout = true;
+  f.shippedPlayerColours = true;
+  f.itemNameKeys = "world/data/itemname.bin";
+  f.itemPacket = "world/data/itemname.pkt";
+  f.planeCosts = "world/data/map.reg";
+  f.autoCastCaptions = {170, 171, 172, 173};
+  f.ownSaves = true;
+  f.multiplayerMaps = {0, true};
+  f.characters = {"kes2", ".zch", "characters.new", true};
+  f.orderThresholds = true;
+  f.missionBookClosed = true;
+  f.missionPackClosed = true;
+  f.missionHeroSelected = true;
+  f.purseMoneyWord = true;
+  f.missionScreen = {160, true, true, std::array<std::uint8_t, 4>{82, 121, 231, 255}, true};
+  f.dialogueDefault = "Nothing to say";
+  f.humanSpeakers = true;
+  f.heroSpeaker = 21;
+  f.schoolPoolExperience = true;
+  f.classStatCaps = true;
+  f.actorKindWords = true;
+  f.fallbackSpeakers = true;
+  f.unitSpeakers = true;
+  f.creatureRowPictures = true;
+  f.creaturePortraits = true;
+  f.manaSpellcaster = true;
+  f.flight = {1, true, true, false, true};
+  f.targetMarkOnRelease = true;
+  f.teleportCast = {true, false, true};
+  f.unitVoices.dir = "characters/";
+  f.unitVoices.voices = {
+      {{"m_mage", "", "m_fighter", "m_peasant"}, {"f_mage", "", "f_fighter", "f_peasant"}}};
+  f.unitVoices.hires = {1, 20};
+  f.unitVoices.woundWords = {0, 23};
+  f.objectives = {true, true, true};
+  f.generator = {true, true, true, false, true, 1};
+  return f;
+}
+
+}  // namespace
+
+const gameFiles& filesOf(const base::Game& game) {
+  static const gameFiles first = firstGame();
+  static const gameFiles second = secondGame();
+  return game.Edition().Game == "kes2" ? second : first;
+}
+
+Result<std::string> MissionObjectives(const installinfo::EntrySource* src, std::int64_t mission) {
+  const lineText t = installText(src, textRows::briefing.at({mission}), TextCode{});
+  if (!t.ok) return std::string();
+  std::string text = t.text();
+  if (textRows::briefing.edge == textEdge::Trim) text = std::string(unitext::trimSpace(text));
+  return text;
+}
+
+Result<bool> gameFiles::spellTakesBody(std::int64_t spell) const {
+  if (spell > 65535) return false;
+  return errs::fail(Error(ErrSpellArmsNotBuilt));
+}
+
+}  // namespace vellmark::game

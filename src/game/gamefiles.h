@@ -1,0 +1,163 @@
+// The per-game file profile: where the two games keep the same kind of data in different
+// files or differ in a small rule outside the simulation, the difference is one field of one
+// record per game. Code that needs it takes its game's record and reads the field.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/edition.h"
+#include "errs/errs.h"
+#include "formats/databin/databin.h"
+#include "game/installtext.h"
+#include "installinfo/installinfo.h"
+
+namespace vellmark::game {
+
+struct dollSoundProfile {
+  std::string PutOn;  // sound member played when an item is put on; "" for none
+  std::string TakeOff;
+};
+
+struct multiplayerMapRule {
+  std::uint32_t MinWord70 = 0;
+  bool ShowLevel = false;
+};
+
+struct characterStore {
+  std::string dir;
+  std::string ext;
+  std::string newEntry;
+  bool newestFirst = true;
+};
+
+struct flightProfile {
+  std::uint8_t Release = 0;
+  bool StartFromMovedCaster = false;
+  bool ShotsNeedArt = false;
+  bool registryRows = false;
+  bool drawnClass = false;
+};
+
+struct teleportProfile {
+  bool run = false;
+  bool messageSound = false;
+  bool soundAtStart = false;
+};
+
+struct unitVoiceRules {
+  std::string dir;
+  std::array<std::array<std::string, 4>, 2> voices;  // [male, female][mage, -, fighter, peasant]
+  bool heroArm = false;
+  std::array<std::int32_t, 2> hires{};
+  std::array<std::int32_t, 2> woundWords{};
+  std::vector<std::string> selection;  // selection sounds left drawn; empty for none
+};
+
+struct objectiveRules {
+  bool subobjectives = false;
+  bool lossEntries = false;
+  bool npcKeys = false;
+};
+
+struct generatorRules {
+  bool templates = false;
+  bool classProfile = false;
+  bool campaignOutfit = false;
+  bool documents = false;
+  bool roomCard = false;
+  std::int32_t start = 0;
+};
+
+struct missionScreenRules {
+  std::int32_t columnWidth = 160;
+  bool noticeOnScreen = true;
+  bool usableInExplored = false;
+  std::optional<std::array<std::uint8_t, 4>> minimapColour;  // r, g, b, a
+  bool movieOnScreen = false;
+};
+
+// The briefing of a mission, and the text of one of its events (nothing when absent).
+using briefingReader = Result<std::string> (*)(const installinfo::EntrySource* src,
+                                               const base::Edition& edition, std::int64_t mission);
+using eventTextReader = std::optional<Bytes> (*)(const installinfo::EntrySource* src,
+                                                 const base::Edition& edition, std::int64_t mission,
+                                                 std::int64_t event);
+
+// Fields whose values are records of other subsystems (hover rules, cursor hot spots, layouts,
+// editor tables, script compilers, item namers and so on) join this record with those
+// subsystems.
+struct gameFiles {
+  base::Game game;
+  dollSoundProfile dollSounds;
+  databin::Layout table;
+  std::string newMapNote;
+  bool catalogPalettes = false;
+  std::uint8_t scriptDialect = 0;
+  briefingReader briefing = nullptr;
+  eventTextReader eventText = nullptr;
+  bool carryStockOnly = false;
+  bool storedFormMerge = false;
+  bool storedOwnWeight = false;
+  bool storedWeaponSpell = false;
+  bool releasedSpellReadout = false;
+  bool shippedPlayerColours = false;
+  std::string itemNameKeys;
+  std::string itemPacket;
+  std::string terrainCosts;
+  std::string planeCosts;
+  std::vector<std::int32_t> autoCastCaptions;
+  bool ownSaves = false;
+  bool boundedSaveView = false;
+  bool characterDelete = false;
+  multiplayerMapRule multiplayerMaps;
+  characterStore characters;
+  bool orderThresholds = false;
+  bool heroSavedType = false;
+  bool missionBookClosed = false;
+  bool missionPackClosed = false;
+  bool missionHeroSelected = false;
+  bool purseMoneyWord = false;
+  missionScreenRules missionScreen;
+  std::string dialogueDefault;
+  bool humanSpeakers = false;
+  std::int32_t heroSpeaker = 0;
+  bool schoolPoolExperience = false;
+  bool classStatCaps = false;
+  bool actorKindWords = false;
+  bool fallbackSpeakers = false;
+  bool unitSpeakers = false;
+  bool creatureRowPictures = false;
+  bool creaturePortraits = false;
+  bool manaSpellcaster = false;
+  bool bookSpellcaster = false;
+  bool fogStampOnMove = false;
+  flightProfile flight;
+  bool targetMarkOnRelease = false;
+  teleportProfile teleportCast;
+  bool commonBurstSound = false;
+  bool projectileCounter = false;
+  bool mageCardWeaponSpell = false;
+  bool loadedTavernStock = false;
+  unitVoiceRules unitVoices;
+  objectiveRules objectives;
+  generatorRules generator;
+
+  // Whether a spell takes over a body; a spell above 65535 never does.
+  Result<bool> spellTakesBody(std::int64_t spell) const;
+};
+
+// The second game's profile for "kes2", the first game's for any other identifier.
+const gameFiles& filesOf(const base::Game& game);
+
+// The first game's briefing: the mission's briefing file, CP866, trimmed.
+Result<std::string> MissionObjectives(const installinfo::EntrySource* src, std::int64_t mission);
+
+inline constexpr errs::Kind ErrSecondBriefingNotBuilt{
+    "the second game's mission briefing is not available yet"};
+inline constexpr errs::Kind ErrSpellArmsNotBuilt{"the spell-arm table is not available yet"};
+
+}  // namespace vellmark::game

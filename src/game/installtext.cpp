@@ -1,0 +1,437 @@
+// The fixed sources of the install's texts and the forms they are cut into.
+#include "game/installtext.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "formats/res/codepages.h"
+#include "gofmt/gofmt.h"
+#include "unitext/unitext.h"
+
+namespace vellmark::game {
+
+namespace {
+
+using C = textCodec;
+using A = textAbsence;
+using F = textForm;
+using E = textEdge;
+
+[[noreturn]] void fatal(std::string_view message) {
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
+  std::abort();
+}
+
+void requireForm(const textSource* row, textForm form) {
+  if (row == nullptr || row->form != form) fatal("install text row read in another form");
+}
+
+std::span<const std::uint8_t> span(std::string_view s) {
+  return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+bool asciiAlnum(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+std::string asciiLower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+// The first place where "#" and the key stand as a whole key (not followed by a letter or a
+// digit), or npos.
+std::size_t findWholeKey(std::string_view text, std::string_view key) {
+  const std::string needle = "#" + std::string(key);
+  for (std::size_t at = text.find(needle); at != std::string_view::npos;
+       at = text.find(needle, at + 1)) {
+    const std::size_t after = at + needle.size();
+    if (after >= text.size() || !asciiAlnum(text[after])) return at;
+  }
+  return std::string_view::npos;
+}
+
+std::string_view payloadOf(std::string_view text) {
+  return text.substr(0, text.find('\0'));
+}
+
+std::string crlfToLF(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') continue;
+    out.push_back(s[i]);
+  }
+  return out;
+}
+
+}  // namespace
+
+namespace textRows {
+// address, numbered, zeroFirst, held, codec, absence, limit, maxLines, form, edge
+const textSource table{"", false, false, false, C::FileToFont, A::Never, 0, 0, F::Table, E::None};
+const textSource help{"main/text/help.txt", false, false, false, C::FileToFont};
+const textSource shopTips{"", false, false, false, C::FileToFont};
+const textSource tips{"", false, false, false, C::FileToFont, A::Never, 0, 0, F::Sections};
+const textSource briefing{"main/text/battle/m%d/briefing.txt",
+                          true,
+                          false,
+                          false,
+                          C::CP866,
+                          A::Never,
+                          0,
+                          0,
+                          F::Bytes,
+                          E::Trim};
+const textSource event{"main/text/battle/m%d/event%02d.txt", true};
+const textSource missionText{
+    "main/text/mission%d.txt", true, false, false, C::FileToFont, A::Never, 0, 0, F::Sections};
+const textSource quest{
+    "main/text/quest.txt", false, false, false, C::FileToFont, A::Never, 0, 0, F::Sections};
+const textSource town{"main/text/town.txt", false, false, false, C::FileToFont, A::Never, 0, 0,
+                      F::Sections};
+const textSource townPayload{""};
+const textSource worldTitle{
+    "main/text/battle/m%d/title.txt", true, false, false, C::None, A::Blank};
+const textSource worldBriefing{
+    "main/text/battle/m%d/briefmap.txt", true, false, false, C::None, A::Blank};
+const textSource editorTitle{"main/text/battle/m%d/title.txt",
+                             true,
+                             false,
+                             false,
+                             C::UTF8OrFont,
+                             A::Blank,
+                             0,
+                             0,
+                             F::Bytes,
+                             E::Trim};
+const textSource worldMapText{"", false, false, false, C::None, A::Empty};
+const textSource worldRecord{"", false, false, false, C::FileToFont};
+const textSource heldSections{"", false, false, true, C::None, A::Never, 0, 0, F::Sections};
+const textSource modMission{""};
+const textSource missionPages{"", false, false, false, C::Font};
+const textSource heldPages{"", false, false, true, C::UTF8OrFont};
+const textSource heldCP866{"", false, false, true, C::CP866};
+const textSource credits{"main/text/credits.txt",
+                         false,
+                         false,
+                         false,
+                         C::FileToFont,
+                         A::Never,
+                         262144,
+                         4096,
+                         F::Lines,
+                         E::FinalLF};
+const textSource endingCredits{"main/text/credits.txt",
+                               false,
+                               false,
+                               false,
+                               C::FileToFontUTF8,
+                               A::Never,
+                               0,
+                               0,
+                               F::Lines,
+                               E::Trim};
+const textSource npcNames{
+    "main/text/npcnames.txt", false, false, false, C::FileToFont, A::Never, 0, 0, F::Lines};
+const textSource chat{
+    "main/text/main.txt", false, false, false, C::FileToFont, A::Never, 0, 0, F::Lines};
+const textSource itemNames{"main/text/itemname.txt", false, false, false, C::FileToFont};
+const textSource heroPictures{"main/text/heropicture.txt"};
+const textSource missionFolder{"main/text/battle/m%d/", true};
+const textSource unitNames{
+    "main/text/battle/m%d/units.txt", true, false, false, C::FileToFont, A::Never, 1048576};
+const textSource tavernTalk{"main/text/inn/npc/npc%02dm%d.txt", true, true};
+const textSource mercenary{"main/text/inn/mercenary/npc%02d.txt", true};
+const textSource shopBuilding{"main/text/shop/npc31m%d.txt", true};
+const textSource schoolBuilding{"main/text/training/npc34m%d.txt", true};
+
+std::span<const textSource* const> all() {
+  static const textSource* const rows[] = {
+      &table,        &help,          &shopTips,      &tips,          &briefing,   &event,
+      &missionText,  &quest,         &town,          &townPayload,   &worldTitle, &worldBriefing,
+      &editorTitle,  &worldMapText,  &worldRecord,   &heldSections,  &modMission, &missionPages,
+      &heldPages,    &heldCP866,     &credits,       &endingCredits, &npcNames,   &chat,
+      &itemNames,    &heroPictures,  &missionFolder, &unitNames,     &tavernTalk, &mercenary,
+      &shopBuilding, &schoolBuilding};
+  return rows;
+}
+}  // namespace textRows
+
+textAddress textSource::at(std::span<const std::int64_t> numbers) const {
+  textAddress a;
+  a.row = this;
+  if (!numbered) {
+    a.path = std::string(address);
+    a.ok = !a.path.empty();
+    return a;
+  }
+  std::vector<gofmt::Arg> args;
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    const std::int64_t n = numbers[i];
+    if (n < 0 || (n == 0 && !(i == 0 && zeroFirst))) return a;
+    args.emplace_back(n);
+  }
+  a.path = gofmt::vformat(address, args);
+  a.ok = true;
+  return a;
+}
+
+textAddress textSource::with(std::string path) const {
+  textAddress a;
+  a.row = this;
+  a.ok = !path.empty();
+  a.path = std::move(path);
+  return a;
+}
+
+textAddress textSource::holding(Bytes bytes) const {
+  textAddress a;
+  a.row = this;
+  a.ok = true;
+  a.held = std::move(bytes);
+  return a;
+}
+
+std::optional<std::vector<std::int64_t>> textSource::numbersIn(std::string_view name,
+                                                               int count) const {
+  std::string pattern(address);
+  for (std::size_t at = pattern.find("%02d"); at != std::string::npos;
+       at = pattern.find("%02d", at)) {
+    pattern.replace(at, 4, "%d");
+  }
+  std::vector<std::int64_t> out;
+  std::size_t p = 0;
+  std::size_t n = 0;
+  while (p < pattern.size()) {
+    if (pattern.compare(p, 2, "%d") == 0) {
+      std::size_t start = n;
+      if (n < name.size() && (name[n] == '+' || name[n] == '-')) ++n;
+      const std::size_t digits = n;
+      std::int64_t v = 0;
+      while (n < name.size() && name[n] >= '0' && name[n] <= '9') {
+        if (v > (INT64_MAX - 9) / 10) return std::nullopt;
+        v = v * 10 + (name[n] - '0');
+        ++n;
+      }
+      if (n == digits) break;
+      out.push_back(name[start] == '-' ? -v : v);
+      p += 2;
+      continue;
+    }
+    if (n >= name.size() || name[n] != pattern[p]) break;
+    ++n;
+    ++p;
+  }
+  if (static_cast<int>(out.size()) != count) return std::nullopt;
+  return out;
+}
+
+Bytes decode(textCodec codec, std::span<const std::uint8_t> bytes, const TextCode& code) {
+  auto fileToFont = [&](std::span<const std::uint8_t> b) -> Bytes {
+    if (code.converts()) return res::WindowsCyrillicToDOS(b);
+    return Bytes(b.begin(), b.end());
+  };
+  auto utf8 = [](const std::string& s) { return Bytes(s.begin(), s.end()); };
+  const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  switch (codec) {
+    case textCodec::FileToFont:
+      return fileToFont(bytes);
+    case textCodec::CP866:
+      return utf8(res::DecodeCP866(bytes));
+    case textCodec::FileToFontUTF8:
+      return utf8(res::DecodeCP866(fileToFont(bytes)));
+    case textCodec::UTF8OrFont:
+      if (unitext::valid(view)) return Bytes(bytes.begin(), bytes.end());
+      [[fallthrough]];
+    case textCodec::Font:
+      if (auto text = DecodeInstallTextFile(view, code.Selector)) return utf8(*text);
+      return Bytes(bytes.begin(), bytes.end());
+    case textCodec::None:
+    default:
+      return Bytes(bytes.begin(), bytes.end());
+  }
+}
+
+lineText installText(const installinfo::EntrySource* src, const textAddress& address,
+                     const TextCode& code) {
+  lineText t;
+  t.row = address.row;
+  if (address.row == nullptr) {
+    t.err = Error("no install text address");
+    return t;
+  }
+  const textSource& row = *address.row;
+  Bytes raw;
+  if (row.held) {
+    raw = address.held;
+  } else {
+    if (!address.ok) {
+      t.err = Error("no install text address");
+      return t;
+    }
+    if (src == nullptr) {
+      t.err = Error("no install text archive");
+      return t;
+    }
+    auto r = src->ReadFile(address.path);
+    if (!r) {
+      t.err = r.error();
+      return t;
+    }
+    raw = std::move(*r);
+  }
+  if (row.limit > 0 && static_cast<std::int64_t>(raw.size()) > row.limit) return t;
+  if (row.absence == textAbsence::Empty && raw.empty()) return t;
+  if (row.absence == textAbsence::Blank) {
+    const std::string_view v(reinterpret_cast<const char*>(raw.data()), raw.size());
+    if (unitext::trimSpace(v).empty()) return t;
+  }
+  t.bytes = decode(row.codec, raw, code);
+  t.ok = true;
+  return t;
+}
+
+std::optional<std::string> TextTable::At(int index) const {
+  if (index < 0 || index >= Lines() || lines[static_cast<std::size_t>(index)].empty()) {
+    return std::nullopt;
+  }
+  return lines[static_cast<std::size_t>(index)];
+}
+
+std::optional<TextTable> lineText::table() const {
+  requireForm(row, textForm::Table);
+  if (!ok) return std::nullopt;
+  TextTable t;
+  const std::string s = text();
+  std::size_t from = 0;
+  for (std::size_t cr = s.find('\r'); cr != std::string::npos; cr = s.find('\r', from)) {
+    t.lines.push_back(s.substr(from, cr - from));
+    from = cr + 2;  // the line feed of a CR LF pair
+    if (from > s.size()) break;
+  }
+  return t;
+}
+
+std::vector<std::string> lineText::lines() const {
+  requireForm(row, textForm::Lines);
+  std::vector<std::string> out;
+  if (!ok) return out;
+  std::string s = text();
+  if (row->edge == textEdge::Trim) s = std::string(unitext::trimSpace(s));
+  s = crlfToLF(s);
+  if (row->edge == textEdge::FinalLF && !s.empty() && s.back() == '\n') s.pop_back();
+  std::size_t from = 0;
+  for (;;) {
+    if (row->maxLines > 0 && static_cast<std::int64_t>(out.size()) >= row->maxLines) break;
+    const std::size_t lf = s.find('\n', from);
+    out.push_back(s.substr(from, lf == std::string::npos ? std::string::npos : lf - from));
+    if (lf == std::string::npos) break;
+    from = lf + 1;
+  }
+  return out;
+}
+
+std::optional<sectionBody> sectionSpan(std::string_view text, std::string_view key) {
+  const std::string lower = asciiLower(key);
+  const std::size_t at = findWholeKey(text, lower);
+  if (at == std::string_view::npos) return std::nullopt;
+  const std::size_t start = at + lower.size() + 3;
+  if (start >= text.size()) return std::nullopt;
+  const std::size_t next = text.find('#', start);
+  return sectionBody{start, next == std::string_view::npos ? text.size() : next};
+}
+
+std::string secondGameTextSection(std::string_view bytes, std::string_view key) {
+  const std::string_view payload = payloadOf(bytes);
+  auto span = sectionSpan(payload, key);
+  if (!span) return {};
+  return std::string(payload.substr(span->start, span->end - span->start));
+}
+
+std::string lineText::section(std::string_view key) const {
+  requireForm(row, textForm::Sections);
+  if (!ok) return {};
+  return secondGameTextSection(text(), key);
+}
+
+std::string lineText::editedSection(std::string_view key) const {
+  return crlfToLF(section(key));
+}
+
+std::string lineText::numberedSection(std::string_view key, std::int64_t n) const {
+  return section(std::string(key) + std::to_string(n));
+}
+
+std::pair<std::string, bool> lineText::sectionText(std::string_view key) const {
+  const std::string body = section(key);
+  const std::string utf8 = res::DecodeCP866(span(body));
+  return {std::string(unitext::trimSpace(utf8)), !body.empty()};
+}
+
+std::string lineText::sectionCut(std::string_view key, std::int64_t n) const {
+  std::string body = section(key);
+  if (n < 0 || static_cast<std::int64_t>(body.size()) < n) return {};
+  body.resize(body.size() - static_cast<std::size_t>(n));
+  while (!body.empty() && body.back() == '\0') body.pop_back();
+  return body;
+}
+
+std::vector<std::string> lineText::sectionKeys() const {
+  requireForm(row, textForm::Sections);
+  std::vector<std::string> keys;
+  if (!ok) return keys;
+  const std::string s = text();
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t lf = s.find('\n', from);
+    const std::string_view line = unitext::trimSpace(
+        std::string_view(s).substr(from, lf == std::string::npos ? std::string::npos : lf - from));
+    if (line.size() > 1 && line.front() == '#') {
+      const std::string_view key = line.substr(1);
+      const bool seen = std::any_of(keys.begin(), keys.end(), [&](const std::string& k) {
+        return unitext::equalFold(k, key);
+      });
+      if (!seen) keys.emplace_back(key);
+    }
+    if (lf == std::string::npos) break;
+    from = lf + 1;
+  }
+  return keys;
+}
+
+std::optional<std::string> withTextSection(std::string_view text, std::string_view key,
+                                           std::string_view body) {
+  const std::string_view payload = payloadOf(text);
+  const std::string_view tail = text.substr(payload.size());
+  if (auto span = sectionSpan(payload, key)) {
+    if (span->start < 2 || payload.substr(span->start - 2, 2) != "\r\n") return std::nullopt;
+    const std::string_view old = payload.substr(span->start, span->end - span->start);
+    if (crlfToLF(old) == crlfToLF(body)) return std::string(text);
+    std::string out(text.substr(0, span->start));
+    out += body;
+    out += text.substr(span->end);
+    return out;
+  }
+  if (findWholeKey(payload, key) != std::string_view::npos) return std::nullopt;
+  std::string out(payload);
+  if (!out.empty() && !out.ends_with("\r\n")) out += "\r\n";
+  out += "#";
+  out += key;
+  out += "\r\n";
+  out += body;
+  out += tail;
+  return out;
+}
+
+std::optional<TextTable> LoadTextTable(const installinfo::EntrySource* src, std::string path,
+                                       const TextCode& code) {
+  lineText t = installText(src, textRows::table.with(std::move(path)), code);
+  return t.table();
+}
+
+}  // namespace vellmark::game

@@ -1,0 +1,17 @@
+#include "game/itemnames.h"
+
+#include "formats/itemname/itemname.h"
+
+namespace vellmark::game {
+
+std::optional<ItemNames> readItemNamesAt(const installinfo::EntrySource* src,
+                                         std::string_view key_path, const TextCode& code) {
+  if (src == nullptr) return std::nullopt;
+  auto keys = src->ReadFile(key_path);
+  if (!keys) return std::nullopt;
+  const lineText names = installText(src, textRows::itemNames.at(), code);
+  if (!names.ok) return std::nullopt;
+  return itemname::Parse(*keys, names.text());
+}
+
+}  // namespace vellmark::game

@@ -1,0 +1,225 @@
+#include "game/screens.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <nlohmann/json.hpp>
+
+#include "embed/game_screens.h"
+#include "formats/bmp/bmp.h"
+#include "formats/spr16/spr16.h"
+#include "formats/spr256/spr256.h"
+#include "game/archives.h"
+#include "gofmt/gofmt.h"
+
+namespace vellmark::game {
+
+namespace {
+
+using jsonbind::Json;
+
+Status readInts(const Json& v, const std::string& where, std::vector<std::int64_t>& out,
+                std::size_t want, std::string_view type) {
+  if (!v.is_array() || v.size() != want)
+    return std::unexpected(jsonbind::typeError(v, where, type));
+  out.clear();
+  for (const Json& e : v) {
+    if (!e.is_number_integer()) return std::unexpected(jsonbind::typeError(e, where, type));
+    out.push_back(e.get<std::int64_t>());
+  }
+  return {};
+}
+
+Status readRect(const Json& v, const std::string& where, screenart::Rect& r) {
+  std::vector<std::int64_t> n;
+  VM_CHECK(readInts(v, where, n, 4, "screenart.Rect"));
+  r = screenart::Rect{n[0], n[1], n[2], n[3]};
+  return {};
+}
+
+Status readPoint(const Json& v, const std::string& where, screenart::Point& p) {
+  std::vector<std::int64_t> n;
+  VM_CHECK(readInts(v, where, n, 2, "screenart.Point"));
+  p = screenart::Point{n[0], n[1]};
+  return {};
+}
+
+Status readLayout(const Json& v, const std::string& where, CutsceneLibraryLayout& out) {
+  jsonbind::Object o(v, where);
+  o.value("panel", [&](const Json& x, const std::string& w) { return readRect(x, w, out.Panel); });
+  o.value("title", [&](const Json& x, const std::string& w) { return readRect(x, w, out.Title); });
+  o.integer("rows", out.Rows);
+  o.value("list-at",
+          [&](const Json& x, const std::string& w) { return readPoint(x, w, out.ListAt); });
+  o.integer("list-width", out.ListWidth);
+  o.integer("list-height", out.ListHeight);
+  o.value("ok", [&](const Json& x, const std::string& w) { return readRect(x, w, out.OK); });
+  o.value("cancel",
+          [&](const Json& x, const std::string& w) { return readRect(x, w, out.Cancel); });
+  o.texts("cite", out.Cite);
+  return o.finish();
+}
+
+Status readManifest(const Json& v, const std::string& where, ScreenManifest& out) {
+  jsonbind::Object o(v, where);
+  o.text("screen", out.Screen);
+  o.list("art", out.Art, screenart::ReadEntry);
+  o.optional<CutsceneLibraryLayout>("cutscene-list", out.CutsceneList, readLayout);
+  o.texts("cite", out.Cite);
+  return o.finish();
+}
+
+}  // namespace
+
+std::span<const screenart::Entry> Screens::Art(std::string_view screen) const {
+  for (const ScreenManifest& m : Manifests) {
+    if (m.Screen == screen) return m.Art;
+  }
+  return {};
+}
+
+std::optional<CutsceneLibraryLayout> Screens::CutsceneLibrary() const {
+  for (const ScreenManifest& m : Manifests) {
+    if (m.Screen == "menu-media") return m.CutsceneList;
+  }
+  return std::nullopt;
+}
+
+Result<Screens> decodeScreens(std::span<const std::uint8_t> bytes) {
+  Screens s;
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  auto decoded = [&]() -> Status {
+    const Json doc = VM_TRY(jsonbind::parse(text, jsonbind::Trailing::Allow));
+    jsonbind::Object o(doc);
+    o.text("screens", s.Name);
+    o.list("manifests", s.Manifests, readManifest);
+    o.texts("cite", s.Cite);
+    return o.finish();
+  }();
+  if (!decoded) return errs::fail(gofmt::errorf("screen art description: %w", decoded.error()));
+  std::vector<std::string_view> seen;
+  for (const ScreenManifest& m : s.Manifests) {
+    if (m.Screen.empty() || std::find(seen.begin(), seen.end(), m.Screen) != seen.end()) {
+      return errs::fail(gofmt::sprintf(
+          "screen art description %s: screen %q is unnamed or named twice", s.Name, m.Screen));
+    }
+    seen.push_back(m.Screen);
+    if (auto st = screenart::Check(m.Art); !st) {
+      return errs::fail(
+          gofmt::errorf("screen art description %s: screen %s: %w", s.Name, m.Screen, st.error()));
+    }
+  }
+  return s;
+}
+
+Screens mustDecodeScreens(std::span<const std::uint8_t> bytes) {
+  auto s = decodeScreens(bytes);
+  if (!s) {
+    std::fprintf(stderr, "%s\n", s.error().message().c_str());
+    std::abort();
+  }
+  return std::move(*s);
+}
+
+const Screens* screensNamed(std::string_view key) {
+  static const std::map<std::string, Screens, std::less<>> table{
+      {"kes1", mustDecodeScreens(embedded::game_screens_kes1_json)},
+      {"kes2", mustDecodeScreens(embedded::game_screens_kes2_json)},
+  };
+  auto it = table.find(key);
+  return it == table.end() ? nullptr : &it->second;
+}
+
+Result<screenart::Set> loadScreen(const installinfo::EntrySource* src, const Screens* screens,
+                                  std::string_view screen, std::span<const std::string> names) {
+  const ScreenManifest* manifest = nullptr;
+  if (screens != nullptr) {
+    for (const ScreenManifest& m : screens->Manifests) {
+      if (m.Screen == screen) {
+        manifest = &m;
+        break;
+      }
+    }
+  }
+  if (manifest == nullptr) return errs::fail(gofmt::sprintf("screen %s: no art manifest", screen));
+  std::vector<screenart::Entry> chosen;
+  if (names.empty()) {
+    chosen = manifest->Art;
+  } else {
+    for (const screenart::Entry& e : manifest->Art) {
+      if (std::find(names.begin(), names.end(), e.Name) != names.end()) chosen.push_back(e);
+    }
+    for (const std::string& n : names) {
+      const bool found = std::any_of(chosen.begin(), chosen.end(),
+                                     [&](const screenart::Entry& e) { return e.Name == n; });
+      if (!found) return errs::fail(gofmt::sprintf("screen %s: no art entry %q", screen, n));
+    }
+  }
+  if (auto art = dynamic_cast<const installArt*>(src); art != nullptr && art->lib()) {
+    return art->lib()->Load(screen, chosen);
+  }
+  // A caller's own source gets a library for this one call; the source outlives it.
+  std::shared_ptr<const installinfo::EntrySource> borrowed(src, [](const auto*) {});
+  screenart::Library lib(std::make_shared<screenArtSource>(std::move(borrowed)));
+  return lib.Load(screen, chosen);
+}
+
+Result<image::RGBA> decodeInstallBMP(std::span<const std::uint8_t> bytes, std::string_view path) {
+  auto p = bmp::DecodeRGBA(bytes);
+  if (!p) return errs::fail(gofmt::errorf("%s: %w", path, p.error()));
+  return std::move(*p);
+}
+
+Result<image::RGBA> readInstallBMP(const installinfo::EntrySource* src, std::string_view path) {
+  if (src == nullptr) return errs::fail(gofmt::sprintf("%s: no archive", path));
+  auto data = src->ReadFile(path);
+  if (!data) return errs::fail(gofmt::errorf("%s: %w", path, data.error()));
+  return decodeInstallBMP(*data, path);
+}
+
+Result<image::Paletted> readInstallMask(const installinfo::EntrySource* src,
+                                        std::string_view path) {
+  if (src == nullptr) return errs::fail(gofmt::sprintf("%s: no archive", path));
+  auto data = src->ReadFile(path);
+  if (!data) return errs::fail(gofmt::errorf("%s: %w", path, data.error()));
+  auto m = bmp::DecodePaletted(*data);
+  if (!m) return errs::fail(gofmt::errorf("%s: %w", path, m.error()));
+  return std::move(*m);
+}
+
+Result<image::Paletted> screenArtSource::Mask(std::string_view key) const {
+  return readInstallMask(src_.get(), key);
+}
+
+Result<image::RGBA> screenArtSource::Picture(std::string_view key) const {
+  return readInstallBMP(src_.get(), key);
+}
+
+std::vector<image::RGBA> screenArtSource::Sprites(std::string_view key) const {
+  if (!src_) return {};
+  auto data = src_->ReadFile(key);
+  if (!data) return {};
+  std::string lower(key);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  std::vector<image::RGBA> out;
+  if (lower.ends_with(".256")) {
+    auto sprite = spr256::Decode(*data);
+    if (!sprite) return {};
+    auto table = sprite->Table();
+    if (!table) return {};
+    for (const spr256::Frame& f : sprite->Frames) out.push_back(f.RGBA(*table));
+    return out;
+  }
+  auto sheet = spr16::DecodeA(*data, true);
+  if (!sheet) return {};
+  for (const spr16::FrameA& f : sheet->Frames) {
+    if (f.Width <= 0 || f.Height <= 0) return {};
+    out.push_back(f.RGBA(sheet->Palette));
+  }
+  return out;
+}
+
+}  // namespace vellmark::game

@@ -1,0 +1,82 @@
+// The screens' art: the built-in screen-art descriptions of both games (which install pictures
+// each front-end and HUD screen draws), loading a screen's art through the screen-art
+// library, and the install pictures, masks and sprite sheets that library reads.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "errs/errs.h"
+#include "image/image.h"
+#include "installinfo/installinfo.h"
+#include "screenart/screenart.h"
+
+namespace vellmark::game {
+
+struct CutsceneLibraryLayout {
+  screenart::Rect Panel;
+  screenart::Rect Title;
+  std::int64_t Rows = 0;
+  screenart::Point ListAt;
+  std::int64_t ListWidth = 0;
+  std::int64_t ListHeight = 0;
+  screenart::Rect OK;
+  screenart::Rect Cancel;
+  std::vector<std::string> Cite;
+};
+
+struct ScreenManifest {
+  std::string Screen;
+  std::vector<screenart::Entry> Art;
+  std::optional<CutsceneLibraryLayout> CutsceneList;
+  std::vector<std::string> Cite;
+};
+
+struct Screens {
+  std::string Name;
+  std::vector<ScreenManifest> Manifests;
+  std::vector<std::string> Cite;
+
+  // The entries of the first manifest of that name; empty when there is none.
+  std::span<const screenart::Entry> Art(std::string_view screen) const;
+  // The layout of the "menu-media" manifest, when it has one.
+  std::optional<CutsceneLibraryLayout> CutsceneLibrary() const;
+};
+
+// Decodes and checks a description: unknown fields are refused, data after the description
+// is not read.
+Result<Screens> decodeScreens(std::span<const std::uint8_t> bytes);
+// decodeScreens, stopping the program on failure: the built-in descriptions are part of it.
+Screens mustDecodeScreens(std::span<const std::uint8_t> bytes);
+// The built-in description with that key ("kes1", "kes2"), or null.
+const Screens* screensNamed(std::string_view key);
+
+// A screen's art entries (all of them when no names are given) loaded through the install's
+// shared library when the source is the install art source, else a library of its own.
+Result<screenart::Set> loadScreen(const installinfo::EntrySource* src, const Screens* screens,
+                                  std::string_view screen, std::span<const std::string> names = {});
+
+// The picture source of every screen-art library of the program: the install's BMP pictures
+// and masks, and its .256 and .16 sprite sheets.
+class screenArtSource : public screenart::Source {
+ public:
+  explicit screenArtSource(std::shared_ptr<const installinfo::EntrySource> src)
+      : src_(std::move(src)) {}
+  Result<image::Paletted> Mask(std::string_view key) const override;
+  Result<image::RGBA> Picture(std::string_view key) const override;
+  std::vector<image::RGBA> Sprites(std::string_view key) const override;
+
+ private:
+  std::shared_ptr<const installinfo::EntrySource> src_;
+};
+
+Result<image::RGBA> readInstallBMP(const installinfo::EntrySource* src, std::string_view path);
+Result<image::RGBA> decodeInstallBMP(std::span<const std::uint8_t> bytes, std::string_view path);
+Result<image::Paletted> readInstallMask(const installinfo::EntrySource* src, std::string_view path);
+
+}  // namespace vellmark::game
