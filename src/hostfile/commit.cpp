@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "gofmt/gofmt.h"
+#include "hostfile/osfile.h"
 #include "hostfile/registry.h"
 #include "lexpath/lexpath.h"
 
@@ -62,39 +63,6 @@ Status mkdirAll(const std::string& path, std::uint32_t perm) {
   }
   return {};
 }
-
-class FdWriter final : public Writer {
- public:
-  FdWriter(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
-  ~FdWriter() override {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Status Write(std::span<const std::uint8_t> data) override {
-    while (!data.empty()) {
-      ssize_t n = ::write(fd_, data.data(), data.size());
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return errs::fail(errs::sysError("write", path_));
-      }
-      data = data.subspan(static_cast<std::size_t>(n));
-    }
-    return {};
-  }
-  Status sync() {
-    if (::fsync(fd_) != 0) return errs::fail(errs::sysError("sync", path_));
-    return {};
-  }
-  Status close() {
-    int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) return errs::fail(errs::sysError("close", path_));
-    return {};
-  }
-
- private:
-  int fd_;
-  std::string path_;
-};
 
 class Txn {
  public:
@@ -342,29 +310,26 @@ class Txn {
         }
       }
     }
-    auto mode = static_cast<mode_t>(f.Perm & 07777);
-    if (f.Overwrite != OverwriteMode::Never) {
-      int fd = ::open(f.Path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-      if (fd < 0) return errs::fail(errs::sysError("open", f.Path));
-      FdWriter out(fd, f.Path);
-      Status st = out.Write(f.Data);
-      if (st && set_.Sync) st = out.sync();
-      Status closed = out.close();
-      return st ? closed : st;
+    // In place: created or truncated, nothing to undo. Otherwise exclusive, removed again on
+    // failure unless kept.
+    const bool in_place = f.Overwrite != OverwriteMode::Never;
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (in_place ? O_TRUNC : O_EXCL);
+    int fd = ::open(f.Path.c_str(), flags, static_cast<mode_t>(f.Perm & 07777));
+    if (fd < 0) {
+      Error err = errs::sysError("open", f.Path);
+      return errs::fail(in_place ? err : say(set_.Words.Create, {err}));
     }
-    int fd = ::open(f.Path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd < 0) return errs::fail(say(set_.Words.Create, {errs::sysError("open", f.Path)}));
-    if (!f.Keep) {
+    if (!in_place && !f.Keep) {
       undo_.push_back({[this, i]() -> std::optional<Error> {
                          (void)ops_->Remove(set_.Files[i].Path);
                          return std::nullopt;
                        },
                        std::nullopt});
     }
-    FdWriter out(fd, f.Path);
-    Status st = f.Stream ? f.Stream(out) : out.Write(f.Data);
-    if (st && set_.Sync) st = out.sync();
-    Status closed = out.close();
+    std::unique_ptr<TempFile> out = detail::openedFile(fd, f.Path);
+    Status st = !in_place && f.Stream ? f.Stream(*out) : out->Write(f.Data);
+    if (st && set_.Sync) st = out->Sync();
+    Status closed = out->Close();
     return st ? closed : st;
   }
 

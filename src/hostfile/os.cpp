@@ -8,6 +8,7 @@
 
 #include "gofmt/gofmt.h"
 #include "hostfile/commit.h"
+#include "hostfile/osfile.h"
 #include "lexpath/lexpath.h"
 
 namespace vellmark::hostfile {
@@ -62,6 +63,10 @@ std::string randomPart() {
 
 }  // namespace
 
+std::unique_ptr<TempFile> detail::openedFile(int fd, std::string path) {
+  return std::make_unique<OSTempFile>(fd, std::move(path));
+}
+
 errs::Result<std::unique_ptr<TempFile>> OS::CreateTemp(const std::string& dir,
                                                        const std::string& pattern) {
   if (pattern.find('/') != std::string::npos) {
@@ -77,7 +82,7 @@ errs::Result<std::unique_ptr<TempFile>> OS::CreateTemp(const std::string& dir,
   for (int attempt = 0; attempt < 10000; ++attempt) {
     std::string name = lexpath::join({dir.empty() ? "." : dir, prefix + randomPart() + suffix});
     int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) return std::make_unique<OSTempFile>(fd, name);
+    if (fd >= 0) return detail::openedFile(fd, name);
     if (errno != EEXIST) {
       return errs::fail(errs::sysError("createtemp", lexpath::join({dir, pattern})));
     }
