@@ -1,6 +1,8 @@
-// Registry parsing, framing and both writers on arbitrary bytes.
+// Registry parsing, framing and both writers on arbitrary bytes. A rewritten int32 changes
+// only its data word, so the result parses and answers the new value.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <span>
 
 #include "formats/reg/reg.h"
@@ -15,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!sec.Dir || sec.Children.empty()) continue;
     const auto& key = sec.Children.front().Name;
     if (auto out = vellmark::reg::SetInt(in, &*reg, sec.Name, key, -5)) {
-      (void)vellmark::reg::Parse(*out);
+      auto again = vellmark::reg::Parse(*out);
+      if (!again || again->GetInt(sec.Name, key) != -5) std::abort();
     }
     const std::int32_t values[] = {1, 2};
     if (auto out = vellmark::reg::SetIntArray(in, &*reg, sec.Name, key, values)) {
