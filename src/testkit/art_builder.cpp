@@ -1,6 +1,7 @@
 #include "testkit/art_builder.h"
 
 #include "bytesio/bytesio.h"
+#include "testkit/bmp_builder.h"
 
 namespace vellmark::testkit {
 
@@ -41,6 +42,16 @@ std::vector<std::uint8_t> advanceTable(const std::vector<std::uint32_t>& advance
   bytesio::Writer w;
   for (const std::uint32_t a : advances) w.u32(a);
   return w.take();
+}
+
+std::vector<std::uint8_t> bmp24(std::int32_t width, std::int32_t height, Rgb fill,
+                                std::optional<Rgb> corner) {
+  BmpSpec spec{.bits = 24, .width = width, .height = height};
+  for (std::int32_t i = 0; i < width * height; ++i) {
+    const Rgb c = i == 0 && corner ? *corner : fill;
+    spec.pixels.insert(spec.pixels.end(), {c.r, c.g, c.b});
+  }
+  return bmpFile(spec);
 }
 
 InstallBuilder& withArchive(InstallBuilder& install, const std::string& name,

@@ -47,6 +47,10 @@ std::vector<std::uint8_t> sprite16(const std::vector<Frame16>& frames);
 // A font's advance table: one little-endian 32-bit advance a glyph.
 std::vector<std::uint8_t> advanceTable(const std::vector<std::uint32_t>& advances);
 
+// A 24-bit BMP of one colour; with `corner` its top-left pixel takes that colour instead.
+std::vector<std::uint8_t> bmp24(std::int32_t width, std::int32_t height, Rgb fill,
+                                std::optional<Rgb> corner = std::nullopt);
+
 // Puts an archive of the files (paths inside the archive) into the install in place of the
 // builder's own archive of that name ("graphics.res", "main.res" ...).
 InstallBuilder& withArchive(InstallBuilder& install, const std::string& name,

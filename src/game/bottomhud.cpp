@@ -1,0 +1,37 @@
+#include "game/bottomhud.h"
+
+#include "base/edition.h"
+#include "game/archives.h"
+#include "gofmt/gofmt.h"
+
+namespace vellmark::game {
+
+const installinfo::EntrySource* artSourceOf(const Archives* archives) {
+  if (archives == nullptr || !archives->art_source) return nullptr;
+  return archives->art_source.get();
+}
+
+const Screens* screensOf(const Archives* archives) {
+  const std::string game = archives == nullptr ? std::string("kes1") : archives->Game();
+  return screensNamed(base::Game(game).Edition().Screens);
+}
+
+Result<BottomHUDArt> LoadBottomHUDArt(const installinfo::EntrySource* src, const Screens* screens) {
+  if (src == nullptr) return errs::fail("bottom HUD: no graphics archive");
+  const screenart::Set set = VM_TRY(loadScreen(src, screens, "bottom-hud"));
+  BottomHUDArt art;
+  art.Book = set.Picture("book");
+  art.UnknownSpell = set.Picture("unknown-spell");
+  art.BookLeft = {set.Picture("book-left-800"), set.Picture("book-left-1024")};
+  art.BookRight = {set.Picture("book-right-800"), set.Picture("book-right-1024")};
+  art.Pack = set.Picture("pack");
+  art.PackItem = set.Picture("pack-item");
+  art.PackLeft = set.Picture("pack-left");
+  art.PackRight = set.Picture("pack-right");
+  for (std::size_t i = 0; i < art.PackArrow.size(); ++i) {
+    art.PackArrow[i] = set.Picture(gofmt::sprintf("pack-arrow/%d", i));
+  }
+  return art;
+}
+
+}  // namespace vellmark::game

@@ -1,0 +1,37 @@
+// The mission HUD's bottom bars: the spell book bar and the pack bar with their side pieces
+// and arrows, from the screen "bottom-hud".
+#pragma once
+
+#include <array>
+
+#include "errs/errs.h"
+#include "game/screens.h"
+#include "installinfo/installinfo.h"
+#include "screenart/screenart.h"
+
+namespace vellmark::game {
+
+struct Archives;
+
+// Every field a picture, or null.
+struct BottomHUDArt {
+  screenart::PicturePtr Book;
+  screenart::PicturePtr UnknownSpell;
+  std::array<screenart::PicturePtr, 2> BookLeft;  // 800 and 1024 pixels wide frames
+  std::array<screenart::PicturePtr, 2> BookRight;
+  screenart::PicturePtr Pack;
+  screenart::PicturePtr PackItem;
+  screenart::PicturePtr PackLeft;
+  screenart::PicturePtr PackRight;
+  std::array<screenart::PicturePtr, 4> PackArrow;
+};
+
+// Fails without a source, for a screen the description lacks, or for a missing required picture.
+Result<BottomHUDArt> LoadBottomHUDArt(const installinfo::EntrySource* src, const Screens* screens);
+
+// The art source and the description a front end loads its screens with: the archives' shared
+// library source and the description of the archives' game (null without archives).
+const installinfo::EntrySource* artSourceOf(const Archives* archives);
+const Screens* screensOf(const Archives* archives);
+
+}  // namespace vellmark::game

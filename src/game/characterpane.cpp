@@ -1,0 +1,73 @@
+#include "game/characterpane.h"
+
+#include "game/archives.h"
+#include "game/bottomhud.h"
+
+namespace vellmark::game {
+
+namespace {
+
+// The memo protocol over a loader of the archives' art; without archives the slot is tried
+// and stays empty.
+template <class T, class Load>
+const T& paneMemo(lazy<T>& slot, const Archives* archives, Load load) {
+  return slot.memo([&]() -> Result<T> {
+    const installinfo::EntrySource* src = artSourceOf(archives);
+    if (src == nullptr) return errs::fail("no install archives");
+    return load(src, screensOf(archives));
+  });
+}
+
+}  // namespace
+
+Result<TownCharacterPaneArt> LoadTownCharacterPaneArt(const installinfo::EntrySource* src,
+                                                      const Screens* screens) {
+  const screenart::Set set = VM_TRY(loadScreen(src, screens, "character-pane"));
+  return TownCharacterPaneArt{
+      .Figure = {set.Picture("figure-body"), set.Picture("figure-seam")},
+      .Stats = {set.Picture("stats-body"), set.Picture("stats-seam")},
+  };
+}
+
+Result<CharacterPaneCornerArt> LoadCharacterPaneCornerArt(const installinfo::EntrySource* src,
+                                                          const Screens* screens) {
+  const screenart::Set set = VM_TRY(loadScreen(src, screens, "character-pane-corners"));
+  return CharacterPaneCornerArt{
+      .BackpackOpen = set.Picture("backpack-open"),
+      .BackpackClosed = set.Picture("backpack-closed"),
+      .BookOpened = set.Picture("book-opened"),
+      .BookClosed = set.Picture("book-closed"),
+      .HumanMode = set.Picture("human-mode"),
+      .TextMode = set.Picture("text-mode"),
+      .Diskette = set.Picture("diskette"),
+      .Ar1 = set.Picture("ar1"),
+      .Ar2 = set.Picture("ar2"),
+  };
+}
+
+Result<TownPane> LoadCharacterPaneFillerArt(const installinfo::EntrySource* src,
+                                            const Screens* screens) {
+  const screenart::Set set = VM_TRY(loadScreen(src, screens, "character-pane-filler"));
+  return TownPane{set.Picture("body"), set.Picture("seam")};
+}
+
+TownCharacterPaneArt characterPanes(characterPaneSlots& slots, const Archives* archives) {
+  return paneMemo(slots.characterPaneCache, archives, LoadTownCharacterPaneArt);
+}
+
+std::shared_ptr<const CharacterPaneCornerArt> characterPaneCorners(characterPaneSlots& slots,
+                                                                   const Archives* archives) {
+  return paneMemo(
+      slots.characterCornerCache, archives,
+      [](const installinfo::EntrySource* src,
+         const Screens* screens) -> Result<std::shared_ptr<const CharacterPaneCornerArt>> {
+        auto art = VM_TRY(LoadCharacterPaneCornerArt(src, screens));
+        return std::make_shared<const CharacterPaneCornerArt>(std::move(art));
+      });
+}
+
+TownPane characterPaneFiller(characterPaneSlots& slots, const Archives* archives) {
+  return paneMemo(slots.characterFillerCache, archives, LoadCharacterPaneFillerArt);
+}
+
+}  // namespace vellmark::game

@@ -1,0 +1,53 @@
+// The town's character panes: the figure and statistics panels, the filler strip below them
+// and the corner buttons, from three screens, each loaded once per presentation.
+#pragma once
+
+#include <memory>
+
+#include "errs/errs.h"
+#include "game/lazy.h"
+#include "game/screens.h"
+#include "installinfo/installinfo.h"
+#include "screenart/screenart.h"
+
+namespace vellmark::game {
+
+struct Archives;
+
+struct TownPane {
+  screenart::PicturePtr Body;
+  screenart::PicturePtr Seam;
+};
+
+struct TownCharacterPaneArt {
+  TownPane Figure;
+  TownPane Stats;
+};
+
+struct CharacterPaneCornerArt {
+  screenart::PicturePtr BackpackOpen, BackpackClosed, BookOpened, BookClosed, HumanMode, TextMode,
+      Diskette, Ar1, Ar2;
+};
+
+Result<TownCharacterPaneArt> LoadTownCharacterPaneArt(const installinfo::EntrySource* src,
+                                                      const Screens* screens);
+Result<CharacterPaneCornerArt> LoadCharacterPaneCornerArt(const installinfo::EntrySource* src,
+                                                          const Screens* screens);
+Result<TownPane> LoadCharacterPaneFillerArt(const installinfo::EntrySource* src,
+                                            const Screens* screens);
+
+// The presentation's memo slots of the panes.
+struct characterPaneSlots {
+  lazy<TownCharacterPaneArt> characterPaneCache;
+  lazy<std::shared_ptr<const CharacterPaneCornerArt>> characterCornerCache;
+  lazy<TownPane> characterFillerCache;
+};
+
+// The cached getters. The first call marks its slot tried and loads from the archives (nothing
+// without archives); a failed load is neither reported nor tried again.
+TownCharacterPaneArt characterPanes(characterPaneSlots& slots, const Archives* archives);
+std::shared_ptr<const CharacterPaneCornerArt> characterPaneCorners(characterPaneSlots& slots,
+                                                                   const Archives* archives);
+TownPane characterPaneFiller(characterPaneSlots& slots, const Archives* archives);
+
+}  // namespace vellmark::game

@@ -1,0 +1,19 @@
+#include "game/commandpanelart.h"
+
+namespace vellmark::game {
+
+Result<CommandPanelArt> LoadCommandPanelArt(const installinfo::EntrySource* src,
+                                            const Screens* screens) {
+  if (src == nullptr) return errs::fail("command panel: no graphics archive");
+  const screenart::Set set = VM_TRY(loadScreen(src, screens, "command-panel"));
+  CommandPanelArt art;
+  art.Heads = set.Picture("heads");
+  art.HeadsSeam = set.Picture("heads-seam");
+  art.Active = set.Picture("active");
+  art.ActiveSeam = set.Picture("active-seam");
+  art.Disabled = set.Picture("disabled");
+  art.Selected = set.Picture("selected");
+  return art;
+}
+
+}  // namespace vellmark::game

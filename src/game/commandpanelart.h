@@ -1,0 +1,24 @@
+// The mission HUD's command panel: the panel of unit heads and command buttons, from the
+// screen "command-panel".
+#pragma once
+
+#include "errs/errs.h"
+#include "game/screens.h"
+#include "installinfo/installinfo.h"
+#include "screenart/screenart.h"
+
+namespace vellmark::game {
+
+struct CommandPanelArt {
+  screenart::PicturePtr Heads;
+  screenart::PicturePtr HeadsSeam;
+  screenart::PicturePtr Active;
+  screenart::PicturePtr ActiveSeam;
+  screenart::PicturePtr Disabled;
+  screenart::PicturePtr Selected;
+};
+
+Result<CommandPanelArt> LoadCommandPanelArt(const installinfo::EntrySource* src,
+                                            const Screens* screens);
+
+}  // namespace vellmark::game

@@ -1,0 +1,87 @@
+#include "game/docsart.h"
+
+#include <utility>
+
+#include "game/archives.h"
+#include "game/bottomhud.h"
+#include "gofmt/gofmt.h"
+
+namespace vellmark::game {
+
+Result<DocumentPanelArt> LoadDocumentPanelArt(const installinfo::EntrySource* src,
+                                              const Screens* screens) {
+  const screenart::Set set = VM_TRY(loadScreen(src, screens, "documents"));
+  DocumentPanelArt art;
+  art.Sheet = set.Picture("sheet");
+  for (std::size_t i = 0; i < 3; ++i) {
+    art.Left[i] = set.Picture(gofmt::sprintf("left/%d", i));
+    art.Right[i] = set.Picture(gofmt::sprintf("right/%d", i));
+  }
+  for (std::size_t i = 0; i < 4; ++i) art.OK[i] = set.Picture(gofmt::sprintf("ok/%d", i));
+  return art;
+}
+
+std::optional<DocumentPage> LoadDocumentPage(const installinfo::EntrySource* src,
+                                             const Screens* screens, std::int64_t value, int kind,
+                                             const TextCode& code) {
+  if (src == nullptr) return std::nullopt;
+  if (kind == 0) {
+    const std::span<const screenart::Entry> entries =
+        screens == nullptr ? std::span<const screenart::Entry>() : screens->Art("documents");
+    Result<screenart::Pictures> pictures = std::unexpected(Error("no library"));
+    if (const auto* art = dynamic_cast<const installArt*>(src); art != nullptr && art->lib()) {
+      pictures = art->lib()->Bind("documents", entries, "page", value);
+    } else {
+      // A caller's own source gets a library for this one call; the source outlives it.
+      std::shared_ptr<const installinfo::EntrySource> borrowed(src, [](const auto*) {});
+      screenart::Library lib(std::make_shared<screenArtSource>(std::move(borrowed)));
+      pictures = lib.Bind("documents", entries, "page", value);
+    }
+    if (pictures && !pictures->empty()) return DocumentPage{pictures->front(), {}};
+    return std::nullopt;
+  }
+  if (kind == 1) {
+    const lineText text = installText(
+        src, textRows::shopTips.with(gofmt::sprintf("%s%d.txt", "main/text/docs/", value)), code);
+    if (text.ok && !text.bytes.empty()) return DocumentPage{nullptr, text.text()};
+  }
+  return std::nullopt;
+}
+
+std::vector<DocumentPage> documentPages(const Archives* archives,
+                                        std::span<const Document> documents) {
+  std::vector<DocumentPage> out;
+  if (archives == nullptr) return out;
+  // A copy, so that changes to the town during the walk do not matter.
+  const std::vector<Document> list(documents.begin(), documents.end());
+  const installinfo::EntrySource* src = artSourceOf(archives);
+  const Screens* screens = screensOf(archives);
+  const TextCode code = textCodeOf(archives);
+  for (const Document& d : list) {
+    if (auto page = LoadDocumentPage(src, screens, d.Value, d.Kind, code)) {
+      out.push_back(std::move(*page));
+    }
+  }
+  return out;
+}
+
+std::shared_ptr<const DocumentPanelArt> documentArt(documentSlots& slots,
+                                                    const Archives* archives) {
+  return slots.docArtCache.memo([&]() -> Result<std::shared_ptr<const DocumentPanelArt>> {
+    const installinfo::EntrySource* src = artSourceOf(archives);
+    if (src == nullptr) return errs::fail("no install archives");
+    auto art = VM_TRY(LoadDocumentPanelArt(src, screensOf(archives)));
+    return std::make_shared<const DocumentPanelArt>(std::move(art));
+  });
+}
+
+FontPtr documentFont(documentSlots& slots, const Archives* archives, const FontPtr& chargen_name) {
+  return slots.docFontCache.memo([&]() -> Result<FontPtr> {
+    const installinfo::EntrySource* src = artSourceOf(archives);
+    if (src == nullptr) return errs::fail("no install archives");
+    if (chargen_name) return chargen_name;
+    return loadDisplayFont(src, "font4", kAtlas16A);
+  });
+}
+
+}  // namespace vellmark::game

@@ -1,0 +1,67 @@
+// The documents screen: its panel art (sheet, page arrows, OK button), its font, and the pages
+// of the town's documents, each a picture page or a text page of the install.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "errs/errs.h"
+#include "game/font.h"
+#include "game/installtext.h"
+#include "game/lazy.h"
+#include "game/screens.h"
+#include "installinfo/installinfo.h"
+#include "screenart/screenart.h"
+
+namespace vellmark::game {
+
+struct Archives;
+
+struct DocumentPanelArt {
+  screenart::PicturePtr Sheet;
+  std::array<screenart::PicturePtr, 3> Left;  // page arrows in three states
+  std::array<screenart::PicturePtr, 3> Right;
+  std::array<screenart::PicturePtr, 4> OK;  // the OK button in four states
+};
+
+// A campaign document of the town.
+struct Document {
+  std::int64_t Value = 0;  // the document's number
+  int Kind = 0;            // 0 a picture page, 1 a text page
+};
+
+struct DocumentPage {
+  screenart::PicturePtr Picture;
+  std::string Text;  // in the game's code page
+};
+
+Result<DocumentPanelArt> LoadDocumentPanelArt(const installinfo::EntrySource* src,
+                                              const Screens* screens);
+
+// One document's page, or nothing when it cannot be found.
+std::optional<DocumentPage> LoadDocumentPage(const installinfo::EntrySource* src,
+                                             const Screens* screens, std::int64_t value, int kind,
+                                             const TextCode& code);
+
+// The pages of the documents, in order; documents that yield nothing are left out, and there
+// are none without archives.
+std::vector<DocumentPage> documentPages(const Archives* archives,
+                                        std::span<const Document> documents);
+
+// The presentation's memo slots of the documents screen.
+struct documentSlots {
+  lazy<std::shared_ptr<const DocumentPanelArt>> docArtCache;
+  lazy<FontPtr> docFontCache;
+};
+
+// The panel art, loaded once; null when it cannot be had.
+std::shared_ptr<const DocumentPanelArt> documentArt(documentSlots& slots, const Archives* archives);
+// The character-generation name font when there is one, else "font4" (a .16a atlas) with the
+// install's language selector; loaded once, null when it cannot be had.
+FontPtr documentFont(documentSlots& slots, const Archives* archives, const FontPtr& chargen_name);
+
+}  // namespace vellmark::game

@@ -1,0 +1,89 @@
+#include "game/docsart.h"
+
+#include <gtest/gtest.h>
+
+#include "game/archives.h"
+#include "game/art_fixture_test.h"
+#include "testkit/art_builder.h"
+
+namespace vellmark::game {
+namespace {
+
+using testing::MemSource;
+
+// Archives over an in-memory file system whose reads are counted.
+struct CountedArchives {
+  int reads = 0;
+  Archives archives;
+
+  explicit CountedArchives(const MemSource& src) {
+    vfs::FS fs;
+    for (const auto& [name, bytes] : src.files) {
+      fs.Overlay(name, [this, bytes]() -> Result<vfs::Bytes> {
+        ++reads;
+        return bytes;
+      });
+    }
+    archives.Containers = fs;
+    archives.art =
+        screenart::NewLibrary(std::make_shared<screenArtSource>(std::make_shared<FSSource>(fs)));
+    archives.art_source = std::make_shared<installArt>(fs, archives.art);
+  }
+};
+
+TEST(DocumentArt, PagesFromPicturesAndTexts) {
+  MemSource src;
+  src.put("graphics/interface/docs/1.bmp", testkit::bmp24(2, 2, {5, 5, 5}));
+  src.put("graphics/interface/docs/3.bmp", testkit::bmp24(3, 3, {5, 5, 5}));
+  src.put("main/text/docs/4.txt", std::string_view("Page\r\nfour"));
+  src.put("main/text/docs/6.txt", std::string_view(""));
+  CountedArchives a(src);
+  const std::vector<Document> town = {{1, 0}, {2, 0}, {3, 0}, {4, 1}, {6, 1}, {1, 7}};
+  const std::vector<DocumentPage> pages = documentPages(&a.archives, town);
+  ASSERT_EQ(pages.size(), 3u);
+  EXPECT_EQ(pages[0].Picture->width, 2);
+  EXPECT_EQ(pages[1].Picture->width, 3);
+  EXPECT_EQ(pages[2].Picture, nullptr);
+  EXPECT_EQ(pages[2].Text, "Page\r\nfour");
+  EXPECT_TRUE(documentPages(nullptr, town).empty());
+
+  // A source of the caller's own gets a library of its own.
+  const auto page = LoadDocumentPage(&src, screensNamed("kes1"), 3, 0, TextCode{});
+  ASSERT_TRUE(page.has_value());
+  EXPECT_EQ(page->Picture->height, 3);
+  EXPECT_FALSE(LoadDocumentPage(&src, nullptr, 3, 0, TextCode{}).has_value());
+  EXPECT_FALSE(LoadDocumentPage(nullptr, screensNamed("kes1"), 3, 0, TextCode{}).has_value());
+}
+
+TEST(DocumentArt, PanelArtAndFontAreLoadedOnce) {
+  MemSource src;  // no panel pictures: the panel art fails
+  src.put("graphics/font4/font4.16a",
+          testkit::sprite16a({{0, 0, 0}}, {{1, 1, {testkit::Pixel16a{0, 3}}}}));
+  src.put("graphics/font4/font4.dat", testkit::advanceTable({1}));
+  src.put("main/id", std::string_view("vellmark-1"));
+  CountedArchives a(src);
+  documentSlots slots;
+  EXPECT_EQ(documentArt(slots, &a.archives), nullptr);
+  const int after = a.reads;
+  EXPECT_EQ(documentArt(slots, &a.archives), nullptr);
+  EXPECT_EQ(a.reads, after);
+
+  // The character-generation name font is the document font, and font4 is not read.
+  documentSlots with_name;
+  const FontPtr name = std::make_shared<const text::Font>();
+  EXPECT_EQ(documentFont(with_name, &a.archives, name), name);
+  EXPECT_EQ(a.reads, after);
+
+  documentSlots own;
+  const FontPtr font4 = documentFont(own, &a.archives, nullptr);
+  ASSERT_NE(font4, nullptr);
+  EXPECT_EQ(font4->Selector, 1);
+  EXPECT_EQ(documentFont(own, &a.archives, name), font4);
+
+  documentSlots empty;
+  EXPECT_EQ(documentFont(empty, nullptr, name), nullptr);
+  EXPECT_TRUE(empty.docFontCache.Tried());
+}
+
+}  // namespace
+}  // namespace vellmark::game

@@ -1,0 +1,80 @@
+#include "game/font.h"
+
+#include <string>
+#include <utility>
+
+#include "formats/spr16/spr16.h"
+#include "gofmt/gofmt.h"
+
+namespace vellmark::game {
+
+Result<std::vector<text::Glyph>> glyphs(FontAtlasClass cls, std::span<const std::uint8_t> atlas) {
+  std::vector<text::Glyph> out;
+  if (cls == kAtlas16A) {
+    const spr16::SpriteA sprite = VM_TRY(spr16::DecodeA(atlas, true));
+    out.reserve(sprite.Frames.size());
+    for (const spr16::FrameA& f : sprite.Frames) {
+      text::Glyph g;
+      g.Width = f.Width;
+      g.Height = f.Height;
+      g.Pixels.reserve(f.Pixels.size());
+      for (const spr16::PixelA& p : f.Pixels) g.Pixels.push_back({p.Level, p.Painted});
+      g.CoverageLevels = true;
+      out.push_back(std::move(g));
+    }
+    return out;
+  }
+  const std::vector<spr16::FrameG> frames = VM_TRY(spr16::DecodeG(atlas));
+  out.reserve(frames.size());
+  for (const spr16::FrameG& f : frames) {
+    text::Glyph g;
+    g.Width = f.Width;
+    g.Height = f.Height;
+    g.Pixels.reserve(f.Pixels.size());
+    for (const spr16::PixelG& p : f.Pixels) g.Pixels.push_back({p.Value, p.Painted});
+    out.push_back(std::move(g));
+  }
+  return out;
+}
+
+Result<text::Font> LoadFont(const installinfo::EntrySource* src, std::string_view name,
+                            FontAtlasClass cls) {
+  const std::string stem = "graphics/" + std::string(name) + "/" + std::string(name);
+  const std::string atlas_path = stem + (cls == kAtlas16A ? ".16a" : ".16");
+  if (src == nullptr) return errs::fail(gofmt::sprintf("%s: no graphics archive", atlas_path));
+  const auto atlas = VM_TRY(src->ReadFile(atlas_path));
+  auto cut = glyphs(cls, atlas);
+  if (!cut) return errs::fail(gofmt::errorf("%s: %w", atlas_path, cut.error()));
+  if (cut->empty()) {
+    return errs::fail(gofmt::sprintf("%s: font atlas holds no glyph record", atlas_path));
+  }
+  const std::string dat_path = stem + ".dat";
+  const auto table = VM_TRY(src->ReadFile(dat_path));
+  auto advances = spr16::Advances(table);
+  if (!advances) return errs::fail(gofmt::errorf("%s: %w", dat_path, advances.error()));
+  if (advances->size() != cut->size()) {
+    return errs::fail(gofmt::sprintf("%s has %d advances for %s's %d glyph records", dat_path,
+                                     advances->size(), atlas_path, cut->size()));
+  }
+  text::Font font;
+  font.Glyphs = std::move(*cut);
+  for (std::size_t i = 0; i < font.Glyphs.size(); ++i) font.Glyphs[i].Advance = (*advances)[i];
+  font.Spacing = 2;
+  font.Selector = 0;
+  return font;
+}
+
+Result<FontPtr> loadDisplayFont(const installinfo::EntrySource* src, std::string_view name,
+                                FontAtlasClass cls) {
+  text::Font font = VM_TRY(LoadFont(src, name, cls));
+  font.Selector = installinfo::LanguageSelector(src);
+  return std::make_shared<const text::Font>(std::move(font));
+}
+
+std::int64_t textSelector(const lazy<FontPtr>* main_font) {
+  if (main_font == nullptr) return 0;
+  const FontPtr& f = main_font->Value();
+  return f ? f->Selector : 0;
+}
+
+}  // namespace vellmark::game
