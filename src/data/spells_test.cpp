@@ -150,6 +150,7 @@ TEST(SpellsTable, EffectTexts) {
   } cases[] = {
       {" Health = 12 : Duration 300 , anything else", {1, 1, 12, 300}},
       {"health=12:duration 300", {1, 1, 12, 300}},
+      {"Health = 5 : Charges 3\r\n", {1, 4, 5, 3}},  // a text line of the install
       {"SPEED = -2147483648 : continuous 65535", {2, 2, -2147483647 - 1, 65535}},
       {"ScanRange=+4:Charges\t 2", {3, 4, 4, 2}},
       {"Absorbtion = 1 : singleuse 1", {4, 8, 1, 1}},
