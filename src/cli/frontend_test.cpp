@@ -55,9 +55,17 @@ class FakeApp : public ui::App {
   Log& log_;
 };
 
+// Failures a test asks the stand-in front end for; empty texts mean success.
+struct Faults {
+  std::string dump;      // WriteBaseDump
+  std::string mods;      // SetMods
+  std::string mod_data;  // SetModData, after its report
+};
+
 class FakeFrontEnd : public game::FrontEnd {
  public:
-  FakeFrontEnd(Log& log, base::Match match) : log_(log), match_(std::move(match)) {}
+  FakeFrontEnd(Log& log, base::Match match, const Faults& faults)
+      : log_(log), match_(std::move(match)), faults_(faults) {}
   base::Match Base() const override { return match_; }
   bool HasArchives() const override { return true; }
   void SetMarkers(bool s, bool u, bool o) override {
@@ -77,10 +85,12 @@ class FakeFrontEnd : public game::FrontEnd {
   void DropMusic() override { log_.add("no music"); }
   Status SetMods(std::shared_ptr<const mod::Rules>, const mod::Set&, bool) override {
     log_.add("set mods");
+    if (!faults_.mods.empty()) return errs::fail(faults_.mods);
     return {};
   }
   Status SetModData(std::shared_ptr<const mod::Data>, game::ModDataReport* r) override {
     *r = game::ModDataReport{{"items.toml row 3"}, {"odd row"}, {"applied items"}};
+    if (!faults_.mod_data.empty()) return errs::fail(faults_.mod_data);
     return {};
   }
   std::vector<std::string> ModFileOverrides() const override { return {"graphics/x.bmp"}; }
@@ -116,6 +126,7 @@ class FakeFrontEnd : public game::FrontEnd {
   ui::BeginPtr NewGameBegin(std::int64_t) override { return nullptr; }
   ui::BeginPtr MissionBegin(std::int64_t) override { return nullptr; }
   Result<game::BaseDumpReport> WriteBaseDump(const std::string& folder) override {
+    if (!faults_.dump.empty()) return errs::fail(faults_.dump);
     return game::BaseDumpReport{"kes1-en", folder, {"mod.toml"}, {"towns only"}};
   }
   Status WitnessOwnerFidelity(const std::string&, const std::string&, std::ostream&) override {
@@ -125,14 +136,16 @@ class FakeFrontEnd : public game::FrontEnd {
     return {};
   }
   Status WitnessMedia(std::ostream&) override { return {}; }
-  Status WitnessCutscene(const std::string&, const std::string&, const std::string&,
-                         std::ostream&) override {
+  Status WitnessCutscene(const std::string& root, const std::string& helper,
+                         const std::string& folder, std::ostream&) override {
+    log_.add("cutscene check " + root + " " + helper + " " + folder);
     return {};
   }
 
  private:
   Log& log_;
   base::Match match_;
+  const Faults& faults_;
 };
 
 struct Outcome {
@@ -146,16 +159,19 @@ struct Harness {
   std::string root;
   Log log;
   base::Match match;
+  Faults faults;
   Services services = defaultServices();
   bool profile_asked = false;
+  std::string exe;  // empty: unknown
 
   Harness() {
     root = testkit::InstallBuilder().writeTo(dir, "game");
+    exe = dir / "bin/vellmark";
     match.Profile = *base::Find("kes1-en");
     services.newFrontEnd = [this](const std::string&,
                                   const Texts& files) -> Result<std::unique_ptr<game::FrontEnd>> {
       log.add("front end with " + std::to_string(files.size()) + " mod file(s)");
-      return std::unique_ptr<game::FrontEnd>(std::make_unique<FakeFrontEnd>(log, match));
+      return std::unique_ptr<game::FrontEnd>(std::make_unique<FakeFrontEnd>(log, match, faults));
     };
     services.resolveProfile = [this](const std::string&, const std::string&, const std::string&,
                                      const std::string&) -> Result<game::RuntimeProfile> {
@@ -172,8 +188,8 @@ struct Harness {
     std::ostringstream out, err;
     Outcome o;
     o.code = runWithProfilePaths(
-        kVersion, args, [](std::string_view) { return std::string(); }, out, err,
-        dir / "bin/vellmark", dir / "config", services);
+        kVersion, args, [](std::string_view) { return std::string(); }, out, err, exe,
+        dir / "config", services);
     o.out = out.str();
     o.err = err.str();
     return o;
@@ -256,6 +272,92 @@ TEST(Sequence, CheckModesAndBaseDump) {
   EXPECT_TRUE(h.log.has("cutscenes video8"));
   EXPECT_EQ(media.out, "vellmark: media witness build=" + buildinfo::Revision() +
                            " assets=" + h.root + " files=read-only\n");
+}
+
+TEST(Sequence, CheckModeWitnessLinesAndFailures) {
+  const std::string build = buildinfo::Revision();
+  Harness h;
+  Outcome sound = h({"-sound-options-check", "/p", "-saves", "/s"});
+  EXPECT_EQ(sound.code, 0);
+  EXPECT_EQ(sound.out,
+            "vellmark: sound options witness build=" + build + " assets=" + h.root + "\n");
+  EXPECT_EQ(sound.err, "");
+
+  // The helper program sits beside the executable.
+  const std::string helper = h.dir / "bin/cutscenehelper.exe";
+  Outcome cut = h({"-cutscene-check", "/frames", "-8x"});
+  EXPECT_EQ(cut.code, 0) << cut.err;
+  EXPECT_EQ(cut.out, "vellmark: cutscene witness build=" + build + " helper=" + helper +
+                         " assets=" + h.root + "\n");
+  EXPECT_TRUE(h.log.has("cutscenes video8"));
+  EXPECT_TRUE(h.log.has("cutscene check " + h.root + " " + helper + " /frames"));
+
+  Harness unknown;
+  unknown.exe = "";
+  Outcome no_exe = unknown({"-cutscene-check", "/frames"});
+  EXPECT_EQ(no_exe.code, 1);
+  EXPECT_EQ(no_exe.out, "");
+  EXPECT_EQ(no_exe.err, "vellmark: executable path unavailable\n");
+
+  Harness broken;
+  broken.faults.dump = "mkdir /out/dump: permission denied";
+  Outcome dump = broken({"-dump-base", "/out/dump"});
+  EXPECT_EQ(dump.code, 1);
+  EXPECT_EQ(dump.out, "");
+  EXPECT_EQ(dump.err, "vellmark: -dump-base: mkdir /out/dump: permission denied\n");
+}
+
+TEST(Sequence, ModFailuresAndTheWindowsModLine) {
+  auto withMods = [](Harness& h) {
+    h.services.resolveMods = [](const std::string&,
+                                const Texts& names) -> Result<std::vector<mod::Entry>> {
+      return std::vector<mod::Entry>{{names[0], "/mods/" + names[0], false}};
+    };
+    h.services.loadMods = [](const std::vector<mod::Entry>& e, const std::string&,
+                             const std::vector<mod::SettingFlag>&) -> Result<modrt::Result> {
+      modrt::Result r;
+      r.Ordered = e;
+      return r;
+    };
+  };
+
+  Harness inactive;
+  withMods(inactive);
+  inactive.services.loadMods = [](const std::vector<mod::Entry>&, const std::string&,
+                                  const std::vector<mod::SettingFlag>&) -> Result<modrt::Result> {
+    return errs::fail("mod core: requires a missing mod");
+  };
+  Outcome load = inactive({"-check", "-mods", "core"});
+  EXPECT_EQ(load.code, 2);
+  EXPECT_EQ(load.err, "vellmark: mod core: requires a missing mod\n");
+  EXPECT_EQ(load.out, "");
+
+  Harness rules;
+  withMods(rules);
+  rules.faults.mods = "mod rules refused";
+  Outcome set = rules({"-check", "-mods", "core"});
+  EXPECT_EQ(set.code, 1);
+  EXPECT_EQ(set.err, "vellmark: mod rules refused\n");
+
+  // The warnings come out before the failure; the overrides never do.
+  Harness data;
+  withMods(data);
+  data.faults.mod_data = "items.toml: row 3 names no item";
+  Outcome applied = data({"-check", "-mods", "core"});
+  EXPECT_EQ(applied.code, 2);
+  EXPECT_EQ(applied.err, "vellmark: warning: odd row\nvellmark: items.toml: row 3 names no item\n");
+  EXPECT_EQ(applied.out, "");
+
+  Harness window;
+  withMods(window);
+  LoopRunner saved = gameLoopRunner();
+  gameLoopRunner() = [](ui::App&) -> Status { return {}; };
+  Outcome o = window({"-picker", "-mods", "core"});
+  gameLoopRunner() = saved;
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_NE(o.err.find("\nvellmark: 1 mod(s) active, mod-set " + mod::Set{}.Digest() + "\n"),
+            std::string::npos)
+      << o.err;
 }
 
 TEST(Sequence, WindowRefusesAStartMissionThatNamesNone) {

@@ -251,6 +251,30 @@ TEST(Run, ModsFolderComesFromStarterIni) {
   EXPECT_EQ(unknown.err, "vellmark: no -mods-dir and the executable's folder is unknown\n");
 }
 
+TEST(Run, PackModReportsThePackedFile) {
+  Runner run;
+  Texts seen;
+  bool replace = false;
+  std::size_t grants = 99;
+  run.services.packMod = [&](const std::string& folder, const std::string& out, bool repl,
+                             const Texts& g) -> Result<std::string> {
+    seen = {folder, out};
+    replace = repl;
+    grants = g.size();
+    return out + "/mod-core.res";
+  };
+  Outcome o = run({"-pack-mod", "mods/core", "-pack-out", "/out", "-pack-replace"});
+  EXPECT_EQ(o.code, 0);
+  EXPECT_EQ(o.out, "vellmark: packed mods/core into /out/mod-core.res\n");
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(seen, (Texts{"mods/core", "/out"}));
+  EXPECT_TRUE(replace);
+  EXPECT_EQ(grants, 0u);
+
+  run({"-pack-mod", "m", "-pack-out", "o"});
+  EXPECT_FALSE(replace);
+}
+
 TEST(Run, SubsystemsNotBuiltYetSayWhat) {
   struct Case {
     Texts args;
