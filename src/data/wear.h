@@ -1,6 +1,5 @@
 // Shields and armour pieces built from item codes, as the wear fold and item weights need
-// them. Building them is not part of this package yet: both lookups answer a worded failure
-// until the wear tables are added here.
+// them (the lookups live with the wear rules in wearrule.cpp).
 #pragma once
 
 #include <cstdint>
@@ -31,8 +30,10 @@ struct Armor {
   std::int32_t Weight = 0;
 };
 
+// The shield of a code of class 2, named by its shape, material and row.
 Result<Shield> ShieldFromCode(ItemCode code, const ScaleTable* shapes, const ScaleTable* materials,
                               const Collection* shields);
+// The armour piece of a code of class 3 to 12, its code's class rebuilt from the row's slot.
 Result<Armor> ArmorFromCode(ItemCode code, const ScaleTable* shapes, const ScaleTable* materials,
                             const Collection* armors);
 

@@ -156,8 +156,8 @@ Result<Armor> ResolveArmor(std::string_view name, const ScaleTable* shapes,
   return armor;
 }
 
-Result<Shield> shieldOfCode(ItemCode code, const ScaleTable* shapes, const ScaleTable* materials,
-                            const Collection* shields) {
+Result<Shield> ShieldFromCode(ItemCode code, const ScaleTable* shapes, const ScaleTable* materials,
+                              const Collection* shields) {
   if (code.B() != kShieldClass) {
     return errs::fail(
         gofmt::sprintf("data: item code 0x%04x: field B is %d, not a shield's class %d", code.value,
@@ -172,8 +172,8 @@ Result<Shield> shieldOfCode(ItemCode code, const ScaleTable* shapes, const Scale
                     code.A(), shapes, materials, shields);
 }
 
-Result<Armor> armorOfCode(ItemCode code, const ScaleTable* shapes, const ScaleTable* materials,
-                          const Collection* armors) {
+Result<Armor> ArmorFromCode(ItemCode code, const ScaleTable* shapes, const ScaleTable* materials,
+                            const Collection* armors) {
   if (!wearableSlot(code.B()) || code.B() < 3) {
     return errs::fail(
         gofmt::sprintf("data: item code 0x%04x: field B is %d, not an armour's equipment slot",

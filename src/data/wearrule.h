@@ -19,15 +19,6 @@ Result<Shield> ResolveShield(std::string_view name, const ScaleTable* shapes,
 Result<Armor> ResolveArmor(std::string_view name, const ScaleTable* shapes,
                            const ScaleTable* materials, const Collection* armors);
 
-// The shield of a code of class 2, named by its shape, material and row. This is the lookup
-// ShieldFromCode answers with.
-Result<Shield> shieldOfCode(ItemCode code, const ScaleTable* shapes, const ScaleTable* materials,
-                            const Collection* shields);
-// The armour piece of a code of class 3 to 12, its code's class rebuilt from the row's slot.
-// This is the lookup ArmorFromCode answers with.
-Result<Armor> armorOfCode(ItemCode code, const ScaleTable* shapes, const ScaleTable* materials,
-                          const Collection* armors);
-
 struct Suitability {
   bool fighter = false;
   bool mage = false;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "data/equipment.h"
 #include "data/rowstable_test.h"
 #include "data/tables_fixture_test.h"
 
@@ -57,10 +58,10 @@ class WearRuleTables : public ::testing::Test {
     return ResolveArmor(name, db.shapes(), db.materials(), db.armors());
   }
   Result<Shield> shieldCode(ItemCode code) const {
-    return shieldOfCode(code, db.shapes(), db.materials(), db.shields());
+    return ShieldFromCode(code, db.shapes(), db.materials(), db.shields());
   }
   Result<Armor> armorCode(ItemCode code) const {
-    return armorOfCode(code, db.shapes(), db.materials(), db.armors());
+    return ArmorFromCode(code, db.shapes(), db.materials(), db.armors());
   }
   DataBinFixture db;
 };
@@ -206,7 +207,7 @@ TEST_F(WearRuleTables, ArmourFromCodes) {
     ASSERT_FALSE(r.has_value()) << c.want;
     EXPECT_EQ(r.error().message(), c.want);
   }
-  auto none = armorOfCode(composeItemCode(0, 6, 0, 1), nullptr, nullptr, nullptr);
+  auto none = ArmorFromCode(composeItemCode(0, 6, 0, 1), nullptr, nullptr, nullptr);
   ASSERT_FALSE(none.has_value());
   EXPECT_EQ(none.error().message(),
             "data: item code 0x0601: armour: row 1 names no written Armors entry");
@@ -252,6 +253,37 @@ TEST_F(WearRuleTables, WhoMayUseAnItem) {
   }
   EXPECT_EQ(SuitabilityFromCode(composeItemCode(0, 1, 0, 1), nullptr, nullptr, nullptr),
             Suitability{});
+}
+
+}  // namespace
+}  // namespace vellmark::data
+
+namespace vellmark::data {
+namespace {
+
+// Worn shields and armour now reach the wear fold and item weights through their codes.
+TEST_F(WearRuleTables, WornPiecesAddToTheFoldAndWeigh) {
+  const ItemCode shield_code = composeItemCode(1, 2, 0, 1);
+  const ItemCode helm_code = composeItemCode(2, 4, 1, 1);
+  auto s = shieldCode(shield_code);
+  auto h = armorCode(helm_code);
+  ASSERT_TRUE(s.has_value()) << s.error().message();
+  ASSERT_TRUE(h.has_value()) << h.error().message();
+  ASSERT_GT(s->Defence, 0);
+  ASSERT_GT(h->Defence, 0);
+
+  Equipment e;
+  ASSERT_TRUE(e.SetCode(2, shield_code));
+  ASSERT_TRUE(e.SetCode(4, helm_code));
+  EquipMod mod = FoldWear(db.shapes(), db.materials(), db.shields(), db.armors(), e);
+  EXPECT_EQ(mod.Defence, s->Defence + h->Defence);
+  EXPECT_EQ(mod.Absorption, s->Absorption + h->Absorption);
+
+  auto w = ItemCodeWeight(shield_code, db.shapes(), db.materials(), db.armors(), db.shields(),
+                          db.weapons());
+  ASSERT_TRUE(w.has_value()) << w.error().message();
+  ASSERT_TRUE(w->has_value());
+  EXPECT_EQ(**w, s->Weight);
 }
 
 }  // namespace
