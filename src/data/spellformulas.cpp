@@ -94,4 +94,9 @@ std::optional<std::int32_t> SpellFormulaAt(const rules::SpellTables* tables, Spe
   return (*list)[i];
 }
 
+Result<rules::Rules> WithSpellFormulas(const rules::Rules& r, const SpellFormulaSet& set) {
+  auto tables = VM_TRY(SpellTablesFrom(set));
+  return r.WithSpellTables(std::move(tables));
+}
+
 }  // namespace vellmark::data

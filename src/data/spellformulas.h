@@ -40,6 +40,14 @@ struct SpellFormulaSet {
 // empty set gives none (the built-in curves).
 Result<std::shared_ptr<const rules::SpellTables>> SpellTablesFrom(const SpellFormulaSet& set);
 
+// The rules with the set's tables installed (an empty set removes any installed ones), or the
+// set's refusal.
+Result<rules::Rules> WithSpellFormulas(const rules::Rules& r, const SpellFormulaSet& set);
+// Whether the rules carry installed spell tables.
+inline bool HasSpellFormulas(const rules::Rules& r) {
+  return r.Spell() != nullptr;
+}
+
 // The list of a formula and spell number 1 to 29 in installed tables (rules.Spell()); none when
 // no tables are installed or the spell or formula is outside them.
 const std::vector<std::int32_t>* SpellFormulaTable(const rules::SpellTables* tables,

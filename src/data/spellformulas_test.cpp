@@ -125,5 +125,26 @@ TEST(SpellFormulas, RefusedSetsNameSpellFormulaAndCause) {
   }
 }
 
+TEST(SpellFormulas, RulesCarryInstalledTablesUntilAnEmptySetRemovesThem) {
+  SpellFormulaSet set;
+  set.Spell[kPower][6] = std::vector<std::int32_t>{50};
+  rules::Rules base = rules::Default();
+  ASSERT_FALSE(HasSpellFormulas(base));
+  auto with = WithSpellFormulas(base, set);
+  ASSERT_TRUE(with.has_value()) << with.error().message();
+  ASSERT_TRUE(HasSpellFormulas(*with));
+  EXPECT_EQ(SpellFormulaAt(with->Spell(), SpellFormula::Power, 6, 0), 50);
+  EXPECT_EQ(with->SkillXP(50), base.SkillXP(50));  // the rest of the rules stays
+
+  auto removed = WithSpellFormulas(*with, SpellFormulaSet{});
+  ASSERT_TRUE(removed.has_value());
+  EXPECT_FALSE(HasSpellFormulas(*removed));
+
+  set.Global[kMagnitude] = std::vector<std::int32_t>{1};
+  auto refused = WithSpellFormulas(base, set);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().message(), "magnitude has no global table");
+}
+
 }  // namespace
 }  // namespace vellmark::data
