@@ -1,0 +1,94 @@
+// What every front end over one install shares within a process: the opened archives with the
+// edition match, the static, structure and unit art sets, the sound bank and the town-art
+// loads. Each install root is loaded once per process; a failed load is kept and reported the
+// same way to every later caller. Front ends clone the sets they may change.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base/match.h"
+#include "errs/errs.h"
+#include "game/archives.h"
+#include "game/lazy.h"
+#include "game/soundbank.h"
+#include "game/units.h"
+#include "installinfo/installinfo.h"
+#include "render/terrain/art.h"
+
+namespace vellmark::game {
+
+// The town's school, tavern and square art. The town description's art loads are not built
+// yet: their loaders report ErrTownArtNotBuilt.
+inline constexpr errs::Kind ErrTownArtNotBuilt{"town art is not available yet"};
+struct TownArt;
+using townArtLoad = std::shared_ptr<const lazyLoad<std::shared_ptr<const TownArt>>>;
+
+// One install file a mod serves in place of the install's own, and the mods' load order (mod
+// id to the ids it loads after). Serving them is the mod file layer's, which is not built yet:
+// a share asked to serve any fails with ErrModFilesNotBuilt.
+inline constexpr errs::Kind ErrModFilesNotBuilt{"mod install files are not available yet"};
+struct modInstallFile {
+  std::string Mod, File, Lang, Address, Kind;
+  std::vector<std::uint8_t> Bytes;
+};
+using modPrecedence = std::map<std::string, std::vector<std::string>>;
+
+struct installShare {
+  std::shared_ptr<const Archives> archives;  // Base set to the detected edition
+  std::shared_ptr<const terrain::StaticSet> statics;
+  std::optional<Error> staticsErr;
+  std::shared_ptr<const terrain::StructureSet> structures;
+  std::optional<Error> structuresErr;
+  std::shared_ptr<const terrain::UnitSet> units;
+  UnitSounds unitSounds;
+  std::optional<Error> unitsErr;
+  // The install's sound bank, for front ends that lay no mod sounds over it.
+  SoundBank sounds;
+  townArtLoad townSchool, townTavern, townSquare;
+};
+
+using sharePtr = std::shared_ptr<const installShare>;
+
+// The loads a share is made of; the defaults read the install.
+struct shareLoaders {
+  std::function<Result<std::shared_ptr<const Archives>>(const std::string& root)> openArchives;
+  std::function<Result<base::Match>(const std::string& root)> detect;
+  std::function<Result<terrain::StaticSet>(const installinfo::EntrySource*)> statics;
+  std::function<Result<terrain::StructureSet>(const installinfo::EntrySource*)> structures;
+  std::function<Result<UnitRegistry>(const installinfo::EntrySource*)> units;
+  std::function<SoundBank(const std::string& root)> sounds;
+};
+const shareLoaders& defaultShareLoaders();
+
+// The share of an install root, loaded at most once per key in the process. Without a key
+// every call loads a private share.
+Result<sharePtr> sharedInstall(const std::string& root);
+Result<sharePtr> sharedInstallWith(const std::string& root, const shareLoaders& loaders);
+
+// root "|" absolute root, then "|" name " " size " " modification time (ns since 1970) for
+// each required archive; nothing when an archive is missing or not a regular file.
+std::optional<std::string> installShareKey(const std::string& root);
+
+// A fresh share. With mod install files, `bank` is the front end's own sound bank (its file
+// system takes the mods' sounds) and becomes the share's.
+Result<std::shared_ptr<installShare>> loadModInstallShare(const std::string& root,
+                                                          std::span<const modInstallFile> files,
+                                                          const modPrecedence* order,
+                                                          SoundBank bank);
+Result<std::shared_ptr<installShare>> loadModInstallShareWith(const std::string& root,
+                                                              std::span<const modInstallFile> files,
+                                                              const modPrecedence* order,
+                                                              SoundBank bank,
+                                                              const shareLoaders& loaders);
+
+// Private copies of the sets a front end may change. Frames themselves stay shared.
+std::shared_ptr<terrain::StaticSet> cloneCandidateStatics(const terrain::StaticSet* set);
+std::shared_ptr<terrain::StructureSet> cloneCandidateStructures(const terrain::StructureSet* set);
+
+}  // namespace vellmark::game
