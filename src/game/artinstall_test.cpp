@@ -170,7 +170,8 @@ TEST_P(ArtInstall, LoadsEveryArtSet) {
   ASSERT_TRUE(archives.has_value()) << archives.error().message();
   const Archives* a = archives->get();
   ASSERT_EQ(a->Game(), game);
-  const installinfo::EntrySource* src = artSourceOf(a);
+  const auto shared_src = artSourceOf(a);
+  const installinfo::EntrySource* src = shared_src.get();
   ASSERT_NE(src, nullptr);
 
   // Units with their owner palettes, tiers and corpse; hero bodies on top.

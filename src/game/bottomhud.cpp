@@ -6,9 +6,10 @@
 
 namespace vellmark::game {
 
-const installinfo::EntrySource* artSourceOf(const Archives* archives) {
-  if (archives == nullptr || !archives->art_source) return nullptr;
-  return archives->art_source.get();
+std::shared_ptr<const installinfo::EntrySource> artSourceOf(const Archives* archives) {
+  if (archives == nullptr) return nullptr;
+  if (archives->art_source) return archives->art_source;
+  return std::make_shared<FSSource>(archives->Containers);
 }
 
 const Screens* screensOf(const Archives* archives) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 
 #include "errs/errs.h"
 #include "game/screens.h"
@@ -29,9 +30,10 @@ struct BottomHUDArt {
 // Fails without a source, for a screen the description lacks, or for a missing required picture.
 Result<BottomHUDArt> LoadBottomHUDArt(const installinfo::EntrySource* src, const Screens* screens);
 
-// The art source and the description a front end loads its screens with: the archives' shared
-// library source and the description of the archives' game (null without archives).
-const installinfo::EntrySource* artSourceOf(const Archives* archives);
+// The art source and the description a front end loads its screens with: the archives' source
+// with their shared library (their file system alone when they have no library), and the
+// description of the archives' game. No source without archives.
+std::shared_ptr<const installinfo::EntrySource> artSourceOf(const Archives* archives);
 const Screens* screensOf(const Archives* archives);
 
 }  // namespace vellmark::game

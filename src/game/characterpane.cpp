@@ -12,9 +12,9 @@ namespace {
 template <class T, class Load>
 const T& paneMemo(lazy<T>& slot, const Archives* archives, Load load) {
   return slot.memo([&]() -> Result<T> {
-    const installinfo::EntrySource* src = artSourceOf(archives);
+    const auto src = artSourceOf(archives);
     if (src == nullptr) return errs::fail("no install archives");
-    return load(src, screensOf(archives));
+    return load(src.get(), screensOf(archives));
   });
 }
 

@@ -54,11 +54,11 @@ std::vector<DocumentPage> documentPages(const Archives* archives,
   if (archives == nullptr) return out;
   // A copy, so that changes to the town during the walk do not matter.
   const std::vector<Document> list(documents.begin(), documents.end());
-  const installinfo::EntrySource* src = artSourceOf(archives);
+  const auto src = artSourceOf(archives);
   const Screens* screens = screensOf(archives);
   const TextCode code = textCodeOf(archives);
   for (const Document& d : list) {
-    if (auto page = LoadDocumentPage(src, screens, d.Value, d.Kind, code)) {
+    if (auto page = LoadDocumentPage(src.get(), screens, d.Value, d.Kind, code)) {
       out.push_back(std::move(*page));
     }
   }
@@ -68,19 +68,19 @@ std::vector<DocumentPage> documentPages(const Archives* archives,
 std::shared_ptr<const DocumentPanelArt> documentArt(documentSlots& slots,
                                                     const Archives* archives) {
   return slots.docArtCache.memo([&]() -> Result<std::shared_ptr<const DocumentPanelArt>> {
-    const installinfo::EntrySource* src = artSourceOf(archives);
+    const auto src = artSourceOf(archives);
     if (src == nullptr) return errs::fail("no install archives");
-    auto art = VM_TRY(LoadDocumentPanelArt(src, screensOf(archives)));
+    auto art = VM_TRY(LoadDocumentPanelArt(src.get(), screensOf(archives)));
     return std::make_shared<const DocumentPanelArt>(std::move(art));
   });
 }
 
 FontPtr documentFont(documentSlots& slots, const Archives* archives, const FontPtr& chargen_name) {
   return slots.docFontCache.memo([&]() -> Result<FontPtr> {
-    const installinfo::EntrySource* src = artSourceOf(archives);
+    const auto src = artSourceOf(archives);
     if (src == nullptr) return errs::fail("no install archives");
     if (chargen_name) return chargen_name;
-    return loadDisplayFont(src, "font4", kAtlas16A);
+    return loadDisplayFont(src.get(), "font4", kAtlas16A);
   });
 }
 
