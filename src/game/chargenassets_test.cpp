@@ -138,6 +138,92 @@ MemSource install(const Desc& d) {
   return src;
 }
 
+// Every file a built-in description names, made to its declared size: pictures (4 x 4 where no
+// size is given), masks holding the required values, the sparkle sheet and the loops' frames,
+// with the fonts and text tables the screen reads.
+MemSource builtInInstall(const GeneratorDescription& d) {
+  MemSource src;
+  for (const screenart::Entry& e : generatorArt(d)) {
+    const screenart::Point size = e.Size.value_or(screenart::Point{4, 4});
+    const int w = static_cast<int>(size.X), h = static_cast<int>(size.Y);
+    if (e.Format == "picture") {
+      src.put(e.Key, testkit::bmp24(w, h, {9, 9, 9}));
+    } else if (e.Format == "series") {
+      for (std::int64_t j = 0; j < e.Count; ++j) {
+        src.put(gofmt::sprintf(e.Key, e.First + j), testkit::bmp24(w, h, {9, 9, 9}));
+      }
+    } else if (e.Format == "mask") {
+      std::vector<std::uint8_t> values(e.RequiredBytes.begin(), e.RequiredBytes.end());
+      src.put(e.Key, maskFile(w, h, values));
+    } else if (e.Format == "sprites") {
+      src.put(e.Key,
+              testkit::sprite16a({{0, 0, 0}, {9, 9, 9}}, {{1, 1, {testkit::Pixel16a{1, 15}}}}));
+    }
+  }
+  src.put("graphics/font2/font2.16", testkit::sprite16({{1, 1, {std::uint8_t{3}}}}));
+  src.put("graphics/font2/font2.dat", testkit::advanceTable({1}));
+  src.put("graphics/font4/font4.16a",
+          testkit::sprite16a({{0, 0, 0}}, {{1, 1, {testkit::Pixel16a{0, 3}}}}));
+  src.put("graphics/font4/font4.dat", testkit::advanceTable({1}));
+  std::string words, names;
+  for (int i = 0; i < 400; ++i) words += gofmt::sprintf("word %d\r\n", i);
+  for (int i = 0; i < 30; ++i) names += gofmt::sprintf("name %d\r\n", i);
+  src.put("main/text/main.txt", words);
+  src.put("main/text/npcnames.txt", names);
+  return src;
+}
+
+TEST(ChargenArt, BuiltInDescriptionsOfBothGames) {
+  struct Case {
+    const char* game;
+    const char* prompt;
+    std::array<std::string, 4> heroes;
+    bool tip_font;
+    const char* empty_name;
+    std::array<std::string, 5> mage_hover;
+  };
+  const Case cases[] = {
+      {"kes1", "word 125", {"name 20", "name 22", "name 21", "name 23"}, true, "word 193", {}},
+      {"kes2",
+       "word 365",
+       {"name 23", "name 24", "name 26", "name 25"},
+       false,
+       "",
+       {"word 176", "word 177", "word 178", "word 179", ""}},
+  };
+  for (const Case& c : cases) {
+    const GeneratorDescription* builtin = generatorNamed(c.game);
+    ASSERT_NE(builtin, nullptr) << c.game;
+    const auto d = std::make_shared<const GeneratorDescription>(*builtin);
+    MemSource src = builtInInstall(*d);
+    ASSERT_TRUE(src.files.contains("graphics/interface/chrgen/precreate/mainarea.bmp"));
+    auto a = LoadChargenAssets(&src, d, c.game);
+    ASSERT_TRUE(a.has_value()) << c.game << ": " << a.error().message();
+    const ChargenPresentation& p = a->Presentation;
+    EXPECT_EQ(p.Background->width, 640) << c.game;
+    EXPECT_EQ(p.PreMask->height, 480) << c.game;
+    EXPECT_EQ(p.Columns[1]->width, 320) << c.game;
+    for (std::size_t i = 0; i < 4; ++i) {
+      for (std::size_t j = 0; j < 3; ++j) EXPECT_NE(p.Choices[i][j], nullptr) << c.game;
+    }
+    for (std::size_t k = 0; k < 4; ++k) {
+      EXPECT_EQ(p.NavButtons[k][0], nullptr) << c.game;
+      EXPECT_NE(p.NavButtons[k][1], nullptr) << c.game;
+    }
+    EXPECT_FALSE(p.Sparkles.empty()) << c.game;
+    EXPECT_EQ(p.Loops.size(), std::string(c.game) == "kes2" ? 2u : 0u);
+    EXPECT_EQ(p.TipFont != nullptr, c.tip_font) << c.game;
+    EXPECT_NE(p.ValueFont, nullptr);
+    EXPECT_EQ(a->Prompt, c.prompt);
+    EXPECT_EQ(a->Play, "word 238");
+    EXPECT_EQ(a->Back, "word 260");
+    EXPECT_EQ(a->EnterName, "name 20");
+    EXPECT_EQ(a->HeroNames, c.heroes) << c.game;
+    EXPECT_EQ(a->EmptyName, c.empty_name);
+    EXPECT_EQ(a->SkillHover[1], c.mage_hover) << c.game;
+  }
+}
+
 TEST(ChargenArt, AssetsOfADescription) {
   const auto d = description();
   MemSource src = install(*d);
