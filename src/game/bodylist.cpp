@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "game/installtext.h"
 #include "gofmt/gofmt.h"
 
 namespace vellmark::game {
@@ -84,9 +85,9 @@ std::vector<std::uint8_t> encodeBodyChoice(const data::BodyList& list) {
 
 std::pair<data::BodyList, bool> ReadBodyList(const installinfo::EntrySource* src) {
   if (src == nullptr) return {data::BodyList{}, false};
-  const auto rows = src->ReadFile(kBodyListText);
-  if (!rows) return {data::BodyList{}, false};
-  data::BodyList list = data::ParseBodyList(std::span<const std::uint8_t>(*rows));
+  const lineText rows = installText(src, textRows::heroPictures.at(), TextCode{});
+  if (!rows.ok) return {data::BodyList{}, false};
+  data::BodyList list = data::ParseBodyList(std::span<const std::uint8_t>(rows.bytes));
   if (const auto choice = src->ReadFile(kBodyChoiceFile)) list = applyBodyChoice(list, *choice);
   return {std::move(list), true};
 }
