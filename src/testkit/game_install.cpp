@@ -9,6 +9,7 @@
 #include "testkit/install_builder.h"
 #include "testkit/itemname_builder.h"
 #include "testkit/mapreg_builder.h"
+#include "testkit/projectilesreg_builder.h"
 #include "testkit/reg_builder.h"
 #include "testkit/res_builder.h"
 #include "testkit/spr_builder.h"
@@ -240,6 +241,12 @@ std::map<std::string, Bytes> GameInstall::content() const {
                             RegNode::i32("TileWidth", 2), RegNode::i32("FullHeight", 1),
                             RegNode::str("AnimMask", "ab")};
   f["graphics/structures/structures.reg"] = structures.bytes();
+  if (!second_) {
+    ProjectilesReg projectiles;
+    projectiles.sections[0] = projectileKeys(1, "Fire\\ball", {{"Phases", 8}, {"Homing", 1}});
+    projectiles.sections[1] = projectileKeys(2, "Ice\\shard", {{"A16", 1}});
+    f["graphics/projectiles/projectiles.reg"] = projectiles.bytes();
+  }
 
   // Screen art: the tip panel, the menu panel, the options, the media menu, the minimap and
   // the main menu.

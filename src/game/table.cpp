@@ -1,0 +1,186 @@
+#include "game/table.h"
+
+#include "campaignset/numbers.h"
+#include "formats/reg/reg.h"
+#include "game/bodylist.h"
+#include "game/generator.h"
+#include "game/units.h"
+#include "gofmt/gofmt.h"
+
+namespace vellmark::game {
+
+namespace {
+
+constexpr std::string_view kDataBin = "world/data/data.bin";
+constexpr std::string_view kProjectiles = "graphics/projectiles/projectiles.reg";
+constexpr std::string_view kNPCNames = "main/text/npcnames.txt";
+
+// The projectile records; a registry that is not there gives none and no error.
+Result<std::optional<data::Projectiles>> projectileRecordsOrAbsent(
+    const installinfo::EntrySource* src) {
+  if (src == nullptr) return errs::fail(gofmt::sprintf("%s: no graphics archive", kProjectiles));
+  auto bytes = src->ReadFile(kProjectiles);
+  if (!bytes) {
+    if (errs::is(bytes.error(), errs::ErrNotExist)) return std::optional<data::Projectiles>();
+    return errs::fail(bytes.error());
+  }
+  auto r = reg::Parse(*bytes);
+  if (!r) return errs::fail(gofmt::errorf("%s: %w", kProjectiles, r.error()));
+  auto p = data::LoadProjectiles(&*r);
+  if (!p) return errs::fail(gofmt::errorf("%s: %w", kProjectiles, p.error()));
+  return std::optional<data::Projectiles>(std::move(*p));
+}
+
+// The unit classes are read here so that their failures end the load as they should; what is
+// built from them belongs to the mission presentation.
+Result<std::shared_ptr<const FlightInputs>> flightInputsWith(const installinfo::EntrySource* src) {
+  auto classes = loadUnitClasses(src);
+  if (!classes && !errs::is(classes.error(), errs::ErrNotExist)) {
+    return errs::fail(classes.error());
+  }
+  return errs::fail(Error(ErrFlightInputsNotBuilt));
+}
+
+}  // namespace
+
+void Table::bindGroups() {
+  groups_.emplace(Data);
+  const data::DataBinTables& g = *groups_;
+  Shapes = &g[databin::ID::Shapes];
+  Materials = &g[databin::ID::Materials];
+  Magic = &g[databin::ID::Magic];
+  Armors = &g[databin::ID::Armors];
+  Shields = &g[databin::ID::Shields];
+  Weapons = &g[databin::ID::Weapons];
+  MagicItems = &g[databin::ID::MagicItems];
+  Units = &g[databin::ID::Units];
+  Humans = &g[databin::ID::Humans];
+  Buildings = &g[databin::ID::Buildings];
+  Spells = &g[databin::ID::Spells];
+}
+
+const gameFiles& tableFiles(const Table* table) {
+  if (table == nullptr || !table->Edition) return filesOf("kes1");
+  return filesOf(table->Edition->Game);
+}
+
+Result<databin::File> parseDefinitionTable(std::span<const std::uint8_t> bytes,
+                                           const base::Game& game) {
+  return databin::ParseWith(bytes, filesOf(game).table);
+}
+
+Table& readUnder(const base::Game& game, Table& table) {
+  table.Edition = std::make_shared<const base::Edition>(game.Edition());
+  const gameFiles& f = filesOf(game);
+  table.CarryStockOnly = f.carryStockOnly;
+  table.StoredFormMerge = f.storedFormMerge;
+  table.SchoolPoolExperience = f.schoolPoolExperience;
+  table.ClassStatCaps = f.classStatCaps;
+  table.ActorKindWords = f.actorKindWords;
+  table.CarriedWornSpellBuild = f.storedWeaponSpell;
+  return table;
+}
+
+Result<MapRegistryFile> mapRegistry(const installinfo::EntrySource* src, std::string_view path) {
+  MapRegistryFile out;
+  if (path.empty() || src == nullptr) return out;
+  auto bytes = src->ReadFile(path);
+  if (!bytes) {
+    if (errs::is(bytes.error(), errs::ErrNotExist)) return out;
+    return errs::fail(gofmt::errorf("original terrain parameters: %w", bytes.error()));
+  }
+  auto r = data::OriginalMapRegistry(*bytes);
+  if (!r) return errs::fail(gofmt::errorf("original terrain parameters: %w", r.error()));
+  out.Registry = *r;
+  out.found = true;
+  return out;
+}
+
+Result<data::NPCCatalog> LoadNPCCatalog(const installinfo::EntrySource* src) {
+  const std::string path = campaignset::Folder() + "npc.reg";
+  if (src == nullptr) return errs::fail(gofmt::sprintf("read %s: no archive", path));
+  auto bytes = src->ReadFile(path);
+  if (!bytes) return errs::fail(gofmt::errorf("read %s: %w", path, bytes.error()));
+  auto r = reg::Parse(*bytes);
+  if (!r) return errs::fail(gofmt::errorf("%s: %w", path, r.error()));
+  return data::LoadNPCCatalog(&*r);
+}
+
+namespace {
+
+// The whole load; the profile's values are copied last when there is a profile.
+Result<Definitions> loadDefinitions(const installinfo::EntrySource* src, const base::Game& game,
+                                    const base::Profile* profile) {
+  if (src == nullptr) return errs::fail(gofmt::sprintf("read %s: no archive", kDataBin));
+  auto bytes = src->ReadFile(kDataBin);
+  if (!bytes) return errs::fail(gofmt::errorf("read %s: %w", kDataBin, bytes.error()));
+  auto parsed = parseDefinitionTable(*bytes, game);
+  if (!parsed) return errs::fail(gofmt::errorf("%s: %w", kDataBin, parsed.error()));
+  data::NPCCatalog catalog = VM_TRY(LoadNPCCatalog(src));
+
+  auto table = std::make_shared<Table>();
+  table->Data = std::move(*parsed);
+  table->bindGroups();
+  table->NPC = catalog.Placement();
+  table->NPCCatalog = std::move(catalog);
+  readUnder(game, *table);
+  const gameFiles& files = filesOf(game);
+
+  const MapRegistryFile terrain = VM_TRY(mapRegistry(src, files.planeCosts));
+  if (terrain.found) {
+    if (!files.terrainCosts.empty()) table->TerrainCosts = terrain.Registry.Costs;
+    table->Build.Path = terrain.Registry.Path;
+    table->Build.Scan = terrain.Registry.Scan;
+  }
+
+  Definitions defs;
+  defs.StartWeaponErr = Error(ErrStartWeaponNotBuilt);
+  defs.Bodies = ReadBodyList(src).first;
+
+  if (files.flight.registryRows) {
+    table->Projectiles = VM_TRY(projectileRecordsOrAbsent(src));
+    auto flights = flightInputsWith(src);
+    if (flights) {
+      table->FlightInputs = *flights;
+    } else if (!errs::is(flights.error(), ErrFlightInputsNotBuilt)) {
+      return errs::fail(flights.error());
+    }
+  }
+
+  const TextCode code = InstallTextCode(src, game.Edition());
+  if (auto names = readItemNamesAt(src, files.itemNameKeys, code)) table->Names = std::move(*names);
+
+  if (!files.itemPacket.empty()) {
+    auto packet = src->ReadFile(files.itemPacket);
+    if (!packet) return errs::fail(gofmt::errorf("read %s: %w", files.itemPacket, packet.error()));
+    table->ItemRecords = VM_TRY(itempkt::Parse(*packet));
+  }
+
+  if (auto heroes = heroNames(src, code, game.Edition())) table->HeroNames = std::move(*heroes);
+  if (auto npcs = LoadTextTable(src, std::string(kNPCNames), code)) {
+    table->NPCNames = std::move(npcs->lines);
+  }
+
+  if (profile != nullptr) {
+    table->StraightCone = profile->StraightCone;
+    table->OutpostSpread = profile->OutpostSpread;
+    table->Build.HeroBodyRaise = profile->HeroBodyRaise;
+    table->Build.DeathSackCap = profile->DeathSackCap;
+  }
+  defs.Table = std::move(table);
+  return defs;
+}
+
+}  // namespace
+
+Result<Definitions> loadDefinitionsFor(const installinfo::EntrySource* src,
+                                       const base::Game& game) {
+  return loadDefinitions(src, game, nullptr);
+}
+
+Result<Definitions> LoadDefinitionsOf(const installinfo::EntrySource* src,
+                                      const base::Profile& profile) {
+  return loadDefinitions(src, profile.GameOf(), &profile);
+}
+
+}  // namespace vellmark::game
