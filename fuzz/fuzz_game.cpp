@@ -1,0 +1,79 @@
+// The install art readers of the game package on arbitrary bytes: the mods' body choice file
+// (whose encoding must read back to itself), font atlases measured and drawn, cursor sprites and
+// boundary-shadow pairing of arbitrary sheets.
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "game/bodylist.h"
+#include "game/boundaryshadow.h"
+#include "game/cursor.h"
+#include "game/font.h"
+
+namespace {
+
+using namespace vellmark;
+
+class OneFile final : public installinfo::EntrySource {
+ public:
+  std::map<std::string, std::vector<std::uint8_t>> files;
+  Result<std::vector<std::uint8_t>> ReadFile(std::string_view name) const override {
+    const auto it = files.find(std::string(name));
+    if (it == files.end()) return errs::fail(Error(errs::ErrNotExist));
+    return it->second;
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::span<const std::uint8_t> in(data + 1, size - 1);
+  switch (data[0] % 4) {
+    case 0: {
+      const auto first = game::encodeBodyChoice(game::applyBodyChoice(data::BodyList{}, in));
+      const auto again = game::encodeBodyChoice(game::applyBodyChoice(data::BodyList{}, first));
+      if (first != again) __builtin_trap();
+      break;
+    }
+    case 1: {
+      for (const game::FontAtlasClass cls : {game::kAtlas16, game::kAtlas16A}) {
+        auto glyphs = game::glyphs(cls, in);
+        if (!glyphs) continue;
+        text::Font f;
+        f.Glyphs = std::move(*glyphs);
+        f.Spacing = 2;
+        f.Selector = 1;
+        image::RGBA dst = image::RGBA::make(64, 16);
+        const std::string_view s("\x01 Az\x80\xE0\xFF", 7);
+        (void)f.Measure(s);
+        f.Draw(dst, s, -3, 2, image::RGBA8{200, 100, 50, 255});
+        f.DrawOver(dst, s, 5, -1, image::RGBA8{1, 2, 3, 4});
+      }
+      break;
+    }
+    case 2:
+      (void)game::decodeCursor16AFrames("c.16a", in);
+      (void)game::decodeCursor256Frames("c.256", in);
+      break;
+    case 3: {
+      // The input is both the main sheet and, from its middle, the boundary sheet.
+      OneFile src;
+      src.files["graphics/a.256"] = std::vector<std::uint8_t>(in.begin(), in.end());
+      src.files["graphics/ab.256"] = std::vector<std::uint8_t>(
+          in.begin() + static_cast<std::ptrdiff_t>(in.size() / 2), in.end());
+      src.files["graphics/p.pal"] = std::vector<std::uint8_t>(in.begin(), in.end());
+      game::sheetCache cache(&src);
+      const terrain::FrameList frames = cache.frames("a.256");
+      const terrain::FrameList paired = cache.boundaryFrames(frames, "a.256", "ab.256");
+      if (!paired.empty() && paired.size() != frames.size()) __builtin_trap();
+      game::tierMap tiers;
+      for (const auto& f : cache.tier(tiers, "a.256", "p.pal")) (void)f->RGBA();
+      break;
+    }
+  }
+  return 0;
+}
