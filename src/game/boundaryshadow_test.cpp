@@ -39,6 +39,12 @@ TEST(SheetCache, FramesAndSingleFrames) {
   EXPECT_EQ(frames[0]->Palette[1], (image::RGBA8{200, 100, 50, 255}));
   EXPECT_EQ(frames[0]->Palette[9], (image::RGBA8{0, 0, 0, 255}));
   EXPECT_EQ(cache.frame("u/a.256", 4), frames[4]);
+  // Drawn, opaque pixels take their palette colour and the rest stay clear.
+  terrain::StaticFrame edge = *frames[0];
+  edge.Pixels = {{1, true}, {1, false}};
+  const image::RGBA drawn = edge.RGBA();
+  EXPECT_EQ(drawn.at(0, 0), (image::RGBA8{200, 100, 50, 255}));
+  EXPECT_EQ(drawn.at(1, 0), (image::RGBA8{}));
   EXPECT_EQ(cache.frame("u/a.256", 5), nullptr);
   EXPECT_EQ(cache.frame("u/a.256", -1), nullptr);
 
