@@ -269,3 +269,19 @@ TEST(Spr16, Advances) {
 
 }  // namespace
 }  // namespace vellmark::spr16
+
+namespace vellmark::spr16 {
+namespace {
+
+TEST(Spr16, HugeFrameInATinyFileIsRefusedBeforeAllocating) {
+  SprFile file;
+  file.frames.push_back({65536, 65536, {}});
+  const Bytes bytes = testkit::spriteFile(file);
+  ASSERT_LE(bytes.size(), 100u);
+  const std::string want = "spr16: frame 0 is 65536x65536, over the 2048 dimension cap";
+  EXPECT_EQ(err(DecodeG(bytes)), want);
+  EXPECT_EQ(err(DecodeA(bytes, false)), want);
+}
+
+}  // namespace
+}  // namespace vellmark::spr16

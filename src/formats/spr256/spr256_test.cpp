@@ -182,3 +182,18 @@ TEST(Spr256, EncodedGridsDecodeBack) {
 
 }  // namespace
 }  // namespace vellmark::spr256
+
+namespace vellmark::spr256 {
+namespace {
+
+TEST(Spr256, HugeFrameInATinyFileIsRefusedBeforeAllocating) {
+  SprFile file;
+  file.frames.push_back({65536, 65536, {0x7F, 0x7F}});
+  const Bytes bytes = testkit::spriteFile(file);
+  ASSERT_LE(bytes.size(), 100u);
+  EXPECT_EQ(err(Decode(bytes)),
+            "spr256: frame 0: frame 65536x65536 has more rows than a 2-byte block can cover");
+}
+
+}  // namespace
+}  // namespace vellmark::spr256
