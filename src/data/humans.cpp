@@ -90,7 +90,7 @@ HumanDerivation DeriveHuman(const HumanDeriveInput& in) {
   r.Mind = mind;
   r.Spirit = spirit;
 
-  // 2. The experience pool.
+  // 2. The experience pool, counted in whole steps of 5000 (an integer quotient).
   const double pool = logBase11(static_cast<double>(in.PoolExperience / 5000 + 1));
   const double h = in.Fighter ? 2 : 1;
   const double m = in.Fighter ? 1 : 2;

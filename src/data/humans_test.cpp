@@ -120,9 +120,14 @@ TEST(Humans, WorkedDerivations) {
   want.Protection = {10, 10, 10, 10, 10};
   EXPECT_EQ(d.result, want);
 
-  HumanDeriveInput pooled = fighter();
-  pooled.PoolExperience = 5000;
-  EXPECT_EQ(DeriveHuman(pooled).result.HealthMax, 86);
+  // The pool counts in whole steps of 5000 (an integer quotient): 4999 adds nothing yet and
+  // 9999 no more than 5000 does.
+  for (auto [pool, health] :
+       {std::pair{4999, 70}, {5000, 86}, {9999, 86}, {10000, 97}, {14999, 97}, {15000, 104}}) {
+    HumanDeriveInput pooled = fighter();
+    pooled.PoolExperience = pool;
+    EXPECT_EQ(DeriveHuman(pooled).result.HealthMax, health) << pool;
+  }
 
   HumanDeriveInput loaded = fighter();
   loaded.Load = 700;
