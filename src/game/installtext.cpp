@@ -204,6 +204,8 @@ std::optional<std::vector<std::int64_t>> textSource::numbersIn(std::string_view 
        at = pattern.find("%02d", at)) {
     pattern.replace(at, 4, "%d");
   }
+  // The whole pattern must be matched: a number that does not read or literal text that
+  // differs is a failed scan, whatever was read before it. Text after the pattern is ignored.
   std::vector<std::int64_t> out;
   std::size_t p = 0;
   std::size_t n = 0;
@@ -218,12 +220,12 @@ std::optional<std::vector<std::int64_t>> textSource::numbersIn(std::string_view 
         v = v * 10 + (name[n] - '0');
         ++n;
       }
-      if (n == digits) break;
+      if (n == digits) return std::nullopt;
       out.push_back(name[start] == '-' ? -v : v);
       p += 2;
       continue;
     }
-    if (n >= name.size() || name[n] != pattern[p]) break;
+    if (n >= name.size() || name[n] != pattern[p]) return std::nullopt;
     ++n;
     ++p;
   }

@@ -125,6 +125,11 @@ TEST(TextSources, AddressesFromNumbers) {
   EXPECT_FALSE(textRows::tavernTalk.numbersIn("main/text/inn/npc/npc05m3.txt", 1));
   EXPECT_FALSE(textRows::tavernTalk.numbersIn("main/text/inn/npc/npcXXm3.txt", 2));
   EXPECT_FALSE(textRows::tavernTalk.numbersIn("main/text/shop/npc05m3.txt", 2));
+  // Both numbers read but the name goes on differently from the row's address.
+  EXPECT_FALSE(textRows::tavernTalk.numbersIn("main/text/inn/npc/npc05m3.dat", 2));
+  EXPECT_FALSE(textRows::tavernTalk.numbersIn("main/text/inn/npc/npc05m3", 2));
+  // One number asked for, and the second one of the address does not read.
+  EXPECT_FALSE(textRows::tavernTalk.numbersIn("main/text/inn/npc/npc05mX.txt", 1));
 }
 
 TEST(TextSources, ReadingAppliesLimitsAbsenceAndCodecs) {
