@@ -19,11 +19,11 @@ std::string trimLeftBlanks(std::string_view s) {
   return std::string(s.substr(i));
 }
 
+}  // namespace
+
 std::int32_t cellAt(std::span<const std::int32_t> cells, std::size_t i) {
   return i < cells.size() ? cells[i] : 0;
 }
-
-}  // namespace
 
 std::string ItemCode::Name() const {
   if (B() == kMagicItemClass) return gofmt::sprintf("%02d%02d%03d", A(), B(), value & 0xFF);
@@ -60,6 +60,21 @@ ItemRowNames ItemRows(ItemCode code, const Collection* weapons, const Collection
     out.materialKey = RowKey(out.materialName);
   }
   return out;
+}
+
+std::string codeItemName(ItemCode code, const ScaleTable* shapes, const ScaleTable* materials,
+                         const Collection* weapons, const Collection* shields,
+                         const Collection* armors) {
+  const ItemRowNames rows = ItemRows(code, weapons, shields, armors, materials);
+  const std::string shape =
+      shapes != nullptr && code.C() < shapes->Len() ? shapes->EntryName(code.C()) : std::string();
+  std::string name;
+  for (const std::string* part : {&shape, &rows.materialName, &rows.rowName}) {
+    if (part->empty()) continue;
+    if (!name.empty()) name += ' ';
+    name += *part;
+  }
+  return name;
 }
 
 std::string RowKey(std::string_view name) {

@@ -61,6 +61,13 @@ struct ItemRowNames {
 ItemRowNames ItemRows(ItemCode code, const Collection* weapons, const Collection* shields,
                       const Collection* armors, const ScaleTable* materials);
 
+// The display name of a code: its shape's name (when the table has that row), its material's
+// name and its row's name in the class's table, the empty ones left out, joined by blanks
+// ("Uncommon Wood Short Bow").
+std::string codeItemName(ItemCode code, const ScaleTable* shapes, const ScaleTable* materials,
+                         const Collection* weapons, const Collection* shields,
+                         const Collection* armors);
+
 // The lower-case key of a row name made of capitalised words ("Long Sword" -> "longsword"),
 // or empty when the name has any other form.
 std::string RowKey(std::string_view name);
@@ -97,6 +104,9 @@ int findByName(const NamedRows* table, std::string_view name);
 
 // Column `column` of a row's scale factors, or 1.0 when the table, row or column is missing.
 double scale(const ScaleTable* table, int row, int column);
+
+// Cell i of a row, 0 when the row is shorter.
+std::int32_t cellAt(std::span<const std::int32_t> cells, std::size_t i);
 
 // The integer part of a scaled value, as the game keeps it: 0 when it is not a finite number
 // (or beyond 64 bits), else its low 32 bits.

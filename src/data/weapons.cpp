@@ -84,17 +84,8 @@ Result<Weapon> WeaponFromCode(ItemCode code, const ScaleTable* shapes, const Sca
         gofmt::sprintf("data: item code 0x%04x: field B is %d, not the weapon class %d", code.value,
                        code.B(), kWeaponClass));
   }
-  std::string name;
-  auto append = [&name](const std::string& part) {
-    if (part.empty()) return;
-    if (!name.empty()) name += ' ';
-    name += part;
-  };
-  if (shapes != nullptr && code.C() < shapes->Len()) append(shapes->EntryName(code.C()));
-  const ItemRowNames rows = ItemRows(code, weapons, nullptr, nullptr, materials);
-  append(rows.materialName);
-  append(rows.rowName);
-  return ResolveWeapon(name, shapes, materials, weapons);
+  return ResolveWeapon(codeItemName(code, shapes, materials, weapons, nullptr, nullptr), shapes,
+                       materials, weapons);
 }
 
 std::optional<std::int32_t> WeaponRange(std::string_view name, const ScaleTable* shapes,

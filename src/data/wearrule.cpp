@@ -17,10 +17,6 @@ constexpr std::int64_t kSlotCell = 4;
 constexpr std::int64_t kAbsorptionCell = 10;
 constexpr std::size_t kSuitabilityCell = 15;
 
-std::int32_t cellAt(std::span<const std::int32_t> cells, std::size_t i) {
-  return i < cells.size() ? cells[i] : 0;
-}
-
 bool wearableSlot(std::int32_t slot) {
   return slot >= 1 && slot <= 12;
 }
@@ -88,23 +84,6 @@ Result<Armor> fillArmor(int row, int shape, int material, const ScaleTable* shap
   return a;
 }
 
-// "<shape> <material> <row>", without the parts the tables do not have.
-std::string codeItemName(ItemCode code, const ScaleTable* shapes, const ScaleTable* materials,
-                         const Collection* shields, const Collection* armors) {
-  std::vector<std::string> parts;
-  if (shapes != nullptr && code.C() < shapes->Len()) parts.push_back(shapes->EntryName(code.C()));
-  const ItemRowNames rows = ItemRows(code, nullptr, shields, armors, materials);
-  parts.push_back(rows.materialName);
-  parts.push_back(rows.rowName);
-  std::string name;
-  for (const std::string& part : parts) {
-    if (part.empty()) continue;
-    if (!name.empty()) name += ' ';
-    name += part;
-  }
-  return name;
-}
-
 struct WornName {
   int shape = 0;
   int material = kNoMaterial;
@@ -168,8 +147,8 @@ Result<Shield> ShieldFromCode(ItemCode code, const ScaleTable* shapes, const Sca
     return errs::fail(gofmt::sprintf(
         "data: item code 0x%04x: row %d names no written Shields entry", code.value, code.D()));
   }
-  return fillShield(codeItemName(code, shapes, materials, shields, nullptr), code.D(), code.C(),
-                    code.A(), shapes, materials, shields);
+  return fillShield(codeItemName(code, shapes, materials, nullptr, shields, nullptr), code.D(),
+                    code.C(), code.A(), shapes, materials, shields);
 }
 
 Result<Armor> ArmorFromCode(ItemCode code, const ScaleTable* shapes, const ScaleTable* materials,
@@ -194,7 +173,7 @@ Result<Armor> ArmorFromCode(ItemCode code, const ScaleTable* shapes, const Scale
         gofmt::sprintf("data: item code 0x%04x: row %d states Slot %d, not a wearable place",
                        code.value, code.D(), armor->Slot));
   }
-  armor->Name = codeItemName(code, shapes, materials, nullptr, armors);
+  armor->Name = codeItemName(code, shapes, materials, nullptr, nullptr, armors);
   return armor;
 }
 
