@@ -154,12 +154,6 @@ Result<std::int32_t> globalCount(const reg::Node& root, std::string_view key) {
   return r.node->Int;
 }
 
-std::string slashed(std::string_view s) {
-  std::string out(s);
-  std::replace(out.begin(), out.end(), '\\', '/');
-  return out;
-}
-
 struct spriteEnv {
   std::string_view countKey;
   std::string_view sectionPrefix;
@@ -186,11 +180,11 @@ struct spriteEnv {
       if (r.node->Str.empty()) {
         return errs::fail(gofmt::sprintf("%s: File: [Files] entry %s is empty", section, key));
       }
-      return std::string(folder) + slashed(r.node->Str);
+      return std::string(folder) + regPath(r.node->Str);
     }
     const std::string& name = std::get<std::string>(*file);
     if (name.empty()) return std::string();
-    return std::string(folder) + slashed(name);
+    return std::string(folder) + regPath(name);
   }
 };
 

@@ -1,7 +1,8 @@
 #include "data/projectiles.h"
 
-#include <algorithm>
 #include <optional>
+
+#include "data/regnode.h"
 
 namespace vellmark::data {
 
@@ -9,16 +10,10 @@ namespace {
 
 constexpr std::string_view kPrefix = "Projectile";
 
-char foldAscii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // The number of a section named "Projectile<n>" (prefix in any case, n in plain decimal).
 std::optional<std::int64_t> sectionNumber(std::string_view name) {
   if (name.size() <= kPrefix.size() || name.size() > kPrefix.size() + 10) return std::nullopt;
-  for (std::size_t i = 0; i < kPrefix.size(); ++i) {
-    if (foldAscii(name[i]) != foldAscii(kPrefix[i])) return std::nullopt;
-  }
+  if (!regNameEqual(name.substr(0, kPrefix.size()), kPrefix)) return std::nullopt;
   const std::string_view digits = name.substr(kPrefix.size());
   if (digits.size() > 1 && digits[0] == '0') return std::nullopt;
   std::int64_t n = 0;
@@ -29,22 +24,16 @@ std::optional<std::int64_t> sectionNumber(std::string_view name) {
   return n;
 }
 
-std::string slashed(std::string_view s) {
-  std::string out(s);
-  std::replace(out.begin(), out.end(), '\\', '/');
-  return out;
-}
-
 }  // namespace
 
 std::string Projectile::SpritePath() const {
   if (File.empty()) return {};
-  return "projectiles/" + slashed(File) + (A16 != 0 ? ".16a" : ".256");
+  return "projectiles/" + regPath(File) + (A16 != 0 ? ".16a" : ".256");
 }
 
 std::string Projectile::OverlayPath() const {
   if (File.empty() || A16 != 0) return {};
-  return "projectiles/" + slashed(File) + "b.256";
+  return "projectiles/" + regPath(File) + "b.256";
 }
 
 const Projectile* Projectiles::ByID(std::int32_t id) const {

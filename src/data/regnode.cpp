@@ -1,5 +1,7 @@
 #include "data/regnode.h"
 
+#include <algorithm>
+
 namespace vellmark::data {
 
 namespace {
@@ -41,6 +43,12 @@ std::optional<std::string> regString(const reg::Node* section, std::string_view 
   const reg::Node* n = regChild(section, key);
   if (n == nullptr || n->Dir || n->Type != reg::TypeString) return std::nullopt;
   return n->Str;
+}
+
+std::string regPath(std::string_view path) {
+  std::string out(path);
+  std::replace(out.begin(), out.end(), '\\', '/');
+  return out;
 }
 
 }  // namespace vellmark::data

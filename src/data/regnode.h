@@ -24,4 +24,7 @@ const reg::Node* regSection(const reg::Node* node, std::string_view name);
 std::optional<std::int32_t> regInt(const reg::Node* section, std::string_view key);
 std::optional<std::string> regString(const reg::Node* section, std::string_view key);
 
+// A file path as the registries write it, with every "\\" turned to "/".
+std::string regPath(std::string_view path);
+
 }  // namespace vellmark::data
