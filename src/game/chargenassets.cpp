@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <utility>
 
-#include "game/archives.h"
 #include "game/screens.h"
 #include "gofmt/gofmt.h"
 
@@ -214,17 +213,7 @@ Result<ChargenAssets> LoadChargenAssets(const installinfo::EntrySource* src,
   if (!d) return errs::fail("character generator: no description");
   VM_CHECK(fits(*d));
   const std::vector<screenart::Entry> entries = generatorArt(*d);
-  Result<screenart::Set> loaded = std::unexpected(Error("no library"));
-  if (const auto* art = dynamic_cast<const installArt*>(src); art != nullptr && art->lib()) {
-    loaded = art->lib()->Load("generator", entries);
-  } else {
-    // A caller's own source gets a library for this one call; the source outlives it.
-    std::shared_ptr<const installinfo::EntrySource> borrowed(src, [](const auto*) {});
-    screenart::Library lib(std::make_shared<screenArtSource>(std::move(borrowed)));
-    loaded = lib.Load("generator", entries);
-  }
-  if (!loaded) return std::unexpected(std::move(loaded).error());
-  const screenart::Set& set = *loaded;
+  const screenart::Set set = VM_TRY(screenLibrary(src)->Load("generator", entries));
 
   ChargenAssets a;
   ChargenPresentation& p = a.Presentation;

@@ -28,15 +28,7 @@ std::optional<DocumentPage> LoadDocumentPage(const installinfo::EntrySource* src
   if (kind == 0) {
     const std::span<const screenart::Entry> entries =
         screens == nullptr ? std::span<const screenart::Entry>() : screens->Art("documents");
-    Result<screenart::Pictures> pictures = std::unexpected(Error("no library"));
-    if (const auto* art = dynamic_cast<const installArt*>(src); art != nullptr && art->lib()) {
-      pictures = art->lib()->Bind("documents", entries, "page", value);
-    } else {
-      // A caller's own source gets a library for this one call; the source outlives it.
-      std::shared_ptr<const installinfo::EntrySource> borrowed(src, [](const auto*) {});
-      screenart::Library lib(std::make_shared<screenArtSource>(std::move(borrowed)));
-      pictures = lib.Bind("documents", entries, "page", value);
-    }
+    const auto pictures = screenLibrary(src)->Bind("documents", entries, "page", value);
     if (pictures && !pictures->empty()) return DocumentPage{pictures->front(), {}};
     return std::nullopt;
   }

@@ -19,44 +19,22 @@ namespace {
 
 using jsonbind::Json;
 
-Status readInts(const Json& v, const std::string& where, std::vector<std::int64_t>& out,
-                std::size_t want, std::string_view type) {
-  if (!v.is_array() || v.size() != want)
-    return std::unexpected(jsonbind::typeError(v, where, type));
-  out.clear();
-  for (const Json& e : v) {
-    if (!e.is_number_integer()) return std::unexpected(jsonbind::typeError(e, where, type));
-    out.push_back(e.get<std::int64_t>());
-  }
-  return {};
-}
-
-Status readRect(const Json& v, const std::string& where, screenart::Rect& r) {
-  std::vector<std::int64_t> n;
-  VM_CHECK(readInts(v, where, n, 4, "screenart.Rect"));
-  r = screenart::Rect{n[0], n[1], n[2], n[3]};
-  return {};
-}
-
-Status readPoint(const Json& v, const std::string& where, screenart::Point& p) {
-  std::vector<std::int64_t> n;
-  VM_CHECK(readInts(v, where, n, 2, "screenart.Point"));
-  p = screenart::Point{n[0], n[1]};
-  return {};
+// A field read into `out` with one of the screen-art point or rectangle readers.
+template <class T>
+auto into(Status (*read)(const Json&, const std::string&, T&), T& out) {
+  return [read, &out](const Json& v, const std::string& where) { return read(v, where, out); };
 }
 
 Status readLayout(const Json& v, const std::string& where, CutsceneLibraryLayout& out) {
   jsonbind::Object o(v, where);
-  o.value("panel", [&](const Json& x, const std::string& w) { return readRect(x, w, out.Panel); });
-  o.value("title", [&](const Json& x, const std::string& w) { return readRect(x, w, out.Title); });
+  o.value("panel", into(screenart::ReadRect, out.Panel));
+  o.value("title", into(screenart::ReadRect, out.Title));
   o.integer("rows", out.Rows);
-  o.value("list-at",
-          [&](const Json& x, const std::string& w) { return readPoint(x, w, out.ListAt); });
+  o.value("list-at", into(screenart::ReadPoint, out.ListAt));
   o.integer("list-width", out.ListWidth);
   o.integer("list-height", out.ListHeight);
-  o.value("ok", [&](const Json& x, const std::string& w) { return readRect(x, w, out.OK); });
-  o.value("cancel",
-          [&](const Json& x, const std::string& w) { return readRect(x, w, out.Cancel); });
+  o.value("ok", into(screenart::ReadRect, out.OK));
+  o.value("cancel", into(screenart::ReadRect, out.Cancel));
   o.texts("cite", out.Cite);
   return o.finish();
 }
@@ -156,13 +134,15 @@ Result<screenart::Set> loadScreen(const installinfo::EntrySource* src, const Scr
       if (!found) return errs::fail(gofmt::sprintf("screen %s: no art entry %q", screen, n));
     }
   }
+  return screenLibrary(src)->Load(screen, chosen);
+}
+
+std::shared_ptr<screenart::Library> screenLibrary(const installinfo::EntrySource* src) {
   if (auto art = dynamic_cast<const installArt*>(src); art != nullptr && art->lib()) {
-    return art->lib()->Load(screen, chosen);
+    return art->lib();
   }
-  // A caller's own source gets a library for this one call; the source outlives it.
   std::shared_ptr<const installinfo::EntrySource> borrowed(src, [](const auto*) {});
-  screenart::Library lib(std::make_shared<screenArtSource>(std::move(borrowed)));
-  return lib.Load(screen, chosen);
+  return screenart::NewLibrary(std::make_shared<screenArtSource>(std::move(borrowed)));
 }
 
 Result<image::RGBA> decodeInstallBMP(std::span<const std::uint8_t> bytes, std::string_view path) {

@@ -56,8 +56,12 @@ Screens mustDecodeScreens(std::span<const std::uint8_t> bytes);
 // The built-in description with that key ("kes1", "kes2"), or null.
 const Screens* screensNamed(std::string_view key);
 
-// A screen's art entries (all of them when no names are given) loaded through the install's
-// shared library when the source is the install art source, else a library of its own.
+// The library a load through this source uses: the install's shared library when the source is
+// the install art source, else a new library over the source for this one load (the source
+// must outlive it).
+std::shared_ptr<screenart::Library> screenLibrary(const installinfo::EntrySource* src);
+
+// A screen's art entries (all of them when no names are given) loaded through screenLibrary.
 Result<screenart::Set> loadScreen(const installinfo::EntrySource* src, const Screens* screens,
                                   std::string_view screen, std::span<const std::string> names = {});
 

@@ -146,20 +146,6 @@ Status readInts(const Json& v, const std::string& where, std::vector<std::int64_
   return {};
 }
 
-Status readPoint(const Json& v, const std::string& where, Point& p) {
-  std::vector<std::int64_t> n;
-  VM_CHECK(readInts(v, where, n, 2, "screenart.Point"));
-  p = Point{n[0], n[1]};
-  return {};
-}
-
-Status readRect(const Json& v, const std::string& where, Rect& r) {
-  std::vector<std::int64_t> n;
-  VM_CHECK(readInts(v, where, n, 4, "screenart.Rect"));
-  r = Rect{n[0], n[1], n[2], n[3]};
-  return {};
-}
-
 Status readInt(const Json& v, const std::string& where, std::int64_t& out) {
   if (!v.is_number_integer()) return std::unexpected(jsonbind::typeError(v, where, "int"));
   out = v.get<std::int64_t>();
@@ -177,6 +163,20 @@ Status readIndex(const Json& v, const std::string& where, Index& ix) {
 
 }  // namespace
 
+Status ReadPoint(const Json& v, const std::string& where, Point& p) {
+  std::vector<std::int64_t> n;
+  VM_CHECK(readInts(v, where, n, 2, "screenart.Point"));
+  p = Point{n[0], n[1]};
+  return {};
+}
+
+Status ReadRect(const Json& v, const std::string& where, Rect& r) {
+  std::vector<std::int64_t> n;
+  VM_CHECK(readInts(v, where, n, 4, "screenart.Rect"));
+  r = Rect{n[0], n[1], n[2], n[3]};
+  return {};
+}
+
 Status ReadEntry(const Json& v, const std::string& where, Entry& out) {
   jsonbind::Object o(v, where);
   o.text("name", out.Name);
@@ -188,15 +188,15 @@ Status ReadEntry(const Json& v, const std::string& where, Entry& out) {
   o.integer("first", out.First);
   o.list("firsts", out.Firsts, readInt);
   o.integer("frame", out.Frame);
-  o.optional<Point>("size", out.Size, readPoint);
-  o.optional<Point>("max-size", out.MaxSize, readPoint);
+  o.optional<Point>("size", out.Size, ReadPoint);
+  o.optional<Point>("max-size", out.MaxSize, ReadPoint);
   o.boolean("required", out.Required);
   o.text("transparent", out.Transparent);
   o.boolean("keep-missing", out.KeepMissing);
   o.list("required-bytes", out.RequiredBytes, readInt);
-  o.optional<Point>("at", out.At, readPoint);
-  o.optional<Rect>("inside", out.Inside, readRect);
-  o.optional<Rect>("crop", out.Crop, readRect);
+  o.optional<Point>("at", out.At, ReadPoint);
+  o.optional<Rect>("inside", out.Inside, ReadRect);
+  o.optional<Rect>("crop", out.Crop, ReadRect);
   o.boolean("bound", out.Bound);
   o.texts("cite", out.Cite);
   return o.finish();

@@ -106,6 +106,10 @@ Status Check(std::span<const Entry> entries);
 
 // Reads one entry from JSON, refusing keys an entry does not have.
 Status ReadEntry(const jsonbind::Json& v, const std::string& where, Entry& out);
+// A point [x, y] and a rectangle [x0, y0, x1, y1] from JSON, for descriptions that place things
+// beside their art lists.
+Status ReadPoint(const jsonbind::Json& v, const std::string& where, Point& p);
+Status ReadRect(const jsonbind::Json& v, const std::string& where, Rect& r);
 
 // The loaded art of one screen.
 struct Set {
