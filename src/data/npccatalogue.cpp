@@ -2,7 +2,6 @@
 
 #include "data/humans.h"
 #include "data/regnode.h"
-#include "unitext/unitext.h"
 
 namespace vellmark::data {
 
@@ -12,7 +11,6 @@ namespace {
 constexpr std::array<std::string_view, 4> kArchetypeFaceSections = {"MaleFighter", "MaleMage",
                                                                     "FemaleFighter", "FemaleMage"};
 
-constexpr std::int32_t kServerIDSlot = 24;
 constexpr std::int32_t kMaxSpeakerKey = 10000;
 
 std::string figureDir(bool mage, bool female) {
@@ -31,15 +29,8 @@ bool femaleDir(std::string_view dir) {
 
 std::set<std::string> npcFlags(std::string_view text) {
   std::set<std::string> words;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t comma = text.find(',', start);
-    const std::size_t len =
-        comma == std::string_view::npos ? std::string_view::npos : comma - start;
-    std::string piece = unitext::lower(unitext::trimSpace(text.substr(start, len)));
+  for (std::string& piece : npcFlagPieces(text)) {
     if (!piece.empty() && piece[0] != '!') words.insert(std::move(piece));
-    if (comma == std::string_view::npos) break;
-    start = comma + 1;
   }
   return words;
 }
@@ -166,8 +157,9 @@ std::map<std::int32_t, NPCFace> HumanSpeakerFaces(const Collection* humans, std:
   const int rows = humans == nullptr ? 0 : humans->Len();
   for (int row = 1; row < rows; ++row) {
     const std::vector<std::int32_t> params = humans->EntryParams(row);
-    if (params.size() <= static_cast<std::size_t>(kServerIDSlot)) continue;
-    const std::int32_t server = params[kServerIDSlot];
+    const auto identity = HumanServerID(params);
+    if (!identity) continue;
+    const std::int32_t server = *identity;
     const auto remapped = remap.find(server);
     const bool hero = remapped != remap.end();
     const std::int32_t key = hero ? remapped->second : server;

@@ -59,18 +59,25 @@ bool composedSwitch(NPCTokens t, NPCToken yes, NPCToken no, NPCToken flip, bool 
 
 }  // namespace
 
-NPCTokens npcTokens(std::string_view text) {
-  NPCTokens out;
+std::vector<std::string> npcFlagPieces(std::string_view text) {
+  std::vector<std::string> pieces;
   std::size_t start = 0;
   while (true) {
     const std::size_t comma = text.find(',', start);
-    const std::string piece = unitext::lower(unitext::trimSpace(text.substr(
-        start, comma == std::string_view::npos ? std::string_view::npos : comma - start)));
+    const std::size_t len =
+        comma == std::string_view::npos ? std::string_view::npos : comma - start;
+    pieces.push_back(unitext::lower(unitext::trimSpace(text.substr(start, len))));
+    if (comma == std::string_view::npos) return pieces;
+    start = comma + 1;
+  }
+}
+
+NPCTokens npcTokens(std::string_view text) {
+  NPCTokens out;
+  for (const std::string& piece : npcFlagPieces(text)) {
     for (const TokenWord& t : kTokens) {
       if (t.word == piece) out = out | t.token;
     }
-    if (comma == std::string_view::npos) break;
-    start = comma + 1;
   }
   return out;
 }

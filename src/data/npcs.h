@@ -49,6 +49,8 @@ inline constexpr NPCToken kTokenPlatoon{16384};
 inline constexpr NPCToken kTokenFace{32768};
 inline constexpr NPCToken kTokenPicture{65536};
 
+// The pieces of a comma-separated flag text, trimmed of white space and lowered.
+std::vector<std::string> npcFlagPieces(std::string_view text);
 // The tokens of a comma-separated flag text; words that are no token are ignored.
 NPCTokens npcTokens(std::string_view text);
 // The flag text holds the token and not "!" followed by it (case-sensitive).
