@@ -64,6 +64,45 @@ TEST(InstallFonts, MeasuresAndPaintsAKnownString) {
     for (int x = 0; x < 8; ++x) EXPECT_EQ(dst.at(x, y), want[y][x]) << x << "," << y;
 }
 
+// A Russian install's font draws the bytes 0x80 to 0xAF with the glyphs 0x30 higher and 0xE0
+// to 0xEF with those 0x10 higher; an English one draws every byte with its own glyph.
+TEST(InstallFonts, TheInstallsSelectorRemapsTheBytesItDraws) {
+  std::vector<testkit::Frame16> frames(224, frame16({"."}));
+  std::vector<std::uint32_t> advances(224, 1);
+  frames[0x80 - 32] = frame16({"f"});  // drawn for 0x80 without the remap
+  advances[0x80 - 32] = 5;
+  frames[0xE0 - 32] = frame16({"f"});  // drawn for 0xE0 without the remap
+  advances[0xE0 - 32] = 7;
+  frames[0xB0 - 32] = frame16({"ff"});  // drawn for 0x80 with it
+  advances[0xB0 - 32] = 2;
+  frames[0xF0 - 32] = frame16({"f.f"});  // drawn for 0xE0 with it
+  advances[0xF0 - 32] = 3;
+  const image::RGBA8 c{40, 80, 120, 255};
+  const image::RGBA8 o{};
+  struct Case {
+    const char* id;
+    std::pair<std::int64_t, int> size;
+    std::vector<image::RGBA8> row;
+  };
+  const Case cases[] = {
+      {"vellmark-1", {9, 1}, {c, c, o, o, c, o, c, o, o, o, o, o, o, o, o, o}},
+      {"vellmark-0", {16, 1}, {c, o, o, o, o, o, o, c, o, o, o, o, o, o, o, o}},
+  };
+  for (const Case& k : cases) {
+    MemSource src;
+    src.put("graphics/font1/font1.16", testkit::sprite16(frames));
+    src.put("graphics/font1/font1.dat", testkit::advanceTable(advances));
+    src.put("main/id", k.id);
+    auto font = loadDisplayFont(&src, "font1", kAtlas16);
+    ASSERT_TRUE(font.has_value()) << font.error().message();
+    const std::string text = "\x80\xE0";
+    EXPECT_EQ((*font)->Measure(text), k.size) << k.id;
+    image::RGBA dst = image::RGBA::make(16, 1);
+    (*font)->Draw(dst, text, 0, 0, c);
+    for (int x = 0; x < 16; ++x) EXPECT_EQ(dst.at(x, 0), k.row[x]) << k.id << " at " << x;
+  }
+}
+
 TEST(InstallFonts, AtlasClassesShareTheAdvanceTable) {
   MemSource src;
   putFont(src, "font4");
