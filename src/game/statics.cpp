@@ -3,9 +3,8 @@
 #include <string>
 #include <utility>
 
-#include "formats/reg/reg.h"
 #include "game/boundaryshadow.h"
-#include "gofmt/gofmt.h"
+#include "game/classregistry.h"
 
 namespace vellmark::game {
 
@@ -16,15 +15,7 @@ constexpr std::string_view kObjectsRegistry = "graphics/objects/objects.reg";
 }  // namespace
 
 Result<data::ObjectClasses> LoadObjectCatalog(const installinfo::EntrySource* src) {
-  if (src == nullptr) {
-    return errs::fail(gofmt::sprintf("%s: no graphics archive", kObjectsRegistry));
-  }
-  auto bytes = VM_TRY(src->ReadFile(kObjectsRegistry));
-  auto parsed = reg::Parse(bytes);
-  if (!parsed) return errs::fail(gofmt::errorf("%s: %w", kObjectsRegistry, parsed.error()));
-  auto classes = data::LoadObjectClasses(*parsed);
-  if (!classes) return errs::fail(gofmt::errorf("%s: %w", kObjectsRegistry, classes.error()));
-  return std::move(*classes);
+  return loadClassRegistry(src, kObjectsRegistry, data::LoadObjectClasses);
 }
 
 Result<terrain::StaticSet> LoadStatics(const installinfo::EntrySource* src) {

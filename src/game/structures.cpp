@@ -4,9 +4,8 @@
 #include <utility>
 
 #include "formats/bmp/bmp.h"
-#include "formats/reg/reg.h"
 #include "game/boundaryshadow.h"
-#include "gofmt/gofmt.h"
+#include "game/classregistry.h"
 
 namespace vellmark::game {
 
@@ -15,18 +14,6 @@ namespace {
 constexpr std::string_view kStructuresRegistry = "graphics/structures/structures.reg";
 constexpr std::int32_t kVariableClass = 33;
 constexpr int kTile = 32;
-
-Result<data::StructureClasses> loadStructureClasses(const installinfo::EntrySource* src) {
-  if (src == nullptr) {
-    return errs::fail(gofmt::sprintf("%s: no graphics archive", kStructuresRegistry));
-  }
-  auto bytes = VM_TRY(src->ReadFile(kStructuresRegistry));
-  auto parsed = reg::Parse(bytes);
-  if (!parsed) return errs::fail(gofmt::errorf("%s: %w", kStructuresRegistry, parsed.error()));
-  auto classes = data::LoadStructureClasses(*parsed);
-  if (!classes) return errs::fail(gofmt::errorf("%s: %w", kStructuresRegistry, classes.error()));
-  return std::move(*classes);
-}
 
 // The sheet's frames when every one is a whole 32 x 32 tile, else none.
 terrain::FrameList tileFrames(sheetCache& cache, const std::string& sheet) {
@@ -74,7 +61,8 @@ void structureAnimation(const data::StructureClass& def, terrain::StructureClass
 }
 
 Result<terrain::StructureSet> LoadStructures(const installinfo::EntrySource* src) {
-  const data::StructureClasses classes = VM_TRY(loadStructureClasses(src));
+  const data::StructureClasses classes =
+      VM_TRY(loadClassRegistry(src, kStructuresRegistry, data::LoadStructureClasses));
   terrain::StructureSet set;
   sheetCache cache(src);
   std::map<std::string, std::shared_ptr<const image::RGBA>> portraits;

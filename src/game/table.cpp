@@ -3,6 +3,7 @@
 #include "campaignset/numbers.h"
 #include "formats/reg/reg.h"
 #include "game/bodylist.h"
+#include "game/classregistry.h"
 #include "game/generator.h"
 #include "game/units.h"
 #include "gofmt/gofmt.h"
@@ -18,14 +19,11 @@ constexpr std::string_view kNPCNames = "main/text/npcnames.txt";
 // The projectile records; a registry that is not there gives none and no error.
 Result<std::optional<data::Projectiles>> projectileRecordsOrAbsent(
     const installinfo::EntrySource* src) {
-  if (src == nullptr) return errs::fail(gofmt::sprintf("%s: no graphics archive", kProjectiles));
-  auto bytes = src->ReadFile(kProjectiles);
-  if (!bytes) {
-    if (errs::is(bytes.error(), errs::ErrNotExist)) return std::optional<data::Projectiles>();
-    return errs::fail(bytes.error());
+  auto r = readClassRegistry(src, kProjectiles);
+  if (!r) {
+    if (errs::is(r.error(), errs::ErrNotExist)) return std::optional<data::Projectiles>();
+    return errs::fail(r.error());
   }
-  auto r = reg::Parse(*bytes);
-  if (!r) return errs::fail(gofmt::errorf("%s: %w", kProjectiles, r.error()));
   auto p = data::LoadProjectiles(&*r);
   if (!p) return errs::fail(gofmt::errorf("%s: %w", kProjectiles, p.error()));
   return std::optional<data::Projectiles>(std::move(*p));

@@ -5,8 +5,7 @@
 #include <utility>
 
 #include "formats/pal/pal.h"
-#include "formats/reg/reg.h"
-#include "gofmt/gofmt.h"
+#include "game/classregistry.h"
 
 namespace vellmark::game {
 
@@ -34,13 +33,7 @@ std::vector<terrain::Palette> ownerPalettes(const installinfo::EntrySource* src)
 }  // namespace
 
 Result<data::UnitClasses> loadUnitClasses(const installinfo::EntrySource* src) {
-  if (src == nullptr) return errs::fail(gofmt::sprintf("%s: no graphics archive", kUnitsRegistry));
-  auto bytes = VM_TRY(src->ReadFile(kUnitsRegistry));
-  auto parsed = reg::Parse(bytes);
-  if (!parsed) return errs::fail(gofmt::errorf("%s: %w", kUnitsRegistry, parsed.error()));
-  auto classes = data::LoadUnitClasses(*parsed);
-  if (!classes) return errs::fail(gofmt::errorf("%s: %w", kUnitsRegistry, classes.error()));
-  return std::move(*classes);
+  return loadClassRegistry(src, kUnitsRegistry, data::LoadUnitClasses);
 }
 
 std::vector<terrain::FrameList> classTiers(sheetCache& cache, tierMap& tiers,

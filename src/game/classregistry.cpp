@@ -1,0 +1,13 @@
+#include "game/classregistry.h"
+
+namespace vellmark::game {
+
+Result<reg::Reg> readClassRegistry(const installinfo::EntrySource* src, std::string_view path) {
+  if (src == nullptr) return errs::fail(gofmt::sprintf("%s: no graphics archive", path));
+  const auto bytes = VM_TRY(src->ReadFile(path));
+  auto parsed = reg::Parse(bytes);
+  if (!parsed) return errs::fail(gofmt::errorf("%s: %w", path, parsed.error()));
+  return std::move(*parsed);
+}
+
+}  // namespace vellmark::game

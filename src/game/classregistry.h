@@ -1,0 +1,28 @@
+// The class registries of the install's graphics tree (units, objects, structures) read and
+// built into class sets, every failure naming the registry file.
+#pragma once
+
+#include <string_view>
+
+#include "errs/errs.h"
+#include "formats/reg/reg.h"
+#include "gofmt/gofmt.h"
+#include "installinfo/installinfo.h"
+
+namespace vellmark::game {
+
+// The parsed registry: "<path>: no graphics archive" without a source, the read error as it
+// came, or "<path>: <parse failure>".
+Result<reg::Reg> readClassRegistry(const installinfo::EntrySource* src, std::string_view path);
+
+// The class set built from the registry; a build failure becomes "<path>: <failure>".
+template <class Set>
+Result<Set> loadClassRegistry(const installinfo::EntrySource* src, std::string_view path,
+                              Result<Set> (*build)(const reg::Reg&)) {
+  const reg::Reg parsed = VM_TRY(readClassRegistry(src, path));
+  auto set = build(parsed);
+  if (!set) return errs::fail(gofmt::errorf("%s: %w", path, set.error()));
+  return set;
+}
+
+}  // namespace vellmark::game
