@@ -30,6 +30,15 @@ std::optional<bool> Equipment::Occupied(int slot) const {
   return !slots[static_cast<std::size_t>(slot - 1)].Empty();
 }
 
+Combat BareHandCombat(std::int32_t skill_slot) {
+  Combat c;
+  c.AttackChargeTime = 8;
+  c.AttackRelaxTime = 4;
+  c.Reach = 1;
+  c.SkillSlot = skill_slot;
+  return c;
+}
+
 Combat FoldWeapon(const Weapon* weapon, std::int32_t bonus, Combat c) {
   if (weapon == nullptr) return c;
   const Weapon& w = *weapon;

@@ -82,6 +82,10 @@ struct EquipMod {
   friend bool operator==(const EquipMod&, const EquipMod&) = default;
 };
 
+// The combat record a human starts from before a weapon is folded in: charge time 8, relax
+// time 4, reach 1, everything else 0.
+Combat BareHandCombat(std::int32_t skill_slot = 0);
+
 // The combat record with a weapon in hand; `bonus` (a skill of the wielder) raises the
 // to-hit of ranged weapons only. No weapon leaves the record as it is.
 Combat FoldWeapon(const Weapon* weapon, std::int32_t bonus, Combat combat);

@@ -11,15 +11,6 @@ namespace {
 
 constexpr std::int32_t kStatCeiling = 100;
 
-data::Combat startingCombat(std::int32_t skill_slot) {
-  data::Combat c;
-  c.AttackChargeTime = 8;
-  c.AttackRelaxTime = 4;
-  c.Reach = 1;
-  c.SkillSlot = skill_slot;
-  return c;
-}
-
 std::int32_t floorDiv(std::int32_t a, std::int32_t b) {
   std::int32_t q = a / b;
   if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
@@ -45,7 +36,7 @@ Derived recompute(const Hero& h, const Profile& p, const Loadout& l,
   const std::int32_t k = (weapon != nullptr && weapon->AttackType >= 1 && weapon->AttackType <= 5)
                              ? weapon->AttackType
                              : 0;
-  data::Combat c = FoldWeapon(weapon, h.Skill[0], startingCombat(k));
+  data::Combat c = FoldWeapon(weapon, h.Skill[0], BareHandCombat(k));
   const std::int32_t pool = R.PoolExperience(xp);
 
   const std::int32_t clamp = R.StatClamp();

@@ -199,11 +199,7 @@ std::int32_t HumanState::NativeMovementBase() const {
 }
 
 data::Derived HumanState::Derived(const Weapon* weapon, std::int32_t turning_speed) const {
-  data::Combat start;
-  start.AttackChargeTime = 8;
-  start.AttackRelaxTime = 4;
-  start.Reach = 1;
-  data::Combat c = FoldWeapon(weapon, Attack.Skill[0], start);
+  data::Combat c = FoldWeapon(weapon, Attack.Skill[0], BareHandCombat());
   c.ToHit = Attack.ToHit;
   c.DamageBase = Attack.DamageBase;
   c.DamageSpread = Attack.DamageSpread;
