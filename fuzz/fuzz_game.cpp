@@ -1,6 +1,7 @@
 // The install art readers of the game package on arbitrary bytes: the mods' body choice file
-// (whose encoding must read back to itself), font atlases measured and drawn, cursor sprites and
-// boundary-shadow pairing of arbitrary sheets.
+// (whose encoding must read back to itself), font atlases measured and drawn, cursor sprites,
+// boundary-shadow pairing of arbitrary sheets, the screen-art source's pictures, masks and
+// sheets, and the sound registry's slot table.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -12,6 +13,8 @@
 #include "game/boundaryshadow.h"
 #include "game/cursor.h"
 #include "game/font.h"
+#include "game/screens.h"
+#include "game/soundbank.h"
 
 namespace {
 
@@ -32,7 +35,7 @@ class OneFile final : public installinfo::EntrySource {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::span<const std::uint8_t> in(data + 1, size - 1);
-  switch (data[0] % 4) {
+  switch (data[0] % 6) {
     case 0: {
       const auto first = game::encodeBodyChoice(game::applyBodyChoice(data::BodyList{}, in));
       const auto again = game::encodeBodyChoice(game::applyBodyChoice(data::BodyList{}, first));
@@ -72,6 +75,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (!paired.empty() && paired.size() != frames.size()) __builtin_trap();
       game::tierMap tiers;
       for (const auto& f : cache.tier(tiers, "a.256", "p.pal")) (void)f->RGBA();
+      break;
+    }
+    case 4: {
+      auto src = std::make_shared<OneFile>();
+      for (const char* name : {"p.bmp", "s.256", "s.16a"}) {
+        src->files[name] = std::vector<std::uint8_t>(in.begin(), in.end());
+      }
+      const game::screenArtSource art(src);
+      if (auto p = art.Picture("p.bmp"); p && p->pix.size() != 4u * p->width * p->height) {
+        __builtin_trap();
+      }
+      if (auto m = art.Mask("p.bmp"); m && m->pix.size() != 1u * m->width * m->height) {
+        __builtin_trap();
+      }
+      for (const char* sheet : {"s.256", "s.16a"}) {
+        for (const image::RGBA& f : art.Sprites(sheet)) {
+          if (f.pix.size() != 4u * f.width * f.height) __builtin_trap();
+        }
+      }
+      break;
+    }
+    case 5: {
+      auto r = reg::Parse(in);
+      if (!r) break;
+      if (auto table = game::sfxSlotTable(*r)) {
+        for (const auto& [slot, file] : *table) {
+          if (slot <= 0 || !file.ends_with(".wav") || file.find('\\') != std::string::npos) {
+            __builtin_trap();
+          }
+        }
+      }
       break;
     }
   }
