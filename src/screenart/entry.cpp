@@ -1,5 +1,6 @@
 #include <nlohmann/json.hpp>
 
+#include "exact/exact.h"
 #include "screenart/internal.h"
 #include "screenart/screenart.h"
 
@@ -14,7 +15,7 @@ std::int64_t Index::size() const {
 }
 
 std::int64_t Index::number(std::int64_t i) const {
-  if (Values.empty()) return Base + i;
+  if (Values.empty()) return exact::addWrap64(Base, i);
   return Values[static_cast<std::size_t>(i)];
 }
 
@@ -67,6 +68,10 @@ std::string fill(const std::string& key, std::int64_t n) {
   return gofmt::sprintf(key, n);
 }
 
+std::int64_t frameNumber(std::int64_t first, std::int64_t j) {
+  return exact::addWrap64(first, j);
+}
+
 std::vector<Expanded> expand(const Entry& e) {
   std::vector<Expanded> out;
   if (e.Indices.empty()) {
@@ -101,7 +106,8 @@ std::vector<std::string> Entry::Keys() const {
   if (Bound) return keys;
   for (const detail::Expanded& x : detail::expand(*this)) {
     if (Format == "series") {
-      for (std::int64_t j = 0; j < x.count; ++j) keys.push_back(detail::fill(x.key, j + x.first));
+      for (std::int64_t j = 0; j < x.count; ++j)
+        keys.push_back(detail::fill(x.key, detail::frameNumber(x.first, j)));
     } else {
       keys.push_back(x.key);
     }

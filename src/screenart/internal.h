@@ -23,4 +23,8 @@ std::vector<Expanded> expand(const Entry& e);
 // A key template filled with one number.
 std::string fill(const std::string& key, std::int64_t n);
 
+// The number of a series' frame j: numbers past the end of the integers wrap around rather
+// than overflow, as positions past the end of an index do.
+std::int64_t frameNumber(std::int64_t first, std::int64_t j);
+
 }  // namespace vellmark::screenart::detail

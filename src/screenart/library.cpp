@@ -50,10 +50,16 @@ Result<PicturePtr> place(const PicturePtr& pic, const std::string& key, const En
   if (e.Inside) {
     const Point at = e.At.value_or(Point{});
     const Bounds in = e.Inside->Rectangle();
-    const Bounds shifted{at.X, at.Y, at.X + pic->width, at.Y + pic->height};
-    const bool contained = shifted.MinX >= in.MinX && shifted.MinY >= in.MinY &&
-                           shifted.MaxX <= in.MaxX && shifted.MaxY <= in.MaxY;
-    if (!shifted.Empty() && !contained) {
+    // A description may place a picture anywhere; a placement whose far edge lies beyond the
+    // integers lies outside any rectangle.
+    std::int64_t max_x = 0;
+    std::int64_t max_y = 0;
+    const bool far = __builtin_add_overflow(at.X, std::int64_t{pic->width}, &max_x) ||
+                     __builtin_add_overflow(at.Y, std::int64_t{pic->height}, &max_y);
+    const bool empty = pic->width <= 0 || pic->height <= 0;
+    const bool contained =
+        !far && at.X >= in.MinX && at.Y >= in.MinY && max_x <= in.MaxX && max_y <= in.MaxY;
+    if (!empty && !contained) {
       return errs::fail(gofmt::sprintf("%s: patch %s at %s lies outside %s", key,
                                        boundsText(0, 0, pic->width, pic->height), pointText(at),
                                        boundsText(in.MinX, in.MinY, in.MaxX, in.MaxY)));
@@ -61,24 +67,26 @@ Result<PicturePtr> place(const PicturePtr& pic, const std::string& key, const En
   }
   if (e.Crop) {
     const Bounds c = e.Crop->Rectangle();
-    const std::int64_t w = c.MaxX - c.MinX;
-    const std::int64_t h = c.MaxY - c.MinY;
+    // The corners are ordered, so the unsigned differences are the exact sizes.
+    const std::uint64_t w = static_cast<std::uint64_t>(c.MaxX) - static_cast<std::uint64_t>(c.MinX);
+    const std::uint64_t h = static_cast<std::uint64_t>(c.MaxY) - static_cast<std::uint64_t>(c.MinY);
     // Crops are made anew on every load; a rectangle beyond any picture is refused rather
     // than allocated.
-    constexpr std::int64_t kMaxSide = 1 << 15;
+    constexpr std::uint64_t kMaxSide = 1 << 15;
     if (w > kMaxSide || h > kMaxSide) {
       return errs::fail(gofmt::sprintf("%s: crop %s is too large", key,
                                        boundsText(c.MinX, c.MinY, c.MaxX, c.MaxY)));
     }
     auto out =
         std::make_shared<image::RGBA>(image::RGBA::make(static_cast<int>(w), static_cast<int>(h)));
-    for (std::int64_t y = 0; y < h; ++y) {
-      const std::int64_t sy = c.MinY + y;
-      if (sy < 0 || sy >= pic->height) continue;
-      for (std::int64_t x = 0; x < w; ++x) {
-        const std::int64_t sx = c.MinX + x;
-        if (sx < 0 || sx >= pic->width) continue;
-        out->set(static_cast<int>(x), static_cast<int>(y),
+    // Only the part of the crop that the picture covers is copied; the rest stays clear.
+    const std::int64_t y0 = std::max<std::int64_t>(c.MinY, 0);
+    const std::int64_t y1 = std::min<std::int64_t>(c.MaxY, pic->height);
+    const std::int64_t x0 = std::max<std::int64_t>(c.MinX, 0);
+    const std::int64_t x1 = std::min<std::int64_t>(c.MaxX, pic->width);
+    for (std::int64_t sy = y0; sy < y1; ++sy) {
+      for (std::int64_t sx = x0; sx < x1; ++sx) {
+        out->set(static_cast<int>(sx - c.MinX), static_cast<int>(sy - c.MinY),
                  pic->at(static_cast<int>(sx), static_cast<int>(sy)));
       }
     }
@@ -255,7 +263,7 @@ Result<Set> Library::Load(std::string_view screen, std::span<const Entry> entrie
       } else if (e.Format == "series") {
         Pictures slots;
         for (std::int64_t j = 0; j < x.count && !failure; ++j) {
-          const std::string fk = detail::fill(x.key, j + x.first);
+          const std::string fk = detail::fill(x.key, detail::frameNumber(x.first, j));
           auto p = picture(screen, fk, e);
           if (p) p = place(*p, fk, e);
           if (p) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <limits>
 #include <map>
 #include <thread>
 
@@ -454,6 +455,45 @@ TEST(Load, PlacingCropsAndKeysBlack) {
   // Crops are made per load; the cached picture stays whole.
   auto again = lib.Load("s", entries);
   EXPECT_NE(again->Picture("crop").get(), c.get());
+}
+
+// Descriptions may carry any 64-bit position: placements and crops at the far ends of the
+// integers are judged, not wrapped around.
+TEST(Load, PlacingAtTheEndsOfTheIntegers) {
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  auto src = std::make_shared<FakeSource>();
+  src->pictures["patch.bmp"] = solid(10, 10);
+  Entry far = picture("far", "patch.bmp");
+  far.At = Point{kMax - 5, 0};
+  far.Inside = Rect{kMin, kMin, kMax, kMax};
+  Entry wide = picture("wide", "patch.bmp");
+  wide.Crop = Rect{kMin, 0, kMax, 1};
+  Entry edge = picture("edge", "patch.bmp");
+  edge.Crop = Rect{kMax - 2, kMin, kMax, kMin + 3};
+  const std::vector<Entry> entries{far, wide, edge};
+  auto set = Library(src).Load("s", entries);
+  ASSERT_TRUE(set) << set.error().message();
+  EXPECT_THAT(set->Problems,
+              ElementsAre(HasSubstr("patch.bmp: patch (0,0)-(10,10) at (9223372036854775802,0) "
+                                    "lies outside "),
+                          HasSubstr("patch.bmp: crop ")));
+  const auto e = set->Picture("edge");
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->width, 2);
+  EXPECT_EQ(e->height, 3);
+  EXPECT_EQ(e->at(1, 2), image::RGBA8{});
+
+  // Index and frame numbers past the last integer wrap around.
+  Entry series = picture("run", "s%d/f%%d.bmp");
+  series.Format = "series";
+  series.Indices = {Index{.Count = 2, .Base = kMax}};
+  series.First = kMax;
+  series.Count = 2;
+  EXPECT_THAT(series.Keys(), ElementsAre("s9223372036854775807/f9223372036854775807.bmp",
+                                         "s9223372036854775807/f-9223372036854775808.bmp",
+                                         "s-9223372036854775808/f9223372036854775807.bmp",
+                                         "s-9223372036854775808/f-9223372036854775808.bmp"));
 }
 
 TEST(Bind, FillsTheKeyOfABoundEntryAndRequiresIt) {
