@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "base/match.h"
+#include "hostfile/fence.h"
 #include "installpath/resolver.h"
 #include "launch/starter.h"
 #include "lexpath/lexpath.h"
@@ -18,21 +19,24 @@ std::string workingDir() {
   return ec ? std::string() : p.string();
 }
 
-bool regularFile(const std::string& path) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(path, ec);
+// The folder, trimmed, when it is an install; else empty.
+std::string discover(std::string_view folder) {
+  std::string trimmed(unitext::trimSpace(folder));
+  return !trimmed.empty() && HoldsMainArchives(trimmed) ? trimmed : std::string();
 }
 
-// The nearest ancestor folder of a file that holds the main archives.
+// The install that holds a file: the nearest folder above the file's own, made absolute with
+// its links resolved, that the write fence takes for an install, when its five archives are
+// also each found as one file.
 std::string installHolding(const std::string& file) {
-  if (!regularFile(file)) return "";
-  std::string dir = lexpath::dir(file);
-  for (;;) {
-    if (HoldsMainArchives(dir)) return dir;
-    std::string parent = lexpath::dir(dir);
-    if (parent == dir || parent == ".") return "";
-    dir = parent;
-  }
+  std::error_code ec;
+  const std::filesystem::file_status st = std::filesystem::status(file, ec);
+  if (ec || !std::filesystem::exists(st) || std::filesystem::is_directory(st)) return "";
+  auto dir = hostfile::ResolvePath(lexpath::dir(file));
+  if (!dir) return "";
+  auto found = hostfile::installFence().InstallAncestor(*dir);
+  if (!found || !*found) return "";
+  return discover(**found);
 }
 
 std::string fromSource(const AssetSource& s) {
@@ -42,12 +46,8 @@ std::string fromSource(const AssetSource& s) {
     case SourceEnvironment:
       return text;
     case SourceExecutable: {
-      std::string wd(unitext::trimSpace(workingDir()));
-      if (!wd.empty() && HoldsMainArchives(wd)) return wd;
-      if (text.empty()) return "";
-      std::string beside(unitext::trimSpace(lexpath::dir(text)));
-      if (!beside.empty() && HoldsMainArchives(beside)) return beside;
-      return "";
+      if (std::string wd = discover(workingDir()); !wd.empty()) return wd;
+      return text.empty() ? "" : discover(lexpath::dir(text));
     }
     case SourceFile:
       return text.empty() ? "" : installHolding(text);
@@ -55,7 +55,7 @@ std::string fromSource(const AssetSource& s) {
       if (text.empty()) return "";
       std::string chosen;
       if (!launch::StarterBase(lexpath::dir(text), &chosen)) return "";
-      return HoldsMainArchives(chosen) ? chosen : "";
+      return discover(chosen);
     }
     default:
       return "";
@@ -81,7 +81,7 @@ FoundRoot FindAssetRoot(const std::vector<AssetSource>& sources) {
       if (!root.empty()) return FoundRoot{root, kind};
     }
   }
-  return FoundRoot{};
+  return FoundRoot{"", SourceAssetsFlag};
 }
 
 std::string CutsceneArchive(bool four_x, bool eight_x) {

@@ -22,8 +22,8 @@ struct AssetSource {
 };
 
 struct FoundRoot {
-  std::string Root;  // empty when no source gave one
-  int Kind = -1;
+  std::string Root;  // empty when no source gave one (its kind is then SourceAssetsFlag)
+  int Kind = SourceAssetsFlag;
 };
 
 // True when the folder holds the five main archives (names matched without regard to case).

@@ -51,8 +51,30 @@ TEST(FindAssetRoot, KindsInRisingOrder) {
   EXPECT_EQ(starter.Kind, SourceStarter);
 
   EXPECT_EQ(FindAssetRoot({{SourceFile, install}}).Root, "");  // a folder is not a file
-  EXPECT_EQ(FindAssetRoot({{SourceExecutable, ""}}).Kind, -1);
+  // Nothing found: an empty root of the first kind.
+  FoundRoot none = FindAssetRoot({{SourceExecutable, ""}, {SourceFile, ""}});
+  EXPECT_EQ(none.Root, "");
+  EXPECT_EQ(none.Kind, SourceAssetsFlag);
   std::filesystem::current_path(old);
+}
+
+// The holding install is looked for above the file's folder made absolute, through links, and
+// is named by its physical path.
+TEST(FindAssetRoot, HoldingInstallOfRelativeAndLinkedPaths) {
+  testkit::TempDir dir;
+  const std::string install = testkit::InstallBuilder().writeTo(dir, "game");
+  const std::string physical = std::filesystem::canonical(install).string();
+  dir.write("game/maps/deep/1.zmp", "x");
+  std::filesystem::create_directory_symlink(install, dir / "linked");
+  auto old = std::filesystem::current_path();
+
+  std::filesystem::current_path(install + "/maps");
+  EXPECT_EQ(FindAssetRoot({{SourceFile, "deep/1.zmp"}}).Root, physical);
+  EXPECT_EQ(FindAssetRoot({{SourceFile, "../maps/deep/1.zmp"}}).Root, physical);
+  std::filesystem::current_path(old);
+
+  EXPECT_EQ(FindAssetRoot({{SourceFile, dir / "linked/maps/deep/1.zmp"}}).Root, physical);
+  EXPECT_EQ(FindAssetRoot({{SourceFile, dir / "linked/maps/deep/2.zmp"}}).Root, "");
 }
 
 TEST(CutsceneArchive, EightXOnlyWithoutFourX) {
