@@ -7,6 +7,7 @@
 
 #include "formats/res/codepages.h"
 #include "gofmt/gofmt.h"
+#include "namefold/namefold.h"
 #include "unitext/unitext.h"
 
 namespace vellmark::game {
@@ -33,14 +34,6 @@ std::span<const std::uint8_t> span(std::string_view s) {
 
 bool asciiAlnum(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-std::string asciiLower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
 }
 
 // The first place where "#" and the key stand as a whole key (not followed by a letter or a
@@ -339,7 +332,7 @@ std::vector<std::string> lineText::lines() const {
 }
 
 std::optional<sectionBody> sectionSpan(std::string_view text, std::string_view key) {
-  const std::string lower = asciiLower(key);
+  const std::string lower = namefold::Archive(std::string(key));
   const std::size_t at = findWholeKey(text, lower);
   if (at == std::string_view::npos) return std::nullopt;
   const std::size_t start = at + lower.size() + 3;

@@ -12,6 +12,7 @@
 #include "formats/spr256/spr256.h"
 #include "game/archives.h"
 #include "gofmt/gofmt.h"
+#include "namefold/namefold.h"
 
 namespace vellmark::game {
 
@@ -180,10 +181,7 @@ std::vector<image::RGBA> screenArtSource::Sprites(std::string_view key) const {
   if (!src_) return {};
   auto data = src_->ReadFile(key);
   if (!data) return {};
-  std::string lower(key);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  const std::string lower = namefold::Archive(std::string(key));
   std::vector<image::RGBA> out;
   if (lower.ends_with(".256")) {
     auto sprite = spr256::Decode(*data);

@@ -1,10 +1,12 @@
 #include "game/soundbank.h"
 
+#include <algorithm>
 #include <charconv>
 #include <mutex>
 #include <utility>
 
 #include "installpath/resolver.h"
+#include "namefold/namefold.h"
 
 namespace vellmark::game {
 
@@ -19,23 +21,9 @@ struct SoundBank::bank {
 
 namespace {
 
-bool asciiEqualFold(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 std::string foldName(std::string_view name) {
-  std::string out(name);
-  for (char& c : out) {
-    if (c == '\\') c = '/';
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  std::string out = namefold::Archive(std::string(name));
+  std::replace(out.begin(), out.end(), '\\', '/');
   return out;
 }
 
@@ -124,7 +112,7 @@ SoundBank OpenSounds(const std::string& root) {
 
 const reg::Node* regSection(const reg::Reg& r, std::string_view name) {
   for (const reg::Node& n : r.Root.Children) {
-    if (n.Dir && asciiEqualFold(n.Name, name)) return &n;
+    if (n.Dir && namefold::ArchiveEqual(n.Name, name)) return &n;
   }
   return nullptr;
 }
@@ -147,7 +135,7 @@ std::optional<std::map<std::int64_t, std::string>> sfxSlotTable(const reg::Reg& 
 }
 
 std::optional<std::int64_t> sfxSlotID(std::string_view key) {
-  if (key.size() <= 3 || !asciiEqualFold(key.substr(0, 3), "sfx")) return std::nullopt;
+  if (key.size() <= 3 || !namefold::ArchiveEqual(key.substr(0, 3), "sfx")) return std::nullopt;
   std::string_view rest = key.substr(3);
   // A leading sign is allowed; from_chars takes "-" but not "+".
   if (rest.starts_with('+')) rest.remove_prefix(1);
