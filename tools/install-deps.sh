@@ -11,10 +11,9 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # libraries
-  libsdl2-dev nlohmann-json3-dev libpng-dev libssl-dev zlib1g-dev libgmp-dev libmpfr-dev
-  libre2-dev libfmt-dev libcpp-httplib-dev
+  nlohmann-json3-dev libpng-dev libssl-dev zlib1g-dev libgmp-dev
   # outside tools that make real test inputs
-  imagemagick sox
+  imagemagick
 )
 
 missing=()
