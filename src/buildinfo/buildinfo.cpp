@@ -82,13 +82,17 @@ std::string ShortOf(std::string_view revision, std::size_t n) {
   return out;
 }
 
-std::string Short(std::size_t n) { return ShortOf(Revision(), n); }
+std::string Short(std::size_t n) {
+  return ShortOf(Revision(), n);
+}
 
 std::string Program::Version() const {
   auto v = ParseVersion(version);
   return v ? *v : "unknown";
 }
 
-std::string Program::Line() const { return name + " " + Version() + " " + Revision(); }
+std::string Program::Line() const {
+  return name + " " + Version() + " " + Revision();
+}
 
 }  // namespace vellmark::buildinfo

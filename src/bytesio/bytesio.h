@@ -64,7 +64,9 @@ class Reader {
     return true;
   }
 
-  bool u8(std::uint8_t& v) { return load(v, 1, [](const std::uint8_t* p) { return p[0]; }); }
+  bool u8(std::uint8_t& v) {
+    return load(v, 1, [](const std::uint8_t* p) { return p[0]; });
+  }
   bool u16(std::uint16_t& v) { return load(v, 2, le16); }
   bool u32(std::uint32_t& v) { return load(v, 4, le32); }
   bool u64(std::uint64_t& v) { return load(v, 8, le64); }
@@ -142,7 +144,8 @@ class Writer {
 
   // Overwrites bytes already written (the offset must lie inside what was written).
   void putU32At(std::size_t off, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) buf_.at(off + static_cast<std::size_t>(i)) = static_cast<std::uint8_t>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+      buf_.at(off + static_cast<std::size_t>(i)) = static_cast<std::uint8_t>(v >> (8 * i));
   }
   void putU16At(std::size_t off, std::uint16_t v) {
     buf_.at(off) = static_cast<std::uint8_t>(v);

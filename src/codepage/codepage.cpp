@@ -8,11 +8,15 @@ namespace vellmark::codepage {
 
 namespace {
 
-const char32_t* tableOf(Page page) { return page == Page::CP866 ? detail::cp866 : detail::cp1251; }
+const char32_t* tableOf(Page page) {
+  return page == Page::CP866 ? detail::cp866 : detail::cp1251;
+}
 
 }  // namespace
 
-char32_t toRune(Page page, std::uint8_t byte) { return tableOf(page)[byte]; }
+char32_t toRune(Page page, std::uint8_t byte) {
+  return tableOf(page)[byte];
+}
 
 std::optional<std::uint8_t> fromRune(Page page, char32_t rune) {
   if (rune < 0x80) return static_cast<std::uint8_t>(rune);

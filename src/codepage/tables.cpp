@@ -1,4 +1,5 @@
 // The published IBM code page 866 and Windows-1251 tables; U+FFFD marks a byte with no character.
+// clang-format off
 #include "codepage/codepage.h"
 
 namespace vellmark::codepage::detail {

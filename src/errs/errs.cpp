@@ -58,7 +58,9 @@ Error join(std::vector<Error> errs) {
 
 Error pathError(std::string op, std::string path, Error cause) {
   std::string msg = op + " " + path + ": " + cause.message();
-  return Error(std::move(msg)).withCause(std::move(cause)).withPayload(PathError{std::move(op), std::move(path)});
+  return Error(std::move(msg))
+      .withCause(std::move(cause))
+      .withPayload(PathError{std::move(op), std::move(path)});
 }
 
 Error fromErrno(int code) {
@@ -70,11 +72,22 @@ Error fromErrno(int code) {
   }
   const Kind* kind = nullptr;
   switch (code) {
-    case ENOENT: kind = &ErrNotExist; break;
-    case EEXIST: case ENOTEMPTY: kind = &ErrExist; break;
-    case EACCES: case EPERM: kind = &ErrPermission; break;
-    case EINVAL: kind = &ErrInvalid; break;
-    default: break;
+    case ENOENT:
+      kind = &ErrNotExist;
+      break;
+    case EEXIST:
+    case ENOTEMPTY:
+      kind = &ErrExist;
+      break;
+    case EACCES:
+    case EPERM:
+      kind = &ErrPermission;
+      break;
+    case EINVAL:
+      kind = &ErrInvalid;
+      break;
+    default:
+      break;
   }
   Error e = kind ? Error(std::move(text), *kind) : Error(std::move(text));
   return e.withPayload(ErrnoPayload{code});

@@ -113,7 +113,9 @@ Error sysError(std::string op, std::string path, int code = errno);
 // The errno a host failure came from, or 0.
 int errnoOf(const Error& err);
 
-inline std::unexpected<Error> fail(Error err) { return std::unexpected<Error>(std::move(err)); }
+inline std::unexpected<Error> fail(Error err) {
+  return std::unexpected<Error>(std::move(err));
+}
 inline std::unexpected<Error> fail(std::string message) {
   return std::unexpected<Error>(Error(std::move(message)));
 }
@@ -129,15 +131,15 @@ using errs::Status;
 // Propagation: VM_TRY(expr) evaluates to the value of a Result, or returns its failure from
 // the enclosing function (which must return a Result or Status). VM_CHECK does the same for
 // a Status.
-#define VM_TRY(expr)                                                         \
-  ({                                                                         \
-    auto vm_try_result_ = (expr);                                            \
+#define VM_TRY(expr)                                                                \
+  ({                                                                                \
+    auto vm_try_result_ = (expr);                                                   \
     if (!vm_try_result_) return std::unexpected(std::move(vm_try_result_).error()); \
-    std::move(*vm_try_result_);                                              \
+    std::move(*vm_try_result_);                                                     \
   })
 
-#define VM_CHECK(expr)                                                       \
-  do {                                                                       \
-    auto vm_check_result_ = (expr);                                          \
+#define VM_CHECK(expr)                                                                  \
+  do {                                                                                  \
+    auto vm_check_result_ = (expr);                                                     \
     if (!vm_check_result_) return std::unexpected(std::move(vm_check_result_).error()); \
   } while (0)

@@ -30,14 +30,29 @@ void appendEscapedRune(std::string& out, char32_t r, char quote_char) {
     return;
   }
   switch (r) {
-    case '\a': out += "\\a"; return;
-    case '\b': out += "\\b"; return;
-    case '\f': out += "\\f"; return;
-    case '\n': out += "\\n"; return;
-    case '\r': out += "\\r"; return;
-    case '\t': out += "\\t"; return;
-    case '\v': out += "\\v"; return;
-    default: break;
+    case '\a':
+      out += "\\a";
+      return;
+    case '\b':
+      out += "\\b";
+      return;
+    case '\f':
+      out += "\\f";
+      return;
+    case '\n':
+      out += "\\n";
+      return;
+    case '\r':
+      out += "\\r";
+      return;
+    case '\t':
+      out += "\\t";
+      return;
+    case '\v':
+      out += "\\v";
+      return;
+    default:
+      break;
   }
   if (r < ' ' || r == 0x7F) {
     out += "\\x";
@@ -120,12 +135,17 @@ void fmtInteger(std::string& out, std::uint64_t mag, bool negative, int base, ch
   while (static_cast<int>(num.size()) < min_digits) num.push_back('0');
   if (s.sharp) {
     switch (base) {
-      case 2: num += "b0"; break;
+      case 2:
+        num += "b0";
+        break;
       case 8:
         if (num.empty() || num.back() != '0') num.push_back('0');
         break;
-      case 16: num += verb == 'X' ? "X0" : "x0"; break;
-      default: break;
+      case 16:
+        num += verb == 'X' ? "X0" : "x0";
+        break;
+      default:
+        break;
     }
   }
   if (negative) {
@@ -196,8 +216,10 @@ std::string formatFloat(double v, char verb, const Spec& s) {
     std::snprintf(buf, sizeof buf, fmtbuf, prec, v);
     body = buf;
   }
-  if (s.plus && body[0] != '-') body.insert(body.begin(), '+');
-  else if (s.space && body[0] != '-') body.insert(body.begin(), ' ');
+  if (s.plus && body[0] != '-')
+    body.insert(body.begin(), '+');
+  else if (s.space && body[0] != '-')
+    body.insert(body.begin(), ' ');
   return body;
 }
 
@@ -265,13 +287,15 @@ void formatInt(std::string& out, std::uint64_t mag, bool neg, char32_t verb, con
       fmtInteger(out, mag, neg, 2, 'b', s);
       return;
     case 'c':
-      pad(out, unitext::encodeRune(neg || mag > unitext::MaxRune ? unitext::RuneError
-                                                                 : static_cast<char32_t>(mag)),
+      pad(out,
+          unitext::encodeRune(neg || mag > unitext::MaxRune ? unitext::RuneError
+                                                            : static_cast<char32_t>(mag)),
           s, false);
       return;
     case 'q':
-      pad(out, quoteRune(neg || mag > unitext::MaxRune ? unitext::RuneError
-                                                       : static_cast<char32_t>(mag)),
+      pad(out,
+          quoteRune(neg || mag > unitext::MaxRune ? unitext::RuneError
+                                                  : static_cast<char32_t>(mag)),
           s, false);
       return;
     case 'U': {
@@ -307,7 +331,8 @@ void formatArg(std::string& out, const Arg& a, char32_t verb, const Spec& s) {
   const Arg::Value& v = a.value();
   if (const auto* i = std::get_if<std::int64_t>(&v)) {
     bool neg = *i < 0;
-    std::uint64_t mag = neg ? (~static_cast<std::uint64_t>(*i) + 1) : static_cast<std::uint64_t>(*i);
+    std::uint64_t mag =
+        neg ? (~static_cast<std::uint64_t>(*i) + 1) : static_cast<std::uint64_t>(*i);
     formatInt(out, mag, neg, verb, s, a);
   } else if (const auto* u = std::get_if<std::uint64_t>(&v)) {
     formatInt(out, *u, false, verb, s, a);
@@ -315,7 +340,13 @@ void formatArg(std::string& out, const Arg& a, char32_t verb, const Spec& s) {
     formatInt(out, r->value, false, verb, s, a);
   } else if (const auto* d = std::get_if<double>(&v)) {
     switch (verb) {
-      case 'v': case 'g': case 'e': case 'f': case 'E': case 'G': case 'F':
+      case 'v':
+      case 'g':
+      case 'e':
+      case 'f':
+      case 'E':
+      case 'G':
+      case 'F':
         pad(out, formatFloat(*d, static_cast<char>(verb == 'F' ? 'f' : verb), s), s, true);
         return;
       default:
@@ -422,20 +453,28 @@ Walk walk(std::string_view f, std::span<const Arg> args) {
     // Flags.
     for (; i < f.size(); ++i) {
       char c = f[i];
-      if (c == '#') s.sharp = true;
-      else if (c == '0') s.zero = true;
-      else if (c == '+') s.plus = true;
-      else if (c == '-') s.minus = true;
-      else if (c == ' ') s.space = true;
-      else break;
+      if (c == '#')
+        s.sharp = true;
+      else if (c == '0')
+        s.zero = true;
+      else if (c == '+')
+        s.plus = true;
+      else if (c == '-')
+        s.minus = true;
+      else if (c == ' ')
+        s.space = true;
+      else
+        break;
     }
     bool good_index = true;
     int idx = 0;
     bool ok = true;
     if (parseIndex(f, i, idx, ok)) {
       reordered = true;
-      if (!ok) good_index = false;
-      else argi = static_cast<std::size_t>(idx);
+      if (!ok)
+        good_index = false;
+      else
+        argi = static_cast<std::size_t>(idx);
     }
     // Width.
     if (i < f.size() && f[i] == '*') {
@@ -459,8 +498,10 @@ Walk walk(std::string_view f, std::span<const Arg> args) {
       ++i;
       if (parseIndex(f, i, idx, ok)) {
         reordered = true;
-        if (!ok) good_index = false;
-        else argi = static_cast<std::size_t>(idx);
+        if (!ok)
+          good_index = false;
+        else
+          argi = static_cast<std::size_t>(idx);
       }
       if (i < f.size() && f[i] == '*') {
         ++i;
@@ -478,8 +519,10 @@ Walk walk(std::string_view f, std::span<const Arg> args) {
     }
     if (parseIndex(f, i, idx, ok)) {
       reordered = true;
-      if (!ok) good_index = false;
-      else argi = static_cast<std::size_t>(idx);
+      if (!ok)
+        good_index = false;
+      else
+        argi = static_cast<std::size_t>(idx);
     }
     if (i >= f.size()) {
       out += "%!(NOVERB)";

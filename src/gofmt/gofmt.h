@@ -33,8 +33,7 @@ class Arg {
                              const Error*, const Texts*>;
 
   template <class T>
-    requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
-  Arg(T v) {  // NOLINT
+  requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) Arg(T v) {  // NOLINT
     if constexpr (std::is_signed_v<T>) {
       value_ = static_cast<std::int64_t>(v);
     } else {
@@ -42,17 +41,16 @@ class Arg {
     }
   }
   template <class T>
-    requires std::is_enum_v<T>
-  Arg(T v) : Arg(static_cast<std::underlying_type_t<T>>(v)) {}  // NOLINT
-  Arg(bool v) : value_(v) {}                                      // NOLINT
-  Arg(double v) : value_(v) {}                                    // NOLINT
-  Arg(float v) : value_(static_cast<double>(v)) {}                // NOLINT
-  Arg(std::string_view v) : value_(v) {}                          // NOLINT
-  Arg(const std::string& v) : value_(std::string_view(v)) {}      // NOLINT
-  Arg(const char* v) : value_(std::string_view(v)) {}             // NOLINT
-  Arg(Rune v) : value_(v) {}                                      // NOLINT
-  Arg(const Error& v) : value_(&v) {}                             // NOLINT
-  Arg(const Texts& v) : value_(&v) {}                             // NOLINT
+  requires std::is_enum_v<T> Arg(T v) : Arg(static_cast<std::underlying_type_t<T>>(v)) {}  // NOLINT
+  Arg(bool v) : value_(v) {}                                                               // NOLINT
+  Arg(double v) : value_(v) {}                                                             // NOLINT
+  Arg(float v) : value_(static_cast<double>(v)) {}                                         // NOLINT
+  Arg(std::string_view v) : value_(v) {}                                                   // NOLINT
+  Arg(const std::string& v) : value_(std::string_view(v)) {}                               // NOLINT
+  Arg(const char* v) : value_(std::string_view(v)) {}                                      // NOLINT
+  Arg(Rune v) : value_(v) {}                                                               // NOLINT
+  Arg(const Error& v) : value_(&v) {}                                                      // NOLINT
+  Arg(const Texts& v) : value_(&v) {}                                                      // NOLINT
 
   const Value& value() const { return value_; }
 

@@ -14,10 +14,12 @@ TEST(Gofmt, QuoteEscapesLikeTheSystemTexts) {
       {"a\"b\\c", "\"a\\\"b\\\\c\""},
       {"tab\there\n", "\"tab\\there\\n\""},
       {std::string("\x01\x7f", 2), "\"\\x01\\x7f\""},
-      {"\xff" "ok", "\"\\xffok\""},
+      {"\xff"
+       "ok",
+       "\"\\xffok\""},
       {"\xd0\x81\xd0\xbb", "\"\xd0\x81\xd0\xbb\""},  // printable Cyrillic stays as it is
-      {"\xc2\xa0", "\"\\u00a0\""},                      // no-break space is not printable
-      {"\xe2\x80\xae", "\"\\u202e\""},                  // a format character
+      {"\xc2\xa0", "\"\\u00a0\""},                   // no-break space is not printable
+      {"\xe2\x80\xae", "\"\\u202e\""},               // a format character
       {"\xf3\xa0\x80\x81", "\"\\U000e0001\""},
       {std::string("\0", 1), "\"\\x00\""},
   };

@@ -105,8 +105,8 @@ Result<Bytes> readAll(File& f) {
   // A regular file's size is known: one buffer of that size and one more byte (to see the end)
   // spares the copies and page faults of a growing buffer, which dominate opening large archives.
   std::size_t want = 64 * 1024;
-  if (auto info = f.stat(); info && info->isRegular() && info->size > 0 &&
-                            info->size < (std::int64_t{1} << 40)) {
+  if (auto info = f.stat();
+      info && info->isRegular() && info->size > 0 && info->size < (std::int64_t{1} << 40)) {
     want = static_cast<std::size_t>(info->size) + 1;
   }
   for (;;) {

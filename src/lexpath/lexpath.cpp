@@ -76,7 +76,8 @@ std::string base(std::string_view path) {
 
 std::string dir(std::string_view path) {
   std::size_t slash = path.rfind('/');
-  std::string_view d = slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
+  std::string_view d =
+      slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
   return clean(d);
 }
 
@@ -89,7 +90,9 @@ std::string ext(std::string_view path) {
   return "";
 }
 
-bool isAbs(std::string_view path) { return !path.empty() && path[0] == '/'; }
+bool isAbs(std::string_view path) {
+  return !path.empty() && path[0] == '/';
+}
 
 bool rel(std::string_view basepath, std::string_view target, std::string& out) {
   std::string b = clean(basepath);

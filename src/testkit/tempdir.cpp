@@ -14,14 +14,16 @@ namespace fs = std::filesystem;
 
 TempDir::TempDir() {
   std::string tmpl = (fs::temp_directory_path() / "vellmark-test-XXXXXX").string();
-  if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("testkit: cannot create a temporary folder");
+  if (mkdtemp(tmpl.data()) == nullptr)
+    throw std::runtime_error("testkit: cannot create a temporary folder");
   path_ = tmpl;
 }
 
 TempDir::~TempDir() {
   std::error_code ec;
   // Tests may leave read-only folders behind; make them writable before removing.
-  for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+  for (auto it = fs::recursive_directory_iterator(path_, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
     if (it->is_directory(ec) && !it->is_symlink(ec)) {
       fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
     }
@@ -30,7 +32,9 @@ TempDir::~TempDir() {
   fs::remove_all(path_, ec);
 }
 
-std::string TempDir::operator/(std::string_view rel) const { return (fs::path(path_) / rel).string(); }
+std::string TempDir::operator/(std::string_view rel) const {
+  return (fs::path(path_) / rel).string();
+}
 
 std::string TempDir::write(std::string_view rel, std::span<const std::uint8_t> data) const {
   fs::path p = fs::path(path_) / rel;
@@ -42,7 +46,8 @@ std::string TempDir::write(std::string_view rel, std::span<const std::uint8_t> d
 }
 
 std::string TempDir::write(std::string_view rel, std::string_view data) const {
-  return write(rel, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()));
+  return write(rel, std::span<const std::uint8_t>(
+                        reinterpret_cast<const std::uint8_t*>(data.data()), data.size()));
 }
 
 std::string TempDir::mkdir(std::string_view rel) const {
@@ -54,7 +59,8 @@ std::string TempDir::mkdir(std::string_view rel) const {
 std::vector<std::uint8_t> readFile(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
   if (!f) throw std::runtime_error("testkit: cannot read " + path);
-  return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(f)),
+                                   std::istreambuf_iterator<char>());
 }
 
 std::string sha256Hex(std::span<const std::uint8_t> data) {

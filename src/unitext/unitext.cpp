@@ -90,7 +90,9 @@ Decoded decodeLastRune(std::string_view s) {
   return d;
 }
 
-bool validRune(char32_t r) { return r <= MaxRune && !(r >= 0xD800 && r <= 0xDFFF); }
+bool validRune(char32_t r) {
+  return r <= MaxRune && !(r >= 0xD800 && r <= 0xDFFF);
+}
 
 bool valid(std::string_view s) {
   while (!s.empty()) {
@@ -200,7 +202,14 @@ bool equalFold(std::string_view a, std::string_view b) {
 bool isSpace(char32_t r) {
   if (r <= 0xFF) {
     switch (r) {
-      case '\t': case '\n': case '\v': case '\f': case '\r': case ' ': case 0x85: case 0xA0:
+      case '\t':
+      case '\n':
+      case '\v':
+      case '\f':
+      case '\r':
+      case ' ':
+      case 0x85:
+      case 0xA0:
         return true;
       default:
         return false;

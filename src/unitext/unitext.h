@@ -46,10 +46,10 @@ std::string upper(std::string_view s);
 // Equal under simple case folding, character by character.
 bool equalFold(std::string_view a, std::string_view b);
 
-bool isSpace(char32_t r);   // the White_Space property
-bool isPrint(char32_t r);   // letters, marks, numbers, punctuation, symbols and U+0020
+bool isSpace(char32_t r);  // the White_Space property
+bool isPrint(char32_t r);  // letters, marks, numbers, punctuation, symbols and U+0020
 bool isLetter(char32_t r);
-bool isDigit(char32_t r);   // decimal digits (Nd)
+bool isDigit(char32_t r);  // decimal digits (Nd)
 
 // s without leading and trailing white space.
 std::string_view trimSpace(std::string_view s);

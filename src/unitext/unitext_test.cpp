@@ -6,7 +6,9 @@ namespace vellmark::unitext {
 namespace {
 
 TEST(Unitext, InvalidBytesDecodeAsOneReplacementEach) {
-  EXPECT_EQ(runes("a\xff\xfe" "b"), (std::u32string{'a', RuneError, RuneError, 'b'}));
+  EXPECT_EQ(runes("a\xff\xfe"
+                  "b"),
+            (std::u32string{'a', RuneError, RuneError, 'b'}));
   // A truncated three-byte sequence is two invalid bytes, not one.
   EXPECT_EQ(runes("\xe2\x82"), (std::u32string{RuneError, RuneError}));
   // Surrogates and overlong forms are invalid.
@@ -36,14 +38,11 @@ TEST(Unitext, EqualFold) {
     bool want;
   };
   const Case cases[] = {
-      {"Main.RES", "main.res", true},
-      {"ЁЛКА", "ёлка", true},
-      {"\u212a", "k", true},   // Kelvin sign
-      {"\u017f", "S", true},   // long s
+      {"Main.RES", "main.res", true}, {"ЁЛКА", "ёлка", true}, {"\u212a", "k", true},  // Kelvin sign
+      {"\u017f", "S", true},                                                          // long s
       {"\u1e9e", "ß", true},   // capital sharp s
       {"\u0130", "i", false},  // dotted capital I has no simple folding
-      {"abc", "abcd", false},
-      {"\xff", "\xfe", true},  // both read as U+FFFD
+      {"abc", "abcd", false},         {"\xff", "\xfe", true},  // both read as U+FFFD
   };
   for (const Case& c : cases) EXPECT_EQ(equalFold(c.a, c.b), c.want) << c.a << " " << c.b;
 }
