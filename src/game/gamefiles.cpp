@@ -54,6 +54,7 @@ gameFiles firstGame() {
   f.purseMoneyWord = true;
   f.missionScreen = {160, true, false, std::nullopt, false};
   f.dialogueDefault = "Nothing to say";
+  f.portraitWindows.fallback = kAuthoredFaceWindow;
   f.bookSpellcaster = true;
   f.fogStampOnMove = true;
   f.flight = {0, false, false, true, false};
@@ -108,6 +109,9 @@ gameFiles secondGame() {
   f.unitSpeakers = true;
   f.creatureRowPictures = true;
   f.creaturePortraits = true;
+  // The second game cuts the faces of 39 creature types at points of their own, which are not
+  // known yet: until they are, every creature speaks through the fallback window.
+  f.portraitWindows.fallback = kAuthoredFaceWindow;
   f.manaSpellcaster = true;
   f.flight = {1, true, true, false, true};
   f.targetMarkOnRelease = true;

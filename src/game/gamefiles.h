@@ -5,17 +5,24 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/edition.h"
+#include "data/equipment.h"
+#include "data/npccatalogue.h"
 #include "errs/errs.h"
 #include "formats/databin/databin.h"
 #include "game/installtext.h"
+#include "image/image.h"
 #include "installinfo/installinfo.h"
 
 namespace vellmark::game {
+
+class Table;
 
 struct dollSoundProfile {
   std::string PutOn;  // sound member played when an item is put on; "" for none
@@ -80,6 +87,27 @@ struct missionScreenRules {
   bool movieOnScreen = false;
 };
 
+struct facePoint {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  friend bool operator==(const facePoint&, const facePoint&) = default;
+};
+
+// The part of a face picture that a dialogue shows, for the authored dialogue layout.
+inline constexpr image::Rect kAuthoredFaceWindow{36, 8, 108, 100};
+
+// Where the face picture of a speaking creature is cut: the 72 x 96 window whose top-left
+// corner its unit type names (a y of -1 names none), else the fallback.
+struct portraitWindowRules {
+  image::Rect fallback;
+  std::map<std::int32_t, facePoint> byType;
+};
+
+// Speaker faces by speaker identity.
+using npcFaces = std::map<std::int32_t, data::NPCFace>;
+// The worn items of a Humans row, by row.
+using rowOutfitReader = std::function<Result<data::Equipment>(int row)>;
+
 // The briefing of a mission, and the text of one of its events (nothing when absent).
 using briefingReader = Result<std::string> (*)(const installinfo::EntrySource* src,
                                                const base::Edition& edition, std::int64_t mission);
@@ -132,6 +160,7 @@ struct gameFiles {
   bool unitSpeakers = false;
   bool creatureRowPictures = false;
   bool creaturePortraits = false;
+  portraitWindowRules portraitWindows;
   bool manaSpellcaster = false;
   bool bookSpellcaster = false;
   bool fogStampOnMove = false;
@@ -148,6 +177,14 @@ struct gameFiles {
 
   // Whether a spell takes over a body; a spell above 65535 never does.
   Result<bool> spellTakesBody(std::int64_t spell) const;
+
+  // The faces of a table's speakers: its catalogue's faces; with speakers on, in a game whose
+  // humans speak, also the speaking humans of its Humans rows (dressed by RowOutfit), fallback
+  // faces and speaking creatures. No table gives none.
+  Result<npcFaces> npcFaceList(const Table* table, bool speakers) const;
+  // The same with the humans dressed by outfit.
+  Result<npcFaces> npcFaceList(const Table* table, bool speakers,
+                               const rowOutfitReader& outfit) const;
 };
 
 // The second game's profile for "kes2", the first game's for any other identifier.

@@ -94,6 +94,10 @@ Result<MapRegistryFile> mapRegistry(const installinfo::EntrySource* src, std::st
   return out;
 }
 
+Result<data::Equipment> RowOutfit(int, const Table&) {
+  return errs::fail(Error(ErrRowOutfitNotBuilt));
+}
+
 Result<data::NPCCatalog> LoadNPCCatalog(const installinfo::EntrySource* src) {
   const std::string path = campaignset::Folder() + "npc.reg";
   if (src == nullptr) return errs::fail(gofmt::sprintf("read %s: no archive", path));

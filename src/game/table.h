@@ -18,6 +18,7 @@
 #include "base/profile.h"
 #include "data/bodies.h"
 #include "data/databin_tables.h"
+#include "data/equipment.h"
 #include "data/npccatalogue.h"
 #include "data/npcs.h"
 #include "data/projectiles.h"
@@ -125,6 +126,12 @@ Table& readUnder(const base::Game& game, Table& table);
 Result<MapRegistryFile> mapRegistry(const installinfo::EntrySource* src, std::string_view path);
 // The character catalogue of the campaign archive's npc.reg.
 Result<data::NPCCatalog> LoadNPCCatalog(const installinfo::EntrySource* src);
+
+// The worn item codes of a Humans row by slot, as the row's gear cells give them; empty slots
+// for a row outside the table. Read by the mission start's gear readers; until they are
+// built it fails with ErrRowOutfitNotBuilt.
+Result<data::Equipment> RowOutfit(int row, const Table& table);
+inline constexpr errs::Kind ErrRowOutfitNotBuilt{"the outfit of a human row is not available yet"};
 
 // Built by the mission presentation; until then the first game's tables load without them.
 inline constexpr errs::Kind ErrFlightInputsNotBuilt{"flight inputs are not available yet"};
