@@ -173,15 +173,34 @@ void setHP(Unit& u, std::int16_t hp) {
 
 }  // namespace
 
-Status decodeUnits(Map& m, ByteSpan payload) {
-  const std::uint64_t want = static_cast<std::uint64_t>(m.Meta.Count6) * kUnitSize1;
+namespace {
+
+// Where the two games keep a unit record's fields; the first game has no server identity and
+// carries a tail of extra words.
+struct UnitLayout {
+  std::size_t size;
+  std::size_t server_id;  // 0: none
+  std::size_t owner;
+  std::size_t hp;
+  std::size_t unit_id;
+  std::size_t group_id;
+  bool tail;
+};
+
+constexpr UnitLayout kUnitLayouts[2] = {
+    {kUnitSize1, 0, 20, 32, 64, 66, true},
+    {kUnitSize2, 20, 24, 36, 40, 44, false},
+};
+
+Status decodeUnitsWith(Map& m, ByteSpan payload, const UnitLayout& l) {
+  const std::uint64_t want = static_cast<std::uint64_t>(m.Meta.Count6) * l.size;
   if (payload.size() != want) {
-    return errs::fail(
-        gofmt::errorf("zmp: type6 payload is %d bytes, want %d (70*#type6)", payload.size(), want));
+    return errs::fail(gofmt::errorf("zmp: type6 payload is %d bytes, want %d (%d*#type6)",
+                                    payload.size(), want, l.size));
   }
-  std::vector<Unit> units(payload.size() / kUnitSize1);
+  std::vector<Unit> units(payload.size() / l.size);
   for (std::size_t k = 0; k < units.size(); ++k) {
-    const std::uint8_t* r = payload.data() + k * kUnitSize1;
+    const std::uint8_t* r = payload.data() + k * l.size;
     Unit& u = units[k];
     u.X = le32(r);
     u.Y = le32(r + 4);
@@ -189,44 +208,26 @@ Status decodeUnits(Map& m, ByteSpan payload) {
     u.ClassSubID = le16(r + 10);
     u.Flags = le32(r + 12);
     u.DefID = le32(r + 16);
-    u.Owner = le32(r + 20);
-    setHP(u, signed16(r + 32));
-    u.UnitID = le16(r + 64);
-    u.GroupID = le32(r + 66);
-    u.ServerID = 0;
-    u.Tail = decodeUnitTail(r);
+    u.ServerID = l.server_id != 0 ? le32(r + l.server_id) : 0;
+    u.Owner = le32(r + l.owner);
+    setHP(u, signed16(r + l.hp));
+    u.UnitID = le16(r + l.unit_id);
+    u.GroupID = le32(r + l.group_id);
+    u.Tail = l.tail ? decodeUnitTail(r) : UnitTail{};
   }
   m.Units = std::move(units);
   m.AuthoredUnits = m.Units;
   return {};
 }
 
+}  // namespace
+
+Status decodeUnits(Map& m, ByteSpan payload) {
+  return decodeUnitsWith(m, payload, kUnitLayouts[0]);
+}
+
 Status decodeUnitsKES2(Map& m, ByteSpan payload) {
-  const std::uint64_t want = static_cast<std::uint64_t>(m.Meta.Count6) * kUnitSize2;
-  if (payload.size() != want) {
-    return errs::fail(gofmt::errorf("zmp: type6 payload is %d bytes, want %d (%d*#type6)",
-                                    payload.size(), want, kUnitSize2));
-  }
-  std::vector<Unit> units(payload.size() / kUnitSize2);
-  for (std::size_t k = 0; k < units.size(); ++k) {
-    const std::uint8_t* r = payload.data() + k * kUnitSize2;
-    Unit& u = units[k];
-    u.X = le32(r);
-    u.Y = le32(r + 4);
-    u.ClassID = signed16(r + 8);
-    u.ClassSubID = le16(r + 10);
-    u.Flags = le32(r + 12);
-    u.DefID = le32(r + 16);
-    u.ServerID = le32(r + 20);
-    u.Owner = le32(r + 24);
-    setHP(u, signed16(r + 36));
-    u.UnitID = le16(r + 40);
-    u.GroupID = le32(r + 44);
-    u.Tail = UnitTail{};
-  }
-  m.Units = std::move(units);
-  m.AuthoredUnits = m.Units;
-  return {};
+  return decodeUnitsWith(m, payload, kUnitLayouts[1]);
 }
 
 Status decodeTriggers(Map& m, ByteSpan t7, ByteSpan t8, bool has7, bool has9, ByteSpan t9) {
