@@ -1,10 +1,13 @@
-# vellmark_package(<name> [DEPS <package>...] [LIBS <library>...] [TEST_DEPS <package>...])
+# vellmark_package(<name> [LAYER <layer>] [DEPS <package>...] [LIBS <library>...] [TEST_DEPS <package>...])
+#
+# LAYER is one of foundation, host, formats, data, simulation, presentation, game, app: the
+# floor the package stands on (src/README.md maps them).
 #
 # Declares the package in the current folder: a static library `vm_<name>` from every .cpp
 # here that is not a test, and, when tests are built, a GoogleTest program `<name>_test`
 # from every *_test.cpp here. Includes are rooted at src/.
 function(vellmark_package name)
-  cmake_parse_arguments(P "" "" "DEPS;LIBS;TEST_DEPS;TEST_LIBS" ${ARGN})
+  cmake_parse_arguments(P "" "LAYER" "DEPS;LIBS;TEST_DEPS;TEST_LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
   if(tests)

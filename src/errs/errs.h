@@ -128,10 +128,21 @@ using errs::Result;
 using errs::Status;
 }  // namespace vellmark
 
-// Propagation: VM_TRY(expr) evaluates to the value of a Result, or returns its failure from
-// the enclosing function (which must return a Result or Status). VM_CHECK does the same for
-// a Status.
-#define VM_TRY(expr)                                                                \
+// Propagation without compiler extensions: VM_TRY(lhs, expr) evaluates a Result; on failure it
+// returns the failure from the enclosing function (which must return a Result or Status),
+// otherwise it assigns or declares `lhs` with the value: `VM_TRY(auto size, readSize(r));`.
+// It expands to several statements, so it stands alone, never as the body of an unbraced if.
+// The one-argument form VM_TRY(expr) is the older expression form; it is being retired.
+#define VM_TRY(...) VM_TRY_PICK_(__VA_ARGS__, VM_TRY_ASSIGN_, VM_TRY_EXPR_, )(__VA_ARGS__)
+#define VM_TRY_PICK_(a, b, name, ...) name
+#define VM_TRY_CONCAT_(a, b) a##b
+#define VM_TRY_NAME_(line) VM_TRY_CONCAT_(vm_try_result_, line)
+#define VM_TRY_ASSIGN_(lhs, expr) VM_TRY_ASSIGN_WITH_(VM_TRY_NAME_(__COUNTER__), lhs, expr)
+#define VM_TRY_ASSIGN_WITH_(tmp, lhs, expr)                 \
+  auto tmp = (expr);                                        \
+  if (!tmp) return std::unexpected(std::move(tmp).error()); \
+  lhs = std::move(*tmp)
+#define VM_TRY_EXPR_(expr)                                                          \
   ({                                                                                \
     auto vm_try_result_ = (expr);                                                   \
     if (!vm_try_result_) return std::unexpected(std::move(vm_try_result_).error()); \

@@ -54,13 +54,25 @@ Result<int> half(int v) {
 }
 
 Result<int> quarter(int v) {
-  int h = VM_TRY(half(v));
-  return VM_TRY(half(h));
+  VM_TRY(int h, half(v));
+  VM_TRY(int q, half(h));
+  return q;
+}
+
+Status halveInPlace(int& v) {
+  VM_TRY(v, half(v));
+  return {};
 }
 
 TEST(Errs, TryPropagates) {
   EXPECT_EQ(quarter(8).value(), 2);
   EXPECT_EQ(quarter(6).error().message(), "odd");
+  int v = 12;
+  ASSERT_TRUE(halveInPlace(v));
+  EXPECT_EQ(v, 6);
+  v = 3;
+  EXPECT_EQ(halveInPlace(v).error().message(), "odd");
+  EXPECT_EQ(v, 3);
 }
 
 }  // namespace
