@@ -85,7 +85,7 @@ StarterInstalls StarterBases(std::string_view program_folder) {
 
 std::string SelectedKey(const std::vector<NamedBase>& bases, std::string_view key) {
   for (const NamedBase& b : bases) {
-    if (b.Key == key) return std::string(key);
+    if (unitext::equalFold(b.Key, key)) return std::string(key);
   }
   if (!bases.empty()) return bases.front().Key;
   return std::string(key);
@@ -94,7 +94,7 @@ std::string SelectedKey(const std::vector<NamedBase>& bases, std::string_view ke
 bool SelectedBase(const std::vector<NamedBase>& bases, std::string_view key, std::string* path) {
   std::string selected = SelectedKey(bases, key);
   for (const NamedBase& b : bases) {
-    if (b.Key == selected) {
+    if (unitext::equalFold(b.Key, selected)) {
       if (path != nullptr) *path = b.Path;
       return true;
     }

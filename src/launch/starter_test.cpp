@@ -60,18 +60,23 @@ TEST(Starter, MissingFileReadsAsEmpty) {
 }
 
 TEST(Starter, SelectionFallsBackToTheFirstInstall) {
-  std::vector<NamedBase> bases = {{"a", "/a"}, {"b", "/b"}};
+  std::vector<NamedBase> bases = {{"a", "/a"}, {"b", "/b"}, {"Main", "/m"}};
   std::string path;
+  // Keys match without regard to case, as sections and keys do everywhere in the file.
   struct Case {
     const char* key;
     const char* want_key;
     const char* want_path;
-  } cases[] = {{"b", "b", "/b"}, {"zzz", "a", "/a"}, {"", "a", "/a"}, {"B", "a", "/a"}};
+  } cases[] = {{"b", "b", "/b"}, {"zzz", "a", "/a"},     {"", "a", "/a"},
+               {"B", "B", "/b"}, {"main", "main", "/m"}, {"MAIN", "MAIN", "/m"}};
   for (const Case& c : cases) {
-    EXPECT_EQ(SelectedKey(bases, c.key), c.want_key);
+    EXPECT_EQ(SelectedKey(bases, c.key), c.want_key) << c.key;
     ASSERT_TRUE(SelectedBase(bases, c.key, &path));
-    EXPECT_EQ(path, c.want_path);
+    EXPECT_EQ(path, c.want_path) << c.key;
   }
+  // The first install listed is not preferred over a later one that matches in another case.
+  ASSERT_TRUE(SelectedBase({{"Other", "/o"}, {"Main", "/m"}}, "main", &path));
+  EXPECT_EQ(path, "/m");
   EXPECT_EQ(SelectedKey({}, "x"), "x");
   EXPECT_FALSE(SelectedBase({}, "x", &path));
 
