@@ -350,14 +350,17 @@ class Txn {
     return errs::fail(say(set_.Words.RestoreFolder, {swapped.error(), f.Backup, restored.error()}));
   }
 
-  // A backup whose restore failed may hold the only copy of the old content: no later sweep
-  // of this process may remove it, and the failure says where it is.
+  // A backup whose restore failed may hold the only copy of the old content. It leaves the
+  // temporaries' names for one that no sweep claims, in this process or a later one; where no
+  // such name can be taken it stays put, out of this process's sweeps. The failure says where.
   void keepBackup(std::size_t i, std::vector<Error>& report) {
     std::string path = backups_[i];
     backups_[i].clear();
     std::string dir = lexpath::dir(path);
-    auto st = platform::statPath(dir);
-    {
+    std::string kept = moveOutOfSweeps(path, lexpath::base(set_.Files[i].Path));
+    if (kept.empty()) {
+      kept = path;
+      auto st = platform::statPath(dir);
       std::lock_guard lock(detail::registryMutex());
       if (st) {
         detail::keepForever(st->id, lexpath::base(path));
@@ -366,7 +369,24 @@ class Txn {
       }
     }
     report.push_back(
-        gofmt::errorf("the previous content of %s is kept in %s", set_.Files[i].Path, path));
+        gofmt::errorf("the previous content of %s is kept in %s", set_.Files[i].Path, kept));
+  }
+
+  // Renames a backup, without replacing anything, to "<target>.previous" (or a numbered
+  // variant) beside it; the empty text when none could be taken.
+  std::string moveOutOfSweeps(const std::string& path, const std::string& target) {
+    constexpr int kAttempts = 100;
+    std::string dir = lexpath::dir(path);
+    for (int n = 0; n < kAttempts; ++n) {
+      std::string name = target + ".previous" + (n == 0 ? "" : "-" + std::to_string(n));
+      if (set_.Recover && set_.Recover(name)) continue;
+      std::string to = lexpath::join({dir, name});
+      auto pub = ops_->Publish(path, to);
+      if (pub && pub->Committed) return to;
+      if (!pub && IsCollision(pub.error())) continue;
+      return {};
+    }
+    return {};
   }
 
   // --- end ---

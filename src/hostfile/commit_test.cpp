@@ -10,6 +10,7 @@
 
 #include "errs/errs.h"
 #include "gofmt/gofmt.h"
+#include "lexpath/lexpath.h"
 #include "testkit/tempdir.h"
 
 namespace vellmark::hostfile {
@@ -250,41 +251,55 @@ TEST(Commit, ClaimTakesTheFirstFreeNameAndFailsWithTheNoNameText) {
             (std::vector<std::string>{"save1.sav", "save2.sav", "save3.sav"}));
 }
 
-// A restore that fails keeps its backup, the only copy of the old content: the failure names
-// it, and no later sweep of the folder removes it.
+// A restore that fails keeps its backup, the only copy of the old content: it is moved to a
+// name that no sweep claims, so neither this process nor a later one removes it, and the
+// failure names it. Where that move is refused it stays put, out of this process's sweeps.
 TEST(Commit, FailedRestoreKeepsTheBackupOutOfEverySweep) {
   struct Case {
     const char* name;
     bool deleted;  // the file was deleted (restored by publishing), else replaced
+    bool move_refused;
     std::string restore_word;
     std::string cleanup_word;
     // The restore line, given the path and the backup path; empty when not reported.
     std::function<std::string(const std::string&, const std::string&)> line;
   };
   const Case cases[] = {
-      {"replaced, three verbs", false, "restore %s from %s: %w", "",
+      {"replaced, three verbs", false, false, "restore %s from %s: %w", "",
        [](const std::string& p, const std::string& b) {
          return "restore " + p + " from " + b + ": refused";
        }},
-      {"replaced, two verbs", false, "restore %s from %s", "cleanup %s: %w",
+      {"replaced, two verbs", false, false, "restore %s from %s", "cleanup %s: %w",
        [](const std::string& p, const std::string& b) { return "restore " + p + " from " + b; }},
-      {"replaced, no word", false, "", "", nullptr},
-      {"deleted, indexed word", true, "%[3]v (restoring %[1]s)", "",
+      {"replaced, no word", false, false, "", "", nullptr},
+      {"deleted, indexed word", true, false, "%[3]v (restoring %[1]s)", "",
        [](const std::string& p, const std::string&) { return "refused (restoring " + p + ")"; }},
+      {"replaced, move refused", false, true, "", "cleanup %s: %w", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testkit::TempDir dir;
     std::string target = dir.write("b.txt", "old b");
     std::string d = dir / "d.txt";
+    std::string previous = dir / "b.txt.previous";
+    // A name the move would like is taken: it is not replaced.
+    std::string taken = dir.write("b.txt.previous", "someone else's");
     auto ops = std::make_shared<FaultOps>();
-    ops->publish = [d](const std::string&, const std::string& to) -> std::optional<Error> {
+    std::string backup;  // seen as the source of the second replace or of the move
+    int replaces = 0;
+    ops->publish = [&](const std::string& from, const std::string& to) -> std::optional<Error> {
       if (to == d) return Error("disk full");
+      if (startsWith(lexpath::base(to), "b.txt.previous")) {
+        backup = from;
+        if (c.move_refused) return Error("read-only");
+      }
       return std::nullopt;
     };
-    int replaces = 0;
-    ops->replace = [&](const std::string&, const std::string&) -> std::optional<Error> {
-      if (++replaces == 2) return Error("refused");  // the second puts the backup back
+    ops->replace = [&](const std::string& from, const std::string&) -> std::optional<Error> {
+      if (++replaces == 2) {  // the second puts the backup back
+        backup = from;
+        return Error("refused");
+      }
       return std::nullopt;
     };
     Set set;
@@ -306,13 +321,20 @@ TEST(Commit, FailedRestoreKeepsTheBackupOutOfEverySweep) {
     auto [res, st] = Commit(set);
     ASSERT_FALSE(st);
     EXPECT_EQ(res.Done, 1);
-    auto left = temporaries(dir.path());
-    ASSERT_EQ(left.size(), 1u);
-    std::string backup = dir / left[0];
-    EXPECT_EQ(text(backup), "old b");
+    ASSERT_FALSE(backup.empty());
+    std::string kept = c.move_refused ? backup : previous + "-1";
+    EXPECT_EQ(text(kept), "old b");
+    EXPECT_EQ(text(taken), "someone else's");
+    if (c.move_refused) {
+      EXPECT_EQ(temporaries(dir.path()), std::vector<std::string>{lexpath::base(backup)});
+    } else {
+      // No sweep of any process claims the name: a sweep removes only what Recover claims.
+      EXPECT_FALSE(set.Recover(lexpath::base(kept)));
+      EXPECT_TRUE(temporaries(dir.path()).empty());
+    }
     std::string want = "disk full\n";
     if (c.line) want += c.line(target, backup) + "\n";
-    want += "the previous content of " + target + " is kept in " + backup;
+    want += "the previous content of " + target + " is kept in " + kept;
     EXPECT_EQ(st.error().message(), want);
 
     // A later transaction over the folder sweeps ordinary leftovers but not the backup.
@@ -326,7 +348,7 @@ TEST(Commit, FailedRestoreKeepsTheBackupOutOfEverySweep) {
     auto [res2, st2] = Commit(next);
     ASSERT_TRUE(st2) << st2.error().message();
     EXPECT_FALSE(fs::exists(leftover));
-    EXPECT_EQ(text(backup), "old b");
+    EXPECT_EQ(text(kept), "old b");
   }
 }
 
