@@ -1,0 +1,64 @@
+// Per-cell records beside the world's planes: game-form cell planes, cell tails, motions.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace vellmark::sim {
+
+struct World;
+
+inline constexpr int kSavedPlaneSide = 256;
+inline constexpr int kSavedPlaneCells = kSavedPlaneSide * kSavedPlaneSide;
+
+// The game's own 256 x 256 cell planes, indexed by column | row << 8.
+struct SavedCellPlanes {
+  std::vector<std::uint8_t> Cost = std::vector<std::uint8_t>(kSavedPlaneCells);
+  std::vector<std::uint8_t> Static = std::vector<std::uint8_t>(kSavedPlaneCells);
+  std::vector<std::uint8_t> Dynamic = std::vector<std::uint8_t>(kSavedPlaneCells);
+  std::vector<std::uint8_t> Height = std::vector<std::uint8_t>(kSavedPlaneCells);
+  std::vector<std::uint8_t> CostKnown = std::vector<std::uint8_t>(kSavedPlaneCells);
+  std::array<std::uint8_t, 11> Costs{};
+  friend bool operator==(const SavedCellPlanes&, const SavedCellPlanes&) = default;
+};
+
+// The game-form bytes a cell keeps after a unit has entered it.
+struct CellTail {
+  std::uint16_t Key = 0;
+  std::array<std::uint8_t, 6> Bytes{};
+  friend bool operator==(const CellTail&, const CellTail&) = default;
+};
+
+struct AreaCosts {
+  friend bool operator==(const AreaCosts&, const AreaCosts&) = default;
+};
+
+struct CostWindow {
+  friend bool operator==(const CostWindow&, const CostWindow&) = default;
+};
+
+struct MoverRecord {
+  friend bool operator==(const MoverRecord&, const MoverRecord&) = default;
+};
+
+struct CellRecord {
+  friend bool operator==(const CellRecord&, const CellRecord&) = default;
+};
+
+struct SavedMotion {
+  friend bool operator==(const SavedMotion&, const SavedMotion&) = default;
+};
+
+struct SavedDiary {
+  friend bool operator==(const SavedDiary&, const SavedDiary&) = default;
+};
+
+struct Diary {
+  friend bool operator==(const Diary&, const Diary&) = default;
+};
+
+// The route search's cost of a cell inside the map: its base cost with the live area costs.
+std::uint8_t searchCost(const World& w, std::int32_t column, std::int32_t row);
+
+}  // namespace vellmark::sim

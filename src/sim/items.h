@@ -1,0 +1,135 @@
+// Items of the simulation: worn slots, carried stacks, sacks on the ground, load records.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "sim/ids.h"
+#include "sim/source.h"
+
+namespace vellmark::sim {
+
+// Kind 41 is a weapon spell (spell in the low 16 bits of the operand, level in the high 16).
+struct ItemEffect {
+  std::uint8_t Kind = 0;
+  std::uint8_t Mode = 0;
+  std::uint32_t Operand = 0;
+  friend bool operator==(const ItemEffect&, const ItemEffect&) = default;
+};
+
+struct SourceItemSpell {
+  bool Present = false;
+  std::uint16_t ID = 0;
+  std::uint8_t Range = 0;
+  std::uint8_t Defensive = 0;
+  std::uint16_t ManaCost = 0;
+  friend bool operator==(const SourceItemSpell&, const SourceItemSpell&) = default;
+};
+
+// The game-form equipment record of an item; Class 0 means the item carries none.
+struct SourceEquipment {
+  std::uint8_t Class = 0;
+  SourceItemSpell Spell;
+  friend bool operator==(const SourceEquipment&, const SourceEquipment&) = default;
+};
+
+struct NativeItemRecord {
+  std::uint8_t Class = 0;
+  friend bool operator==(const NativeItemRecord&, const NativeItemRecord&) = default;
+};
+
+struct ItemInstance {
+  // The object identity of a game-form item, 0 for none.
+  std::uint32_t ObjectID = 0;
+  std::uint16_t Code = 0;
+  std::uint8_t Kind = 0;
+  std::int32_t Price = 0;
+  std::vector<ItemEffect> Effects;
+  bool HasWeight = false;
+  std::int16_t Weight = 0;
+  SourceEquipment Equipment;
+  std::optional<NativeItemRecord> Native;
+  friend bool operator==(const ItemInstance&, const ItemInstance&) = default;
+};
+
+struct ItemStack {
+  ItemInstance Item;
+  std::uint32_t Count = 0;
+  friend bool operator==(const ItemStack&, const ItemStack&) = default;
+};
+
+// A sack on the ground: its cell, its gold and its items, as codes and as instances.
+struct Sack {
+  std::int32_t X = 0;
+  std::int32_t Y = 0;
+  std::uint32_t Gold = 0;
+  std::vector<std::uint16_t> Items;
+  std::vector<ItemInstance> ItemInstances;
+  friend bool operator==(const Sack&, const Sack&) = default;
+};
+
+using WornSlots = std::array<ItemInstance, kWornSlots>;
+
+// A unit's load record with its game-form source actor.
+struct ActorLoad {
+  bool Present = false;
+  std::int16_t OwnWeight = 0;
+  bool ContainerPresent = false;
+  std::uint32_t InsertIndex = 0;
+  std::int32_t Accumulator = 0;
+  SourceActor Source;
+  friend bool operator==(const ActorLoad&, const ActorLoad&) = default;
+};
+
+// A unit's load as of one moment, restored onto it after construction.
+struct ActorLoadSnapshot {
+  ActorLoad Load;
+  friend bool operator==(const ActorLoadSnapshot&, const ActorLoadSnapshot&) = default;
+};
+
+// What a unit holds when a world is built: its stacks, items and worn slots.
+struct Stock {
+  EntityID ID = 0;
+  std::vector<ItemStack> Stacks;
+  std::optional<ActorLoadSnapshot> LoadState;
+  std::vector<ItemInstance> Items;
+  WornSlots Worn{};
+  friend bool operator==(const Stock&, const Stock&) = default;
+};
+
+// The weight of one item kind; Constructor rebuilds an item of that kind from its code.
+struct ItemWeight {
+  std::uint16_t Code = 0;
+  std::int32_t Weight = 0;
+  std::function<ItemInstance(std::uint16_t)> Constructor;
+};
+
+struct SecondaryDamage {
+  std::uint8_t Base = 0;
+  std::uint8_t Spread = 0;
+  std::uint8_t Selector = 0;
+  friend bool operator==(const SecondaryDamage&, const SecondaryDamage&) = default;
+};
+
+// The item a unit may leave when it dies.
+struct DeathItemRoll {
+  friend bool operator==(const DeathItemRoll&, const DeathItemRoll&) = default;
+};
+
+struct MergeOperands {
+  friend bool operator==(const MergeOperands&, const MergeOperands&) = default;
+};
+
+struct DeathItems {
+  friend bool operator==(const DeathItems&, const DeathItems&) = default;
+};
+
+// The registry of game-form objects a world loaded from a save keeps.
+struct SavedObjects {
+  friend bool operator==(const SavedObjects&, const SavedObjects&) = default;
+};
+
+}  // namespace vellmark::sim

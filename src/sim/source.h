@@ -1,0 +1,170 @@
+// Game-form records kept with units and items so that a mission loaded from the game's own save
+// writes back what it read.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "sim/ids.h"
+
+namespace vellmark::sim {
+
+struct Entity;
+struct World;
+
+// Where a unit's game-form record lives in the game's tables.
+struct SourceBinding {
+  std::uint8_t Class = 0;
+  std::uint16_t ArchiveIndex = 0;
+  std::uint32_t Identity = 0;
+  std::uint32_t RuntimeID = 0;
+  std::uint16_t TokenRow = 0;
+  std::uint16_t TypeID = 0;
+  std::uint8_t Face = 0;
+  std::uint8_t ClassFlags = 0;
+  std::uint32_t DisplayBacking = 0;
+  std::uint32_t GroupIndex = 0;
+  std::uint32_t GroupSelector = 0;
+  std::uint32_t GroupOwnerKey = 0;
+  std::uint16_t GroupOwnerSlot = 0;
+  bool GroupOwnerResolved = false;
+  friend bool operator==(const SourceBinding&, const SourceBinding&) = default;
+};
+
+// The game-form basis of a unit's values, a bit per byte telling which bytes are known.
+struct NativeActorBasis {
+  bool BasePresent = false;
+  std::uint32_t BaseKnown = 0;
+  std::array<std::uint8_t, 24> Base{};
+  bool ModifierPresent = false;
+  std::uint64_t ModifierKnown = 0;
+  std::array<std::uint8_t, 64> Modifier{};
+  bool BodyPresent = false;
+  bool BodyKnown = false;
+  std::uint16_t Body = 0;
+  bool DefencePresent = false;
+  std::uint32_t DefenceKnown = 0;
+  std::array<std::uint8_t, 22> Defence{};
+  bool ScalarsPresent = false;
+  std::uint32_t ScalarKnown = 0;
+  std::array<std::int32_t, 21> Scalars{};
+  friend bool operator==(const NativeActorBasis&, const NativeActorBasis&) = default;
+};
+
+// The game-form actor record behind a unit; Class 0 means the unit carries none.
+struct SourceActor {
+  std::uint8_t Class = 0;
+  bool Fighter = false;
+  std::array<std::uint16_t, 6> Base{};
+  std::uint16_t ManaFloor = 0;
+  std::uint8_t MoverSpeed = 0;
+  std::array<std::uint8_t, 22> Defence{};
+  std::array<std::uint16_t, 14> Stats{};
+  // The worn slots carry run-time items.
+  bool EquipmentRuntimePresent = false;
+  friend bool operator==(const SourceActor&, const SourceActor&) = default;
+};
+
+struct NativeClass {
+  friend bool operator==(const NativeClass&, const NativeClass&) = default;
+};
+
+struct NativeTraining {
+  friend bool operator==(const NativeTraining&, const NativeTraining&) = default;
+};
+
+// A dead actor's state as the game's dead list keeps it.
+struct DeadState {
+  std::uint32_t RuntimeID = 0;
+  std::uint16_t Cell = 0;
+  std::uint8_t FineX = 0;
+  std::uint8_t FineY = 0;
+  std::uint8_t Stage = 0;
+  std::int16_t HP = 0;
+  std::int8_t Timer = 0;
+  friend bool operator==(const DeadState&, const DeadState&) = default;
+};
+
+// The weapon a dead actor still holds, byte for byte as the game keeps it.
+struct DeadWeapon {
+  bool Present = false;
+  std::uint16_t ArchiveIndex = 0;
+  std::uint16_t Cell = 0;
+  std::uint16_t PackedCell = 0;
+  std::uint8_t FineX = 0;
+  std::uint8_t FineY = 0;
+  std::uint16_t PositionU06 = 0;
+  std::uint32_t TerrainKey = 0;
+  std::uint32_t RuntimeID = 0;
+  std::uint8_t T0C = 0;
+  std::uint16_t T0E = 0;
+  std::uint32_t T08 = 0;
+  std::uint16_t T18 = 0;
+  std::uint32_t T1C = 0;
+  std::uint32_t Identity = 0;
+  std::uint32_t Reference = 0;
+  std::uint16_t F40 = 0;
+  std::uint16_t F42 = 0;
+  std::uint8_t F44 = 0;
+  std::uint8_t F45 = 0;
+  std::uint8_t F46 = 0;
+  std::uint16_t F48 = 0;
+  std::uint16_t F4A = 0;
+  std::uint8_t F47 = 0;
+  std::array<std::uint8_t, 24> W52{};
+  std::array<std::uint8_t, 22> W6A{};
+  std::uint8_t W50 = 0;
+  friend bool operator==(const DeadWeapon&, const DeadWeapon&) = default;
+};
+
+// The source record of a dead actor of the game's dead list.
+struct OriginalDeadSource {
+  std::uint32_t Identity = 0;
+  std::uint32_t TerrainKey = 0;
+  std::uint32_t OwnerKey = 0;
+  std::array<std::uint32_t, 5> References{};
+  std::uint16_t ArchiveIndex = 0;
+  std::uint16_t MapUnitID = 0;
+  std::uint8_t Class = 0;
+  bool ContainerPresent = false;
+  std::array<std::uint32_t, 2> ContainerTail{};
+  std::int32_t MaxHP = 0;
+  bool MaxHPPresent = false;
+  friend bool operator==(const OriginalDeadSource&, const OriginalDeadSource&) = default;
+};
+
+struct OriginalDeadRecord {
+  EntityID ID = 0;
+  OriginalDeadSource Source;
+  DeadState State;
+  DeadState Current;
+  DeadWeapon HeldWeapon;
+  friend bool operator==(const OriginalDeadRecord&, const OriginalDeadRecord&) = default;
+};
+
+// A terminal actor restored from a save.
+struct CurrentTerminalActor {
+  EntityID ID = 0;
+  std::uint16_t Cell = 0;
+  std::int32_t HP = 0;
+  std::uint8_t Stage = 0;
+  std::uint16_t MapUnitID = 0;
+  std::array<std::uint16_t, kWornSlots> Worn{};
+  std::int32_t MaxHP = 0;
+  bool MaxHPPresent = false;
+  friend bool operator==(const CurrentTerminalActor&, const CurrentTerminalActor&) = default;
+};
+
+struct PassiveBody {
+  friend bool operator==(const PassiveBody&, const PassiveBody&) = default;
+};
+
+// The game-form record a world was loaded from.
+struct LoadedRecord {
+  friend bool operator==(const LoadedRecord&, const LoadedRecord&) = default;
+};
+
+// The unit's native basis brought up to date from its live values.
+NativeActorBasis nativeBasisNow(const World& w, const Entity& e);
+
+}  // namespace vellmark::sim

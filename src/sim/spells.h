@@ -1,0 +1,123 @@
+// Spells of the simulation: the spell table, spell books and the casts in flight.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "sim/ids.h"
+#include "sim/items.h"
+
+namespace vellmark::sim {
+
+struct SpellRule {
+  std::uint16_t ID = 0;
+  std::int32_t ManaCost = 0;
+  std::int32_t DamageMin = 0;
+  std::int32_t DamageMax = 0;
+  std::uint8_t School = 0;
+  std::uint8_t MaxRange = 0;
+  bool TargetsUnit = false;
+  bool Damaging = false;
+  bool Restorative = false;
+  bool Area = false;
+  bool Defensive = false;
+  bool HealHostile = false;
+  bool SelfCast = false;
+  std::uint8_t AreaHits = 0;
+  std::uint8_t Rays = 0;
+  std::int32_t AreaDuration = 0;
+  std::uint8_t Distribution = 0;
+  std::uint8_t Radius = 0;
+  std::int32_t SpellDuration = 0;
+  std::uint8_t EffectKind = 0;
+  std::uint8_t EffectMode = 0;
+  std::int32_t EffectMagnitude = 0;
+  std::uint16_t EffectDuration = 0;
+  std::uint8_t Complication = 0;
+  std::uint8_t Delivery = 0;
+  std::int32_t EffectSpeed = 0;
+  // The spell's arm in the arm catalogue; 0 means its ID, -1 no row.
+  std::int32_t Arm = 0;
+  bool bookInstance = false;
+  friend bool operator==(const SpellRule&, const SpellRule&) = default;
+};
+
+struct BookSlot {
+  std::uint8_t Range = 0;
+  std::uint8_t Defensive = 0;
+  std::uint16_t ManaCost = 0;
+  friend bool operator==(const BookSlot&, const BookSlot&) = default;
+};
+
+inline constexpr int kBookSlots = 28;
+
+struct Spellbook {
+  std::uint8_t State = 0;
+  std::array<BookSlot, kBookSlots> Slots{};
+  BookSlot Beyond;
+  friend bool operator==(const Spellbook&, const Spellbook&) = default;
+};
+
+struct CreatureSpell {
+  friend bool operator==(const CreatureSpell&, const CreatureSpell&) = default;
+};
+
+// The template from which a raised body is made.
+struct GhostTemplate {
+  friend bool operator==(const GhostTemplate&, const GhostTemplate&) = default;
+};
+
+// A cast a mission script queued.
+struct ScriptCast {
+  std::uint8_t FromX = 0;
+  std::uint8_t FromY = 0;
+  std::uint8_t ToX = 0;
+  std::uint8_t ToY = 0;
+  std::uint8_t Spell = 0;
+  std::uint16_t Power = 0;
+  std::uint32_t Target = 0;
+  bool AtUnit = false;
+  friend bool operator==(const ScriptCast&, const ScriptCast&) = default;
+};
+
+struct BookCast {
+  EntityID Caster = 0;
+  EntityID Target = 0;
+  std::uint16_t Spell = 0;
+  std::int32_t X = 0;
+  std::int32_t Y = 0;
+  std::uint8_t Remaining = 0;
+  bool AtCell = false;
+  std::uint8_t Phase = 0;
+  std::uint8_t Progress = 0;
+  bool Complete = false;
+  bool Retained = false;
+  bool Paid = false;
+  friend bool operator==(const BookCast&, const BookCast&) = default;
+};
+
+struct ScrollCast {
+  EntityID Caster = 0;
+  EntityID Target = 0;
+  std::int32_t X = 0;
+  std::int32_t Y = 0;
+  std::uint16_t Index = 0;
+  bool AtCell = false;
+  bool Started = false;
+  bool Queued = false;
+  std::uint8_t Remaining = 0;
+  ItemInstance Item;
+  std::uint32_t Reservation = 0;
+  friend bool operator==(const ScrollCast&, const ScrollCast&) = default;
+};
+
+struct BuildingCaster {
+  friend bool operator==(const BuildingCaster&, const BuildingCaster&) = default;
+};
+
+struct SpellDelivery {
+  friend bool operator==(const SpellDelivery&, const SpellDelivery&) = default;
+};
+
+}  // namespace vellmark::sim

@@ -1,0 +1,84 @@
+// The records of a unit's movement, orders and clocks that other topics give behaviour.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "errs/errs.h"
+
+#include "sim/ids.h"
+
+namespace vellmark::sim {
+
+struct Entity;
+
+struct WalkRefresh {
+  friend bool operator==(const WalkRefresh&, const WalkRefresh&) = default;
+};
+
+// A unit's game-form stride between two cells.
+struct NativeStride {
+  bool Present = false;
+  std::int32_t FromX = 0;
+  std::int32_t FromY = 0;
+  std::int32_t ToX = 0;
+  std::int32_t ToY = 0;
+  std::uint8_t Rate = 0;
+  std::int8_t StepX = 0;
+  std::int8_t StepY = 0;
+  std::uint8_t Direction = 0;
+  friend bool operator==(const NativeStride&, const NativeStride&) = default;
+};
+
+struct TurnState {
+  friend bool operator==(const TurnState&, const TurnState&) = default;
+};
+
+struct HeldOrder {
+  friend bool operator==(const HeldOrder&, const HeldOrder&) = default;
+};
+
+// An order that waits for the unit to be free; Kind 0 is none, 3 a pickup.
+struct PendingOrder {
+  std::uint8_t Kind = 0;
+  friend bool operator==(const PendingOrder&, const PendingOrder&) = default;
+};
+
+struct PursuitSearch {
+  friend bool operator==(const PursuitSearch&, const PursuitSearch&) = default;
+};
+
+// The retained movement context of a human unit.
+struct HumanMovement {
+  bool Present = false;
+  std::int16_t RawSpeed = 0;
+  std::int32_t NativeSpeed = 0;
+  std::int32_t Load = 0;
+  std::int32_t Capacity = 0;
+  friend bool operator==(const HumanMovement&, const HumanMovement&) = default;
+};
+
+struct RetreatContinuation {
+  bool Known = false;
+  friend bool operator==(const RetreatContinuation&, const RetreatContinuation&) = default;
+};
+
+// The tick at which a unit's current action ends.
+struct ActionClock {
+  bool Known = false;
+  std::uint32_t End = 0;
+  friend bool operator==(const ActionClock&, const ActionClock&) = default;
+};
+
+struct AttackNotice {
+  friend bool operator==(const AttackNotice&, const AttackNotice&) = default;
+};
+
+struct VictimKindList {
+  friend bool operator==(const VictimKindList&, const VictimKindList&) = default;
+};
+
+// The escort continuation of a unit: none, or the first fault.
+std::optional<Error> escortResidueFault(const Entity& e);
+
+}  // namespace vellmark::sim
