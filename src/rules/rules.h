@@ -15,6 +15,9 @@
 
 namespace vellmark::rules {
 
+// The game whose spell rules apply: 0 the first game, 1 the second.
+using SpellGame = std::uint8_t;
+
 inline constexpr std::int32_t kMinSkillCap = 1;
 inline constexpr std::int32_t kMaxSkillCap = 150;
 inline constexpr std::int32_t kDefaultSkillCap = 100;

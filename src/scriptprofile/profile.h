@@ -1,5 +1,5 @@
-// Script profiles: the limits of one script form. Only the extended machine's profile is held
-// here so far; the map reader checks its script records against it.
+// Script profiles: the limits of one script form: the extended machine's, and the two games'
+// dialects' (made by the simulation's package tables).
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,25 @@ struct Profile {
   int Variables = 0;             // variables of an extended script
   bool Groups = false;           // a trigger may hold several check groups
   bool Extended = false;         // the program's extended script form
+  // The limits and rule bytes of the games' own script dialects.
+  std::uint8_t Ops = 0;  // the operation catalogue row: 0 the first game's, 1 the second's
+  int Registers = 0;     // registers a script holds
+  int TickRegister = 0;  // the register the script pass counts in
+  int Latches = 0;
+  std::uint8_t Empty = 0;  // the empty-script rule
+  std::uint8_t Drops = 0;
+  std::uint8_t OmittedActions = 0;
+  std::uint8_t Consts = 0;
+  std::uint8_t Omit = 0;
+  std::uint8_t TriggerOmit = 0;
+  std::uint8_t Units = 0;
+  std::uint8_t Late = 0;
+  int LateLow = 0;  // the late range; none when both are 0
+  int LateHigh = 0;
+  bool InstantSlots = false;
+  bool AliveHeldBody = false;
+  bool UntypedAsInt = false;
+  bool operator==(const Profile&) const = default;
 };
 
 // The program's extended script machine: fixed for the whole process.

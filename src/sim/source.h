@@ -159,11 +159,6 @@ struct PassiveBody {
   friend bool operator==(const PassiveBody&, const PassiveBody&) = default;
 };
 
-// The game-form record a world was loaded from.
-struct LoadedRecord {
-  friend bool operator==(const LoadedRecord&, const LoadedRecord&) = default;
-};
-
 // The unit's native basis brought up to date from its live values.
 NativeActorBasis nativeBasisNow(const World& w, const Entity& e);
 

@@ -56,17 +56,6 @@ std::int64_t indexOfEntity(std::span<const Entity> entities, EntityID id) {
   return -1;
 }
 
-bool Holds(std::uint8_t state, std::int32_t hp, std::int32_t max_hp, bool undying) {
-  if (state != 0) return false;
-  if (undying) return true;
-  if (hp < 0) return false;
-  return hp != 0 || max_hp <= 0;
-}
-
-bool Dying(const Entity& e) {
-  return !Alive(e) && e.Decay == 1 && e.Dwell != 0;
-}
-
 namespace {
 
 constexpr std::uint8_t kGuard = 11, kPatrol = 10, kDefend = 8, kAcquire = 12, kFollow = 17,

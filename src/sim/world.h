@@ -23,6 +23,7 @@
 #include "sim/groups.h"
 #include "sim/ids.h"
 #include "sim/items.h"
+#include "sim/lifestate.h"
 #include "sim/profile.h"
 #include "sim/relations.h"
 #include "sim/script.h"
@@ -370,7 +371,7 @@ struct World {
   std::vector<CellRecord> savedCellRecords;
   std::vector<SavedDiary> savedDiaries;
   sim::Diary diary;
-  std::optional<sim::LoadedRecord> loadedRecord;
+  sim::LoadedRecord loadedRecord = 0;
 
   // Accessors; none changes the world.
   std::uint64_t Tick() const { return tick; }
@@ -426,14 +427,6 @@ Result<std::vector<std::uint8_t>> newGrid(std::int32_t width, std::int32_t heigh
 Result<std::vector<std::uint8_t>> newPlane(std::int32_t width, std::int32_t height,
                                            std::span<const std::uint8_t> cells, std::uint8_t fill,
                                            std::string_view name);
-
-// Whether a unit's health triple is in a life state (0 alive).
-bool Holds(std::uint8_t state, std::int32_t hp, std::int32_t max_hp, bool undying);
-inline bool Alive(const Entity& e) {
-  return Holds(0, e.HP, e.MaxHP, e.Undying);
-}
-// Not alive, at decay stage 1 with dwell left.
-bool Dying(const Entity& e);
 
 // Entity invariants: none, or the first fault found.
 std::optional<Error> patrolFault(const Entity& e);
