@@ -2,11 +2,17 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
+
+#include "errs/errs.h"
 
 #include "sim/ids.h"
 
 namespace vellmark::sim {
+
+struct Entity;
+struct World;
 
 // One group of one owner: its base, its order (0 to 5 or 17) and the cell it was commanded to.
 struct GroupAI {
@@ -28,5 +34,10 @@ struct SavedGroupState {
 struct Outposts {
   friend bool operator==(const Outposts&, const Outposts&) = default;
 };
+
+// The group AI records of the alive units' (command group or group, owner) pairs.
+Result<std::vector<GroupAI>> freezeGroups(std::span<const Entity> units);
+// Builds the world's carriers: clock row, game-form effects, groups and movers.
+Status constructCarriers(World& w, bool flag);
 
 }  // namespace vellmark::sim

@@ -5,12 +5,18 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <vector>
+
+#include "errs/errs.h"
 
 #include "sim/ids.h"
 #include "sim/source.h"
 
 namespace vellmark::sim {
+
+struct Entity;
+struct World;
 
 // Kind 41 is a weapon spell (spell in the low 16 bits of the operand, level in the high 16).
 struct ItemEffect {
@@ -131,5 +137,29 @@ struct DeathItems {
 struct SavedObjects {
   friend bool operator==(const SavedObjects&, const SavedObjects&) = default;
 };
+
+// A sack's cell must lie inside the map.
+std::optional<Error> sackFault(std::int32_t width, std::int32_t height, const Sack& sack);
+// The sack list a world keeps, or the first refusal.
+Result<std::vector<Sack>> normaliseSacks(std::int32_t width, std::int32_t height,
+                                         std::vector<Sack> sacks);
+
+struct Holdings {
+  std::vector<std::vector<ItemStack>> carried;
+  std::vector<WornSlots> equipment;
+};
+// The carried stacks and worn slots of each unit (aligned with the units) from the stock.
+Result<Holdings> normaliseHoldings(std::span<const Entity> units, std::span<const Stock> stock);
+// A unit's weapon-spell source against its slot-0 item.
+std::optional<Error> validateWeaponSource(const Entity& unit, const ItemInstance& slot0);
+// Checks every unit's weapon spell against its worn weapon.
+Status normaliseWeaponSources(std::span<Entity> units, std::span<const WornSlots> worn);
+std::optional<Error> secondaryDamageFault(std::uint8_t base, std::uint8_t spread,
+                                          std::uint8_t selector);
+// Load = carried weight for a unit without a load record; its retained movement is cleared.
+void recomputeLoad(World& w, std::size_t index);
+// The weight of an item kind from the world's item-weight table; 0 when not listed.
+std::int32_t itemWeightOf(const World& w, std::uint16_t code);
+Status RestoreActorLoad(World& w, EntityID id, const ActorLoadSnapshot& snapshot);
 
 }  // namespace vellmark::sim

@@ -5,10 +5,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "errs/errs.h"
+
 #include "sim/ids.h"
 #include "sim/profile.h"
 
 namespace vellmark::sim {
+
+struct World;
 
 struct ScriptCheck {
   std::int32_t Op = 0;
@@ -88,5 +92,12 @@ struct Kes2ScriptState {
 struct ScriptGlobals {
   friend bool operator==(const ScriptGlobals&, const ScriptGlobals&) = default;
 };
+
+// Chooses the world's profile from its script's dialect and builds the second game's state.
+void initializeKES2Script(World& w);
+void fitScriptState(World& w);
+void presetRegisters(World& w);
+// Registers below 100 are the world's; higher ones script variables.
+void setRegisterAt(World& w, std::uint32_t reg, std::int32_t value);
 
 }  // namespace vellmark::sim

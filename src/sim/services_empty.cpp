@@ -21,3 +21,95 @@ std::uint8_t searchCost(const World& w, std::int32_t column, std::int32_t row) {
 }
 
 }  // namespace vellmark::sim
+
+namespace vellmark::sim {
+
+namespace {
+
+Error notYet(std::string_view what) {
+  return Error(std::string("sim: ") + std::string(what) + " is not available yet");
+}
+
+}  // namespace
+
+Result<std::vector<Sack>> normaliseSacks(std::int32_t, std::int32_t, std::vector<Sack> sacks) {
+  if (!sacks.empty()) return errs::fail(notYet("sack normalisation"));
+  return sacks;
+}
+
+Result<Holdings> normaliseHoldings(std::span<const Entity> units, std::span<const Stock> stock) {
+  if (!stock.empty()) return errs::fail(notYet("holdings normalisation"));
+  Holdings h;
+  h.carried.assign(units.size(), {});
+  h.equipment.assign(units.size(), WornSlots{});
+  return h;
+}
+
+Status RestoreActorLoad(World&, EntityID, const ActorLoadSnapshot&) {
+  return errs::fail(notYet("restoring actor loads"));
+}
+
+std::optional<Error> ghostTemplateFault(const GhostTemplate&) {
+  return std::nullopt;
+}
+
+std::optional<Error> validateSpellbook(std::uint32_t known, const Spellbook& book) {
+  if (known == 0 && book == Spellbook{}) return std::nullopt;
+  return notYet("spell book checks");
+}
+
+Result<std::vector<GroupAI>> freezeGroups(std::span<const Entity> units) {
+  for (const Entity& e : units) {
+    if (Alive(e) && (e.Group != 0 || e.CommandGroup != 0)) {
+      return errs::fail(notYet("group AI"));
+    }
+  }
+  return std::vector<GroupAI>{};
+}
+
+Status constructCarriers(World&, bool) {
+  return {};
+}
+
+std::optional<Error> attackFault(const Entity& e) {
+  if (!e.HasAttackTarget && !e.HasPendingAttackTarget && e.AttackPhase == 0 &&
+      e.AttackCountdown == 0) {
+    return std::nullopt;
+  }
+  return notYet("attack checks");
+}
+
+std::optional<Error> turnFault(const Entity& e) {
+  if (e.TurnRemaining == 0 && e.TurnTotal == 0 && e.TurnState == TurnState{}) return std::nullopt;
+  return notYet("turn checks");
+}
+
+std::optional<Error> strideFault(const Entity& e) {
+  if (!e.Stride.Present) return std::nullopt;
+  return notYet("stride checks");
+}
+
+bool canAttackStructure(const World&, const Entity&, const Structure&) {
+  return false;
+}
+
+std::optional<Error> pendingAttackFault(const World& w) {
+  for (const Entity& e : w.entities) {
+    if (e.HasPendingAttackTarget) return notYet("pending attack checks");
+  }
+  return std::nullopt;
+}
+
+void fitScriptState(World&) {}
+
+void presetRegisters(World&) {}
+
+Status constructCellPlanes(World&, const SavedCellPlanes&, std::span<const std::uint8_t>) {
+  return errs::fail(notYet("game-form cell planes"));
+}
+
+Status occupyStartSlots(World&) {
+  return errs::fail(notYet("mission-start cells"));
+}
+
+}  // namespace vellmark::sim

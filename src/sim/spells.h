@@ -3,7 +3,10 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
+
+#include "errs/errs.h"
 
 #include "sim/ids.h"
 #include "sim/items.h"
@@ -119,5 +122,13 @@ struct BuildingCaster {
 struct SpellDelivery {
   friend bool operator==(const SpellDelivery&, const SpellDelivery&) = default;
 };
+
+// Whether the arm row of an arm identity fires prismatic rays.
+bool spellArmPrismatic(std::uint32_t arm);
+// The spell table a world keeps, or the first refusal.
+Result<std::vector<SpellRule>> normaliseSpells(std::vector<SpellRule> spells);
+std::optional<Error> ghostTemplateFault(const GhostTemplate& ghost);
+// The spell book's own check against the known spells.
+std::optional<Error> validateSpellbook(std::uint32_t known, const Spellbook& book);
 
 }  // namespace vellmark::sim

@@ -2,11 +2,18 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <vector>
+
+#include "errs/errs.h"
 
 #include "sim/ids.h"
 
 namespace vellmark::sim {
+
+struct Entity;
+struct World;
 
 struct Structure {
   std::uint32_t ID = 0;
@@ -46,5 +53,13 @@ struct SavedStructureCell {
 struct NativeStructurePlanes {
   friend bool operator==(const NativeStructurePlanes&, const NativeStructurePlanes&) = default;
 };
+
+// The position of the structure with that ID, or -1.
+std::int64_t indexOfStructure(std::span<const Structure> structures, std::uint32_t id);
+void rebuildStructureSlots(World& w);
+// Whether a unit may attack a structure.
+bool canAttackStructure(const World& w, const Entity& e, const Structure& s);
+// The pending attacks of the world: none, or the first fault.
+std::optional<Error> pendingAttackFault(const World& w);
 
 }  // namespace vellmark::sim

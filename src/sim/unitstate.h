@@ -80,5 +80,8 @@ struct VictimKindList {
 
 // The escort continuation of a unit: none, or the first fault.
 std::optional<Error> escortResidueFault(const Entity& e);
+std::optional<Error> attackFault(const Entity& e);
+std::optional<Error> turnFault(const Entity& e);
+std::optional<Error> strideFault(const Entity& e);
 
 }  // namespace vellmark::sim
