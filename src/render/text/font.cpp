@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "locale/locale.h"
+#include "render/text/capture.h"
 
 namespace vellmark::text {
 
@@ -109,8 +110,11 @@ std::pair<std::int64_t, int> Font::Measure(std::string_view text) const {
 void Font::paint(image::RGBA& dst, std::string_view text, std::int64_t x, std::int64_t y,
                  DrawMode mode, Color c) const {
   if (dst.empty()) return;
+  const bool recording = Capturing();
   walk(text, [&](const Glyph& g, std::int64_t pen) {
     const std::int64_t gx = x + pen;
+    // Recorded before any pixel is written, so the under-colours are those beneath the glyph.
+    if (recording) detail::recordGlyph(dst, g, gx, y, c, mode);
     const std::size_t n = g.Pixels.size();
     for (int r = 0; r < g.Height; ++r) {
       for (int col = 0; col < g.Width; ++col) {
