@@ -37,7 +37,8 @@ Rect64 block(std::int64_t i, const Rect64& limit, const DrawCall& call) {
 }
 
 // Answers of the per-point question over a block: the first 0 ends it, else any 2, else 1.
-int blockAnswer(const Point& cell, std::int64_t t, const std::function<int(std::int64_t, std::int64_t)>& ask) {
+int blockAnswer(const Point& cell, std::int64_t t,
+                const std::function<int(std::int64_t, std::int64_t)>& ask) {
   bool unsure = false;
   for (std::int64_t dy = 0; dy < t; ++dy) {
     for (std::int64_t dx = 0; dx < t; ++dx) {
@@ -348,8 +349,8 @@ std::pair<std::vector<Outcome>, bool> Explain(const std::vector<DrawCall>& calls
   return {std::move(outcomes), ok};
 }
 
-std::pair<std::vector<DrawCall>, bool> DecideWith(const std::vector<DrawCall>& calls,
-                                                  Rect64 bounds, const Oracle& oracle) {
+std::pair<std::vector<DrawCall>, bool> DecideWith(const std::vector<DrawCall>& calls, Rect64 bounds,
+                                                  const Oracle& oracle) {
   auto [outcomes, ok] = Explain(calls, bounds, oracle);
   std::vector<DrawCall> kept;
   for (Outcome& o : outcomes) {

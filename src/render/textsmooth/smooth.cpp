@@ -205,7 +205,8 @@ std::optional<std::vector<double>> Resize(const std::vector<double>& values, std
     for (std::int64_t x = 0; x < tw; ++x) {
       const Tap& t = tx[static_cast<std::size_t>(x)];
       double sum = 0;
-      for (std::size_t j = 0; j < 4; ++j) sum += t.w[j] * values[static_cast<std::size_t>(r * sw + t.idx[j])];
+      for (std::size_t j = 0; j < 4; ++j)
+        sum += t.w[j] * values[static_cast<std::size_t>(r * sw + t.idx[j])];
       temp[static_cast<std::size_t>(r * tw + x)] = sum;
     }
   }
@@ -214,7 +215,8 @@ std::optional<std::vector<double>> Resize(const std::vector<double>& values, std
     for (std::int64_t y = 0; y < th; ++y) {
       const Tap& t = ty[static_cast<std::size_t>(y)];
       double sum = 0;
-      for (std::size_t j = 0; j < 4; ++j) sum += t.w[j] * temp[static_cast<std::size_t>(t.idx[j] * tw + x)];
+      for (std::size_t j = 0; j < 4; ++j)
+        sum += t.w[j] * temp[static_cast<std::size_t>(t.idx[j] * tw + x)];
       out[static_cast<std::size_t>(y * tw + x)] = sum;
     }
   }
@@ -271,17 +273,20 @@ image::Rect Cache::Composite(image::RGBA* dst, const std::vector<text::DrawCall>
       plan = &it->second;
     }
     // A mask shorter than the glyph box cannot say which cells it meant: it counts as none.
-    const std::size_t cells = static_cast<std::size_t>(g->Width) * static_cast<std::size_t>(g->Height);
+    const std::size_t cells =
+        static_cast<std::size_t>(g->Width) * static_cast<std::size_t>(g->Height);
     const bool masked = !call.Mask.empty() && call.Mask.size() >= cells;
     for (const PlanDot& d : *plan) {
       const std::int64_t px = target.Min.X + d.col;
       const std::int64_t py = target.Min.Y + d.row;
       if (!limit.Contains(px, py)) continue;
       if (masked) {
-        const std::int64_t col =
-            std::min<std::int64_t>(roundToInt(std::floor(g->Width * (d.col + 0.5) / static_cast<double>(w))), g->Width - 1);
-        const std::int64_t row =
-            std::min<std::int64_t>(roundToInt(std::floor(g->Height * (d.row + 0.5) / static_cast<double>(h))), g->Height - 1);
+        const std::int64_t col = std::min<std::int64_t>(
+            roundToInt(std::floor(g->Width * (d.col + 0.5) / static_cast<double>(w))),
+            g->Width - 1);
+        const std::int64_t row = std::min<std::int64_t>(
+            roundToInt(std::floor(g->Height * (d.row + 0.5) / static_cast<double>(h))),
+            g->Height - 1);
         if (!call.Mask[static_cast<std::size_t>(row * g->Width + col)]) continue;
       }
       detail::blendPixel(*dst, px, py, d.c, d.alpha);

@@ -73,7 +73,8 @@ TEST(Smooth, LonePixelAtScaleOne) {
   // corners (1/18)^2: 0.78, truncated to nothing.
   image::RGBA want = image::RGBA::make(5, 5);
   want.set(2, 2, {201, 201, 201, 201});
-  for (const auto& [x, y] : {std::pair{1, 2}, {3, 2}, {2, 1}, {2, 3}}) want.set(x, y, {12, 12, 12, 12});
+  for (const auto& [x, y] : {std::pair{1, 2}, {3, 2}, {2, 1}, {2, 3}})
+    want.set(x, y, {12, 12, 12, 12});
   EXPECT_EQ(dst, want);
 }
 
