@@ -35,9 +35,18 @@ constexpr std::array<NumberedBody, 17> kBodyNumbers = {{
 constexpr std::array<std::string_view, 6> kWeaponLastBodies = {
     "bowman", "archer", "xbowman", "axeman2h", "swordsman2h", "mage_st"};
 
+// Maps are shared between lists and never changed: a change makes a new one, the old
+// entries first and the changes over them.
 template <class Map>
-Map copyOf(const std::shared_ptr<const Map>& m) {
-  return m ? *m : Map{};
+void mergeInto(std::shared_ptr<const Map>& shared, Map changes) {
+  if (changes.empty()) return;
+  if (!shared || shared->empty()) {
+    shared = std::make_shared<const Map>(std::move(changes));
+    return;
+  }
+  Map m = *shared;
+  for (auto& [key, value] : changes) m.insert_or_assign(key, std::move(value));
+  shared = std::make_shared<const Map>(std::move(m));
 }
 
 // Row D of the weapon in slot 1, or 1 for an empty hand.
@@ -130,34 +139,35 @@ std::vector<HeroBody> BodyList::ShieldlessBodies() const {
 }
 
 BodyList BodyList::WithWeaponBody(std::int32_t row, HeroBody body) const {
-  BodyList out = *this;
-  auto m = copyOf(weapon);
-  m[row] = std::move(body);
-  out.weapon = std::make_shared<const decltype(m)>(std::move(m));
-  return out;
+  BodyChanges c;
+  c.weapon[row] = std::move(body);
+  return WithChanges(std::move(c));
 }
 
 BodyList BodyList::WithModBody(HeroBody body, ModBody mod_body) const {
-  BodyList out = *this;
-  auto m = copyOf(mod);
-  m[std::move(body)] = mod_body;
-  out.mod = std::make_shared<const decltype(m)>(std::move(m));
-  return out;
+  BodyChanges c;
+  c.mod[std::move(body)] = mod_body;
+  return WithChanges(std::move(c));
 }
 
 BodyList BodyList::WithoutShieldForm(HeroBody body) const {
-  BodyList out = *this;
-  auto m = copyOf(bare);
-  m[std::move(body)] = true;
-  out.bare = std::make_shared<const decltype(m)>(std::move(m));
-  return out;
+  BodyChanges c;
+  c.bare[std::move(body)] = true;
+  return WithChanges(std::move(c));
 }
 
 BodyList BodyList::WithAddedRow(std::int32_t row, std::int32_t target) const {
+  BodyChanges c;
+  c.added[row] = target;
+  return WithChanges(std::move(c));
+}
+
+BodyList BodyList::WithChanges(BodyChanges changes) const {
   BodyList out = *this;
-  auto m = copyOf(added);
-  m[row] = target;
-  out.added = std::make_shared<const decltype(m)>(std::move(m));
+  mergeInto(out.weapon, std::move(changes.weapon));
+  mergeInto(out.mod, std::move(changes.mod));
+  mergeInto(out.bare, std::move(changes.bare));
+  mergeInto(out.added, std::move(changes.added));
   return out;
 }
 

@@ -26,6 +26,14 @@ struct ModBody {
   friend bool operator==(const ModBody&, const ModBody&) = default;
 };
 
+// Changes made to a list at once; a later change of one key replaces an earlier one.
+struct BodyChanges {
+  std::map<std::int32_t, HeroBody> weapon;
+  std::map<HeroBody, ModBody, std::less<>> mod;
+  std::map<HeroBody, bool, std::less<>> bare;
+  std::map<std::int32_t, std::int32_t> added;
+};
+
 // The install's bodies by weapon row and the changes mods make to them. A list is a value:
 // every change returns a new list and leaves the old one as it was, so lists may be shared.
 class BodyList {
@@ -51,6 +59,8 @@ class BodyList {
   BodyList WithModBody(HeroBody body, ModBody mod_body) const;
   BodyList WithoutShieldForm(HeroBody body) const;
   BodyList WithAddedRow(std::int32_t row, std::int32_t target) const;
+  // All the changes at once: each map is copied at most once, however many changes there are.
+  BodyList WithChanges(BodyChanges changes) const;
 
  private:
   std::vector<HeroBody> names;

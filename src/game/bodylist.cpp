@@ -42,7 +42,8 @@ std::optional<std::int32_t> number(std::string_view s) {
 }  // namespace
 
 data::BodyList applyBodyChoice(const data::BodyList& list, std::span<const std::uint8_t> file) {
-  data::BodyList out = list;
+  // Gathered first and applied at once, so a long file copies each of the list's maps once.
+  data::BodyChanges changes;
   const std::string_view text(reinterpret_cast<const char*>(file.data()), file.size());
   std::size_t start = 0;
   while (start <= text.size()) {
@@ -54,16 +55,16 @@ data::BodyList applyBodyChoice(const data::BodyList& list, std::span<const std::
     if (f[0] == "row") {
       const auto row = number(f[1]);
       const auto other = number(f[2]);
-      if (row && other) out = out.WithAddedRow(*row, *other);
+      if (row && other) changes.added[*row] = *other;
     } else if (f[0] == "weapon") {
-      if (const auto row = number(f[1])) out = out.WithWeaponBody(*row, std::string(f[2]));
+      if (const auto row = number(f[1])) changes.weapon[*row] = std::string(f[2]);
     } else if (f[0] == "body") {
-      out = out.WithModBody(std::string(f[1]), data::ModBody{.WeaponLast = f[2] == "1"});
+      changes.mod.insert_or_assign(std::string(f[1]), data::ModBody{.WeaponLast = f[2] == "1"});
     } else if (f[0] == "bare") {
-      out = out.WithoutShieldForm(std::string(f[1]));
+      changes.bare.insert_or_assign(std::string(f[1]), true);
     }
   }
-  return out;
+  return list.WithChanges(std::move(changes));
 }
 
 std::vector<std::uint8_t> encodeBodyChoice(const data::BodyList& list) {

@@ -2,7 +2,43 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <new>
+
 #include "game/art_fixture_test.h"
+#include "gofmt/gofmt.h"
+
+// Allocations on this thread while a test counts them: the cost of reading a choice file is
+// judged by them, which unlike time does not depend on the machine's load.
+namespace {
+thread_local bool body_test_counting = false;
+thread_local std::size_t body_test_allocations = 0;
+
+void* bodyTestAllocate(std::size_t n) {
+  if (body_test_counting) ++body_test_allocations;
+  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
+  throw std::bad_alloc();
+}
+}  // namespace
+
+void* operator new(std::size_t n) {
+  return bodyTestAllocate(n);
+}
+void* operator new[](std::size_t n) {
+  return bodyTestAllocate(n);
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+  std::free(p);
+}
 
 namespace vellmark::game {
 namespace {
@@ -71,6 +107,49 @@ TEST(BodyList, ChoiceRecords) {
   // The given list is left as it was.
   EXPECT_TRUE(base.AddedRows().empty());
   EXPECT_TRUE(base.ModBodies().empty());
+
+  // Over a list that has choices already, the file's records join them and win on a clash.
+  const data::BodyList chosen = base.WithWeaponBody(2, "spear")
+                                    .WithWeaponBody(7, "axe")
+                                    .WithAddedRow(9, 3)
+                                    .WithoutShieldForm("pike");
+  const data::BodyList merged = applyBodyChoice(chosen, bytes("weapon 2 glaive\nrow 4 1\n"));
+  EXPECT_EQ(merged.WeaponRows(), (std::vector<std::int32_t>{2, 7}));
+  EXPECT_EQ(merged.WeaponBody(2), "glaive");
+  EXPECT_EQ(merged.WeaponBody(7), "axe");
+  EXPECT_EQ(merged.AddedRows(),
+            (std::vector<std::pair<std::int32_t, std::int32_t>>{{4, 1}, {9, 3}}));
+  EXPECT_EQ(merged.ShieldlessBodies(), (std::vector<data::HeroBody>{"pike"}));
+  EXPECT_EQ(chosen.WeaponBody(2), "spear");
+  EXPECT_EQ(chosen.AddedRows(), (std::vector<std::pair<std::int32_t, std::int32_t>>{{9, 3}}));
+}
+
+// A choice file of n records of each kind, every key distinct.
+std::vector<std::uint8_t> bodyChoiceFileOf(int n) {
+  std::string text;
+  for (int i = 1; i <= n; ++i) {
+    text +=
+        gofmt::sprintf("row %d %d\nweapon %d w%d\nbody b%d 1\nbare b%d 1\n", i, i % 7, i, i, i, i);
+  }
+  return bytes(text);
+}
+
+// A file eight times as long costs about eight times as much, not sixty-four.
+TEST(BodyList, ChoiceFileCostGrowsWithItsLength) {
+  const data::BodyList base(std::vector<data::HeroBody>{"unarmed", "swordsman"});
+  auto allocationsFor = [&](int n) {
+    const std::vector<std::uint8_t> file = bodyChoiceFileOf(n);
+    body_test_allocations = 0;
+    body_test_counting = true;
+    const data::BodyList out = applyBodyChoice(base, file);
+    body_test_counting = false;
+    EXPECT_EQ(out.WeaponRows().size(), static_cast<std::size_t>(n));
+    EXPECT_EQ(out.ShieldlessBodies().size(), static_cast<std::size_t>(n));
+    return body_test_allocations;
+  };
+  const std::size_t small = allocationsFor(300);
+  const std::size_t large = allocationsFor(2400);
+  EXPECT_LT(large, small * 12) << small << " allocations for 300 records, " << large << " for 2400";
 }
 
 TEST(BodyList, EncodedChoicesReadBackTheSame) {
