@@ -2,43 +2,37 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
+#include <cstddef>
 
 #include "game/art_fixture_test.h"
 #include "gofmt/gofmt.h"
 
-// Allocations on this thread while a test counts them: the cost of reading a choice file is
-// judged by them, which unlike time does not depend on the machine's load.
+// The sanitizer's allocator calls a hook on every allocation; the cost of reading a choice
+// file is judged by the allocations it makes, which unlike time does not depend on the
+// machine's load.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*,
+                                                                  std::size_t),
+                                                         void (*)(const volatile void*));
+
 namespace {
 thread_local bool body_test_counting = false;
 thread_local std::size_t body_test_allocations = 0;
 
-void* bodyTestAllocate(std::size_t n) {
+void bodyTestOnAllocate(const volatile void*, std::size_t) {
   if (body_test_counting) ++body_test_allocations;
-  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-  throw std::bad_alloc();
+}
+void bodyTestOnFree(const volatile void*) {}
+
+bool bodyTestCountingAvailable() {
+#if defined(__SANITIZE_ADDRESS__)
+  static const bool installed =
+      __sanitizer_install_malloc_and_free_hooks(bodyTestOnAllocate, bodyTestOnFree) != 0;
+  return installed;
+#else
+  return false;
+#endif
 }
 }  // namespace
-
-void* operator new(std::size_t n) {
-  return bodyTestAllocate(n);
-}
-void* operator new[](std::size_t n) {
-  return bodyTestAllocate(n);
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace vellmark::game {
 namespace {
@@ -136,6 +130,8 @@ std::vector<std::uint8_t> bodyChoiceFileOf(int n) {
 
 // A file eight times as long costs about eight times as much, not sixty-four.
 TEST(BodyList, ChoiceFileCostGrowsWithItsLength) {
+  if (!bodyTestCountingAvailable())
+    GTEST_SKIP() << "allocations are counted in the sanitizer build";
   const data::BodyList base(std::vector<data::HeroBody>{"unarmed", "swordsman"});
   auto allocationsFor = [&](int n) {
     const std::vector<std::uint8_t> file = bodyChoiceFileOf(n);
