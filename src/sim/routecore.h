@@ -1,0 +1,232 @@
+// The wavefront search of the canonical route search, over any map probe. The world's search
+// instantiates it with the world's planes and occupancy; tests may use plain planes.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "sim/scratch.h"
+
+namespace vellmark::sim::detail {
+
+constexpr std::int64_t chebyshev(std::int64_t ax, std::int64_t ay, std::int64_t bx,
+                                 std::int64_t by) {
+  std::int64_t dx = ax > bx ? ax - bx : bx - ax;
+  std::int64_t dy = ay > by ? ay - by : by - ay;
+  return dx > dy ? dx : dy;
+}
+
+// The search settings the wavefront reads.
+struct ScanAhead {
+  std::int32_t static_ahead = 5;
+  std::int32_t dynamic_ahead = 3;
+};
+
+// Number of generations a search may run.
+inline std::int64_t generationBudget(const ScanAhead& scan, std::int32_t start_x,
+                                     std::int32_t start_y, std::int32_t target_x,
+                                     std::int32_t target_y, int kind, bool target_open) {
+  if (kind == 1 && target_open) return 1000;
+  std::int64_t d = chebyshev(start_x, start_y, target_x, target_y);
+  if (kind == 3) return d + scan.static_ahead;
+  std::int64_t s = kind == 0 ? scan.dynamic_ahead : scan.static_ahead;
+  return d + std::max<std::int64_t>(s, d / 4);
+}
+
+// Visits the square rings 1..rings around (x, y); see walkCellRings in route.h.
+template <class Test>
+bool walkCellRings(std::int64_t x, std::int64_t y, std::int64_t rings, bool full,
+                   bool stop_early, Test&& test) {
+  for (std::int64_t i = 1; i <= rings; ++i) {
+    bool ring_hit = false;
+    for (std::int64_t j = -i; j <= i; ++j) {
+      bool hit = false;
+      hit |= test(x + j, y + i);
+      hit |= test(x + j, y - i);
+      if (full || (j != -i && j != i)) {
+        hit |= test(x + i, y + j);
+        hit |= test(x - i, y + j);
+      }
+      if (hit && stop_early) return true;
+      ring_hit |= hit;
+    }
+    if (ring_hit) return true;
+  }
+  return false;
+}
+
+// The label of a cell in the current search: inside the map, the plane entry minus one when
+// reached; outside it, 0 for the start cell alone (a unit standing off the map can still be
+// searched from).
+inline std::optional<std::uint64_t> labelIn(const RouteScratch& s, std::int32_t width,
+                                            std::int32_t height, std::int32_t start_x,
+                                            std::int32_t start_y, std::int64_t x,
+                                            std::int64_t y) {
+  if (x >= 0 && y >= 0 && x < width && y < height) {
+    std::uint64_t e = s.plane[static_cast<std::size_t>(y * width + x)];
+    if (e == 0) return std::nullopt;
+    return e - 1;
+  }
+  if (x == start_x && y == start_y) return 0;
+  return std::nullopt;
+}
+
+// Probe requirements:
+//   int32 width() const, height() const
+//   bool open(int32 x, int32 y) const        the cell may be entered in this search
+//   uint64 enterCost(int32 x, int32 y) const the step cost of entering the cell (straight)
+//   uint64 backCost(int32 x, int32 y) const  the cost the walk-back charges at a cell
+struct SearchArgs {
+  std::int32_t start_x = 0, start_y = 0;
+  std::int32_t target_x = 0, target_y = 0;
+  std::int64_t radius = -1;
+  int kind = 0;
+  int settle = 0;
+  // Second game: only even generations (and odd ones of kinds 0 and 3) may end the search.
+  bool even_stop = false;
+  ScanAhead scan;
+};
+
+// Walks back from (end) to (start) down the labels; the route excludes the start.
+template <class Probe>
+bool walkBack(const Probe& p, const RouteScratch& s, std::int32_t centre_x,
+              std::int32_t centre_y, std::int64_t radius, std::int32_t start_x,
+              std::int32_t start_y, std::int32_t end_x, std::int32_t end_y,
+              std::vector<Cell>& out) {
+  out.clear();
+  const std::int32_t w = p.width(), h = p.height();
+  const std::uint64_t limit =
+      (w > 0 && h > 0) ? static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h) : 0;
+  std::int32_t cx = end_x, cy = end_y;
+  for (;;) {
+    if (cx == start_x && cy == start_y) {
+      std::reverse(out.begin(), out.end());
+      return true;
+    }
+    if (out.size() > limit) return false;
+    out.push_back(Cell{cx, cy});
+    const std::uint64_t here = p.backCost(cx, cy);
+    bool have = false;
+    std::uint64_t best = 0;
+    std::int32_t bx = 0, by = 0;
+    for (int dx = -1; dx <= 1; ++dx) {
+      for (int dy = -1; dy <= 1; ++dy) {
+        if (dx == 0 && dy == 0) continue;
+        std::int64_t nx = std::int64_t{cx} + dx, ny = std::int64_t{cy} + dy;
+        if (radius >= 0 && chebyshev(nx, ny, centre_x, centre_y) > radius) continue;
+        auto n = labelIn(s, w, h, start_x, start_y, nx, ny);
+        if (!n) continue;
+        bool diagonal = dx != 0 && dy != 0;
+        std::uint64_t score = here + (diagonal ? here / 2 : 0) + *n;
+        // A later straight step wins a tie; a diagonal one must be strictly better.
+        if (!have || (diagonal ? score < best : score <= best)) {
+          have = true;
+          best = score;
+          bx = static_cast<std::int32_t>(nx);
+          by = static_cast<std::int32_t>(ny);
+        }
+      }
+    }
+    if (!have) return false;
+    cx = bx;
+    cy = by;
+  }
+}
+
+// Picks the lowest-labelled cell of the innermost ring around the target that holds any.
+template <class Probe>
+std::optional<Cell> settleRings(const Probe& p, const RouteScratch& s, const SearchArgs& a) {
+  std::int64_t f = a.settle == 2
+                       ? 8
+                       : chebyshev(a.start_x, a.start_y, a.target_x, a.target_y) / 4 + 4;
+  std::int64_t rings = std::max<std::int64_t>(f - 1, 1);
+  std::optional<Cell> kept;
+  std::uint64_t kept_label = 0;
+  walkCellRings(a.target_x, a.target_y, rings, true, false, [&](std::int64_t x, std::int64_t y) {
+    if (x < INT32_MIN || x > INT32_MAX || y < INT32_MIN || y > INT32_MAX) return false;
+    auto l = labelIn(s, p.width(), p.height(), a.start_x, a.start_y, x, y);
+    if (!l) return false;
+    if (!kept || *l < kept_label) {
+      kept = Cell{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)};
+      kept_label = *l;
+    }
+    return true;
+  });
+  return kept;
+}
+
+// Clears what the previous search wrote; the occupancy counts stay.
+inline void resetSearch(RouteScratch& s) {
+  for (std::uint32_t i : s.touched) s.plane[i] = 0;
+  s.touched.clear();
+  s.frontier.clear();
+  s.next.clear();
+  s.missed = false;
+  s.sub = Cell{};
+}
+
+enum class Outcome { Reached, Settle, Failed };
+
+// Runs the wavefront. Reached: the target is labelled and accepted; Settle: the budget ran
+// out (missed is set) and the caller may settle; Failed: the target was refused at once.
+template <class Probe>
+Outcome wavefront(const Probe& p, RouteScratch& s, const SearchArgs& a) {
+  resetSearch(s);
+  const std::int32_t w = p.width(), h = p.height();
+  const bool at_start = a.target_x == a.start_x && a.target_y == a.start_y;
+  const bool target_open =
+      (a.radius < 0 || a.radius >= chebyshev(a.start_x, a.start_y, a.target_x, a.target_y)) &&
+      p.open(a.target_x, a.target_y);
+  if (!at_start && !target_open && a.settle == 0) return Outcome::Failed;
+  if (a.start_x >= 0 && a.start_y >= 0 && a.start_x < w && a.start_y < h) {
+    auto i = static_cast<std::uint32_t>(a.start_y * w + a.start_x);
+    s.plane[i] = 1;
+    s.touched.push_back(i);
+  }
+  s.frontier.push_back(Cell{a.start_x, a.start_y});
+  const std::int64_t budget =
+      generationBudget(a.scan, a.start_x, a.start_y, a.target_x, a.target_y, a.kind, target_open);
+  const bool accepted = at_start || a.settle == 0 || target_open;
+  for (std::int64_t gen = 0;; ++gen) {
+    const bool stop = !a.even_stop || gen % 2 == 0 || (a.kind != 1 && a.kind != 2);
+    if (accepted && labelIn(s, w, h, a.start_x, a.start_y, a.target_x, a.target_y)) {
+      if (stop) return Outcome::Reached;
+    } else if (stop && (s.frontier.empty() || gen >= budget)) {
+      break;
+    }
+    s.next.clear();
+    for (const Cell c : s.frontier) {
+      auto l = labelIn(s, w, h, a.start_x, a.start_y, c.X, c.Y);
+      if (!l) continue;
+      for (int dx = -1; dx <= 1; ++dx) {
+        for (int dy = -1; dy <= 1; ++dy) {
+          if (dx == 0 && dy == 0) continue;
+          std::int64_t nx64 = std::int64_t{c.X} + dx, ny64 = std::int64_t{c.Y} + dy;
+          if (a.radius >= 0 && chebyshev(nx64, ny64, a.start_x, a.start_y) > a.radius) continue;
+          if (nx64 < 0 || ny64 < 0 || nx64 >= w || ny64 >= h) continue;  // never open
+          auto nx = static_cast<std::int32_t>(nx64), ny = static_cast<std::int32_t>(ny64);
+          if (!p.open(nx, ny)) continue;
+          std::uint64_t cost = p.enterCost(nx, ny);
+          if (dx != 0 && dy != 0) cost += cost / 2;
+          std::uint64_t d = *l + cost + 1;
+          auto idx = static_cast<std::uint32_t>(ny * w + nx);
+          std::uint64_t& entry = s.plane[idx];
+          if (entry == 0) {
+            s.touched.push_back(idx);
+          } else if (d >= entry) {
+            continue;
+          }
+          entry = d;
+          s.next.push_back(Cell{nx, ny});
+        }
+      }
+    }
+    std::swap(s.frontier, s.next);
+  }
+  s.missed = true;
+  return Outcome::Settle;
+}
+
+}  // namespace vellmark::sim::detail
