@@ -34,7 +34,7 @@ struct StepOffset {
   std::int32_t dy = 0;
 };
 constexpr StepOffset directionOffset(std::uint8_t direction) {
-  constexpr StepOffset offsets[8] = {{0, -1}, {1, -1}, {1, 0}, {1, 1},
+  constexpr StepOffset offsets[8] = {{0, -1}, {1, -1}, {1, 0},  {1, 1},
                                      {0, 1},  {-1, 1}, {-1, 0}, {-1, -1}};
   return offsets[direction & 7];
 }

@@ -37,8 +37,8 @@ inline std::int64_t generationBudget(const ScanAhead& scan, std::int32_t start_x
 
 // Visits the square rings 1..rings around (x, y); see walkCellRings in route.h.
 template <class Test>
-bool walkCellRings(std::int64_t x, std::int64_t y, std::int64_t rings, bool full,
-                   bool stop_early, Test&& test) {
+bool walkCellRings(std::int64_t x, std::int64_t y, std::int64_t rings, bool full, bool stop_early,
+                   Test&& test) {
   for (std::int64_t i = 1; i <= rings; ++i) {
     bool ring_hit = false;
     for (std::int64_t j = -i; j <= i; ++j) {
@@ -62,8 +62,7 @@ bool walkCellRings(std::int64_t x, std::int64_t y, std::int64_t rings, bool full
 // searched from).
 inline std::optional<std::uint64_t> labelIn(const RouteScratch& s, std::int32_t width,
                                             std::int32_t height, std::int32_t start_x,
-                                            std::int32_t start_y, std::int64_t x,
-                                            std::int64_t y) {
+                                            std::int32_t start_y, std::int64_t x, std::int64_t y) {
   if (x >= 0 && y >= 0 && x < width && y < height) {
     std::uint64_t e = s.plane[static_cast<std::size_t>(y * width + x)];
     if (e == 0) return std::nullopt;
@@ -91,10 +90,9 @@ struct SearchArgs {
 
 // Walks back from (end) to (start) down the labels; the route excludes the start.
 template <class Probe>
-bool walkBack(const Probe& p, const RouteScratch& s, std::int32_t centre_x,
-              std::int32_t centre_y, std::int64_t radius, std::int32_t start_x,
-              std::int32_t start_y, std::int32_t end_x, std::int32_t end_y,
-              std::vector<Cell>& out) {
+bool walkBack(const Probe& p, const RouteScratch& s, std::int32_t centre_x, std::int32_t centre_y,
+              std::int64_t radius, std::int32_t start_x, std::int32_t start_y, std::int32_t end_x,
+              std::int32_t end_y, std::vector<Cell>& out) {
   out.clear();
   const std::int32_t w = p.width(), h = p.height();
   const std::uint64_t limit =
@@ -138,9 +136,8 @@ bool walkBack(const Probe& p, const RouteScratch& s, std::int32_t centre_x,
 // Picks the lowest-labelled cell of the innermost ring around the target that holds any.
 template <class Probe>
 std::optional<Cell> settleRings(const Probe& p, const RouteScratch& s, const SearchArgs& a) {
-  std::int64_t f = a.settle == 2
-                       ? 8
-                       : chebyshev(a.start_x, a.start_y, a.target_x, a.target_y) / 4 + 4;
+  std::int64_t f =
+      a.settle == 2 ? 8 : chebyshev(a.start_x, a.start_y, a.target_x, a.target_y) / 4 + 4;
   std::int64_t rings = std::max<std::int64_t>(f - 1, 1);
   std::optional<Cell> kept;
   std::uint64_t kept_label = 0;

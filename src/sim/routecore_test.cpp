@@ -46,8 +46,8 @@ RouteRun routecoreSearch(const TextProbe& p, detail::SearchArgs a) {
     }
   }
   if (r.outcome == detail::Outcome::Reached) {
-    EXPECT_TRUE(detail::walkBack(p, *s, a.start_x, a.start_y, a.radius, a.start_x, a.start_y,
-                                 end.X, end.Y, r.route));
+    EXPECT_TRUE(detail::walkBack(p, *s, a.start_x, a.start_y, a.radius, a.start_x, a.start_y, end.X,
+                                 end.Y, r.route));
   }
   r.missed = s->missed;
   r.sub = s->sub;
@@ -63,12 +63,11 @@ TEST(RouteCore, GenerationBudget) {
     std::int32_t tx;
     std::int64_t want;
   } cases[] = {
-      {1, true, 40, 1000},     // long search to an open target
-      {1, false, 40, 40 + 10},  // d + max(5, 40/4)
-      {2, false, 12, 12 + 5},  // d + max(5, 3)
-      {0, true, 12, 12 + 3},   // the near search uses the dynamic scan
-      {0, true, 40, 40 + 10},
-      {3, true, 40, 40 + 5},  // kind 3: d + static
+      {1, true, 40, 1000},                             // long search to an open target
+      {1, false, 40, 40 + 10},                         // d + max(5, 40/4)
+      {2, false, 12, 12 + 5},                          // d + max(5, 3)
+      {0, true, 12, 12 + 3},                           // the near search uses the dynamic scan
+      {0, true, 40, 40 + 10},  {3, true, 40, 40 + 5},  // kind 3: d + static
   };
   for (const auto& c : cases) {
     EXPECT_EQ(detail::generationBudget(scan, 0, 0, c.tx, 1, c.kind, c.open), c.want)
@@ -116,8 +115,8 @@ TEST(RouteCore, WalksAroundAWall) {
       "....#.....",
       "..........",
   }};
-  detail::SearchArgs a{.start_x = 2, .start_y = 3, .target_x = 7, .target_y = 3, .kind = 1,
-                       .settle = 1};
+  detail::SearchArgs a{
+      .start_x = 2, .start_y = 3, .target_x = 7, .target_y = 3, .kind = 1, .settle = 1};
   auto r = routecoreSearch(p, a);
   ASSERT_EQ(r.outcome, detail::Outcome::Reached);
   ASSERT_FALSE(r.route.empty());
@@ -138,8 +137,8 @@ TEST(RouteCore, WalksAroundAWall) {
 TEST(RouteCore, StartIsTargetGivesEmptyRoute) {
   TextProbe p{{"###", "#.#", "###"}};
   for (int settle : {0, 1}) {
-    auto r = routecoreSearch(p, {.start_x = 1, .start_y = 1, .target_x = 1, .target_y = 1,
-                                 .kind = 0, .settle = settle});
+    auto r = routecoreSearch(
+        p, {.start_x = 1, .start_y = 1, .target_x = 1, .target_y = 1, .kind = 0, .settle = settle});
     EXPECT_EQ(r.outcome, detail::Outcome::Reached);
     EXPECT_TRUE(r.route.empty());
   }
@@ -173,11 +172,21 @@ TEST(RouteCore, ClosedTarget) {
 TEST(RouteCore, RadiusBoundsTheSearch) {
   TextProbe p{{std::string(30, '.'), std::string(30, '.'), std::string(30, '.')}};
   // A target beyond the radius is not open; settle 2 picks the nearest reached ring cell.
-  auto r = routecoreSearch(p, {.start_x = 0, .start_y = 1, .target_x = 20, .target_y = 1,
-                               .radius = 8, .kind = 0, .settle = 2});
+  auto r = routecoreSearch(p, {.start_x = 0,
+                               .start_y = 1,
+                               .target_x = 20,
+                               .target_y = 1,
+                               .radius = 8,
+                               .kind = 0,
+                               .settle = 2});
   EXPECT_EQ(r.outcome, detail::Outcome::Settle);  // rings up to 7 reach x = 13 at most
-  auto near = routecoreSearch(p, {.start_x = 0, .start_y = 1, .target_x = 12, .target_y = 1,
-                                  .radius = 8, .kind = 0, .settle = 2});
+  auto near = routecoreSearch(p, {.start_x = 0,
+                                  .start_y = 1,
+                                  .target_x = 12,
+                                  .target_y = 1,
+                                  .radius = 8,
+                                  .kind = 0,
+                                  .settle = 2});
   ASSERT_EQ(near.outcome, detail::Outcome::Reached);
   EXPECT_EQ(near.route.back(), (Cell{8, 1}));
   for (Cell c : near.route) EXPECT_LE(c.X, 8);
@@ -231,8 +240,13 @@ TEST(RouteCore, SecondGameAcceptsOnEvenGenerations) {
   TextProbe p{{"......"}};
   p.cost = 2;
   auto s = routecoreScratch(p);
-  detail::SearchArgs a{.start_x = 0, .start_y = 0, .target_x = 1, .target_y = 0, .kind = 1,
-                       .settle = 1, .even_stop = true};
+  detail::SearchArgs a{.start_x = 0,
+                       .start_y = 0,
+                       .target_x = 1,
+                       .target_y = 0,
+                       .kind = 1,
+                       .settle = 1,
+                       .even_stop = true};
   ASSERT_EQ(detail::wavefront(p, *s, a), detail::Outcome::Reached);
   // The target was labelled by generation 0's expansion; generation 1 may not stop, so one
   // more expansion ran and labelled (2,0) too.

@@ -16,7 +16,7 @@ struct Cell {
 };
 
 struct RouteScratch {
-  std::vector<std::uint64_t> plane;   // label + 1 per cell; 0 = not reached
+  std::vector<std::uint64_t> plane;    // label + 1 per cell; 0 = not reached
   std::vector<std::uint32_t> touched;  // plane entries written since the last reset
   std::vector<Cell> frontier;
   std::vector<Cell> next;
