@@ -6,14 +6,9 @@
 #include <memory>
 #include <vector>
 
-namespace vellmark::sim {
+#include "sim/world.h"
 
-// A map cell; planes index it as y * width + x.
-struct Cell {
-  std::int32_t X = 0;
-  std::int32_t Y = 0;
-  bool operator==(const Cell&) const = default;
-};
+namespace vellmark::sim {
 
 struct RouteScratch {
   std::vector<std::uint64_t> plane;    // label + 1 per cell; 0 = not reached

@@ -28,3 +28,28 @@ constexpr HumanSpeed humanSpeedWord(std::int32_t speed, std::int32_t modifier, s
 }
 
 }  // namespace vellmark::sim
+
+#include <optional>
+
+#include "errs/errs.h"
+
+namespace vellmark::sim {
+
+struct Entity;
+struct World;
+
+// A humanoid carrying no game-form source record.
+bool nativeHuman(const Entity& e);
+// The retained raw speed and whether it still holds (speed, load and capacity unchanged).
+struct RetainedSpeed {
+  std::int16_t raw = 0;
+  bool valid = false;
+};
+RetainedSpeed RetainedHumanSpeed(const Entity& e);
+bool SetHumanMovement(World& w, std::uint32_t id, std::int16_t raw_speed, std::int32_t load);
+std::int32_t SpeedWord(const Entity& e);
+std::uint16_t SpeedModifierWord(const Entity& e);
+void deriveNativeHumanSpeed(Entity& e);
+std::optional<Error> speedModifierFault(const Entity& e);
+
+}  // namespace vellmark::sim

@@ -12,7 +12,15 @@ namespace vellmark::sim {
 
 struct Entity;
 
+// When the walking code searches again: the short list's age and the searches since the
+// last long search, and the listed next step.
 struct WalkRefresh {
+  std::uint8_t Age = 0;
+  std::uint8_t Searches = 0;
+  bool Listed = false;
+  bool Waited = false;
+  std::int32_t NextX = 0;
+  std::int32_t NextY = 0;
   friend bool operator==(const WalkRefresh&, const WalkRefresh&) = default;
 };
 
@@ -30,7 +38,15 @@ struct NativeStride {
   friend bool operator==(const NativeStride&, const NativeStride&) = default;
 };
 
+// The turn as the game draws it: sixteen sprite directions reached over a number of draw steps.
 struct TurnState {
+  bool Present = false;
+  bool Active = false;
+  bool DrawComplete = false;
+  std::uint8_t Counter = 0;
+  std::uint8_t Drawn = 0;
+  std::uint8_t DrawTarget = 0;
+  std::uint8_t DrawRemaining = 0;
   friend bool operator==(const TurnState&, const TurnState&) = default;
 };
 

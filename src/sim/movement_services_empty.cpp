@@ -1,0 +1,95 @@
+// The empty-data paths of the services in movement_services.h: no game-form motions, no
+// structures in use, no orders beyond the move goal, no escorts, attacks or groups. The owning
+// topics replace these definitions.
+#include "sim/movement_services.h"
+#include "sim/world.h"
+
+namespace vellmark::sim {
+
+bool motionCurrent(const World&, EntityID) {
+  return false;
+}
+bool motionActive(const World&, EntityID) {
+  return false;
+}
+bool motionOwnsCell(const World&, EntityID, std::int32_t, std::int32_t) {
+  return false;
+}
+bool hasSavedMotions(const World&) {
+  return false;
+}
+void occupySavedMotions(const World&, RouteScratch&) {}
+void invalidateActorMotion(World&, EntityID, std::string_view) {}
+void advanceSavedMotion(World&, RouteScratch&, std::size_t) {}
+
+bool hasNativeStructurePlanes(const World&) {
+  return false;
+}
+int structureBlocksCell(const World&, std::int32_t, std::int32_t) {
+  return 0;
+}
+bool advanceStructureUse(World&, RouteScratch&, std::size_t) {
+  return false;
+}
+bool usesStructure(const World&, std::size_t) {
+  return false;
+}
+
+void requestFootprintCasts(World&, std::size_t, std::int32_t, std::int32_t) {}
+void enterCell(World&, std::size_t) {}
+void strideCrossed(World&, std::size_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t) {}
+
+bool runPrimaryCell(World&, RouteScratch&, std::size_t) {
+  return false;
+}
+int admissionOrderState(const World&, std::size_t) {
+  return 0;
+}
+bool stoneCursed(const World&, std::size_t) {
+  return false;
+}
+bool castHolds(const World& w, std::size_t row) {
+  return w.entities[row].CastWait != 0;
+}
+bool computerIdle(const World&, std::size_t) {
+  return false;
+}
+bool retreatRanWithTarget(const World&, std::size_t) {
+  return false;
+}
+
+bool stepEscortOrder(World&, RouteScratch&, std::size_t) {
+  return false;
+}
+
+bool pursueAttack(World&, RouteScratch&, std::size_t, bool&) {
+  return false;
+}
+
+void answerRefusedPursuit(World&, std::size_t, int) {}
+bool refusesWalkAtOnce(const World&, std::size_t) {
+  return false;
+}
+bool pursuitRefused(World&, std::size_t) {
+  return false;
+}
+bool walkGoalHeldByEnemy(const World&, std::size_t) {
+  return false;
+}
+void commandStance(World&, std::size_t, int) {}
+
+std::uint8_t groupRateTerm(const World&, EntityID) {
+  return 0;
+}
+void commandGroupMove(World&, std::size_t, std::int32_t, std::int32_t) {}
+// Without a current-player table: every owner but 0 and the first player is the computer's.
+bool computerControlledUnit(const World& w, std::size_t row) {
+  const std::uint32_t owner = w.entities[row].Owner;
+  return owner != 0 && owner != 1;
+}
+
+bool pickerB(const World&, const RouteScratch&, std::size_t, std::int32_t&, std::int32_t&) {
+  return false;
+}
+
+}  // namespace vellmark::sim
