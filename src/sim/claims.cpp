@@ -1,0 +1,115 @@
+#include "sim/claims.h"
+
+#include <algorithm>
+
+#include "sim/movement_services.h"
+#include "sim/occupancy.h"
+#include "sim/route.h"
+#include "sim/walk.h"
+
+namespace vellmark::sim {
+namespace {
+
+std::int64_t chebyshevDistance(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by) {
+  return std::max(ax > bx ? ax - bx : bx - ax, ay > by ? ay - by : by - ay);
+}
+
+bool covers(const Entity& e, std::int32_t x, std::int32_t y) {
+  const std::int64_t size = footprintSize(e);
+  return x >= e.X && x < e.X + size && y >= e.Y && y < e.Y + size;
+}
+
+}  // namespace
+
+// Claims need a game-form order and a game-form group; a world without them has no claims.
+bool claimsWalk(const World&, std::size_t) {
+  return false;
+}
+
+bool heldClaim(const World& w, std::size_t row) {
+  return claimsWalk(w, row);
+}
+
+void clearClaimArrival(World&, std::size_t) {}
+
+WalkNext walkNext(const World& w, std::size_t row) {
+  const Entity& e = w.entities[row];
+  const bool adjacent =
+      e.Walk.Listed && chebyshevDistance(e.Walk.NextX, e.Walk.NextY, e.X, e.Y) == 1;
+  return {e.Walk.NextX, e.Walk.NextY, adjacent};
+}
+
+bool waitsBehind(World& w, const RouteScratch& s, std::size_t row) {
+  const std::vector<Cell>& route = w.routes[row];
+  if (route.empty()) return false;
+  const Cell c = route.front();
+  const Entity& e = w.entities[row];
+  if (chebyshevDistance(c.X, c.Y, e.X, e.Y) != 1) return false;
+  if (occupancyOpenFootprint(w, s, row, c.X, c.Y)) return false;
+  if (blockedVerdict(w, row, c.X, c.Y) == 0) return false;
+  turnToStep(w, row, c.X, c.Y);
+  w.entities[row].Walk.Waited = true;
+  return true;
+}
+
+int blockedVerdict(const World& w, std::size_t row, std::int32_t x, std::int32_t y) {
+  const Entity& self = w.entities[row];
+  if (self.TokenSize >= 2 || computerControlledUnit(w, row)) return 0;
+  const int layer = layerOf(self);
+  for (std::size_t i = 0; i < w.entities.size(); ++i) {
+    const Entity& o = w.entities[i];
+    if (i == row || !counted(o) || layerOf(o) != layer || !covers(o, x, y)) continue;
+    if (o.HP <= 0) return 0;
+    if (o.Transit != 0) {
+      const bool listed_there = self.Walk.Listed && self.Walk.NextX == x && self.Walk.NextY == y;
+      return listed_there ? 0 : 1;
+    }
+    const bool own_target = self.TargetX == x && self.TargetY == y;
+    return o.HasTarget && !o.Walk.Waited && !own_target ? 2 : 0;
+  }
+  for (std::size_t i = 0; i < w.entities.size(); ++i) {
+    const Entity& o = w.entities[i];
+    if (i == row || !counted(o) || layerOf(o) != layer || !midStride(o)) continue;
+    if (o.Stride.FromX == x && o.Stride.FromY == y) return 2;
+  }
+  return 0;
+}
+
+bool approachCell(World& w, RouteScratch& s, std::size_t row, std::int32_t x, std::int32_t y,
+                  std::int32_t range,
+                  const std::function<bool(std::int32_t, std::int32_t)>& filter) {
+  struct Candidate {
+    Cell cell;
+    std::int64_t distance;
+  };
+  std::vector<Candidate> candidates;
+  const std::int64_t x0 = std::max<std::int64_t>(std::int64_t{x} - range, 0);
+  const std::int64_t y0 = std::max<std::int64_t>(std::int64_t{y} - range, 0);
+  const std::int64_t x1 = std::min<std::int64_t>(std::int64_t{x} + range, w.bounds.Width - 1);
+  const std::int64_t y1 = std::min<std::int64_t>(std::int64_t{y} + range, w.bounds.Height - 1);
+  const Entity& e = w.entities[row];
+  for (std::int64_t yy = y0; yy <= y1; ++yy) {
+    for (std::int64_t xx = x0; xx <= x1; ++xx) {
+      const auto cx = static_cast<std::int32_t>(xx), cy = static_cast<std::int32_t>(yy);
+      if (filter && !filter(cx, cy)) continue;
+      if (!open(w, s, false, row, cx, cy)) continue;
+      candidates.push_back({{cx, cy}, chebyshevDistance(cx, cy, e.X, e.Y)});
+    }
+  }
+  // Nearest first; among equally near ones, row order stays.
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [](const Candidate& a, const Candidate& b) { return a.distance < b.distance; });
+  std::vector<Cell> route;
+  for (const Candidate& c : candidates) {
+    if (!searchRoute(w, s, row, false, -1, farBudgetFor(w, row), 0, c.cell.X, c.cell.Y, route) ||
+        route.empty()) {
+      continue;
+    }
+    attachMoveOrder(w, row, c.cell.X, c.cell.Y, false);
+    w.routes[row] = std::move(route);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace vellmark::sim
