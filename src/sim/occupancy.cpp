@@ -1,5 +1,6 @@
 #include "sim/occupancy.h"
 
+#include "sim/lifestate.h"
 #include "sim/movement_services.h"
 
 namespace vellmark::sim {
@@ -15,15 +16,10 @@ bool inFootprint(std::int32_t fx, std::int32_t fy, std::int32_t size, std::int32
          std::int64_t{y} >= fy && std::int64_t{y} < std::int64_t{fy} + size;
 }
 
-// A body that healing may still reach: a maximum above 0 and not yet a corpse.
-bool restorativeTarget(const Entity& e) {
-  return e.MaxHP > 0 && (e.HP > -10 || e.Undying);
-}
-
 }  // namespace
 
 bool counted(const Entity& e) {
-  return !e.OffMap && (Alive(e) || Dying(e) || restorativeTarget(e));
+  return !e.OffMap && (Alive(e) || Dying(e) || restorativeTargetable(e));
 }
 
 bool midStride(const Entity& e) {

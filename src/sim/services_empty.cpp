@@ -79,16 +79,6 @@ std::optional<Error> attackFault(const Entity& e) {
   return notYet("attack checks");
 }
 
-std::optional<Error> turnFault(const Entity& e) {
-  if (e.TurnRemaining == 0 && e.TurnTotal == 0 && e.TurnState == TurnState{}) return std::nullopt;
-  return notYet("turn checks");
-}
-
-std::optional<Error> strideFault(const Entity& e) {
-  if (!e.Stride.Present) return std::nullopt;
-  return notYet("stride checks");
-}
-
 bool canAttackStructure(const World&, const Entity&, const Structure&) {
   return false;
 }
