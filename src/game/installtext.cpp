@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <unordered_set>
 
 #include "formats/res/codepages.h"
 #include "gofmt/gofmt.h"
@@ -380,6 +381,7 @@ std::vector<std::string> lineText::sectionKeys() const {
   requireForm(row, textForm::Sections);
   std::vector<std::string> keys;
   if (!ok) return keys;
+  std::unordered_set<std::string> seen;  // folded forms of the keys listed
   const std::string s = text();
   std::size_t from = 0;
   for (;;) {
@@ -388,10 +390,7 @@ std::vector<std::string> lineText::sectionKeys() const {
         std::string_view(s).substr(from, lf == std::string::npos ? std::string::npos : lf - from));
     if (line.size() > 1 && line.front() == '#') {
       const std::string_view key = line.substr(1);
-      const bool seen = std::any_of(keys.begin(), keys.end(), [&](const std::string& k) {
-        return unitext::equalFold(k, key);
-      });
-      if (!seen) keys.emplace_back(key);
+      if (seen.insert(unitext::folded(key)).second) keys.emplace_back(key);
     }
     if (lf == std::string::npos) break;
     from = lf + 1;

@@ -3,7 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <map>
+#include <string>
 
 #include "base/edition.h"
 
@@ -219,6 +222,46 @@ TEST(Sections, FindCutAndList) {
   EXPECT_EQ(title.sectionText("none"), (std::pair<std::string, bool>{"", false}));
   // A key right at the end has no body.
   EXPECT_FALSE(sectionSpan("#end\r", "end"));
+}
+
+// Keys are listed once each without regard to case, spelled and ordered as first met.
+TEST(Sections, KeysListedOnce) {
+  lineText t;
+  t.row = &textRows::missionText;
+  t.bytes = bytes(
+      "#Event1\r\nA\r\n#ёлка\r\n#EVENT1\r\n# \r\n#k\r\n#\u212a\r\n#ЁЛКА\r\n#event2\r\n#\r\n"
+      "  #Event2  \r\n#\xff\r\n#\xfe");
+  t.ok = true;
+  EXPECT_THAT(t.sectionKeys(), ElementsAre("Event1", "ёлка", "k", "event2", "\xff"));
+}
+
+// Listing n keys costs about n steps, not n squared: a text with eight times the keys takes
+// well under the sixty-four times a pairwise comparison would. Processor time of this thread,
+// the least of three runs, so other work on the machine hardly shows.
+TEST(Sections, KeyListCostGrowsWithTheKeys) {
+  auto seconds = [](int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += "#Key" + std::to_string(i) + "\r\nbody\r\n";
+    lineText t;
+    t.row = &textRows::missionText;
+    t.bytes = bytes(text);
+    t.ok = true;
+    double best = 0;
+    for (int run = 0; run < 3; ++run) {
+      timespec a{}, b{};
+      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
+      const std::size_t listed = t.sectionKeys().size();
+      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
+      EXPECT_EQ(listed, static_cast<std::size_t>(n));
+      const double s = static_cast<double>(b.tv_sec - a.tv_sec) +
+                       1e-9 * static_cast<double>(b.tv_nsec - a.tv_nsec);
+      if (run == 0 || s < best) best = s;
+    }
+    return best;
+  };
+  const double small = seconds(1500);
+  const double large = seconds(12000);
+  EXPECT_LT(large, 24 * small) << small << " s for 1500 keys, " << large << " s for 12000";
 }
 
 TEST(Sections, ALongerKeyIsAnotherSection) {

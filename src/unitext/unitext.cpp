@@ -188,6 +188,11 @@ std::string upper(std::string_view s) {
   return mapRunes(s, toUpper);
 }
 
+std::string folded(std::string_view s) {
+  if (isASCII(s)) return lower(s);
+  return mapRunes(s, fold);
+}
+
 bool equalFold(std::string_view a, std::string_view b) {
   while (!a.empty() && !b.empty()) {
     Decoded da = decodeRune(a);

@@ -45,6 +45,9 @@ std::string lower(std::string_view s);
 std::string upper(std::string_view s);
 // Equal under simple case folding, character by character.
 bool equalFold(std::string_view a, std::string_view b);
+// s under simple case folding, invalid bytes as U+FFFD: equalFold(a, b) exactly when
+// folded(a) == folded(b), so it can key a set or a map.
+std::string folded(std::string_view s);
 
 bool isSpace(char32_t r);  // the White_Space property
 bool isPrint(char32_t r);  // letters, marks, numbers, punctuation, symbols and U+0020

@@ -44,7 +44,11 @@ TEST(Unitext, EqualFold) {
       {"\u0130", "i", false},  // dotted capital I has no simple folding
       {"abc", "abcd", false},         {"\xff", "\xfe", true},  // both read as U+FFFD
   };
-  for (const Case& c : cases) EXPECT_EQ(equalFold(c.a, c.b), c.want) << c.a << " " << c.b;
+  for (const Case& c : cases) {
+    EXPECT_EQ(equalFold(c.a, c.b), c.want) << c.a << " " << c.b;
+    EXPECT_EQ(folded(c.a) == folded(c.b), c.want) << c.a << " " << c.b;
+  }
+  EXPECT_EQ(folded("ЁЛКА.Zmp\xff"), "ёлка.zmp\xef\xbf\xbd");
 }
 
 TEST(Unitext, SpaceAndPrint) {
