@@ -14,31 +14,31 @@ Result<std::pair<std::int64_t, std::int64_t>> validateComposite(
     std::int64_t scale, const std::function<std::int64_t()>& canvas_height, const Grid& grid) {
   if (tileset == nullptr) return errs::fail("terrain: nil tileset");
   if (grid.Width <= 0 || grid.Height <= 0) {
-    return errs::fail(gofmt::sprintf("terrain: map is %dx%d, want positive dimensions", grid.Width,
-                                     grid.Height));
+    return errs::fail(
+        gofmt::sprintf("terrain: map is %dx%d, want positive dimensions", grid.Width, grid.Height));
   }
   // Sizes are multiplied in 128 bits: no map size or scale can wrap past the checks.
   using Wide = __int128;
   const Wide cells = Wide{grid.Width} * grid.Height;
-  const std::string want = gofmt::sprintf("%d", static_cast<std::int64_t>(
-                                                    std::min<Wide>(cells, INT64_MAX)));
+  const std::string want =
+      gofmt::sprintf("%d", static_cast<std::int64_t>(std::min<Wide>(cells, INT64_MAX)));
   if (static_cast<Wide>(grid.Tiles.size()) != cells) {
-    return errs::fail(gofmt::sprintf("terrain: grid holds %d cells, want %s (W*H)",
-                                     grid.Tiles.size(), want));
+    return errs::fail(
+        gofmt::sprintf("terrain: grid holds %d cells, want %s (W*H)", grid.Tiles.size(), want));
   }
   if (check_heights && static_cast<Wide>(heights.size()) != cells) {
-    return errs::fail(gofmt::sprintf("terrain: height grid holds %d cells, want %s (W*H)",
-                                     heights.size(), want));
+    return errs::fail(
+        gofmt::sprintf("terrain: height grid holds %d cells, want %s (W*H)", heights.size(), want));
   }
   if (scale < 1) return errs::fail(gofmt::sprintf("terrain: scale %d, want at least 1", scale));
   const Wide w = Wide{32} * grid.Width * scale;
   const Wide h = Wide{scale} * (canvas_height ? canvas_height() : 0);
-  // w fits 64 bits: the cell count was checked against a list in memory.
-  if (w * h > MaxCompositePixels || w > INT32_MAX || h > INT32_MAX) {
+  // Each side is checked before the product, so nothing here wraps even in 128 bits.
+  if (w > MaxCompositePixels || h > MaxCompositePixels || w * h > MaxCompositePixels) {
     return errs::fail(gofmt::sprintf(
         "terrain: composite would be %dx%d px, over the %d-pixel cap; try a smaller scale",
-        static_cast<std::int64_t>(w), static_cast<std::int64_t>(std::min<Wide>(h, INT64_MAX)),
-        MaxCompositePixels));
+        static_cast<std::int64_t>(std::min<Wide>(w, INT64_MAX)),
+        static_cast<std::int64_t>(std::min<Wide>(h, INT64_MAX)), MaxCompositePixels));
   }
   return std::pair<std::int64_t, std::int64_t>{static_cast<std::int64_t>(w),
                                                static_cast<std::int64_t>(h)};
@@ -65,10 +65,11 @@ image::RGBA8 overlayPixel(image::RGBA8 c, const image::Paletted& overlay, std::i
   return i == 0 ? c : paletteColor(overlay, x, y);
 }
 
-void fillCell(image::RGBA& dst, std::int64_t x, std::int64_t y, std::int64_t size,
-              image::RGBA8 c) {
-  for (std::int64_t py = std::max<std::int64_t>(y, 0); py < std::min<std::int64_t>(y + size, dst.height); ++py) {
-    for (std::int64_t px = std::max<std::int64_t>(x, 0); px < std::min<std::int64_t>(x + size, dst.width); ++px) {
+void fillCell(image::RGBA& dst, std::int64_t x, std::int64_t y, std::int64_t size, image::RGBA8 c) {
+  for (std::int64_t py = std::max<std::int64_t>(y, 0);
+       py < std::min<std::int64_t>(y + size, dst.height); ++py) {
+    for (std::int64_t px = std::max<std::int64_t>(x, 0);
+         px < std::min<std::int64_t>(x + size, dst.width); ++px) {
       dst.set(static_cast<int>(px), static_cast<int>(py), c);
     }
   }
@@ -143,8 +144,9 @@ bool Grid::BorderCell(std::int64_t column, std::int64_t row) const {
 
 Result<Render> CompositeLit(const Tileset* tileset, std::span<const std::uint8_t> heights,
                             std::int64_t scale, const Grid& grid, const Light& light) {
-  VM_TRY(const auto size, detail::validateComposite(tileset, heights, true, scale,
-                                                    [&grid] { return 32 * grid.Height; }, grid));
+  VM_TRY(const auto size,
+         detail::validateComposite(
+             tileset, heights, true, scale, [&grid] { return 32 * grid.Height; }, grid));
   const std::optional<LevelPlane> levels = LevelGrid(heights, grid.Width, grid.Height, light);
   Render r;
   VM_TRY(r.Image, detail::makeCanvas(size.first, size.second));

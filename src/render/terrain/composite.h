@@ -54,8 +54,7 @@ Result<image::RGBA> makeCanvas(std::int64_t w, std::int64_t h);
 image::RGBA8 paletteColor(const image::Paletted& pic, std::int64_t x, std::int64_t y);
 image::RGBA8 overlayPixel(image::RGBA8 c, const image::Paletted& overlay, std::int64_t x,
                           std::int64_t y);
-void fillCell(image::RGBA& dst, std::int64_t x, std::int64_t y, std::int64_t size,
-              image::RGBA8 c);
+void fillCell(image::RGBA& dst, std::int64_t x, std::int64_t y, std::int64_t size, image::RGBA8 c);
 void drawCell(image::RGBA& dst, std::int64_t x, std::int64_t y, std::int64_t scale,
               const image::Paletted& tile, const image::Paletted* overlay);
 // The level of every pixel of a 32 x 32 cell, from its corner levels.

@@ -36,9 +36,7 @@ struct Head {
   std::size_t at = 0;
 
   bool exhausted() const { return at >= order.size(); }
-  const StaticPlacement& current() const {
-    return list[static_cast<std::size_t>(order[at])];
-  }
+  const StaticPlacement& current() const { return list[static_cast<std::size_t>(order[at])]; }
   // Blocked when exhausted or, with a bound, when its row is not above the bound.
   bool blocked(std::optional<std::int64_t> row) const {
     return exhausted() || (row && current().Cell.Y >= *row);

@@ -45,12 +45,8 @@ Light SkyLight(std::uint64_t minute, bool cycle) {
     return Light{0, ramp(14, 24, r), ramp(32, 20, r), {ramp(0, 24, r), 0, ramp(0, 8, r)}, 6, 3};
   }
   if (hour == 20 || hour == 21) {
-    return Light{0,
-                 ramp(24, 32, r),
-                 ramp(20, 8, r),
-                 {ramp(24, 0, r), ramp(0, 12, r), ramp(8, 48, r)},
-                 6,
-                 3};
+    return Light{
+        0, ramp(24, 32, r), ramp(20, 8, r), {ramp(24, 0, r), ramp(0, 12, r), ramp(8, 48, r)}, 6, 3};
   }
   if (hour >= 22 || hour <= 1) return kNight;
   if (hour == 2 || hour == 3) {
@@ -72,7 +68,8 @@ std::optional<LevelPlane> LevelGrid(std::span<const std::uint8_t> heights, std::
     return std::nullopt;
   }
   auto A = [&](std::int64_t x, std::int64_t y) {
-    return static_cast<double>(static_cast<std::int8_t>(heights[static_cast<std::size_t>(y * W + x)]));
+    return static_cast<double>(
+        static_cast<std::int8_t>(heights[static_cast<std::size_t>(y * W + x)]));
   };
   const double theta = std::fabs(light.Theta);
   const double base = light.Range / 2 + light.Ambient + 32;

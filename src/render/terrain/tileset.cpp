@@ -15,7 +15,8 @@ constexpr std::string_view kDirtName = "graphics/terrain/dirt.bmp";
 Status checkStrip(const image::Paletted* pic) {
   if (pic == nullptr) return errs::fail("terrain: nil strip image");
   if (pic->width != TileSize) {
-    return errs::fail(gofmt::sprintf("terrain: strip is %d px wide, want %d", pic->width, TileSize));
+    return errs::fail(
+        gofmt::sprintf("terrain: strip is %d px wide, want %d", pic->width, TileSize));
   }
   if (pic->height <= 0 || pic->height % TileSize != 0) {
     return errs::fail(gofmt::sprintf("terrain: strip is %d px tall, want a positive multiple of %d",
@@ -24,7 +25,8 @@ Status checkStrip(const image::Paletted* pic) {
   return {};
 }
 
-StripPtr tryStrip(const EntrySource& src, const std::string& name, std::vector<std::string>& missing) {
+StripPtr tryStrip(const EntrySource& src, const std::string& name,
+                  std::vector<std::string>& missing) {
   auto bytes = src.ReadFile(name);
   if (!bytes) {
     missing.push_back(name);
@@ -64,7 +66,8 @@ void blitPalette(image::RGBA& dst, const StaticFrame& f, std::int64_t x, std::in
 // Frames too short for their size, or without area, are skipped.
 bool blitWalkable(const image::RGBA* dst, const StaticFrame* f) {
   return dst != nullptr && f != nullptr && f->Width > 0 && f->Height > 0 &&
-         f->Pixels.size() >= static_cast<std::size_t>(f->Width) * static_cast<std::size_t>(f->Height);
+         f->Pixels.size() >=
+             static_cast<std::size_t>(f->Width) * static_cast<std::size_t>(f->Height);
 }
 
 std::array<image::RGBA8, 256> spriteRampRow(const StaticFrame& f, std::int64_t level, Tint tint) {
@@ -96,7 +99,8 @@ Result<Strip> ReadStrip(std::span<const std::uint8_t> bytes) {
   VM_CHECK(checkStrip(&pic));
   const int n = pic.height / TileSize;
   if (n > MaxStripFrames) {
-    return errs::fail(gofmt::sprintf("terrain: strip holds %d frames, at most %d", n, MaxStripFrames));
+    return errs::fail(
+        gofmt::sprintf("terrain: strip holds %d frames, at most %d", n, MaxStripFrames));
   }
   return SliceStrip(&pic);
 }
@@ -206,8 +210,8 @@ std::int64_t DirtSubCell(std::int64_t column, std::int64_t row) {
 image::RGBA8 SpriteRGBA(image::RGBA8 c, std::int64_t level, bool grayscale, Tint tint) {
   const std::int64_t f = 16 - std::clamp<std::int64_t>(level, 0, 15);
   if (grayscale) {
-    const auto v = static_cast<std::uint8_t>(
-        std::min<std::int64_t>(255, (c.r + c.g + c.b) * f * 2 / 48));
+    const auto v =
+        static_cast<std::uint8_t>(std::min<std::int64_t>(255, (c.r + c.g + c.b) * f * 2 / 48));
     return {v, v, v, 255};
   }
   auto ch = [f](std::uint8_t v, std::uint8_t t) {
