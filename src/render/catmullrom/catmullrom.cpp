@@ -80,21 +80,22 @@ void Kernel::Resample(image::RGBA& dst, const image::RGBA& src, double s, double
 
   // Column taps are the same on every row, and a source row's horizontal sums the same for
   // every destination row that reads it: both are computed once. The sums are the ones the
-  // per-pixel rule takes, in the same order, so the picture is bit for bit the same.
+  // per-pixel rule takes, in the same order, so the picture is bit for bit the same. The four
+  // rows a destination row reads are consecutive, so four slots (by row mod 4) hold them.
   const std::size_t cols = static_cast<std::size_t>(x1 - x0);
   std::vector<catmullrom::Taps> col_taps(cols);
   for (std::size_t k = 0; k < cols; ++k) {
     const double x = static_cast<double>(x0 + static_cast<std::int64_t>(k));
     col_taps[k] = Taps(src.width, (x + 0.5 - ox) / s);
   }
-  const std::size_t src_h = static_cast<std::size_t>(src.height);
-  std::vector<double> rows(src_h * cols * 4);
-  std::vector<bool> done(src_h, false);
-  auto horizontal = [&](std::size_t sy) {
-    if (done[sy]) return;
-    done[sy] = true;
+  std::vector<double> slots(4 * cols * 4);
+  std::array<std::int64_t, 4> held = {-1, -1, -1, -1};
+  auto horizontal = [&](std::int64_t sy) -> const double* {
+    const std::size_t slot = static_cast<std::size_t>(sy % 4);
+    double* out = slots.data() + slot * cols * 4;
+    if (held[slot] == sy) return out;
+    held[slot] = sy;
     const std::uint8_t* line = src.pix.data() + src.offset(0, static_cast<int>(sy));
-    double* out = rows.data() + sy * cols * 4;
     for (std::size_t k = 0; k < cols; ++k) {
       const catmullrom::Taps& t = col_taps[k];
       for (std::size_t ch = 0; ch < 4; ++ch) {
@@ -105,16 +106,18 @@ void Kernel::Resample(image::RGBA& dst, const image::RGBA& src, double s, double
         out[k * 4 + ch] = sum;
       }
     }
+    return out;
   };
 
   for (std::int64_t y = y0; y < y1; ++y) {
     const catmullrom::Taps rt = Taps(src.height, (static_cast<double>(y) + 0.5 - oy) / s);
-    for (const std::int64_t i : rt.Index) horizontal(static_cast<std::size_t>(i));
+    std::array<const double*, 4> h_rows;
+    for (std::size_t j = 0; j < 4; ++j) h_rows[j] = horizontal(rt.Index[j]);
     std::uint8_t* out = dst.pix.data() + dst.offset(static_cast<int>(x0), static_cast<int>(y));
     for (std::size_t k = 0; k < cols; ++k) {
       double sum[4] = {0, 0, 0, 0};
       for (std::size_t j = 0; j < 4; ++j) {
-        const double* h = rows.data() + static_cast<std::size_t>(rt.Index[j]) * cols * 4 + k * 4;
+        const double* h = h_rows[j] + k * 4;
         for (std::size_t ch = 0; ch < 4; ++ch) sum[ch] += rt.Weight[j] * h[ch];
       }
       const double a = clamp01(sum[3]);

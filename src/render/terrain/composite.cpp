@@ -1,5 +1,6 @@
 #include "render/terrain/composite.h"
 
+#include <array>
 #include <new>
 #include <unordered_map>
 
@@ -117,14 +118,46 @@ CellLevels cellLevels(const std::array<std::uint8_t, 4>& corners) {
   return out;
 }
 
+namespace {
+
+// ShadeChannel for every level and every channel + tint sum (0 .. 510).
+struct ShadeTable {
+  std::array<std::array<std::uint8_t, 511>, 96> v;
+  ShadeTable() {
+    for (std::int64_t l = 0; l < 96; ++l) {
+      for (std::int64_t c = 0; c < 511; ++c) {
+        v[static_cast<std::size_t>(l)][static_cast<std::size_t>(c)] =
+            static_cast<std::uint8_t>(std::min<std::int64_t>(255, (96 - l) * c / 32));
+      }
+    }
+  }
+};
+
+const ShadeTable& shadeTable() {
+  static const ShadeTable t;
+  return t;
+}
+
+}  // namespace
+
 void drawCellLit(image::RGBA& dst, std::int64_t x, std::int64_t y, std::int64_t s,
                  const image::Paletted& tile, const image::Paletted* overlay,
                  const CellLevels& levels, Tint tint) {
+  const ShadeTable& table = shadeTable();
+  const bool plain = tile.width == 32 && tile.height == 32;
   for (std::int64_t ty = 0; ty < 32; ++ty) {
     for (std::int64_t tx = 0; tx < 32; ++tx) {
-      image::RGBA8 c = paletteColor(tile, tx, ty);
+      image::RGBA8 c;
+      if (plain) {
+        // The tile's own pixels: no bounds to check.
+        const std::uint8_t i = tile.pix[static_cast<std::size_t>(ty * 32 + tx)];
+        c = i < tile.palette.size() ? tile.palette[i] : PlaceholderColor;
+      } else {
+        c = paletteColor(tile, tx, ty);
+      }
       if (overlay != nullptr) c = overlayPixel(c, *overlay, tx, ty);
-      c = ShadeRGBA(c, levels[static_cast<std::size_t>(ty * 32 + tx)], tint);
+      const auto& row = table.v[levels[static_cast<std::size_t>(ty * 32 + tx)]];
+      c = image::RGBA8{row[c.r + tint[0]], row[c.g + tint[1]], row[c.b + tint[2]], 255};
       putBlock(dst, x + s * tx, y + s * ty, s, c);
     }
   }
