@@ -2,37 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstddef>
-
 #include "game/art_fixture_test.h"
 #include "gofmt/gofmt.h"
-
-// The sanitizer's allocator calls a hook on every allocation; the cost of reading a choice
-// file is judged by the allocations it makes, which unlike time does not depend on the
-// machine's load.
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*,
-                                                                  std::size_t),
-                                                         void (*)(const volatile void*));
-
-namespace {
-thread_local bool body_test_counting = false;
-thread_local std::size_t body_test_allocations = 0;
-
-void bodyTestOnAllocate(const volatile void*, std::size_t) {
-  if (body_test_counting) ++body_test_allocations;
-}
-void bodyTestOnFree(const volatile void*) {}
-
-bool bodyTestCountingAvailable() {
-#if defined(__SANITIZE_ADDRESS__)
-  static const bool installed =
-      __sanitizer_install_malloc_and_free_hooks(bodyTestOnAllocate, bodyTestOnFree) != 0;
-  return installed;
-#else
-  return false;
-#endif
-}
-}  // namespace
+#include "testkit/allocations.h"
 
 namespace vellmark::game {
 namespace {
@@ -130,18 +102,22 @@ std::vector<std::uint8_t> bodyChoiceFileOf(int n) {
 
 // A file eight times as long costs about eight times as much, not sixty-four.
 TEST(BodyList, ChoiceFileCostGrowsWithItsLength) {
-  if (!bodyTestCountingAvailable())
-    GTEST_SKIP() << "allocations are counted in the sanitizer build";
+  if (!testkit::AllocationWatch::Available()) {
+    GTEST_SKIP() << "allocations are watched in the sanitizer build";
+  }
   const data::BodyList base(std::vector<data::HeroBody>{"unarmed", "swordsman"});
   auto allocationsFor = [&](int n) {
     const std::vector<std::uint8_t> file = bodyChoiceFileOf(n);
-    body_test_allocations = 0;
-    body_test_counting = true;
-    const data::BodyList out = applyBodyChoice(base, file);
-    body_test_counting = false;
+    std::size_t count = 0;
+    data::BodyList out;
+    {
+      testkit::AllocationWatch watch;
+      out = applyBodyChoice(base, file);
+      count = watch.Count();
+    }
     EXPECT_EQ(out.WeaponRows().size(), static_cast<std::size_t>(n));
     EXPECT_EQ(out.ShieldlessBodies().size(), static_cast<std::size_t>(n));
-    return body_test_allocations;
+    return count;
   };
   const std::size_t small = allocationsFor(300);
   const std::size_t large = allocationsFor(2400);

@@ -1,5 +1,6 @@
 #include "formats/res/archive.h"
 
+#include <algorithm>
 #include <ostream>
 
 #include "formats/res/index.h"
@@ -78,9 +79,19 @@ Result<FileArchive> OpenFileIndex(const std::string& path) {
   std::uint8_t header[HeaderSize] = {};
   if (length >= HeaderSize) VM_CHECK(readExactly(*f, 0, header));
   const detail::Header h = VM_TRY(detail::checkHeader(header, length));
-  Bytes registry(RecordSize * static_cast<std::size_t>(h.node_count));
-  VM_CHECK(readExactly(*f, h.reg_offset, registry));
-  detail::Index idx = VM_TRY(detail::decode(registry, h, length));
+  // Read and checked a slice at a time: a count that promises more records than are sound
+  // costs only the sound ones before the first bad one.
+  constexpr std::uint64_t kSliceRecords = 2048;
+  detail::RegistryDecoder decoder(h, length);
+  Bytes slice_bytes;
+  for (std::uint64_t done = 0; done < h.node_count;) {
+    const std::uint64_t n = std::min<std::uint64_t>(kSliceRecords, h.node_count - done);
+    slice_bytes.resize(static_cast<std::size_t>(RecordSize * n));
+    VM_CHECK(readExactly(*f, h.reg_offset + RecordSize * done, slice_bytes));
+    VM_CHECK(decoder.add(slice_bytes));
+    done += n;
+  }
+  VM_TRY(detail::Index idx, decoder.finish());
   VM_CHECK(f->close());
 
   FileArchive a;

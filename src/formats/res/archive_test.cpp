@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "formats/res/codepages.h"
+#include "testkit/allocations.h"
 #include "testkit/res_builder.h"
 #include "testkit/tempdir.h"
 
@@ -325,6 +326,55 @@ TEST(FileArchive, ReadsFromTheHostFileOnDemand) {
   // Opening a missing file passes the host's failure on.
   EXPECT_EQ(OpenFileIndex(path).error().message(), "open " + path + ": no such file or directory");
   EXPECT_EQ(Open(path).error().message(), "open " + path + ": no such file or directory");
+}
+
+// A header may declare millions of records where only a few are sound: opening costs memory
+// for the records before the first bad one, not for the declared count.
+TEST(Archive, ACorruptCountCostsOnlyTheRecordsBeforeTheFirstBadOne) {
+  if (!testkit::AllocationWatch::Available()) {
+    GTEST_SKIP() << "allocations are watched in the sanitizer build";
+  }
+  constexpr std::uint32_t kDeclared = 1u << 20;  // a registry of 32 MiB
+  struct Case {
+    const char* name;
+    std::uint32_t sound;  // sound records before the bad one
+  } cases[] = {{"first record bad", 0}, {"bad after 5000", 5000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResImage img;
+    const std::uint32_t payload = img.addPayload("p");
+    for (std::uint32_t i = 0; i < c.sound; ++i) img.nodes.push_back(resFile("f", payload, 1));
+    testkit::ResNode bad = resFile("bad", payload, 1);
+    bad.type = 7;
+    img.nodes.push_back(bad);
+    img.node_count = kDeclared;
+    Bytes bytes = img.bytes();
+    const std::size_t full = 24 + 1 + 32 * std::size_t{kDeclared};
+    // A slice of the registry read from the host, and a few hundred bytes a sound record.
+    const std::int64_t budget = (96 << 10) + 256 * std::int64_t{c.sound};
+    const std::string want = "res: node " + std::to_string(c.sound) + " has unknown type 7";
+
+    // On the host, the rest of the registry is a hole that costs no disk.
+    testkit::TempDir dir;
+    const std::string path = dir.write("big.res", bytes);
+    std::filesystem::resize_file(path, full);
+    {
+      testkit::AllocationWatch watch;
+      auto fa = OpenFileIndex(path);
+      ASSERT_FALSE(fa);
+      EXPECT_EQ(fa.error().message(), want);
+      EXPECT_LT(watch.PeakBytes(), budget);
+    }
+
+    bytes.resize(full);  // zero records: files outside the data region, all refused
+    {
+      testkit::AllocationWatch watch;
+      auto a = OpenBytes(std::move(bytes));
+      ASSERT_FALSE(a);
+      EXPECT_EQ(a.error().message(), want);
+      EXPECT_LT(watch.PeakBytes(), budget);
+    }
+  }
 }
 
 TEST(CodePages, Conversions) {

@@ -120,15 +120,13 @@ Result<Header> checkHeader(std::span<const std::uint8_t> header, std::uint64_t l
   return h;
 }
 
-Result<Index> decode(std::span<const std::uint8_t> registry, const Header& h,
-                     std::uint64_t length) {
-  const std::uint64_t count = h.node_count;
-  if (registry.size() < RecordSize * count) return errs::fail(Error(errs::ErrUnexpectedEOF));
-  Index out;
-  out.nodes.resize(static_cast<std::size_t>(count));
-  for (std::uint64_t i = 0; i < count; ++i) {
-    const std::uint8_t* p = registry.data() + RecordSize * i;
-    RawNode& n = out.nodes[static_cast<std::size_t>(i)];
+Status RegistryDecoder::add(std::span<const std::uint8_t> records) {
+  const std::uint64_t count = h_.node_count;
+  for (std::size_t at = 0; at + RecordSize <= records.size(); at += RecordSize) {
+    const std::uint64_t i = out_.nodes.size();
+    if (i >= count) return errs::fail(gofmt::sprintf("res: more than %d registry records", count));
+    const std::uint8_t* p = records.data() + at;
+    RawNode n;
     n.off = bytesio::le32(p + 4);
     n.size = bytesio::le32(p + 8);
     n.typ = bytesio::le32(p + 12);
@@ -139,16 +137,35 @@ Result<Index> decode(std::span<const std::uint8_t> registry, const Header& h,
                                          i, n.off, end, count));
       }
     } else if (n.typ == 0) {
-      if (n.off < HeaderSize || end > h.reg_offset || end > length) {
+      if (n.off < HeaderSize || end > h_.reg_offset || end > length_) {
         return errs::fail(
             gofmt::sprintf("res: node %d payload [%d, %d) outside data region [%d, %d)", i, n.off,
-                           end, HeaderSize, h.reg_offset));
+                           end, HeaderSize, h_.reg_offset));
       }
     } else {
       return errs::fail(gofmt::sprintf("res: node %d has unknown type %d", i, n.typ));
     }
     n.name = decodeName(p + 16);
+    out_.nodes.push_back(std::move(n));
   }
+  return {};
+}
+
+Result<Index> decode(std::span<const std::uint8_t> registry, const Header& h,
+                     std::uint64_t length) {
+  if (registry.size() < RecordSize * std::uint64_t{h.node_count}) {
+    return errs::fail(Error(errs::ErrUnexpectedEOF));
+  }
+  RegistryDecoder d(h, length);
+  VM_CHECK(d.add(registry.first(RecordSize * static_cast<std::size_t>(h.node_count))));
+  return d.finish();
+}
+
+Result<Index> RegistryDecoder::finish() {
+  if (out_.nodes.size() < h_.node_count) return errs::fail(Error(errs::ErrUnexpectedEOF));
+  const std::uint64_t count = h_.node_count;
+  Index out = std::move(out_);
+  out_ = Index{};
 
   // Children marked by range with a running sum, so overlapping ranges cost nothing extra.
   std::vector<std::int64_t> delta(static_cast<std::size_t>(count) + 1, 0);

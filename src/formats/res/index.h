@@ -39,6 +39,23 @@ struct Header {
 
 // Checks the 24 header bytes against the archive's length.
 Result<Header> checkHeader(std::span<const std::uint8_t> header, std::uint64_t length);
+// Decodes registry records as they arrive and indexes the tree at the end. Storage grows only
+// with records that passed their checks, so a header that declares far more records than are
+// sound costs no more than the sound ones before the first bad one.
+class RegistryDecoder {
+ public:
+  RegistryDecoder(const Header& h, std::uint64_t length) : h_(h), length_(length) {}
+  // The next whole records, in registry order.
+  Status add(std::span<const std::uint8_t> records);
+  // Once every record was added.
+  Result<Index> finish();
+
+ private:
+  Header h_;
+  std::uint64_t length_;
+  Index out_;
+};
+
 // Decodes the registry bytes and indexes the tree.
 Result<Index> decode(std::span<const std::uint8_t> registry, const Header& h, std::uint64_t length);
 
