@@ -1,0 +1,189 @@
+// The writer's checks: a world that fails one is refused before anything is written.
+#include "gofmt/gofmt.h"
+#include "sim/byteform.h"
+#include "sim/byteform_internal.h"
+
+namespace vellmark::sim::detail {
+
+using gofmt::errorf;
+
+namespace {
+
+// Whether the unit's cast or pending attack names a unit the world no longer holds.
+bool hasMissingTargetCast(const World& w, const Entity& e) {
+  auto missing = [&](EntityID id) { return indexOfEntity(w.entities, id) < 0; };
+  if (e.HasPendingAttackTarget && e.PendingAttackTargetKind == 0 &&
+      missing(e.PendingAttackTarget)) {
+    return true;
+  }
+  for (const BookCast& b : w.bookCasts) {
+    if (b.Caster == e.ID && !b.AtCell && missing(b.Target)) return true;
+  }
+  for (const ScrollCast& s : w.scrollCasts) {
+    if (s.Caster == e.ID && !s.AtCell && missing(s.Target)) return true;
+  }
+  return false;
+}
+
+std::optional<Error> bodyReferenceFault(const Entity& e) {
+  const bool refs = e.BodyReferences != std::array<std::uint32_t, 3>{};
+  if (refs && Alive(e)) return errorf("sim: body references on living actor %d", e.ID);
+  return std::nullopt;
+}
+
+std::optional<Error> nativeItemsFault(const World& w) {
+  std::optional<Error> fault;
+  eachItem(w, [&](std::uint32_t, const ItemInstance& item) {
+    if (fault || !item.Native) return;
+    if (item.Code == 0 || item.ObjectID != 0 || item.Native->Class > 3) {
+      fault = Error("sim: native Item record has no unregistered item owner");
+    }
+  });
+  return fault;
+}
+
+std::optional<Error> itemWeightsFault(const World& w) {
+  std::optional<Error> fault;
+  eachItem(w, [&](std::uint32_t ordinal, const ItemInstance& item) {
+    if (fault) return;
+    if (!item.HasWeight && item.Weight != 0) {
+      fault = errorf("sim: item %d: %w", ordinal,
+                     errorf("absent item weight has residue %d", item.Weight));
+    } else if (item.HasWeight && item.Code == 0) {
+      fault = errorf("sim: item %d: %w", ordinal, Error("empty item has explicit weight"));
+    }
+  });
+  return fault;
+}
+
+bool admitsSpellID(const World& w, std::uint16_t id) {
+  for (const SpellRule& r : w.spells) {
+    if (r.ID == id) return true;
+  }
+  return false;
+}
+
+// State that only sections or blocks of unbuilt topics carry; the form would lose it.
+std::optional<Error> unbuiltStateFault(const World& w) {
+  auto holds = [](bool held, std::string_view what) -> std::optional<Error> {
+    if (held) return notAvailable(what);
+    return std::nullopt;
+  };
+  const std::array<std::uint32_t, kPlayerSlots> zero_healing{};
+  const std::array<std::uint8_t, kPlayerSlots> zero_cast{};
+  std::optional<Error> err;
+  auto first = [&](std::optional<Error> e) {
+    if (!err && e) err = std::move(e);
+  };
+  first(holds(w.autoHealing != zero_healing, "the automatic-healing section"));
+  first(holds(w.autoCastSetting != zero_cast, "the automatic-casting section"));
+  first(holds(!w.actorTraversal.empty(), "the tactical section"));
+  first(holds(w.areaCostLive, "the area cost section"));
+  first(holds(!w.currentTerminalActors.empty(), "the current terminal actor section"));
+  first(holds(w.savedSpellGraph.has_value() || !w.savedSpellEffects.empty(),
+              "the saved spell graph section"));
+  first(holds(!w.movers.empty(), "the mover section"));
+  first(holds(!w.passiveBodies.empty(), "the passive body section"));
+  first(holds(!w.runtimeOrphans.empty(), "the runtime id section"));
+  first(holds(!w.buildingCasters.empty(), "the building caster section"));
+  first(holds(!w.removedNativeBases.empty(), "the native actor basis section"));
+  first(holds(!w.deliveries.empty(), "the spell delivery block"));
+  first(holds(w.hasSavedStructures || !w.savedStructures.empty() || !w.savedStructureCells.empty(),
+              "the saved structure block"));
+  first(holds(w.savedMotion.has_value() || !w.cellRecords.empty(), "the saved motion block"));
+  first(holds(w.savedObjects.has_value(), "the saved object block"));
+  first(holds(w.savedWorldEffects.has_value(), "the saved world-effect block"));
+  first(holds(!w.savedCellRecords.empty() || !w.savedProjectiles.empty() ||
+                  !w.savedDiaries.empty() || w.rawSessionHead != decltype(w.rawSessionHead){} ||
+                  w.rawSessionMid != decltype(w.rawSessionMid){},
+              "the carried resume-state block"));
+  first(holds(w.script && w.script->Machine, "the extended script section"));
+  for (const Structure& s : w.structures)
+    first(holds(s.Blocking, "the structure blocking section"));
+  for (const OriginalDeadRecord& d : w.originalDead) {
+    first(holds(d.Source.MaxHPPresent, "the original dead maximum health section"));
+  }
+  for (const Entity& e : w.entities) {
+    first(holds(e.PendingOrder.Kind != 0 || e.Retreat.Known, "the pending order section"));
+    first(holds(e.AdmittedBookSpell != 0, "the admitted book selection section"));
+    first(holds(e.SpeedModifier != 0, "the speed modifier section"));
+    first(holds(e.BodyReferences != std::array<std::uint32_t, 3>{}, "the body reference section"));
+    first(holds(e.FlightRun != FlightRun{}, "the flight release run section"));
+    first(holds(e.SourceBinding.TokenRow > 0xFF, "the token row section"));
+    first(holds(e.summonKey != 0, "the summon key section"));
+    first(holds(e.Purse != 0, "the entity purse section"));
+    first(holds(e.deadRank != 0, "the dead rank section"));
+    first(holds(e.KindWord != 0, "the actor kind section"));
+    first(holds(e.Book.Beyond != BookSlot{}, "the beyond-slot book section"));
+    first(holds(e.AreaHitCount != 0, "the area hit count section"));
+    first(holds(e.NativeBasis != NativeActorBasis{}, "the native actor basis section"));
+    first(holds(e.ActorLoad.Present, "actor-load records"));
+  }
+  std::size_t equipment = 0;
+  eachItem(w, [&](std::uint32_t, const ItemInstance& item) {
+    equipment += item.Equipment.Class != 0 || item.Native.has_value() || item.ObjectID != 0;
+  });
+  first(holds(equipment > 0, "game-form item records"));
+  return err;
+}
+
+}  // namespace
+
+std::optional<Error> marshalFault(const World& w) {
+  for (const Entity& e : w.entities) {
+    if (Alive(e) && hasMissingTargetCast(w, e)) {
+      return errorf("sim: actor %d retains an unresolved cast target", e.ID);
+    }
+    if (auto err = escortResidueFault(e)) return err;
+    if (auto err = bodyReferenceFault(e)) return err;
+  }
+  if (auto err = nativeItemsFault(w)) return err;
+  for (const Entity& e : w.entities) {
+    if (e.AdmittedBookSpell != 0 && !admitsSpellID(w, e.AdmittedBookSpell)) {
+      return Error("invalid admitted book selection");
+    }
+  }
+  if (auto err = pendingAttackFault(w)) return err;
+  if (w.entityIDFloor > (std::uint64_t{1} << 32)) {
+    return Error("sim: entity identity floor exceeds namespace");
+  }
+  for (const OriginalDeadRecord& d : w.originalDead) {
+    if (!d.Source.MaxHPPresent && d.Source.MaxHP != 0) {
+      return Error("sim: absent original dead maximum health carries state");
+    }
+  }
+  for (const CurrentTerminalActor& t : w.currentTerminalActors) {
+    if (indexOfEntity(w.entities, t.ID) >= 0) {
+      return errorf("sim: current terminal actor %d collides with a live entity", t.ID);
+    }
+    for (const OriginalDeadRecord& d : w.originalDead) {
+      if (d.ID == t.ID) {
+        return errorf("sim: current terminal actor %d collides with a retained dead actor", t.ID);
+      }
+    }
+  }
+  if (!w.hasSavedStructures && (!w.savedStructures.empty() || !w.savedStructureCells.empty())) {
+    return Error("sim: absent saved structure mode carries state");
+  }
+  if (!w.hasSessionClock && w.fullTick != 0) {
+    return Error("sim: session clock full counter without a clock");
+  }
+  for (const Entity& e : w.entities) {
+    if (!e.ActionClock.Known && e.ActionClock.End != 0) {
+      return Error("sim: absent action clock carries a deadline");
+    }
+  }
+  if (auto err = itemWeightsFault(w)) return err;
+  for (const Entity& e : w.entities) {
+    const FlightRun& f = e.FlightRun;
+    const bool flight_ok = f.Active ? (f.Kind == 1 || f.Kind == 3) && f.Phase <= 5
+                                    : f.Kind == 0 && f.Phase == 0 && f.Elapsed == 0;
+    if (!flight_ok) return Error("sim: invalid flight release run");
+    for (auto fault : {turnFault, strideFault}) {
+      if (auto err = fault(e)) return errorf("sim: entity %d: %w", e.ID, *err);
+    }
+  }
+  return unbuiltStateFault(w);
+}
+
+}  // namespace vellmark::sim::detail

@@ -1,0 +1,832 @@
+// The core reader: the fixed region between the header and the relation table, the whole-world
+// checks and the assembly of the decoded world.
+#include <algorithm>
+
+#include "gofmt/gofmt.h"
+#include "sim/byteform.h"
+#include "sim/byteform_internal.h"
+
+namespace vellmark::sim {
+
+using gofmt::errorf;
+using namespace detail;
+
+namespace {
+
+struct Casting {
+  std::vector<ScriptCast> casts;
+  std::vector<BookCast> books;
+  std::vector<CellEffect> effects;
+  std::vector<AttachedEffect> attached;
+  std::size_t used = 0;
+};
+
+Result<Casting> decodeCasting(ByteSpan b) {
+  const char* truncated = "sim: byte form truncated: the casting block";
+  Casting c;
+  bytesio::Reader r(b);
+  std::uint32_t casts = 0;
+  if (!r.u32(casts) || !countFits(casts, 12, r.remaining())) return failText(truncated);
+  for (std::uint32_t i = 0; i < casts; ++i) {
+    ScriptCast s;
+    std::uint8_t at = 0;
+    r.u8(s.FromX);
+    r.u8(s.FromY);
+    r.u8(s.ToX);
+    r.u8(s.ToY);
+    r.u8(s.Spell);
+    r.u16(s.Power);
+    r.u32(s.Target);
+    r.u8(at);
+    if (at > 1) return failText("sim: script cast flag is not 0 or 1");
+    s.AtUnit = at == 1;
+    c.casts.push_back(s);
+  }
+  std::uint32_t entries = 0;
+  if (!r.u32(entries) || !countFits(entries, 20, r.remaining())) return failText(truncated);
+  auto flag = [&](bool& out) {
+    std::uint8_t v = 0;
+    if (!r.u8(v) || v > 1) return false;
+    out = v == 1;
+    return true;
+  };
+  for (std::uint32_t i = 0; i < entries; ++i) {
+    std::uint8_t kind = 0;
+    if (!r.u8(kind)) return failText(truncated);
+    bool ok = true;
+    if (kind == 3) {
+      BookCast bc;
+      ok = r.can(24);
+      if (ok) {
+        r.u32(bc.Caster);
+        r.u32(bc.Target);
+        r.u16(bc.Spell);
+        r.i32(bc.X);
+        r.i32(bc.Y);
+        r.u8(bc.Remaining);
+        ok = flag(bc.AtCell);
+        r.u8(bc.Phase);
+        r.u8(bc.Progress);
+        ok = ok && flag(bc.Complete) && flag(bc.Retained);
+      }
+      c.books.push_back(bc);
+    } else if (kind == 1) {
+      CellEffect fx;
+      std::uint16_t cells = 0;
+      ok = r.can(26);
+      if (ok) {
+        r.u16(fx.Key);
+        r.u16(fx.Spell);
+        r.u16(fx.Remaining);
+        r.u32(fx.Caster);
+        ok = flag(fx.HasCaster);
+        r.u16(fx.Power);
+        r.u8(fx.Mode);
+        r.u8(fx.Phase);
+        r.u8(fx.Direction);
+        r.i32(fx.DamageMin);
+        r.i32(fx.DamageMax);
+        r.u16(cells);
+        ok = ok && r.can(2 * std::uint64_t{cells});
+        for (std::uint16_t k = 0; ok && k < cells; ++k) {
+          std::uint16_t cell = 0;
+          r.u16(cell);
+          fx.Cells.push_back(cell);
+        }
+      }
+      c.effects.push_back(std::move(fx));
+    } else if (kind == 2) {
+      AttachedEffect fx;
+      ok = r.can(19);
+      if (ok) {
+        r.u32(fx.Target);
+        r.u32(fx.Caster);
+        ok = flag(fx.HasCaster);
+        r.u16(fx.Spell);
+        r.u8(fx.Kind);
+        r.u8(fx.Mode);
+        r.i32(fx.Magnitude);
+        r.u16(fx.Remaining);
+      }
+      c.attached.push_back(fx);
+    } else {
+      return errs::fail(errorf("sim: casting entry %d has kind %d, want 1, 2 or 3", i, kind));
+    }
+    if (!ok) return failText(truncated);
+  }
+  c.used = r.pos();
+  return c;
+}
+
+struct ScriptState {
+  std::array<std::uint8_t, kPlayerSlots> formations{};
+  std::vector<CellTail> tails;
+  std::size_t used = 0;
+};
+
+Result<ScriptState> decodeScriptState(ByteSpan b) {
+  ScriptState s;
+  if (b.size() < kPlayerSlots + 4) {
+    return errs::fail(
+        errorf("sim: byte form truncated: the formation block and the cell-tail "
+               "count need %d byte(s), %d left",
+               kPlayerSlots + 4, b.size()));
+  }
+  std::copy(b.begin(), b.begin() + kPlayerSlots, s.formations.begin());
+  const std::uint64_t count = rd32(b, kPlayerSlots);
+  if (!countFits(count, 8, b.size() - kPlayerSlots - 4)) {
+    return failText("sim: byte form truncated: the cell-tail block");
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t off = kPlayerSlots + 4 + 8 * i;
+    CellTail t;
+    t.Key = rd16(b, off);
+    std::copy(b.begin() + static_cast<std::ptrdiff_t>(off + 2),
+              b.begin() + static_cast<std::ptrdiff_t>(off + 8), t.Bytes.begin());
+    if (!s.tails.empty() && t.Key <= s.tails.back().Key) {
+      return errs::fail(
+          errorf("sim: cell tail %d is at key %d, which is not past its predecessor's %d", i, t.Key,
+                 s.tails.back().Key));
+    }
+    s.tails.push_back(t);
+  }
+  s.used = kPlayerSlots + 4 + 8 * static_cast<std::size_t>(count);
+  return s;
+}
+
+Result<Decoded<std::vector<Structure>>> decodeStructures(ByteSpan b) {
+  if (b.size() < 4) {
+    return errs::fail(errorf(
+        "sim: byte form truncated: the structure count needs %d byte(s), %d left", 4, b.size()));
+  }
+  const std::uint64_t count = rd32(b, 0);
+  if (!countFits(count, 22, b.size() - 4))
+    return failText("sim: byte form truncated: the structure block");
+  std::vector<Structure> out;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t off = 4 + 22 * i;
+    Structure s;
+    s.ID = rd32(b, off);
+    s.Field42 = rd16(b, off + 4);
+    s.MaxHealth = rd16(b, off + 6);
+    s.Col = rdi32(b, off + 8);
+    s.Row = rdi32(b, off + 12);
+    s.Width = b[off + 16];
+    s.Height = b[off + 17];
+    s.Attach = rd32(b, off + 18);
+    if ((s.Width == 0) != (s.Height == 0)) {
+      return errs::fail(
+          errorf("sim: structure %d has incomplete footprint %dx%d", s.ID, s.Width, s.Height));
+    }
+    if (!out.empty() && s.ID <= out.back().ID) {
+      return errs::fail(
+          errorf("sim: structure %d is at id %d, which is not past its predecessor's %d", i, s.ID,
+                 out.back().ID));
+    }
+    out.push_back(s);
+  }
+  return Decoded<std::vector<Structure>>{std::move(out), 4 + 22 * static_cast<std::size_t>(count)};
+}
+
+// The real items of sacks, carried stacks and worn slots; they must agree with the codes the
+// fixed region projected earlier.
+Result<std::size_t> decodeItemState(ByteSpan b, std::vector<Sack>& sacks,
+                                    std::vector<std::vector<ItemStack>>& carried,
+                                    std::vector<WornSlots>& equipment,
+                                    std::vector<Entity>& entities) {
+  std::size_t off = 0;
+  auto count = [&](const char* what) -> Result<std::uint32_t> {
+    if (b.size() - off < 4) return errs::fail(errorf("sim: byte form truncated: %s", what));
+    const std::uint32_t v = rd32(b, off);
+    off += 4;
+    return v;
+  };
+  auto item = [&](std::string name) -> Result<ItemInstance> {
+    VM_TRY(auto d, decodeItemBytes(b.subspan(off), name));
+    off += d.used;
+    return std::move(d.value);
+  };
+  VM_TRY(std::uint32_t sack_count, count("the item-state sack count"));
+  if (sack_count != sacks.size()) {
+    return errs::fail(
+        errorf("sim: item state holds %d sack(s), the sack block %d", sack_count, sacks.size()));
+  }
+  for (std::size_t i = 0; i < sacks.size(); ++i) {
+    VM_TRY(std::uint32_t m, count("a sack's item-state count"));
+    if (m != sacks[i].Items.size()) {
+      return errs::fail(errorf("sim: sack %d item-state count is %d, code projection count is %d",
+                               i, m, sacks[i].Items.size()));
+    }
+    for (std::size_t k = 0; k < m; ++k) {
+      VM_TRY(ItemInstance it, item(gofmt::sprintf("sack %d item %d", i, k)));
+      if (it.Code != sacks[i].Items[k]) {
+        return errs::fail(errorf("sim: sack %d item %d has code %d, code projection has %d", i, k,
+                                 it.Code, sacks[i].Items[k]));
+      }
+      sacks[i].ItemInstances[k] = std::move(it);
+    }
+  }
+  VM_TRY(std::uint32_t units, count("the item-state entity count"));
+  if (units != entities.size()) {
+    return errs::fail(
+        errorf("sim: item state holds %d entities, the form %d", units, entities.size()));
+  }
+  for (std::size_t i = 0; i < entities.size(); ++i) {
+    VM_TRY(std::uint32_t s, count("an entity's item-state stack count"));
+    if (!countFits(s, 15, b.size() - off)) {
+      return failText("sim: byte form truncated: an entity's item-state stacks");
+    }
+    std::vector<ItemStack> stacks;
+    std::vector<std::uint16_t> expanded;
+    for (std::size_t k = 0; k < s; ++k) {
+      VM_TRY(ItemInstance it, item(gofmt::sprintf("entity %d carried stack %d", i, k)));
+      VM_TRY(std::uint32_t n, count("a carried stack's count"));
+      std::uint64_t total = expanded.size() + std::uint64_t{n};
+      if (n == 0 || total > b.size()) {
+        return errs::fail(errorf("sim: entity %d carried stack %d holds %d item(s)", i, k, n));
+      }
+      expanded.insert(expanded.end(), n, it.Code);
+      stacks.push_back({std::move(it), n});
+    }
+    std::vector<std::uint16_t> codes;
+    for (const ItemStack& p : carried[i]) codes.insert(codes.end(), p.Count, p.Item.Code);
+    std::vector<std::uint16_t> sorted_expanded = expanded, sorted_codes = codes;
+    std::sort(sorted_expanded.begin(), sorted_expanded.end());
+    std::sort(sorted_codes.begin(), sorted_codes.end());
+    if (sorted_expanded != sorted_codes) {
+      return errs::fail(
+          errorf("sim: entity %d carried item state holds %d item(s), code projection %d", i,
+                 expanded.size(), codes.size()));
+    }
+    carried[i] = std::move(stacks);
+  }
+  for (std::size_t i = 0; i < entities.size(); ++i) {
+    for (int s = 0; s < kWornSlots; ++s) {
+      VM_TRY(ItemInstance it, item(gofmt::sprintf("entity %d equipment slot %d", i, s + 1)));
+      if (it.Code != equipment[i][s].Code) {
+        return errs::fail(
+            errorf("sim: entity %d equipment slot %d has code %d, code projection has %d", i, s + 1,
+                   it.Code, equipment[i][s].Code));
+      }
+      equipment[i][s] = std::move(it);
+    }
+  }
+  if (b.size() - off < 53 * entities.size()) {
+    return failText("sim: byte form truncated: the item-state entity values");
+  }
+  for (Entity& e : entities) e.WeaponSpellSource = b[off++];
+  for (std::size_t i = 0; i < entities.size(); ++i) {
+    Entity& e = entities[i];
+    e.HealthRegeneration = rdi32(b, off);
+    e.ManaRegeneration = rdi32(b, off + 4);
+    e.RotationSpeed = rdi32(b, off + 8);
+    e.SecondaryDamage = {b[off + 12], b[off + 13], b[off + 14]};
+    if (std::any_of(b.begin() + static_cast<std::ptrdiff_t>(off + 15),
+                    b.begin() + static_cast<std::ptrdiff_t>(off + 52),
+                    [](std::uint8_t v) { return v != 0; })) {
+      return errs::fail(errorf("sim: entity %d item-state padding is not zero", i));
+    }
+    off += 52;
+  }
+  return off;
+}
+
+Result<Decoded<std::vector<ScrollCast>>> decodeScrolls(ByteSpan b, std::span<const Entity> entities,
+                                                       std::int32_t width, std::int32_t height) {
+  if (b.size() < 4) return failText("sim: truncated scroll count");
+  const std::uint64_t count = rd32(b, 0);
+  if (!countFits(count, 31, b.size() - 4)) return failText("sim: truncated scroll count");
+  std::size_t off = 4;
+  std::vector<ScrollCast> out;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (b.size() - off < 20) return failText("sim: truncated scroll count");
+    ScrollCast s;
+    s.Caster = rd32(b, off);
+    s.Target = rd32(b, off + 4);
+    s.X = rdi32(b, off + 8);
+    s.Y = rdi32(b, off + 12);
+    s.Index = rd16(b, off + 16);
+    const std::uint8_t flags = b[off + 18];
+    s.Remaining = b[off + 19];
+    off += 20;
+    if (flags > 7) return failText("sim: invalid scroll caster");
+    s.AtCell = (flags & 1) != 0;
+    s.Started = (flags & 2) != 0;
+    s.Queued = (flags & 4) != 0;
+    VM_TRY(auto item, decodeItemBytes(b.subspan(off), gofmt::sprintf("scroll %d item", i)));
+    off += item.used;
+    s.Item = std::move(item.value);
+    if (!out.empty() && s.Caster <= out.back().Caster)
+      return failText("sim: unordered scroll casters");
+    if (indexOfEntity(entities, s.Caster) < 0) return failText("sim: invalid scroll caster");
+    if (s.AtCell && (s.X < 0 || s.Y < 0 || s.X >= width || s.Y >= height)) {
+      return failText("sim: scroll outside map");
+    }
+    out.push_back(std::move(s));
+  }
+  return Decoded<std::vector<ScrollCast>>{std::move(out), off};
+}
+
+struct ScriptBlock {
+  std::array<std::int32_t, kRegisters> registers{};
+  std::array<std::uint8_t, kLatches> latches{};
+  std::uint32_t won = 0, lost = 0;
+  std::uint8_t outcome = 0;
+  std::shared_ptr<Script> script;
+  std::size_t used = 0;
+};
+
+Result<ScriptBlock> decodeScript(ByteSpan b, std::uint8_t dialect) {
+  constexpr std::size_t kHead = 1421;
+  if (b.size() < kHead) {
+    return errs::fail(errorf(
+        "sim: byte form truncated: the script section needs %d byte(s), %d left", kHead, b.size()));
+  }
+  ScriptBlock s;
+  for (int i = 0; i < kRegisters; ++i) s.registers[i] = rdi32(b, 4 * static_cast<std::size_t>(i));
+  for (int i = 0; i < kLatches; ++i) {
+    const std::uint8_t l = b[400 + static_cast<std::size_t>(i)];
+    if (l > 1) return errs::fail(errorf("sim: script latch %d is %d, want 0 or 1", i, l));
+    s.latches[i] = l;
+  }
+  s.won = rd32(b, 1400);
+  s.lost = rd32(b, 1404);
+  s.outcome = b[1408];
+  if (s.outcome > 2)
+    return errs::fail(errorf("sim: script outcome is %d, which is not defined", s.outcome));
+  const std::uint64_t checks = rd32(b, 1409), instants = rd32(b, 1413), triggers = rd32(b, 1417);
+  const std::uint64_t need = kHead + 81 * checks + 72 * instants + 60 * triggers;
+  if (checks > b.size() || instants > b.size() || triggers > b.size() || need > b.size()) {
+    return errs::fail(errorf(
+        "sim: byte form truncated: the script section needs %d byte(s), %d left", need, b.size()));
+  }
+  s.used = static_cast<std::size_t>(need);
+  if (checks + instants + triggers == 0) return s;
+  auto script = std::make_shared<Script>();
+  script->Dialect = dialect;
+  bytesio::Reader r(b, kHead);
+  auto flag = [&]() -> Result<bool> {
+    std::uint8_t v = 0;
+    r.u8(v);
+    if (v > 1) return failText("sim: script record flag is not 0 or 1");
+    return v == 1;
+  };
+  for (std::uint64_t i = 0; i < checks; ++i) {
+    ScriptCheck c;
+    r.i32(c.Op);
+    r.i32(c.Register);
+    for (std::int32_t& a : c.Args) r.i32(a);
+    r.u32(c.Unit);
+    r.u32(c.Unit2);
+    VM_TRY(c.HasUnit, flag());
+    VM_TRY(c.HasUnit2, flag());
+    r.u32(c.Group);
+    VM_TRY(c.HasGroup, flag());
+    r.u32(c.Player);
+    r.u32(c.Player2);
+    VM_TRY(c.HasPlayer, flag());
+    VM_TRY(c.HasPlayer2, flag());
+    r.u16(c.Item);
+    VM_TRY(c.HasItem, flag());
+    r.u32(c.Structure);
+    VM_TRY(c.HasStructure, flag());
+    script->Checks.push_back(c);
+  }
+  for (std::uint64_t i = 0; i < instants; ++i) {
+    ScriptInstant c;
+    r.i32(c.Op);
+    for (std::int32_t& a : c.Args) r.i32(a);
+    r.u32(c.Unit);
+    r.u32(c.Group);
+    r.u32(c.Player);
+    VM_TRY(c.HasUnit, flag());
+    VM_TRY(c.HasGroup, flag());
+    VM_TRY(c.HasPlayer, flag());
+    r.u32(c.Unit2);
+    VM_TRY(c.HasUnit2, flag());
+    r.u16(c.Item);
+    VM_TRY(c.HasItem, flag());
+    r.u32(c.Structure);
+    VM_TRY(c.HasStructure, flag());
+    script->Instants.push_back(c);
+  }
+  for (std::uint64_t i = 0; i < triggers; ++i) {
+    ScriptTrigger t;
+    for (ScriptPair& p : t.Pairs) {
+      r.i32(p.Left);
+      r.i32(p.Right);
+      r.i32(p.Cmp);
+      VM_TRY(p.Used, flag());
+    }
+    for (std::int32_t& v : t.Instants) r.i32(v);
+    VM_TRY(t.Once, flag());
+    r.i32(t.Latch);
+    script->Triggers.push_back(t);
+  }
+  s.script = std::move(script);
+  return s;
+}
+
+DeadState readDeadState(ByteSpan b, std::size_t off) {
+  return {rd32(b, off),
+          rd16(b, off + 4),
+          b[off + 6],
+          b[off + 7],
+          b[off + 8],
+          static_cast<std::int16_t>(rd16(b, off + 9)),
+          static_cast<std::int8_t>(b[off + 11])};
+}
+
+Result<std::vector<OriginalDeadRecord>> decodeOriginalDead(ByteSpan b,
+                                                           std::span<const Entity> entities) {
+  const char* bad = "sim: invalid original dead record span";
+  std::vector<OriginalDeadRecord> out;
+  for (std::size_t off = 0; off < b.size(); off += 173) {
+    OriginalDeadRecord d;
+    d.ID = rd32(b, off);
+    d.Source.Identity = rd32(b, off + 4);
+    d.Source.TerrainKey = rd32(b, off + 8);
+    d.Source.OwnerKey = rd32(b, off + 12);
+    for (std::size_t k = 0; k < 5; ++k) d.Source.References[k] = rd32(b, off + 16 + 4 * k);
+    d.Source.ArchiveIndex = rd16(b, off + 36);
+    d.Source.MapUnitID = rd16(b, off + 38);
+    d.Source.Class = b[off + 40];
+    if (b[off + 41] > 1 || b[off + 74] > 1) return failText(bad);
+    d.Source.ContainerPresent = b[off + 41] == 1;
+    d.Source.ContainerTail = {rd32(b, off + 42), rd32(b, off + 46)};
+    d.State = readDeadState(b, off + 50);
+    d.Current = readDeadState(b, off + 62);
+    DeadWeapon& h = d.HeldWeapon;
+    h.Present = b[off + 74] == 1;
+    const std::size_t w = off + 75;
+    if (!h.Present) {
+      if (std::any_of(b.begin() + static_cast<std::ptrdiff_t>(w),
+                      b.begin() + static_cast<std::ptrdiff_t>(w + 98),
+                      [](std::uint8_t v) { return v != 0; })) {
+        return failText(bad);
+      }
+    } else {
+      h.ArchiveIndex = rd16(b, w);
+      h.Cell = rd16(b, w + 2);
+      h.PackedCell = rd16(b, w + 4);
+      h.FineX = b[w + 6];
+      h.FineY = b[w + 7];
+      h.PositionU06 = rd16(b, w + 8);
+      h.TerrainKey = rd32(b, w + 10);
+      h.RuntimeID = rd32(b, w + 14);
+      h.T0C = b[w + 18];
+      h.T0E = rd16(b, w + 19);
+      h.T08 = rd32(b, w + 21);
+      h.T18 = rd16(b, w + 25);
+      h.T1C = rd32(b, w + 27);
+      h.Identity = rd32(b, w + 31);
+      h.Reference = rd32(b, w + 35);
+      h.F40 = rd16(b, w + 39);
+      h.F42 = rd16(b, w + 41);
+      h.F44 = b[w + 43];
+      h.F45 = b[w + 44];
+      h.F46 = b[w + 45];
+      h.F48 = rd16(b, w + 46);
+      h.F4A = rd16(b, w + 48);
+      h.F47 = b[w + 50];
+      std::copy(b.begin() + static_cast<std::ptrdiff_t>(w + 51),
+                b.begin() + static_cast<std::ptrdiff_t>(w + 75), h.W52.begin());
+      std::copy(b.begin() + static_cast<std::ptrdiff_t>(w + 75),
+                b.begin() + static_cast<std::ptrdiff_t>(w + 97), h.W6A.begin());
+      h.W50 = b[w + 97];
+    }
+    for (const OriginalDeadRecord& prior : out) {
+      if (prior.ID == d.ID) return failText("sim: duplicate original dead binding");
+    }
+    if (indexOfEntity(entities, d.ID) >= 0) {
+      return errs::fail(errorf("sim: terminal dead actor %d is still an entity", d.ID));
+    }
+    out.push_back(std::move(d));
+  }
+  return out;
+}
+
+// Gives each item its weight by ordinal.
+Status decodeInstanceWeights(World& w, ByteSpan b) {
+  if (b.size() % 6 != 0) return failText("sim: invalid instance-weight span");
+  std::vector<ItemInstance*> items;
+  eachItem(w, [&](std::uint32_t, ItemInstance& item) { items.push_back(&item); });
+  std::int64_t previous = -1;
+  for (std::size_t off = 0; off < b.size(); off += 6) {
+    const std::uint32_t ordinal = rd32(b, off);
+    if (static_cast<std::int64_t>(ordinal) <= previous) {
+      return failText("sim: instance-weight ordinals are not strictly increasing");
+    }
+    if (ordinal >= items.size()) {
+      return failText("sim: instance-weight ordinal is outside the item population");
+    }
+    items[ordinal]->HasWeight = true;
+    items[ordinal]->Weight = static_cast<std::int16_t>(rd16(b, off + 4));
+    previous = ordinal;
+  }
+  return {};
+}
+
+bool structureUsable(const Structure& s) {
+  if (s.Width == 0 || s.Height == 0) return false;
+  if (s.Kind >= 70 && s.Kind <= 75) return s.UseAmount > 0;
+  for (std::uint16_t k : {15, 16, 28, 29, 34, 35, 66, 76, 77}) {
+    if (s.Kind == k) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+Status unmarshalBinary(World& w0, ByteSpan form) {
+  if (form.size() < kHeaderLen) {
+    return errs::fail(errorf("sim: byte form truncated: %d byte(s), header alone is %d",
+                             form.size(), kHeaderLen));
+  }
+  const std::uint8_t version = form[0];
+  if (version != kCoreVersion && version != kOlderCoreVersion) {
+    return errs::fail(
+        errorf("sim: unknown byte form version %d, this build writes and reads %d only", version,
+               kCoreVersion));
+  }
+  Tail tail;
+  VM_TRY(ByteSpan fixed, splitTail(form, version, tail));
+  const std::size_t len = fixed.size();
+  const std::uint8_t mode_byte = fixed[29];
+  if ((mode_byte & 0x3F) > 1) {
+    return errs::fail(
+        errorf("sim: byte form names routing mode %d, which is not defined", mode_byte));
+  }
+  World out;
+  out.tick = rd64(fixed, 1);
+  out.rng.state = rd64(fixed, 9);
+  out.rng.original = (mode_byte & 0x40) != 0;
+  out.safeMode = (mode_byte & 0x80) != 0;
+  out.mode = static_cast<Mode>(mode_byte & 0x3F);
+  out.bounds = {rdi32(fixed, 17), rdi32(fixed, 21)};
+  const std::int32_t width = out.bounds.Width, height = out.bounds.Height;
+  const std::uint64_t cells = formCells(width, height);
+  const std::uint32_t grid_len = rd32(fixed, 30);
+  if (grid_len != cells) {
+    return errs::fail(errorf("sim: byte form declares %d grid cell(s), want %d for bounds %dx%d",
+                             grid_len, cells, width, height));
+  }
+  if (len - kHeaderLen < 3 * cells + kRelationBytes) {
+    return errs::fail(
+        errorf("sim: byte form truncated: %d byte(s) after a %d-byte header, and its "
+               "three planes and relation are %d",
+               len - kHeaderLen, kHeaderLen, 3 * cells + kRelationBytes));
+  }
+  const std::size_t w_cells = static_cast<std::size_t>(cells);
+  const std::optional<std::uint8_t> native =
+      tail.planes ? std::optional<std::uint8_t>(1) : std::nullopt;
+  VM_TRY(out.grid, newGrid(width, height, fixed.subspan(kHeaderLen, w_cells), native));
+  VM_TRY(out.cost,
+         newPlane(width, height, fixed.subspan(kHeaderLen + w_cells, w_cells), 8, "cost"));
+  VM_TRY(out.height,
+         newPlane(width, height, fixed.subspan(kHeaderLen + 2 * w_cells, w_cells), 0, "height"));
+  VM_TRY(out.relations, NewRelations(fixed.subspan(len - kRelationBytes)));
+
+  const std::uint64_t n = rd32(fixed, 25);
+  const std::uint64_t after_planes = len - 3 * cells - kHeaderLen;
+  if (kEntityRecordLen * n > after_planes) {
+    return errs::fail(
+        errorf("sim: byte form declares %d entities, whose records are %d byte(s), and "
+               "carries %d byte(s) after its planes",
+               n, kEntityRecordLen * n, after_planes));
+  }
+  const std::size_t records = kHeaderLen + 3 * w_cells;
+  out.entities.reserve(static_cast<std::size_t>(n));
+  for (std::size_t j = 0; j < n; ++j) {
+    RawEntity raw =
+        parseEntityRecord(fixed.subspan(records + kEntityRecordLen * j, kEntityRecordLen));
+    VM_CHECK(checkEntityRecord(raw, j, j > 0 ? &out.entities.back() : nullptr));
+    out.entities.push_back(std::move(raw.e));
+  }
+  std::vector<Entity>& entities = out.entities;
+  for (const Stride& s : tail.strides) {
+    const std::int64_t i = indexOfEntity(entities, s.id);
+    if (i < 0) return errs::fail(errorf("sim: native stride names missing actor %d", s.id));
+    Entity& e = entities[static_cast<std::size_t>(i)];
+    e.Stride = s.stride;
+    if (auto err = strideFault(e)) return errs::fail(errorf("sim: actor %d: %w", s.id, *err));
+  }
+  for (const Clock& c : tail.clocks) {
+    const std::int64_t i = indexOfEntity(entities, c.id);
+    if (i < 0) return errs::fail(errorf("sim: action clock names missing actor %d", c.id));
+    entities[static_cast<std::size_t>(i)].ActionClock = {true, c.end};
+  }
+  for (std::size_t j = 0; j < entities.size(); ++j) {
+    const Entity& e = entities[j];
+    if (e.HasKillCredit && indexOfEntity(entities, e.KillCreditSource) < 0) {
+      return errs::fail(
+          errorf("sim: entity record %d: kill-credit source %d is absent", j, e.KillCreditSource));
+    }
+    if (e.HasAttackTarget && e.AttackTargetKind == 0 &&
+        indexOfEntity(entities, e.AttackTarget) < 0) {
+      return errs::fail(
+          errorf("sim: entity record %d: an attack order on entity %d, which this form "
+                 "does not hold",
+                 j, e.AttackTarget));
+    }
+  }
+
+  // The spans at the end of the fixed region, read backwards from the relation table.
+  const std::size_t blocks = records + kEntityRecordLen * static_cast<std::size_t>(n);
+  if (len < kRelationBytes + 4 || len - kRelationBytes - 4 < blocks) {
+    return failText("sim: missing actor-load span");
+  }
+  const std::size_t load_word = len - kRelationBytes - 4;
+  const std::uint32_t load_bits = rd32(fixed, load_word);
+  const std::size_t load_len = load_bits & 0x7FFFFFFFu;
+  if (load_len > load_word - blocks) return failText("sim: invalid actor-load span");
+  const std::size_t load_start = load_word - load_len;
+  std::size_t loads_at = load_start;
+  if ((load_bits & 0x80000000u) != 0) {
+    if (load_len < 4) return failText("sim: missing source equipment prefix");
+    const std::uint64_t prefix = rd32(fixed, load_start);
+    if (prefix < 1 || prefix > load_len - 4)
+      return failText("sim: invalid source equipment prefix");
+    return errs::fail(notAvailable("source equipment records"));
+  }
+  if (load_word - loads_at > 0) {
+    if ((load_word - loads_at) % 224 != 0) return failText("sim: invalid actor-load record span");
+    return errs::fail(notAvailable("actor-load records"));
+  }
+  for (std::size_t j = 0; j < entities.size(); ++j) {
+    if (auto err = reachFault(entities[j])) {
+      return errs::fail(errorf("sim: entity record %d: %w", j, *err));
+    }
+  }
+  if (load_start < blocks + 4) return failText("sim: truncated instance-weight span");
+  const std::size_t weight_word = load_start - 4;
+  const std::uint64_t weight_len = rd32(fixed, weight_word);
+  if (weight_len % 6 != 0 || weight_len > weight_word - blocks) {
+    return failText("sim: invalid instance-weight span");
+  }
+  const std::size_t weight_start = weight_word - static_cast<std::size_t>(weight_len);
+  if (weight_start < blocks + 4) return failText("sim: missing original dead span");
+  const std::size_t dead_word = weight_start - 4;
+  const std::uint64_t dead_len = rd32(fixed, dead_word);
+  if (dead_len % 173 != 0 || dead_len > dead_word - blocks) {
+    return failText("sim: invalid original dead span");
+  }
+  const std::size_t dead_start = dead_word - static_cast<std::size_t>(dead_len);
+
+  ByteSpan rest = fixed.subspan(blocks, dead_start - blocks);
+  auto advance = [&](std::size_t used) { rest = rest.subspan(used); };
+  VM_TRY(auto routes, decodeRoutes(rest, width, height, entities));
+  advance(routes.used);
+  out.routes = std::move(routes.value);
+  VM_TRY(auto groups, decodeGroups(rest));
+  advance(groups.used);
+  out.groups = std::move(groups.value);
+  for (const Roam& r : tail.roam) {
+    auto it = std::find_if(out.groups.begin(), out.groups.end(), [&](const GroupAI& g) {
+      return g.owner == r.owner && g.group == r.group;
+    });
+    if (it == out.groups.end()) {
+      return errs::fail(errorf("sim: counter names missing Group %d/%d", r.owner, r.group));
+    }
+    it->roamCounter = r.counter;
+  }
+  for (const Entity& e : entities) {
+    if (e.ActorState == 2) return errs::fail(notAvailable("pickup completion checks"));
+  }
+  VM_TRY(auto sacks, decodeSacks(width, height, rest));
+  advance(sacks.used);
+  out.sacks = std::move(sacks.value);
+  VM_TRY(auto carried, decodeCarried(rest, entities));
+  advance(carried.used);
+  out.carried = std::move(carried.value);
+  VM_TRY(auto equipment, decodeEquipment(rest, entities));
+  advance(equipment.used);
+  out.equipment = std::move(equipment.value);
+  VM_TRY(std::size_t treasure, decodeTreasure(rest, entities));
+  advance(treasure);
+  VM_TRY(auto purses, decodePurses(rest));
+  advance(purses.used);
+  out.purses = purses.value;
+  VM_TRY(auto spells, decodeSpells(rest));
+  advance(spells.used);
+  out.spells = std::move(spells.value);
+  if (w0.rowArms) w0.rowArms(out.spells);
+  VM_TRY(auto weights, decodeItemWeights(rest));
+  advance(weights.used);
+  out.itemWeights = std::move(weights.value);
+  VM_TRY(Casting casting, decodeCasting(rest));
+  advance(casting.used);
+  for (std::size_t i = 0; i < casting.books.size(); ++i) {
+    const BookCast& b = casting.books[i];
+    const std::int64_t c = indexOfEntity(entities, b.Caster);
+    if (c < 0) return errs::fail(errorf("sim: book cast %d names absent caster %d", i, b.Caster));
+    const Entity& caster = entities[static_cast<std::size_t>(c)];
+    if (!Alive(caster)) {
+      return errs::fail(errorf("sim: book cast %d names caster %d at %d/%d, which is not alive", i,
+                               b.Caster, caster.HP, caster.MaxHP));
+    }
+  }
+  out.casts = std::move(casting.casts);
+  out.bookCasts = std::move(casting.books);
+  out.effects = std::move(casting.effects);
+  out.attached = std::move(casting.attached);
+  VM_TRY(ScriptState state, decodeScriptState(rest));
+  advance(state.used);
+  out.formations = state.formations;
+  out.cellTails = std::move(state.tails);
+  VM_TRY(auto structures, decodeStructures(rest));
+  advance(structures.used);
+  out.structures = std::move(structures.value);
+  for (std::size_t j = 0; j < entities.size(); ++j) {
+    const Entity& e = entities[j];
+    if (e.HasAttackTarget && e.AttackTargetKind == 1 &&
+        indexOfStructure(out.structures, e.AttackTarget) < 0) {
+      return errs::fail(
+          errorf("sim: entity record %d: attack names absent structure %d", j, e.AttackTarget));
+    }
+    if (e.AttackTargetKind == 1 && e.AttackPhase == 3) {
+      return errs::fail(
+          errorf("sim: entity record %d: structure attack cannot hold a weapon cast", j));
+    }
+  }
+  VM_TRY(std::size_t item_state,
+         decodeItemState(rest, out.sacks, out.carried, out.equipment, entities));
+  advance(item_state);
+  VM_TRY(auto scrolls, decodeScrolls(rest, entities, width, height));
+  advance(scrolls.used);
+  out.scrollCasts = std::move(scrolls.value);
+  const std::uint8_t dialect = w0.formGame ? w0.formGame->dialect : 0;
+  VM_TRY(ScriptBlock script, decodeScript(rest, dialect));
+  advance(script.used);
+  if (!rest.empty()) {
+    return errs::fail(
+        errorf("sim: byte form carries %d byte(s) after its script block", rest.size()));
+  }
+  out.registers = script.registers;
+  out.latches = script.latches;
+  out.won = script.won;
+  out.lost = script.lost;
+  out.outcome = script.outcome;
+  out.script = std::move(script.script);
+  out.game = w0.formGame ? *w0.formGame : newGameProfile(dialect);
+  VM_TRY(
+      out.originalDead,
+      decodeOriginalDead(fixed.subspan(dead_start, static_cast<std::size_t>(dead_len)), entities));
+  VM_CHECK(decodeInstanceWeights(
+      out, fixed.subspan(weight_start, static_cast<std::size_t>(weight_len))));
+  if (tail.planes) return errs::fail(notAvailable("game-form cell plane checks"));
+
+  out.hasSessionClock = tail.session_clock;
+  out.fullTick = tail.full_tick;
+  out.savedCellPlanes = std::move(tail.planes);
+  out.scorchedCells = std::move(tail.scorched);
+  out.entityIDFloor = tail.floor;
+  CopyCarriedInputs(out, w0);
+
+  rebuildStructureSlots(out);
+  if (auto err = pendingAttackFault(out)) return errs::fail(*err);
+  for (const UseMeta& m : tail.use_meta) {
+    const std::int64_t s = indexOfStructure(out.structures, m.id);
+    if (s < 0)
+      return errs::fail(errorf("sim: structure-use metadata has absent structure %d", m.id));
+    out.structures[static_cast<std::size_t>(s)].Kind = m.kind;
+    out.structures[static_cast<std::size_t>(s)].UseAmount = m.amount;
+  }
+  for (const StructureUse& u : tail.uses) {
+    const std::int64_t e = indexOfEntity(out.entities, u.Entity);
+    const std::int64_t s = indexOfStructure(out.structures, u.Structure);
+    const bool ok = e >= 0 && s >= 0 && Alive(out.entities[static_cast<std::size_t>(e)]) &&
+                    !out.entities[static_cast<std::size_t>(e)].OffMap &&
+                    structureUsable(out.structures[static_cast<std::size_t>(s)]);
+    if (!ok) {
+      return errs::fail(
+          errorf("sim: invalid structure-use actor/target %d/%d", u.Entity, u.Structure));
+    }
+  }
+  out.structureUses = std::move(tail.uses);
+  for (std::uint16_t c : out.scorchedCells) {
+    if ((c & 0xFF) >= width || (c >> 8) >= height) {
+      return errs::fail(errorf("sim: scorched cell %04x is outside world bounds", c));
+    }
+  }
+  w0 = std::move(out);
+  return {};
+}
+
+void CopyCarriedInputs(World& w, const World& source) {
+  w.rules = source.rules;
+  w.ghost = source.ghost;
+  w.spellCreatures = source.spellCreatures;
+  w.sourceDerive = source.sourceDerive;
+  w.mergeOperands = source.mergeOperands;
+  w.deathItems = source.deathItems;
+  w.straightCone = source.straightCone;
+  w.build = source.build;
+  w.burst = {};
+  w.burst.phases = source.burst.phases;
+  w.flightInputs = source.flightInputs;
+  w.diary = source.diary;
+  w.loadedRecord = source.loadedRecord;
+}
+
+}  // namespace vellmark::sim

@@ -1,0 +1,62 @@
+#include "sim/byteform.h"
+
+#include <gtest/gtest.h>
+
+#include "sim/byteform_internal.h"
+#include "testkit/world_builder.h"
+
+namespace vellmark::sim {
+namespace {
+
+using testkit::RichWorld;
+
+std::string formError(const Status& s) {
+  return s ? std::string("no error") : s.error().message();
+}
+
+TEST(ByteForm, RoundTripsWorldsOfBothGames) {
+  for (std::uint8_t dialect : {0, 1}) {
+    const World w = RichWorld(dialect);
+    auto form = MarshalBinary(w);
+    ASSERT_TRUE(form) << form.error().message();
+    EXPECT_EQ((*form)[0], 147);
+    World back;
+    ASSERT_TRUE(UnmarshalBinary(back, *form)) << formError(UnmarshalBinary(back, *form));
+    auto again = MarshalBinary(back);
+    ASSERT_TRUE(again) << again.error().message();
+    EXPECT_EQ(*again, *form) << int(dialect);
+    EXPECT_EQ(back.entities, w.entities);
+    EXPECT_EQ(back.routes, w.routes);
+    EXPECT_EQ(back.groups, w.groups);
+    EXPECT_EQ(back.sacks, w.sacks);
+    EXPECT_EQ(back.carried, w.carried);
+    EXPECT_EQ(back.equipment, w.equipment);
+    EXPECT_EQ(back.spells, w.spells);
+    EXPECT_EQ(back.casts, w.casts);
+    EXPECT_EQ(back.bookCasts, w.bookCasts);
+    EXPECT_EQ(back.effects, w.effects);
+    EXPECT_EQ(back.attached, w.attached);
+    EXPECT_EQ(back.scrollCasts, w.scrollCasts);
+    EXPECT_EQ(back.structures, w.structures);
+    EXPECT_EQ(back.structureUses, w.structureUses);
+    EXPECT_EQ(back.originalDead, w.originalDead);
+    EXPECT_EQ(back.cellTails, w.cellTails);
+    EXPECT_EQ(back.relations, w.relations);
+    EXPECT_EQ(back.scorchedCells, w.scorchedCells);
+    ASSERT_NE(back.script, nullptr);
+    EXPECT_EQ(back.script->Checks, w.script->Checks);
+    EXPECT_EQ(back.script->Instants, w.script->Instants);
+    EXPECT_EQ(back.script->Triggers, w.script->Triggers);
+    EXPECT_EQ(back.registers, w.registers);
+    EXPECT_EQ(back.latches, w.latches);
+    EXPECT_EQ(back.tick, w.tick);
+    EXPECT_EQ(back.rng.state, w.rng.state);
+    EXPECT_EQ(back.rng.original, w.rng.original);
+    EXPECT_EQ(back.hasSessionClock, w.hasSessionClock);
+    EXPECT_EQ(back.fullTick, w.fullTick);
+    EXPECT_EQ(back.entityIDFloor, w.entityIDFloor);
+  }
+}
+
+}  // namespace
+}  // namespace vellmark::sim
