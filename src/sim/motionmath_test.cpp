@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "sim/heading.h"
+#include "sim/profile.h"
 #include "sim/speedword.h"
 #include "sim/steprate.h"
 #include "sim/turnstep.h"
@@ -81,8 +82,10 @@ TEST(StepRate, RateLawOfBothGames) {
       {1, true, 12, 200, 200, 9, 0, 12},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(rateOf(static_cast<std::uint8_t>(c.row), c.non_ground, 8, c.speed, c.cost_from,
-                     c.cost_to, c.h_from, c.h_to),
+    EXPECT_EQ(newGameProfile(static_cast<std::uint8_t>(c.row))
+                  .rateOf(c.non_ground ? 1 : 0, 8, c.speed, static_cast<std::uint8_t>(c.cost_from),
+                          static_cast<std::uint8_t>(c.cost_to), static_cast<std::uint8_t>(c.h_from),
+                          static_cast<std::uint8_t>(c.h_to)),
               c.want)
         << "speed " << c.speed << " costs " << c.cost_from << "," << c.cost_to << " heights "
         << c.h_from << "," << c.h_to << " row " << c.row;

@@ -56,7 +56,7 @@ bool canonicalRoute(const World& w, RouteScratch& s, std::size_t row, bool with_
   a.radius = radius;
   a.kind = kind;
   a.settle = settle;
-  a.even_stop = w.game.dialect == 1;
+  a.even_stop = w.game.searchStop == 1;
   a.scan = {path.StaticScanAhead, path.DynamicScanAhead};
   const WorldProbe p{w, s, row, with_occupancy, e.Domain != 0};
   switch (detail::wavefront(p, s, a)) {

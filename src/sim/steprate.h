@@ -17,10 +17,4 @@ constexpr std::int32_t stepTicks(std::int32_t rate, bool diagonal) {
   return static_cast<std::int32_t>((t + 255) / t);
 }
 
-// The rate law of the two games: 1..63 from speed, terrain cost and slope. `slope_row` is the
-// profile's slope rule (0 first game, 1 second game).
-std::int32_t rateOf(std::uint8_t slope_row, bool non_ground, std::int32_t multiplier,
-                    std::int32_t speed, std::int32_t cost_from, std::int32_t cost_to,
-                    std::int32_t height_from, std::int32_t height_to);
-
 }  // namespace vellmark::sim

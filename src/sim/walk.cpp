@@ -29,7 +29,7 @@ bool inBounds(const World& w, std::int32_t x, std::int32_t y) {
 }
 
 // The cost a ground unit's step pays; area costs wear it down once they are built.
-std::int32_t readCost(const World& w, std::int32_t x, std::int32_t y, bool) {
+std::uint8_t readCost(const World& w, std::int32_t x, std::int32_t y, bool) {
   return w.costAt(x, y);
 }
 
@@ -114,7 +114,7 @@ void walkToward(World& w, RouteScratch& s, std::size_t row, bool walk_cycle) {
       const bool has_attack = w.entities[row].HasAttackTarget;
       restAt(w, s, row);
       // The first game gives up a plain walk too; the second leaves that to its own refusal.
-      if (refused || (!has_attack && w.game.dialect == 0)) answerRefusedPursuit(w, row, 0);
+      if (refused || (!has_attack && !w.game.nativeWalkRefusal)) answerRefusedPursuit(w, row, 0);
       return;
     }
     next = buf.short_route.front();
@@ -371,7 +371,7 @@ Rate stepRate(World& w, std::int32_t from_x, std::int32_t from_y, std::int32_t t
               std::int32_t to_y, bool cost_flag, std::size_t row) {
   Entity& e = w.entities[row];
   e.GroupSpeed = groupRateTerm(w, e.ID);
-  std::int32_t cost_from = 0, cost_to = 0, height_from = 0, height_to = 0;
+  std::uint8_t cost_from = 0, cost_to = 0, height_from = 0, height_to = 0;
   if (inBounds(w, from_x, from_y) && inBounds(w, to_x, to_y)) {
     if (e.Domain == 0) {
       cost_from = readCost(w, from_x, from_y, cost_flag);
@@ -384,8 +384,8 @@ Rate stepRate(World& w, std::int32_t from_x, std::int32_t from_y, std::int32_t t
     height_to = w.heightAt(to_x, to_y);
   }
   const std::int32_t speed = e.GroupSpeed != 0 ? e.GroupSpeed : aloneSpeed(e);
-  const std::int32_t rate = rateOf(w.game.dialect, e.Domain != 0, pathFinding(w).SpeedMultiplier,
-                                   speed, cost_from, cost_to, height_from, height_to);
+  const std::int32_t rate = w.game.rateOf(e.Domain, pathFinding(w).SpeedMultiplier, speed,
+                                          cost_from, cost_to, height_from, height_to);
   const bool diagonal = from_x != to_x && from_y != to_y;
   return {rate, stepTicks(rate, diagonal)};
 }

@@ -12,6 +12,7 @@
 #include "sim/steprate.h"
 #include "sim/stride.h"
 #include "sim/turn.h"
+#include "testkit/walk_world.h"
 
 namespace vellmark::sim {
 namespace {
@@ -19,7 +20,7 @@ namespace {
 // A world drawn as text: '#' is closed to ground units, '.' open; cost 8 everywhere.
 World walkWorld(const std::vector<std::string>& rows, std::uint8_t game = 0) {
   World w;
-  w.game.dialect = game;
+  w.game = newGameProfile(game);
   w.bounds = {static_cast<std::int32_t>(rows[0].size()), static_cast<std::int32_t>(rows.size())};
   for (const std::string& r : rows) {
     for (char c : r) w.grid.push_back(c == '#' ? 0x01 : 0x00);
@@ -481,6 +482,47 @@ TEST(Claims, ApproachCellPrefersNearestThenRowOrder) {
   // Nothing open passes the filter: no approach.
   EXPECT_FALSE(approachCell(w, *s, 0, 4, 2, 0, nullptr));
   releaseRouteScratch(std::move(s));
+}
+
+}  // namespace
+}  // namespace vellmark::sim
+
+namespace vellmark::sim {
+namespace {
+
+TEST(Walk, CorridorWorldIsDeterministic) {
+  for (std::uint8_t game : {0, 1}) {
+    const testkit::CorridorSpec spec{.side = 64, .units = 60, .game = game, .seed = 7};
+    World a = testkit::corridorWorld(spec);
+    const double blocked = testkit::blockedPercent(a);
+    EXPECT_GE(blocked, 20.0);
+    EXPECT_LE(blocked, 30.0);
+    World b = testkit::corridorWorld(spec);
+    const std::uint64_t searches_before = routeSearchCount();
+    for (int i = 0; i < 300; ++i) {
+      testkit::walkingTick(a);
+      testkit::walkingTick(b);
+    }
+    EXPECT_GT(routeSearchCount(), searches_before);
+    EXPECT_EQ(a.entities, b.entities) << "game " << int{game};
+    EXPECT_EQ(a.routes, b.routes);
+    EXPECT_EQ(testkit::walkDigest(a), testkit::walkDigest(b));
+    // The units walked: most have left their start cell, and nobody stands on a closed cell
+    // or shares a cell with another ground unit.
+    const World start = testkit::corridorWorld(spec);
+    int moved = 0;
+    std::vector<int> seen(static_cast<std::size_t>(spec.side * spec.side), 0);
+    for (std::size_t i = 0; i < a.entities.size(); ++i) {
+      const Entity& e = a.entities[i];
+      moved += e.X != start.entities[i].X || e.Y != start.entities[i].Y;
+      const auto cell = static_cast<std::size_t>(e.Y * spec.side + e.X);
+      EXPECT_EQ(a.grid[cell] & 0x01, 0) << "unit " << e.ID;
+      EXPECT_EQ(++seen[cell], 1) << "unit " << e.ID;
+      EXPECT_FALSE(strideFault(e)) << "unit " << e.ID;
+      EXPECT_FALSE(turnFault(e)) << "unit " << e.ID;
+    }
+    EXPECT_GT(moved, 50) << "game " << int{game};
+  }
 }
 
 }  // namespace

@@ -1,0 +1,57 @@
+// Stepping a mission world of walking units: a 256 x 256 map of corridors with scattered
+// blocks, units of three players walking to far goals, both games. Reports ticks a second
+// (mean over 1,024 ticks after a warm-up), the slowest tick, the route searches made and the
+// final digest of the units' walking state, which must be the same on every run.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#include "sim/route.h"
+#include "testkit/walk_world.h"
+
+namespace {
+
+using namespace vellmark;
+
+constexpr int kWarmUp = 64;
+constexpr int kMeasured = 1024;
+
+void BM_WalkingTick(benchmark::State& state) {
+  const auto game = static_cast<std::uint8_t>(state.range(0));
+  const int units = static_cast<int>(state.range(1));
+  for (auto _ : state) {
+    state.PauseTiming();
+    sim::World w = testkit::corridorWorld({.side = 256, .units = units, .game = game, .seed = 7});
+    for (int i = 0; i < kWarmUp; ++i) testkit::walkingTick(w);
+    const std::uint64_t searches_before = sim::routeSearchCount();
+    state.ResumeTiming();
+    double slowest = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kMeasured; ++i) {
+      const auto t0 = std::chrono::steady_clock::now();
+      testkit::walkingTick(w);
+      const std::chrono::duration<double> d = std::chrono::steady_clock::now() - t0;
+      slowest = std::max(slowest, d.count());
+    }
+    const std::chrono::duration<double> total = std::chrono::steady_clock::now() - start;
+    state.PauseTiming();
+    state.counters["ticks_per_s"] = kMeasured / total.count();
+    state.counters["slowest_tick_us"] = slowest * 1e6;
+    state.counters["searches"] = static_cast<double>(sim::routeSearchCount() - searches_before);
+    state.counters["blocked_pct"] = testkit::blockedPercent(w);
+    char digest[32];
+    std::snprintf(digest, sizeof digest, "%016llx",
+                  static_cast<unsigned long long>(testkit::walkDigest(w)));
+    state.SetLabel(std::string("game ") + (game == 0 ? "1" : "2") + " digest " + digest);
+    state.ResumeTiming();
+  }
+}
+
+BENCHMARK(BM_WalkingTick)
+    ->ArgsProduct({{0, 1}, {100, 500, 2000}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
