@@ -9,17 +9,55 @@ namespace {
 
 thread_local std::uint64_t search_count = 0;
 
-// The world as the wavefront sees it for one unit's search.
+// The world as the wavefront sees it for one unit's search. Worlds without game-form planes
+// and units of one cell without a game-form motion take the direct plane reads; everything else
+// goes through the general cell tests.
 struct WorldProbe {
   const World& w;
   const RouteScratch& s;
   std::size_t row;
   bool with_occupancy;
   bool uniform;
+  bool direct = false;
+  const std::uint8_t* grid = nullptr;
+  std::uint8_t mask = 0;
+  const std::int32_t* occ = nullptr;
+  std::int64_t own = -1;   // the unit's own cell, counted once in occ
+  std::int64_t held = -1;  // the other end of its stride
+
+  WorldProbe(const World& world, const RouteScratch& scratch, std::size_t r, bool with_occ)
+      : w(world), s(scratch), row(r), with_occupancy(with_occ) {
+    const Entity& e = w.entities[row];
+    uniform = e.Domain != 0;
+    const auto cells = static_cast<std::int64_t>(cellCount(w.bounds.Width, w.bounds.Height));
+    if (w.savedCellPlanes || footprintSize(e) != 1 || motionCurrent(w, e.ID) ||
+        static_cast<std::int64_t>(w.grid.size()) != cells || s.cells != cells) {
+      return;
+    }
+    direct = true;
+    grid = w.grid.data();
+    mask = domainMask(e.Domain, hasNativeStructurePlanes(w));
+    occ = s.occ.data() + (layerOf(e) == 0 ? 0 : cells);
+    if (counted(e)) {
+      own = indexIn(e.X, e.Y);
+      if (midStride(e)) {
+        const Cell h = heldCell(e);
+        held = indexIn(h.X, h.Y);
+      }
+    }
+  }
+  std::int64_t indexIn(std::int32_t x, std::int32_t y) const {
+    if (x < 0 || y < 0 || x >= w.bounds.Width || y >= w.bounds.Height) return -1;
+    return std::int64_t{y} * w.bounds.Width + x;
+  }
   std::int32_t width() const { return w.bounds.Width; }
   std::int32_t height() const { return w.bounds.Height; }
   bool open(std::int32_t x, std::int32_t y) const {
-    return sim::open(w, s, with_occupancy, row, x, y);
+    if (!direct) return sim::open(w, s, with_occupancy, row, x, y);
+    const std::int64_t i = indexIn(x, y);
+    if (i < 0 || (grid[i] & mask) != 0) return false;
+    if (!with_occupancy) return true;
+    return occ[i] - (i == own) - (i == held) == 0;
   }
   std::uint64_t enterCost(std::int32_t x, std::int32_t y) const {
     return uniform ? 2 : searchCost(w, x, y);
@@ -58,7 +96,7 @@ bool canonicalRoute(const World& w, RouteScratch& s, std::size_t row, bool with_
   a.settle = settle;
   a.even_stop = w.game.searchStop == 1;
   a.scan = {path.StaticScanAhead, path.DynamicScanAhead};
-  const WorldProbe p{w, s, row, with_occupancy, e.Domain != 0};
+  const WorldProbe p(w, s, row, with_occupancy);
   switch (detail::wavefront(p, s, a)) {
     case detail::Outcome::Failed:
       return false;
