@@ -129,8 +129,8 @@ Result<std::string> Resolver::Name(std::string_view name) const {
   if (r) return std::move(r->Rel);
   const Error& err = r.error();
   if (errs::is(err, ErrAmbiguous)) return std::unexpected(err);
-  const errs::PathError* pe = err.as<errs::PathError>();
-  if (pe != nullptr && pe->op == "resolve" && errs::is(err, errs::ErrInvalid)) {
+  // An invalid name, or a host that calls the argument invalid, is not a missing name.
+  if (err.as<errs::PathError>() != nullptr && errs::is(err, errs::ErrInvalid)) {
     return std::unexpected(err);
   }
   return slashed(name);

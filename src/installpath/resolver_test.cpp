@@ -18,6 +18,7 @@ struct FakeHost {
   std::map<std::string, std::vector<DirEntry>> dirs;
   std::map<std::string, std::string> files;
   std::map<std::string, int> reads;
+  std::map<std::string, Error> read_failures;  // folders whose listing fails so
   std::mutex mu;
 
   void add(const std::string& rel, std::string data = {}, bool dir = false) {
@@ -40,6 +41,7 @@ struct FakeHost {
     o.read = [this](const std::string& rel) -> Result<std::vector<DirEntry>> {
       std::lock_guard lock(mu);
       ++reads[rel];
+      if (auto f = read_failures.find(rel); f != read_failures.end()) return errs::fail(f->second);
       auto it = dirs.find(rel);
       if (it == dirs.end())
         return errs::fail(errs::pathError("open", "/game/" + rel, errs::ErrNotExist));
@@ -190,6 +192,42 @@ TEST(Resolver, MissingNames) {
   host.add("Data/file.txt", "x");
   EXPECT_FALSE(r.Resolve("data/file.txt/inner"));
   EXPECT_EQ(r.Name("data/file.txt/inner").value(), "data/file.txt/inner");
+}
+
+// A folder listing that fails with an invalid argument reaches the caller of Name, whatever
+// the operation that failed; other listing failures read as a missing name.
+TEST(Resolver, FolderReadFailuresThroughName) {
+  struct Case {
+    const char* name;
+    Error failure;
+    bool passed_on;
+  };
+  const Case cases[] = {
+      {"invalid argument", errs::pathError("readdirent", "/game/Bad", errs::ErrInvalid), true},
+      {"invalid argument, open", errs::pathError("open", "/game/Bad", errs::ErrInvalid), true},
+      {"permission", errs::pathError("open", "/game/Bad", errs::ErrPermission), false},
+      {"not a path failure", Error(errs::ErrInvalid), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeHost host;
+    host.add("Bad", {}, true);
+    host.read_failures.emplace("Bad", c.failure);
+    Resolver r("/game", host.ops());
+    auto name = r.Name("bad\\x.txt");
+    auto path = r.Path("bad\\x.txt");
+    if (c.passed_on) {
+      ASSERT_FALSE(name);
+      EXPECT_EQ(name.error().message(), c.failure.message());
+      EXPECT_TRUE(errs::is(name.error(), errs::ErrInvalid));
+      ASSERT_FALSE(path);
+      EXPECT_EQ(path.error().message(), c.failure.message());
+      EXPECT_EQ(r.Open("bad/x.txt").error().message(), c.failure.message());
+    } else {
+      EXPECT_EQ(name.value(), "bad/x.txt");
+      EXPECT_EQ(path.value(), "/game/bad/x.txt");
+    }
+  }
 }
 
 TEST(Resolver, MissRereadsTheFolderOnce) {
