@@ -79,9 +79,7 @@ Result<UnitDef> NewUnitDef(std::string_view name, std::span<const std::int32_t> 
         set(v, selector);
         if (selector == 1 || selector == 2) {
           return errs::fail(gofmt::sprintf(
-              "data: unit definition %q: damage selector %d routes to a field pair this "
-              "contract does not model",
-              name, selector));
+              "data: unit definition %q: damage selector %d is not supported", name, selector));
         }
         u.DamageBase = damage_min;
         u.DamageSpread = exact::wrapInt32(static_cast<std::int64_t>(damage_max) - damage_min);

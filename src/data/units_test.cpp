@@ -125,8 +125,7 @@ TEST(Units, DamageFromMinimumMaximumAndSelector) {
     auto u = NewUnitDef("Orc", cells);
     ASSERT_FALSE(u.has_value());
     EXPECT_EQ(u.error().message(), "data: unit definition \"Orc\": damage selector " +
-                                       std::to_string(selector) +
-                                       " routes to a field pair this contract does not model");
+                                       std::to_string(selector) + " is not supported");
   }
 }
 
