@@ -13,7 +13,7 @@ namespace vellmark::data {
 
 // One group as a definition, scale and mask table. It refers to the group, which must
 // outlive it.
-class DataBinTable final : public MaskTable, public ScaleTable {
+class DataBinTable final : public ItemTable {
  public:
   explicit DataBinTable(const databin::Collection& group) : group_(&group) {}
 

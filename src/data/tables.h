@@ -38,4 +38,8 @@ class MaskTable : public Collection {
   virtual std::vector<std::uint8_t> EntryRaw(int i) const = 0;
 };
 
+// An item table read as cells, material masks and scale factors at once (the second game's
+// shops read every group of data.bin this way).
+class ItemTable : public MaskTable, public ScaleTable {};
+
 }  // namespace vellmark::data
