@@ -6,11 +6,23 @@
 
 #include <memory>
 #include <optional>
+#include <ostream>
 
 #include "data/databin_tables.h"
 #include "formats/databin/databin.h"
 #include "secondshop/shop.h"
 #include "testkit/databin_builder.h"
+
+namespace vellmark::shopitem {
+// Readable failures.
+inline void PrintTo(const Item& i, std::ostream* os) {
+  *os << "{table " << int{i.Table} << " row " << i.Row << " shape " << i.Class << " material "
+      << i.Material << " spell " << i.Spell << " count " << i.Count << " price " << i.Price
+      << " effects";
+  for (const ItemEffect& e : i.effects()) *os << " " << int{e.Kind} << "/" << e.Operand;
+  *os << "}";
+}
+}  // namespace vellmark::shopitem
 
 namespace vellmark::secondshop::testing {
 
