@@ -8,7 +8,7 @@
 namespace vellmark::jsonbind {
 
 // nlohmann's message without its "[json.exception...] " prefix.
-std::string reason(const Json::parse_error& e) {
+std::string reason(const Json::exception& e) {
   std::string_view w = e.what();
   if (std::size_t close = w.find("] "); close != std::string_view::npos) w.remove_prefix(close + 2);
   return std::string(w);
@@ -55,11 +55,14 @@ Result<Json> parse(std::string_view text, Trailing trailing) {
       if (end > 0 && end < text.size()) {
         try {
           return Json::parse(text.substr(0, end));
-        } catch (const Json::parse_error&) {
+        } catch (const Json::exception&) {
         }
       }
     }
     return errs::fail("json: " + reason(first));
+  } catch (const Json::exception& e) {
+    // A number too large for any of nlohmann's number types is refused as such, not parsed.
+    return errs::fail("json: " + reason(e));
   }
 }
 

@@ -70,6 +70,7 @@ TEST(Jsonbind, Refusals) {
        "range"},
       {R"({"entries":{}})", "json: cannot unmarshal object into field entries of type array"},
       {R"([1])", "json: cannot unmarshal array into value of type object"},
+      {R"({"title":1E1111})", "json: number overflow parsing '1E1111'"},
   };
   for (const Case& c : cases) {
     auto d = readDoc(c.text);

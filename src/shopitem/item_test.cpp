@@ -131,6 +131,9 @@ TEST(ShopItemJSON, RefusesWhatItDoesNotKnow) {
       {R"({"SourceEquipment":{"Spell":{"ID":"x"}}})",
        "json: cannot unmarshal string into field SourceEquipment.Spell.ID of type integer"},
       {R"({"Code":1} x)", nullptr},
+      // Found by fuzzing: a number beyond every number type.
+      {"1111111111111111111191111111111111111111191111111111111E1111111111111111111111111111111111",
+       nullptr},
   };
   for (const Case& c : cases) {
     auto r = FromJSON(c.text);
