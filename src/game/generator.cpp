@@ -681,6 +681,9 @@ Status GeneratorDescription::validate() const {
   }
   for (std::size_t i = 0; i < pc.Heroes.size(); ++i) {
     const GeneratorHero& h = pc.Heroes[i];
+    if (h.Sex < 0 || h.Sex > 1 || h.Class < 0 || h.Class > 1) {
+      return errs::fail(gofmt::sprintf("hero %d: sex %d, class %d", i, h.Sex, h.Class));
+    }
     if (h.Neighbour &&
         (*h.Neighbour < 0 || *h.Neighbour > 3 || *h.Neighbour == static_cast<std::int64_t>(i))) {
       return errs::fail(gofmt::sprintf("hero %d: neighbour %d", i, *h.Neighbour));
@@ -831,13 +834,16 @@ Result<std::array<std::string, 4>> heroNames(const installinfo::EntrySource* src
   std::array<bool, 4> given{};
   for (std::size_t i = 0; i < d->PreCreate.Heroes.size(); ++i) {
     const GeneratorHero& h = d->PreCreate.Heroes[i];
-    const std::int64_t c = 2 * h.Sex + h.Class;
-    if (c < 0 || c > 3 || i >= 4 || given[static_cast<std::size_t>(c)]) {
+    // Bounded before the picture's number is made of them: a description built by hand has
+    // not been through validation.
+    const bool sound = i < 4 && h.Sex >= 0 && h.Sex <= 1 && h.Class >= 0 && h.Class <= 1;
+    const std::size_t c = sound ? static_cast<std::size_t>(2 * h.Sex + h.Class) : 0;
+    if (!sound || given[c]) {
       return errs::fail(gofmt::sprintf(
           "generator %s: hero %d is not one of four sex and class pictures", d->Generator, i));
     }
-    given[static_cast<std::size_t>(c)] = true;
-    out[static_cast<std::size_t>(c)] = names[i];
+    given[c] = true;
+    out[c] = names[i];
   }
   return out;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 
@@ -102,6 +103,15 @@ TEST(Generators, DecodingAndValidationRefusals) {
        "generator description kes1: 5 heroes, want 4"},
       {"neighbour", [](Json& j) { j["pre-create"]["heroes"][2]["neighbour"] = 2; }, "",
        "generator description kes1: hero 2: neighbour 2"},
+      {"sex 2", [](Json& j) { j["pre-create"]["heroes"][1]["sex"] = 2; }, "",
+       "generator description kes1: hero 1: sex 2, class 1"},
+      {"largest sex",
+       [](Json& j) {
+         j["pre-create"]["heroes"][0]["sex"] = std::numeric_limits<std::int64_t>::max();
+       },
+       "", "generator description kes1: hero 0: sex 9223372036854775807, class 0"},
+      {"class -1", [](Json& j) { j["pre-create"]["heroes"][3]["class"] = -1; }, "",
+       "generator description kes1: hero 3: sex 1, class -1"},
       {"command order",
        [](Json& j) {
          auto& c = j["detail"]["commands"];
@@ -240,6 +250,23 @@ TEST(HeroNames, Refusals) {
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().message(),
             "generator kes1: hero 3 is not one of four sex and class pictures");
+
+  // A description made by hand, never validated: values at the ends of their range are
+  // refused, not multiplied.
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  const std::pair<std::int64_t, std::int64_t> extremes[] = {{kMax, 0}, {kMin, 1}, {0, kMax},
+                                                            {1, kMin}, {0, 2},    {-1, 3}};
+  for (const auto& [sex, cls] : extremes) {
+    GeneratorDescription odd = *generatorNamed("kes1");
+    odd.PreCreate.Heroes[2].Sex = sex;
+    odd.PreCreate.Heroes[2].Class = cls;
+    for (GeneratorHero& h : odd.PreCreate.Heroes) h.NameLine = 20;
+    auto r = heroNames(&src, {}, &odd);
+    ASSERT_FALSE(r) << sex << " " << cls;
+    EXPECT_EQ(r.error().message(),
+              "generator kes1: hero 2 is not one of four sex and class pictures");
+  }
 
   EXPECT_EQ(chargenTextAt(nullptr, "t.txt", 0).error().message(), "t.txt slot 0 is absent");
   const TextTable t{{"a", "", "c"}};
