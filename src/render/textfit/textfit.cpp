@@ -2,40 +2,13 @@
 
 #include <vector>
 
+#include "unitext/unitext.h"
+
 namespace vellmark::textfit {
 
 namespace {
 
 constexpr std::string_view kEllipsis = "...";
-
-// The length of the UTF-8 sequence starting at s[i]; an invalid byte counts as one character.
-std::size_t charLength(std::string_view s, std::size_t i) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  std::size_t n = 0;
-  unsigned min = 0;
-  if (b < 0x80) return 1;
-  if ((b & 0xE0) == 0xC0) {
-    n = 2;
-    min = 0x80;
-  } else if ((b & 0xF0) == 0xE0) {
-    n = 3;
-    min = 0x800;
-  } else if ((b & 0xF8) == 0xF0) {
-    n = 4;
-    min = 0x10000;
-  } else {
-    return 1;
-  }
-  if (i + n > s.size()) return 1;
-  unsigned cp = b & (0x7F >> n);
-  for (std::size_t k = 1; k < n; ++k) {
-    const auto c = static_cast<unsigned char>(s[i + k]);
-    if ((c & 0xC0) != 0x80) return 1;
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 1;
-  return n;
-}
 
 std::vector<std::size_t> boundaries(std::string_view text, std::int64_t cut_at) {
   std::vector<std::size_t> b;
@@ -44,7 +17,11 @@ std::vector<std::size_t> boundaries(std::string_view text, std::int64_t cut_at) 
     for (std::size_t i = 0; i <= text.size(); ++i) b.push_back(i);
     return b;
   }
-  for (std::size_t i = 0; i < text.size(); i += charLength(text, i)) b.push_back(i);
+  // An invalid byte counts as one character.
+  for (std::size_t i = 0; i < text.size();
+       i += static_cast<std::size_t>(unitext::decodeRune(text.substr(i)).width)) {
+    b.push_back(i);
+  }
   b.push_back(text.size());
   return b;
 }
