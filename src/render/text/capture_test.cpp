@@ -5,34 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "render/text/testglyph.h"
+
 namespace vellmark::text {
 namespace {
 
-// A glyph from rows: '.' unpainted, a hex digit a painted pixel of that level.
-Glyph capGlyph(const std::vector<std::string>& rows, int advance, bool coverage = false) {
-  Glyph g;
-  g.Height = static_cast<int>(rows.size());
-  g.Width = rows.empty() ? 0 : static_cast<int>(rows[0].size());
-  for (const std::string& row : rows) {
-    for (const char ch : row) {
-      if (ch == '.') {
-        g.Pixels.push_back(Pixel{});
-      } else {
-        const int v = ch <= '9' ? ch - '0' : ch - 'a' + 10;
-        g.Pixels.push_back(Pixel{static_cast<std::uint8_t>(v), true});
-      }
-    }
-  }
-  g.Advance = advance;
-  g.CoverageLevels = coverage;
-  return g;
-}
+using testing::GlyphRows;
 
 // A font whose "!" (byte 33) is a 2x2 glyph with one unpainted corner.
 Font capFont(bool coverage = false) {
   Font f;
-  f.Glyphs.push_back(capGlyph({"..", ".."}, 2));
-  f.Glyphs.push_back(capGlyph({"f7", "f."}, 2, coverage));
+  f.Glyphs.push_back(GlyphRows({"..", ".."}, 2));
+  f.Glyphs.push_back(GlyphRows({"f7", "f."}, 2, coverage));
   return f;
 }
 
@@ -155,7 +139,7 @@ TEST_F(Capture, RecordNestsAndRestores) {
 }
 
 TEST_F(Capture, NativeColorRules) {
-  const Glyph g = capGlyph({"f7"}, 2);
+  const Glyph g = GlyphRows({"f7"}, 2);
   DrawCall call;
   call.Glyph = &g;
   call.Color = Color{150, 90, 30, 255};
@@ -180,7 +164,7 @@ TEST_F(Capture, NativeColorRules) {
 }
 
 TEST_F(Capture, TintSinceComposesOnlyOverWhollyCoveredCalls) {
-  const Glyph g = capGlyph({"f.", ".f"}, 2);
+  const Glyph g = GlyphRows({"f.", ".f"}, 2);
   DrawCall in;
   in.Glyph = &g;
   DrawCall out = in;
@@ -207,7 +191,7 @@ TEST_F(Capture, TintSinceComposesOnlyOverWhollyCoveredCalls) {
 }
 
 TEST_F(Capture, UnderlayRefreshesOnlyFullRecords) {
-  const Glyph g = capGlyph({"f.", ".f"}, 2);
+  const Glyph g = GlyphRows({"f.", ".f"}, 2);
   DrawCall full;
   full.Glyph = &g;
   full.X = 1;
@@ -224,7 +208,7 @@ TEST_F(Capture, UnderlayRefreshesOnlyFullRecords) {
 }
 
 TEST_F(Capture, ShiftAndScaleEditWithCaptureOff) {
-  const Glyph g = capGlyph({"ff", "ff"}, 2);
+  const Glyph g = GlyphRows({"ff", "ff"}, 2);
   DrawCall a;
   a.Glyph = &g;
   a.X = 10;

@@ -5,35 +5,19 @@
 #include <string>
 #include <vector>
 
+#include "render/text/testglyph.h"
+
 namespace vellmark::text {
 namespace {
 
-// A glyph from rows of characters: '.' unpainted, a hex digit a painted pixel of that level.
-Glyph glyph(const std::vector<std::string>& rows, int advance, bool coverage = false) {
-  Glyph g;
-  g.Height = static_cast<int>(rows.size());
-  g.Width = rows.empty() ? 0 : static_cast<int>(rows[0].size());
-  for (const std::string& row : rows) {
-    for (const char ch : row) {
-      if (ch == '.') {
-        g.Pixels.push_back(Pixel{});
-      } else {
-        const int v = ch <= '9' ? ch - '0' : ch - 'a' + 10;
-        g.Pixels.push_back(Pixel{static_cast<std::uint8_t>(v), true});
-      }
-    }
-  }
-  g.Advance = advance;
-  g.CoverageLevels = coverage;
-  return g;
-}
+using testing::GlyphRows;
 
 // A font whose glyph i (byte 32 + i) is a 1x1 dot; n glyphs in all.
 Font dots(int n, std::int64_t selector) {
   Font f;
   f.Spacing = 0;
   f.Selector = selector;
-  for (int i = 0; i < n; ++i) f.Glyphs.push_back(glyph({"f"}, 1));
+  for (int i = 0; i < n; ++i) f.Glyphs.push_back(GlyphRows({"f"}, 1));
   return f;
 }
 
@@ -85,9 +69,9 @@ TEST(Font, GlyphIndexWithAndWithoutTheRemap) {
 TEST(Font, PenWalk) {
   Font f;
   f.Spacing = 2;
-  f.Glyphs.push_back(glyph(std::vector<std::string>(9, "..."), 3));  // space, 9 rows high
-  f.Glyphs.push_back(glyph({"1"}, 4));                               // '!'
-  f.Glyphs.push_back(glyph({"1"}, -5));                              // '"' steps back
+  f.Glyphs.push_back(GlyphRows(std::vector<std::string>(9, "..."), 3));  // space, 9 rows high
+  f.Glyphs.push_back(GlyphRows({"1"}, 4));                               // '!'
+  f.Glyphs.push_back(GlyphRows({"1"}, -5));                              // '"' steps back
   EXPECT_EQ(f.Advance(" "), 3 + 2 + 4);
   EXPECT_EQ(f.Advance("\x01"), 9);  // control bytes walk as the space
   EXPECT_EQ(f.Advance("!!"), 12);
@@ -97,9 +81,9 @@ TEST(Font, PenWalk) {
 TEST(Font, MeasureCountsInkPastTheAdvance) {
   Font f;
   f.Spacing = 0;
-  f.Glyphs.push_back(glyph({"..", ".."}, 2));
-  f.Glyphs.push_back(glyph({"....1", "....."}, 1));    // '!' inks column 4
-  f.Glyphs.push_back(glyph({"1", "1", "1", "1"}, 1));  // '"' is the tallest glyph
+  f.Glyphs.push_back(GlyphRows({"..", ".."}, 2));
+  f.Glyphs.push_back(GlyphRows({"....1", "....."}, 1));    // '!' inks column 4
+  f.Glyphs.push_back(GlyphRows({"1", "1", "1", "1"}, 1));  // '"' is the tallest glyph
   EXPECT_EQ(f.Advance("!"), 1);
   EXPECT_EQ(f.Measure("!"), (std::pair<std::int64_t, int>{5, 4}));
   EXPECT_EQ(f.Measure("!!"), (std::pair<std::int64_t, int>{6, 4}));
@@ -111,9 +95,9 @@ TEST(Font, MeasureCountsInkPastTheAdvance) {
 TEST(Font, PaintsAKnownStringToKnownPixels) {
   Font f;
   f.Spacing = 1;
-  f.Glyphs.push_back(glyph({"."}, 1));
-  f.Glyphs.push_back(glyph({"f.", ".5"}, 2));
-  f.Glyphs.push_back(glyph({"0", "f"}, 1));
+  f.Glyphs.push_back(GlyphRows({"."}, 1));
+  f.Glyphs.push_back(GlyphRows({"f.", ".5"}, 2));
+  f.Glyphs.push_back(GlyphRows({"0", "f"}, 1));
   image::RGBA dst = image::RGBA::make(6, 3);
   const Color bg{9, 9, 9, 255};
   for (int y = 0; y < 3; ++y)
@@ -164,8 +148,8 @@ TEST(Font, DrawModes) {
   };
   for (const Case& k : cases) {
     Font f;
-    f.Glyphs.push_back(glyph({"."}, 1));
-    f.Glyphs.push_back(glyph({std::string(1, k.level)}, 1, k.coverage));
+    f.Glyphs.push_back(GlyphRows({"."}, 1));
+    f.Glyphs.push_back(GlyphRows({std::string(1, k.level)}, 1, k.coverage));
     image::RGBA dst = image::RGBA::make(1, 1);
     dst.set(0, 0, under);
     f.paint(dst, "!", 0, 0, k.mode, c);
@@ -175,8 +159,8 @@ TEST(Font, DrawModes) {
 
 TEST(Font, ShortPixelListsAndClipping) {
   Font f;
-  f.Glyphs.push_back(glyph({"."}, 1));
-  Glyph g = glyph({"ff", "ff", "ff"}, 2);
+  f.Glyphs.push_back(GlyphRows({"."}, 1));
+  Glyph g = GlyphRows({"ff", "ff", "ff"}, 2);
   g.Pixels.resize(3);  // the first row and one pixel of the second
   f.Glyphs.push_back(g);
   image::RGBA dst = image::RGBA::make(2, 3);

@@ -5,28 +5,20 @@
 #include <string>
 #include <vector>
 
+#include "render/text/testglyph.h"
+
 namespace vellmark::textsmooth {
 namespace {
 
 using text::Color;
 using text::DrawCall;
-
-text::Glyph fateGlyph(const std::vector<std::string>& rows) {
-  text::Glyph g;
-  g.Height = static_cast<int>(rows.size());
-  g.Width = static_cast<int>(rows[0].size());
-  for (const std::string& row : rows) {
-    for (const char ch : row) g.Pixels.push_back(text::Pixel{15, ch != '.'});
-  }
-  g.Advance = g.Width;
-  return g;
-}
+using text::testing::GlyphRows;
 
 // A font whose "a" draws the given glyph and whose space is blank.
 text::Font fateFont(const text::Glyph& a) {
   text::Font f;
   f.Glyphs.resize(0x61 - 32 + 1);
-  f.Glyphs[0] = fateGlyph({"..", ".."});
+  f.Glyphs[0] = GlyphRows({"..", ".."});
   f.Glyphs[0x61 - 32] = a;
   return f;
 }
@@ -63,7 +55,7 @@ TEST(Fate, EmptyBlankHiddenRepeatUnrecorded) {
   EXPECT_TRUE(Settle(pic, {}).empty());
   EXPECT_EQ(pic, before);
 
-  const text::Font f = fateFont(fateGlyph({"ff", "ff"}));
+  const text::Font f = fateFont(GlyphRows({"ff", "ff"}));
   std::vector<DrawCall> calls = text::Record([&] {
     f.DrawFlat(pic, " ", 0, 0, kRed);
     f.DrawFlat(pic, "a", 2, 0, kRed);
@@ -87,7 +79,7 @@ TEST(Fate, EmptyBlankHiddenRepeatUnrecorded) {
 }
 
 TEST(Fate, OverdrawnTexts) {
-  const text::Font f = fateFont(fateGlyph({"ff..", "ff.."}));
+  const text::Font f = fateFont(GlyphRows({"ff..", "ff.."}));
   image::RGBA pic = fateFilled(12, 4, kWhite);
   const std::vector<DrawCall> calls = text::Record([&] {
     f.DrawFlat(pic, "a", 0, 0, kRed);  // wholly covered below
@@ -107,7 +99,7 @@ TEST(Fate, OverdrawnTexts) {
 }
 
 TEST(Fate, StackedTextsAndSettle) {
-  const text::Font f = fateFont(fateGlyph({"ff"}));
+  const text::Font f = fateFont(GlyphRows({"ff"}));
   image::RGBA pic = fateFilled(4, 1, kWhite);
   const std::vector<DrawCall> calls = text::Record([&] {
     f.DrawFlat(pic, "a", 0, 0, kRed);
@@ -130,7 +122,7 @@ TEST(Fate, StackedTextsAndSettle) {
 }
 
 TEST(Fate, ReadBackPixelsAlteredAfterDrawing) {
-  const text::Font f = fateFont(fateGlyph({"ff", "ff"}));
+  const text::Font f = fateFont(GlyphRows({"ff", "ff"}));
   image::RGBA pic = fateFilled(4, 4, kWhite);
   const std::vector<DrawCall> calls = text::Record([&] { f.DrawFlat(pic, "a", 1, 1, kRed); });
   image::RGBA one = pic;
@@ -154,7 +146,7 @@ TEST(Fate, ReadBackPixelsAlteredAfterDrawing) {
 }
 
 TEST(Fate, UnsureOracle) {
-  const text::Glyph g = fateGlyph({"ff"});
+  const text::Glyph g = GlyphRows({"ff"});
   DrawCall call;
   call.Glyph = &g;
   call.Color = kRed;
@@ -171,7 +163,7 @@ TEST(Fate, UnsureOracle) {
 }
 
 TEST(Fate, TextUnderATranslucentBox) {
-  const text::Glyph g = fateGlyph({"f.f"});
+  const text::Glyph g = GlyphRows({"f.f"});
   DrawCall call;
   call.Glyph = &g;
   call.Color = kRed;
@@ -193,7 +185,7 @@ TEST(Fate, TextUnderATranslucentBox) {
 }
 
 TEST(Fate, TextOnATranslucentLayer) {
-  const text::Glyph g = fateGlyph({"f"});
+  const text::Glyph g = GlyphRows({"f"});
   DrawCall call;
   call.Glyph = &g;
   call.Color = kRed;
@@ -221,7 +213,7 @@ TEST(Fate, TextOnATranslucentLayer) {
 }
 
 TEST(Fate, ScaledCallsAnswerOverWholeBlocks) {
-  const text::Glyph g = fateGlyph({"ff"});
+  const text::Glyph g = GlyphRows({"ff"});
   DrawCall call;
   call.Glyph = &g;
   call.Color = kRed;

@@ -5,24 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "render/text/testglyph.h"
+
 namespace vellmark::textsmooth {
 namespace {
 
-// A glyph from rows: '.' unpainted, a hex digit a painted pixel of that level.
-text::Glyph smoothGlyph(const std::vector<std::string>& rows, bool coverage = false) {
-  text::Glyph g;
-  g.Height = static_cast<int>(rows.size());
-  g.Width = static_cast<int>(rows[0].size());
-  for (const std::string& row : rows) {
-    for (const char ch : row) {
-      const int v = ch == '.' ? 0 : ch <= '9' ? ch - '0' : ch - 'a' + 10;
-      g.Pixels.push_back(text::Pixel{static_cast<std::uint8_t>(v), ch != '.'});
-    }
-  }
-  g.Advance = g.Width;
-  g.CoverageLevels = coverage;
-  return g;
-}
+using text::testing::GlyphRows;
 
 text::DrawCall callAt(const text::Glyph& g, std::int64_t x, std::int64_t y, text::Color c) {
   text::DrawCall call;
@@ -64,7 +52,7 @@ TEST(Smooth, TargetRectRoundsHalvesAway) {
 }
 
 TEST(Smooth, LonePixelAtScaleOne) {
-  const text::Glyph g = smoothGlyph({"...", ".f.", "..."});
+  const text::Glyph g = GlyphRows({"...", ".f.", "..."});
   image::RGBA dst = image::RGBA::make(5, 5);
   Cache cache;
   const image::Rect r = cache.Composite(&dst, {callAt(g, 1, 1, {255, 255, 255, 255})}, 1, 0, 0);
@@ -79,7 +67,7 @@ TEST(Smooth, LonePixelAtScaleOne) {
 }
 
 TEST(Smooth, SolidInteriorAndOpaqueDots) {
-  const text::Glyph g = smoothGlyph({"fff", "fff", "fff"});
+  const text::Glyph g = GlyphRows({"fff", "fff", "fff"});
   image::RGBA dst = image::RGBA::make(3, 3);
   Cache cache;
   cache.Composite(&dst, {callAt(g, 0, 0, {10, 20, 30, 255})}, 1, 0, 0);
@@ -89,7 +77,7 @@ TEST(Smooth, SolidInteriorAndOpaqueDots) {
 }
 
 TEST(Smooth, WhatIsSkipped) {
-  const text::Glyph g = smoothGlyph({"ff", "ff"});
+  const text::Glyph g = GlyphRows({"ff", "ff"});
   Cache cache;
   image::RGBA dst = image::RGBA::make(8, 8);
   // Colour alpha 0: an empty plan; a tiny scale: an empty target; an absent glyph.
@@ -105,7 +93,7 @@ TEST(Smooth, WhatIsSkipped) {
 }
 
 TEST(Smooth, ClipMaskAndSharedPlans) {
-  const text::Glyph g = smoothGlyph({"ffff", "ffff"});
+  const text::Glyph g = GlyphRows({"ffff", "ffff"});
   Cache cache;
   image::RGBA clipped = image::RGBA::make(8, 4);
   text::DrawCall half = callAt(g, 0, 0, {255, 255, 255, 255});
@@ -131,7 +119,7 @@ TEST(Smooth, ClipMaskAndSharedPlans) {
 }
 
 TEST(Smooth, RasterColoursAreNeverCached) {
-  const text::Glyph g = smoothGlyph({"f"});
+  const text::Glyph g = GlyphRows({"f"});
   text::DrawCall call = callAt(g, 0, 0, {255, 255, 255, 255});
   call.RasterColors = {{10, 20, 30, 255}};
   Cache cache;
@@ -153,7 +141,7 @@ TEST(Smooth, PartialDotsBlend) {
 TEST(Smooth, CoverageGlyphsBlendByLevel) {
   // Level 7 of a coverage glyph: (7 + 1) / 16 of coverage and of colour; the colour per
   // coverage comes back whole.
-  const text::Glyph g = smoothGlyph({"777", "777", "777"}, true);
+  const text::Glyph g = GlyphRows({"777", "777", "777"}, text::testing::BoxAdvance, true);
   image::RGBA dst = image::RGBA::make(3, 3);
   Cache cache;
   cache.Composite(&dst, {callAt(g, 0, 0, {200, 100, 50, 255})}, 1, 0, 0);
