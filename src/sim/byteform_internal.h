@@ -78,6 +78,11 @@ std::size_t actorLoadLen(const World& w);
 
 Error notAvailable(std::string_view what);
 
+// The deepest nesting of sections a reader follows: one of each version.
+inline constexpr int kMaxSectionNesting = 52;
+// unmarshalForm as if `depth` sections were already open on this thread.
+Status unmarshalFormAtDepth(World& w, ByteSpan form, bool proven, int depth);
+
 // The writer's checks: none, or the first refusal.
 std::optional<Error> marshalFault(const World& w);
 

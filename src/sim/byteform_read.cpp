@@ -366,6 +366,35 @@ RawEntity parseEntityRecord(ByteSpan r) {
   sb.GroupOwnerSlot = u16();
   raw.resolved = u8();
   sb.GroupOwnerResolved = raw.resolved != 0;
+  switch (raw.attack_tag) {
+    case 1:
+    case 2:
+      e.HasAttackTarget = true;
+      e.AttackTargetKind = static_cast<AttackTargetKind>(raw.attack_tag - 1);
+      break;
+    case 3:
+      e.HasAttackTarget = e.AcquirePursuit = true;
+      break;
+    case 4:
+      e.HasAttackTarget = e.PursuitIdle = true;
+      break;
+    default:
+      break;
+  }
+  switch (raw.target_tag) {
+    case 1:
+      e.HasTarget = true;
+      break;
+    case 2:
+    case 3:
+      e.HasPendingAttackTarget = true;
+      e.PendingAttackTargetKind = static_cast<AttackTargetKind>(raw.target_tag - 2);
+      e.PendingAttackTarget = static_cast<EntityID>(e.TargetX);
+      e.TargetX = 0;
+      break;
+    default:
+      break;
+  }
   return raw;
 }
 
@@ -390,24 +419,9 @@ Status checkEntityRecord(RawEntity& raw, std::size_t j, const Entity* previous) 
   auto wrapRecord = [&](const Error& err) {
     return errs::fail(errorf("sim: entity record %d: %w", j, err));
   };
-  switch (raw.attack_tag) {
-    case 0:
-      break;
-    case 1:
-    case 2:
-      e.HasAttackTarget = true;
-      e.AttackTargetKind = static_cast<AttackTargetKind>(raw.attack_tag - 1);
-      break;
-    case 3:
-      e.HasAttackTarget = e.AcquirePursuit = true;
-      break;
-    case 4:
-      e.HasAttackTarget = e.PursuitIdle = true;
-      break;
-    default:
-      return errs::fail(
-          errorf("sim: entity record %d: attack target tag is %d, want 0, 1, 2, 3 or 4", j,
-                 raw.attack_tag));
+  if (raw.attack_tag > 4) {
+    return errs::fail(errorf("sim: entity record %d: attack target tag is %d, want 0, 1, 2, 3 or 4",
+                             j, raw.attack_tag));
   }
   if (raw.hits > 3) {
     return errs::fail(errorf(
@@ -442,24 +456,12 @@ Status checkEntityRecord(RawEntity& raw, std::size_t j, const Entity* previous) 
     return errs::fail(
         errorf("sim: entity record %d: movement domain is %d, which is not defined", j, e.Domain));
   }
-  switch (raw.target_tag) {
-    case 0:
-      break;
-    case 1:
-      e.HasTarget = true;
-      break;
-    case 2:
-    case 3:
-      if (e.TargetY != 0)
-        return failText("sim: pending attack carries a second destination operand");
-      e.HasPendingAttackTarget = true;
-      e.PendingAttackTargetKind = static_cast<AttackTargetKind>(raw.target_tag - 2);
-      e.PendingAttackTarget = static_cast<EntityID>(e.TargetX);
-      e.TargetX = 0;
-      break;
-    default:
-      return errs::fail(errorf("sim: entity record %d: destination tag is %d, want 0, 1, 2 or 3", j,
-                               raw.target_tag));
+  if ((raw.target_tag == 2 || raw.target_tag == 3) && e.TargetY != 0) {
+    return failText("sim: pending attack carries a second destination operand");
+  }
+  if (raw.target_tag > 3) {
+    return errs::fail(errorf("sim: entity record %d: destination tag is %d, want 0, 1, 2 or 3", j,
+                             raw.target_tag));
   }
   constexpr int kStallLimit = 16;
   if (e.Stall >= kStallLimit) {

@@ -239,9 +239,39 @@ bool marshalsTo(const World& w, ByteSpan form, bool proven) {
   return same;
 }
 
+namespace {
+
+// How many sections deep the reader on this thread is. Rules that admit any inner version let
+// a form nest sections without end; past the number of sections a writer can produce, the
+// outer reader refuses the form.
+thread_local int section_depth = 0;
+
+struct SectionDepth {
+  SectionDepth() { ++section_depth; }
+  ~SectionDepth() { --section_depth; }
+};
+
+}  // namespace
+
+namespace detail {
+
+Status unmarshalFormAtDepth(World& w, ByteSpan form, bool proven, int depth) {
+  const int saved = section_depth;
+  section_depth = depth;
+  Status st = unmarshalForm(w, form, proven);
+  section_depth = saved;
+  return st;
+}
+
+}  // namespace detail
+
 Status unmarshalForm(World& w, ByteSpan form, bool proven) {
   if (!form.empty()) {
-    if (const FormWrapper* row = formWrapperOf(form[0])) return row->decode(w, form, proven);
+    if (const FormWrapper* row = formWrapperOf(form[0])) {
+      if (section_depth >= detail::kMaxSectionNesting) return errs::fail(row->refusal);
+      SectionDepth guard;
+      return row->decode(w, form, proven);
+    }
   }
   if (form.empty() || form[0] == kCoreVersion) return unmarshalBinary(w, form);
   return errs::fail(

@@ -72,11 +72,10 @@ Status constructCarriers(World&, bool) {
 }
 
 std::optional<Error> attackFault(const Entity& e) {
-  if (!e.HasAttackTarget && !e.HasPendingAttackTarget && e.AttackPhase == 0 &&
-      e.AttackCountdown == 0) {
+  if (!e.HasAttackTarget && e.AttackPhase == 0 && e.AttackCountdown == 0) {
     return std::nullopt;
   }
-  return notYet("attack checks");
+  return notYet("the attack cycle's checks");
 }
 
 bool canAttackStructure(const World&, const Entity&, const Structure&) {
