@@ -79,6 +79,7 @@ TEST(SecondShopValues, ProductsKeysAndPrices) {
   };
   const Case cases[] = {
       {"plain", fine_sword, std::nullopt, 600},
+      {"half rounds up", gear(kWeapons, 1, 2, 0), std::nullopt, 113},  // 100 x 1.125 + 0.5
       {"points markup", sword, std::vector<ItemEffect>{{2, 0, 4}}, 100 + 404},
       {"fixed price", sword, std::vector<ItemEffect>{{2, 0, 4}, {1, 0, 777}}, 777},
       {"fixed price capped", sword, std::vector<ItemEffect>{{1, 0, 30'000'000}}, 19'999'999},

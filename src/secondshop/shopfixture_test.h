@@ -50,7 +50,8 @@ inline std::vector<std::int32_t> gearCells(std::int32_t price, std::int32_t slot
 }
 
 // The shop's tables over:
-//   shapes 0..6: price factor 1 (shape 0), 3 (shape 1), 1 (others); level factor 2
+//   shapes 0..6: price factor 1 (shape 0), 3 (shape 1), 1.125 (shape 2), 1 (others); level
+//   factor 2
 //   materials 0..15: price factor 1 (0), 2 (1), 1 (others); level factor 1 (0), 5 (1), 1 (others)
 //   weapons 1 "sword" (fighters; 100; shape 0 materials 0,1; shape 1 material 0),
 //           2 "staff" (mages; 80; shape 0 material 1),
@@ -67,7 +68,8 @@ class ShopTables {
     using namespace testkit;
     for (int s = 0; s < 7; ++s) {
       builder_.row(kShapes,
-                   {.name = "shape", .doubles = {1, 1, s == 1 ? 3.0 : 1.0, 1, 1, 1, 1, 1, 2}});
+                   {.name = "shape",
+                    .doubles = {1, 1, s == 1 ? 3.0 : (s == 2 ? 1.125 : 1.0), 1, 1, 1, 1, 1, 2}});
     }
     for (int m = 0; m < 16; ++m) {
       builder_.row(kMaterials,
