@@ -194,26 +194,30 @@ TEST(SecondShopFill, EnchantedShelfStaysWithinItsRange) {
   EXPECT_TRUE(sword);
 }
 
-TEST(SecondShopFill, HalfEnchantedShelfMixesPlainAndEnchanted) {
-  ShopTables f;
-  Record r;
-  r.Categories[0] = {150, 5000, 40, 0,
-                     maskOf({kEnchantedBit, kHalfEnchantedBit, kFighterWeaponsBit, 15, 1})};
-  auto g = std::make_shared<random::MSVC>(random::MSVC{31337});
-  Stock stock = f.t.Fill(gameRand(g), r);
-  int plain = 0, enchanted = 0;
-  for (const Item& i : stock.Shelves[0]) {
-    EXPECT_GE(i.Price, 150);
-    EXPECT_LE(i.Price, 5000);
-    if (i.hasEffects()) {
-      ++enchanted;
-    } else {
-      ++plain;
-      EXPECT_GE(i.Count, 1);  // plain items stack: one entry holding every plain draw
+TEST(SecondShopFill, HalfEnchantedShelfChecksTheRangeOfPlainDrawsToo) {
+  // The one candidate is the sword of material 1 (price 200, level product 10); about half
+  // of its draws stay plain. With Min 250 every plain draw is out of range and rejected.
+  for (auto [min, want_plain] : {std::pair{150, 1}, std::pair{250, 0}}) {
+    ShopTables f;
+    Record r;
+    r.Categories[0] = {min, 5000, 40, 0,
+                       maskOf({kEnchantedBit, kHalfEnchantedBit, kFighterWeaponsBit, 15, 1})};
+    auto g = std::make_shared<random::MSVC>(random::MSVC{31337});
+    Stock stock = f.t.Fill(gameRand(g), r);
+    int plain = 0, enchanted = 0;
+    for (const Item& i : stock.Shelves[0]) {
+      EXPECT_GE(i.Price, min);
+      EXPECT_LE(i.Price, 5000);
+      if (i.hasEffects()) {
+        ++enchanted;
+      } else {
+        ++plain;  // plain draws stack: one entry holds them all
+        EXPECT_GT(i.Count, 1);
+      }
     }
+    EXPECT_EQ(plain, want_plain) << min;
+    EXPECT_GT(enchanted, 1) << min;
   }
-  EXPECT_EQ(plain, 1);
-  EXPECT_GT(enchanted, 1);
 }
 
 TEST(SecondShopFill, MagicShelfLeadsWithBooksAndNeverDrawsThem) {
