@@ -81,19 +81,50 @@ TEST(Derivations, HashAndMixAgainstPublishedValues) {
   EXPECT_EQ(Mix(0x9E3779B97F4A7C15u), 0xE220A8397B1DCDAFu);
 }
 
-TEST(Derivations, ReseedValueAndKeyedCompose) {
+// Expected values computed apart from this code, from the hash and mix definitions.
+TEST(Derivations, ReseedValueAndKeyedKnownValues) {
+  constexpr std::uint64_t kAll = ~std::uint64_t{0};
   const std::uint64_t seed = 0x0123456789ABCDEFu;
-  EXPECT_EQ(ReseedValue(seed, "mission-loader", 3),
-            static_cast<std::uint32_t>(Mix(Mix(seed + NameHash("mission-loader")) ^ 3u)));
-  EXPECT_NE(ReseedValue(seed, "mission-loader", 3), ReseedValue(seed, "mission-loader", 4));
-  EXPECT_NE(ReseedValue(seed, "ai-manager", 3), ReseedValue(seed, "mission-loader", 3));
+  struct Reseed {
+    std::uint64_t seed;
+    const char* name;
+    std::uint32_t n;
+    std::uint32_t want;
+  } reseeds[] = {
+      {12345, "mission-loader", 3, 2200859819u},
+      {seed, "mission-loader", 3, 2647518741u},
+      {seed, "mission-loader", 4, 3932947479u},
+      {seed, "ai-manager", 3, 1926377479u},
+      {kAll, "sound-init", 0xFFFFFFFFu, 4253220795u},  // the seed and the name's hash wrap
+      {0, "", 0, 2751370766u},
+  };
+  for (const Reseed& r : reseeds) {
+    EXPECT_EQ(ReseedValue(r.seed, r.name, r.n), r.want) << r.seed << " " << r.name << " " << r.n;
+  }
 
-  const std::uint64_t d = Mix((Mix(seed + NameHash("facing")) ^ Mix(77)) + 0x9E3779B97F4A7C15u);
-  EXPECT_EQ(Keyed(seed, "facing", 77, 7), static_cast<std::int32_t>(d >> 61));  // 8 outcomes
-  EXPECT_EQ(Keyed(seed, "facing", 77, 7), Keyed(seed, "facing", 77, 7));
-  EXPECT_EQ(Keyed(seed, "facing", 77, 0), 0);
-  EXPECT_EQ(Keyed(seed, "facing", 77, -5), 0);
+  struct Key {
+    std::uint64_t seed;
+    const char* name;
+    std::uint64_t key;
+    std::int32_t n;
+    std::int32_t want;
+  } keyed[] = {
+      {99, "facing", 42, 7, 4},
+      {seed, "facing", 77, 7, 1},
+      {12345, "facing", 1, 128, 81},
+      {kAll, "facing", kAll, 2147483647, 124639944},  // n + 1 outcomes past 32 bits
+      {0, "", 0, 1, 1},
+      {seed, "facing", 77, 0, 0},
+      {seed, "facing", 77, -5, 0},
+  };
+  for (const Key& k : keyed) {
+    EXPECT_EQ(Keyed(k.seed, k.name, k.key, k.n), k.want) << k.seed << " " << k.key << " " << k.n;
+  }
+}
 
+// Keyed with n = 128 reaches both ends of 0..128.
+TEST(Derivations, KeyedCoversItsRange) {
+  const std::uint64_t seed = 0x0123456789ABCDEFu;
   std::vector<int> seen(129, 0);
   for (std::uint64_t key = 0; key < 20000; ++key) {
     std::int32_t v = Keyed(seed, "facing", key, 128);
