@@ -164,6 +164,80 @@ TEST(TextSources, ReadingAppliesLimitsAbsenceAndCodecs) {
             "\u041f");
 }
 
+// The rows of the editor's map title, the world map's texts, the mission pages, the editor's
+// held pages and a mission's unit names, each told apart by where it reads, how it converts
+// and when its text counts as absent.
+TEST(TextSources, EditorWorldMapPageAndUnitNameRows) {
+  const std::string greeting = "\x8F\xE0\xA8\xA2\xA5\xE2";  // font bytes of a Russian word
+  const std::string word = "\u041f\u0440\u0438\u0432\u0435\u0442";
+  const std::string utf8 = "T\u00edtulo";
+  const TextCode russian{0, 0, kRussian};
+  MapSource src;
+  src.files["main/text/battle/m4/title.txt"] = "  \r\n \t";
+  src.files["main/text/battle/m5/title.txt"] = utf8;
+  src.files["main/text/battle/m6/title.txt"] = greeting;
+  src.files["main/text/map/empty.txt"] = "";
+  src.files["main/text/map/blank.txt"] = "  ";
+  src.files["main/text/map/font.txt"] = greeting;
+  src.files["main/text/battle/m3/units.txt"] = std::string(1048576, 'u');
+  src.files["main/text/battle/m7/units.txt"] = std::string(1048577, 'u');
+  src.files["main/text/battle/m8/units.txt"] = "\xCF";
+
+  auto read = [&](const textAddress& a, const TextCode& code = {}) {
+    return installText(&src, a, code);
+  };
+
+  // The editor's title: the mission's title file, blank as absent, UTF-8 kept, font bytes
+  // decoded (the world map's title row keeps them), trimmed by its readers.
+  EXPECT_EQ(textRows::editorTitle.at({4}).path, "main/text/battle/m4/title.txt");
+  EXPECT_FALSE(textRows::editorTitle.at({0}).ok);
+  auto blank_title = read(textRows::editorTitle.at({4}));
+  EXPECT_FALSE(blank_title.ok);
+  EXPECT_FALSE(blank_title.err);
+  EXPECT_EQ(str(read(textRows::editorTitle.at({5})).bytes), utf8);
+  EXPECT_EQ(str(read(textRows::editorTitle.at({6}), russian).bytes), word);
+  EXPECT_EQ(str(read(textRows::worldTitle.at({6}), russian).bytes), greeting);
+  EXPECT_EQ(textRows::editorTitle.edge, textEdge::Trim);
+
+  // World-map texts: the caller's path, only an empty file absent, bytes as stored.
+  EXPECT_FALSE(textRows::worldMapText.at().ok);
+  auto empty = read(textRows::worldMapText.with("main/text/map/empty.txt"));
+  EXPECT_FALSE(empty.ok);
+  EXPECT_FALSE(empty.err);
+  auto blank = read(textRows::worldMapText.with("main/text/map/blank.txt"));
+  EXPECT_TRUE(blank.ok);
+  EXPECT_EQ(str(blank.bytes), "  ");
+  EXPECT_EQ(str(read(textRows::worldMapText.with("main/text/map/font.txt"), russian).bytes),
+            greeting);
+
+  // Mission pages: the caller's path, font bytes decoded only when exact; an empty page is
+  // present.
+  EXPECT_EQ(str(read(textRows::missionPages.with("main/text/map/font.txt"), russian).bytes), word);
+  src.files["main/text/map/odd.txt"] = "a\x98";
+  EXPECT_EQ(str(read(textRows::missionPages.with("main/text/map/odd.txt")).bytes), "a\x98");
+  EXPECT_TRUE(read(textRows::missionPages.with("main/text/map/empty.txt")).ok);
+  src.files["main/text/map/utf8.txt"] = utf8;
+  // A UTF-8 page is read as font bytes all the same: C3 and AD are Г and the soft hyphen.
+  EXPECT_EQ(str(read(textRows::missionPages.with("main/text/map/utf8.txt")).bytes),
+            "T\u0413\u00adtulo");
+
+  // Held pages: the editor's own bytes, no source needed; UTF-8 kept, font bytes decoded.
+  EXPECT_TRUE(textRows::heldPages.held);
+  EXPECT_EQ(str(installText(nullptr, textRows::heldPages.holding(bytes(utf8)), {}).bytes), utf8);
+  EXPECT_EQ(str(installText(nullptr, textRows::heldPages.holding(bytes(greeting)), russian).bytes),
+            word);
+
+  // Unit names: the mission's units file up to 1 MiB, converted for the second game's
+  // Russian edition.
+  EXPECT_EQ(textRows::unitNames.at({3}).path, "main/text/battle/m3/units.txt");
+  EXPECT_TRUE(read(textRows::unitNames.at({3})).ok);
+  auto big = read(textRows::unitNames.at({7}));
+  EXPECT_FALSE(big.ok);
+  EXPECT_FALSE(big.err);
+  EXPECT_EQ(str(read(textRows::unitNames.at({8}), TextCode{1251, 866, 0}).bytes), "\x8F");
+  EXPECT_EQ(str(read(textRows::unitNames.at({8}), TextCode{866, 866, 0}).bytes), "\xCF");
+}
+
 TEST(TextForms, TablesAndLines) {
   auto held = [](const textSource& row, std::string_view s) {
     lineText t;
