@@ -110,7 +110,7 @@ Result<Sample> DecodeWAV(std::span<const std::uint8_t> bytes, int targetRate) {
   if (targetRate < 1) {
     return errs::fail(gofmt::sprintf("audio: target rate %d, want a positive rate", targetRate));
   }
-  PCMData pcm = VM_TRY(parse(bytes));
+  VM_TRY(PCMData pcm, parse(bytes));
   std::size_t frames = pcm.frames();
   std::vector<std::int16_t> mono(frames);
   for (std::size_t f = 0; f < frames; ++f) {

@@ -35,7 +35,8 @@ template <class Names>
 Result<std::vector<std::string>> missingOf(const Resolver& r, const Names& names) {
   std::vector<std::string> missing;
   for (const auto& n : names) {
-    if (!VM_TRY(present(r, n))) missing.emplace_back(n);
+    VM_TRY(const bool here, present(r, n));
+    if (!here) missing.emplace_back(n);
   }
   return missing;
 }
@@ -51,7 +52,7 @@ std::vector<const Profile*> inGame(std::span<const Profile> profiles, const Game
 // The SHA-256 of a file in lower-case hexadecimal, streamed through a small buffer: the main
 // archive of some editions is several hundred megabytes.
 Result<std::string> fileDigest(const Resolver& r, std::string_view name) {
-  auto file = VM_TRY(r.Open(name));
+  VM_TRY(auto file, r.Open(name));
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
   if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1) {
     (void)file->close();
@@ -90,18 +91,18 @@ Result<Match> DetectIn(const std::string& root, std::span<const Profile> profile
                        const LanguageReader& language) {
   Resolver r = installpath::New(root);
 
-  auto missing = VM_TRY(missingOf(r, RequiredArchives()));
+  VM_TRY(auto missing, missingOf(r, RequiredArchives()));
   if (!missing.empty()) {
     NotInstallError e{root, std::move(missing)};
     return errs::fail(Error(e.message()).withPayload(std::move(e)));
   }
 
   // Both markers are always looked at, so a case conflict on either is reported.
-  auto absent_markers = VM_TRY(missingOf(r, secondGameMarkers));
+  VM_TRY(auto absent_markers, missingOf(r, secondGameMarkers));
   Game game = absent_markers.empty() ? Game("kes2") : Game("kes1");
   auto candidates = inGame(profiles, game);
 
-  std::string main_path = VM_TRY(r.Path("main.res"));
+  VM_TRY(std::string main_path, r.Path("main.res"));
   auto info = r.Stat("main.res");
   if (!info) return errs::fail(gofmt::errorf("%s: %w", main_path, info.error()));
 
@@ -115,7 +116,7 @@ Result<Match> DetectIn(const std::string& root, std::span<const Profile> profile
         digest = std::move(*d);
       }
       if (*digest != b.SHA256) continue;
-      auto lacking = VM_TRY(missingOf(r, p->Files));
+      VM_TRY(auto lacking, missingOf(r, p->Files));
       if (!lacking.empty()) {
         PartialError e{root, p->ID, std::move(lacking)};
         return errs::fail(Error(e.message()).withPayload(std::move(e)));

@@ -111,7 +111,8 @@ launchTargets launchFlags(options& o, std::string& skill_raw, std::string& mods_
   t["mods"] = {&mods_raw, {}};
   t["mods-dir"] = {&o.modsDir, {}};
   t["mod-setting"] = {flags::Setter([&o](std::string_view text) -> Status {
-                        o.modSettings.push_back(VM_TRY(mod::ParseSettingFlag(text)));
+                        VM_TRY(auto setting, mod::ParseSettingFlag(text));
+                        o.modSettings.push_back(std::move(setting));
                         return {};
                       }),
                       {}};
@@ -159,7 +160,7 @@ launchTargets registerLaunchFlags(flags::Set& set, options& o, std::string& skil
         if (row.Read == launch::ReadWhole) {
           *n = row.GameInt();
           set.Func(row.Flag, help, [n, row](std::string_view text) -> Status {
-            *n = VM_TRY(row.Whole(text));
+            VM_TRY(*n, row.Whole(text));
             return {};
           });
         } else {
@@ -255,7 +256,7 @@ Status parse(std::span<const std::string> args, options& o) {
              "private profile directory");
   const launch::Setting& editor_row = launch::EditorRow();
   set.BoolFunc(editor_row.Flag, editor_row.Usage, [&o](std::string_view text) -> Status {
-    bool on = VM_TRY(flags::ParseBool(text));
+    VM_TRY(bool on, flags::ParseBool(text));
     if (!on) return {};
     o.editor = true;
     return errs::fail(Error(errEditorFollows));

@@ -30,7 +30,7 @@ Result<std::vector<mod::Entry>> resolveMods(const std::string& exe, const option
 Status activateMods(const std::vector<mod::Entry>& entries, const std::string& root,
                     launchState& state, const Services& services) {
   std::string base_id = game::BaseID(root);
-  state.mods = VM_TRY(services.loadMods(entries, base_id, state.opts.modSettings));
+  VM_TRY(state.mods, services.loadMods(entries, base_id, state.opts.modSettings));
   return {};
 }
 
@@ -73,7 +73,7 @@ Result<std::unique_ptr<game::FrontEnd>> modFrontEnd(const std::string& root,
 
   std::vector<std::string> files;
   if (state.mods) files = state.mods->Files;
-  std::unique_ptr<game::FrontEnd> fe = VM_TRY(services.newFrontEnd(root, files));
+  VM_TRY(std::unique_ptr<game::FrontEnd> fe, services.newFrontEnd(root, files));
 
   fe->SetMarkers(o.markers, o.markers, o.markers);
   fe->SetChickenAtMissionStart(o.chicken);
@@ -94,7 +94,7 @@ Result<std::unique_ptr<game::FrontEnd>> modFrontEnd(const std::string& root,
 
 Status runSyntheticStage(std::ostream& out, std::ostream& err,
                          const game::HeadlessScenario& scenario) {
-  game::PlayWorld world = VM_TRY(game::BuildWorld(scenario.World));
+  VM_TRY(game::PlayWorld world, game::BuildWorld(scenario.World));
   err << gofmt::sprintf("vellmark: synthetic world  %dx%d, %d unit(s), party of %d\n", world.Width,
                         world.Height, scenario.World.Units.size(), world.Party);
   return game::RunPlayScenario(world, out, err, scenario);
@@ -102,8 +102,8 @@ Status runSyntheticStage(std::ostream& out, std::ostream& err,
 
 Status runMissionStage(const std::string& root, std::ostream& out, std::ostream& err,
                        const game::HeadlessScenario& scenario) {
-  auto archives = VM_TRY(game::OpenArchives(root));
-  game::StartedMission started = VM_TRY(game::StartScenarioMission(archives, scenario));
+  VM_TRY(auto archives, game::OpenArchives(root));
+  VM_TRY(game::StartedMission started, game::StartScenarioMission(archives, scenario));
   const game::PlayWorld& w = started.World;
   std::size_t others = w.Units >= w.Party ? w.Units - w.Party : 0;
   err << gofmt::sprintf(

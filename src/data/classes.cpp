@@ -191,7 +191,7 @@ struct spriteEnv {
 Result<spriteEnv> newSpriteEnv(const reg::Node& root, const registrySpec& spec) {
   spriteEnv env{spec.countKey, spec.sectionPrefix, spec.folder, spec.fileIndexed, spec.inherits};
   if (spec.fileIndexed) {
-    env.fileCount = VM_TRY(globalCount(root, "FileCount"));
+    VM_TRY(env.fileCount, globalCount(root, "FileCount"));
     env.files = findSection(&root, "Files");
   }
   return env;
@@ -278,8 +278,8 @@ template <class R>
 Result<loaded<R>> loadSet(const reg::Node& root, const std::vector<keyRow<R>>& keys,
                           const std::vector<keyDefault>& defaults, void (*setBase)(R&, std::string),
                           const registrySpec& spec) {
-  const std::int32_t count = VM_TRY(globalCount(root, spec.countKey));
-  const spriteEnv env = VM_TRY(newSpriteEnv(root, spec));
+  VM_TRY(const std::int32_t count, globalCount(root, spec.countKey));
+  VM_TRY(const spriteEnv env, newSpriteEnv(root, spec));
   const std::vector<lengthCheck> checks = lengthChecks(keys, spec);
 
   const std::size_t nkeys = keys.size();
@@ -389,7 +389,8 @@ Result<loaded<R>> loadSet(const reg::Node& root, const std::vector<keyRow<R>>& k
     }
     const Slot no_file;
     const Slot& file = file_key >= 0 ? resolved[i][static_cast<std::size_t>(file_key)] : no_file;
-    setBase(record, VM_TRY(env.base(names[i], file)));
+    VM_TRY(auto base, env.base(names[i], file));
+    setBase(record, std::move(base));
     out.records.push_back(std::move(record));
   }
   out.ids = std::move(ids);

@@ -136,7 +136,7 @@ Result<HumanState> HumanState::Train(int slot) const {
   HumanState s = *this;
   for (int i = 1; i <= kSchools; ++i) s.Attack.Skill[i] = s.Base.Skill[i];
   s.Attack.Skill[slot] = exact::wrapUint16(s.Attack.Skill[slot] + 1);
-  const std::int32_t xp = VM_TRY(rules::SchoolTrainedXP(s.Attack.Skill[slot]));
+  VM_TRY(const std::int32_t xp, rules::SchoolTrainedXP(s.Attack.Skill[slot]));
   s.Experience = exact::wrapUint32(static_cast<std::int64_t>(s.Experience) +
                                    (static_cast<std::int64_t>(exact::wrapUint32(xp)) -
                                     s.SkillXP[static_cast<std::size_t>(slot)]));

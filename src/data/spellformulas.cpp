@@ -95,7 +95,7 @@ std::optional<std::int32_t> SpellFormulaAt(const rules::SpellTables* tables, Spe
 }
 
 Result<rules::Rules> WithSpellFormulas(const rules::Rules& r, const SpellFormulaSet& set) {
-  auto tables = VM_TRY(SpellTablesFrom(set));
+  VM_TRY(auto tables, SpellTablesFrom(set));
   return r.WithSpellTables(std::move(tables));
 }
 

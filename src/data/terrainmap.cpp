@@ -32,7 +32,7 @@ constexpr std::array<PathKey, 7> kPathKeys = {{
 
 Result<MapRegistry> OriginalMapRegistry(std::span<const std::uint8_t> bytes) {
   MapRegistry m;
-  const reg::Reg r = VM_TRY(reg::Parse(bytes));
+  VM_TRY(const reg::Reg r, reg::Parse(bytes));
   for (std::size_t i = 0; i < kCostKeys.size(); ++i) {
     if (auto v = r.GetInt("Terrain", kCostKeys[i])) m.Costs[i + 1] = exact::wrapUint8(*v);
   }

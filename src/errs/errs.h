@@ -132,22 +132,13 @@ using errs::Status;
 // returns the failure from the enclosing function (which must return a Result or Status),
 // otherwise it assigns or declares `lhs` with the value: `VM_TRY(auto size, readSize(r));`.
 // It expands to several statements, so it stands alone, never as the body of an unbraced if.
-// The one-argument form VM_TRY(expr) is the older expression form; it is being retired.
-#define VM_TRY(...) VM_TRY_PICK_(__VA_ARGS__, VM_TRY_ASSIGN_, VM_TRY_EXPR_, )(__VA_ARGS__)
-#define VM_TRY_PICK_(a, b, name, ...) name
+#define VM_TRY(lhs, ...) VM_TRY_WITH_(VM_TRY_NAME_(__COUNTER__), lhs, __VA_ARGS__)
 #define VM_TRY_CONCAT_(a, b) a##b
-#define VM_TRY_NAME_(line) VM_TRY_CONCAT_(vm_try_result_, line)
-#define VM_TRY_ASSIGN_(lhs, expr) VM_TRY_ASSIGN_WITH_(VM_TRY_NAME_(__COUNTER__), lhs, expr)
-#define VM_TRY_ASSIGN_WITH_(tmp, lhs, expr)                 \
-  auto tmp = (expr);                                        \
+#define VM_TRY_NAME_(n) VM_TRY_CONCAT_(vm_try_result_, n)
+#define VM_TRY_WITH_(tmp, lhs, ...)                         \
+  auto tmp = (__VA_ARGS__);                                 \
   if (!tmp) return std::unexpected(std::move(tmp).error()); \
   lhs = std::move(*tmp)
-#define VM_TRY_EXPR_(expr)                                                          \
-  ({                                                                                \
-    auto vm_try_result_ = (expr);                                                   \
-    if (!vm_try_result_) return std::unexpected(std::move(vm_try_result_).error()); \
-    std::move(*vm_try_result_);                                                     \
-  })
 
 #define VM_CHECK(expr)                                                                  \
   do {                                                                                  \

@@ -20,7 +20,7 @@ void Set::Bool(const std::string& name, bool* target, bool def, std::string usag
   *target = def;
   define(name, Flag{std::move(usage),
                     [target](std::string_view text) -> Status {
-                      *target = VM_TRY(ParseBool(text));
+                      VM_TRY(*target, ParseBool(text));
                       return {};
                     },
                     true});
@@ -40,7 +40,7 @@ void Set::Int(const std::string& name, std::int64_t* target, std::int64_t def, s
   *target = def;
   define(name, Flag{std::move(usage),
                     [target](std::string_view text) -> Status {
-                      *target = VM_TRY(ParseInt(text));
+                      VM_TRY(*target, ParseInt(text));
                       return {};
                     },
                     false});

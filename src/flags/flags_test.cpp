@@ -207,7 +207,7 @@ TEST(Set, FailureLeavesTheUnreadArgumentsAndKeepsTheCause) {
   static constexpr errs::Kind stop{"stop here"};
   set.Bool("b", &t.b, false, "");
   set.BoolFunc("stop", "", [](std::string_view v) -> Status {
-    auto b = VM_TRY(ParseBool(v));
+    VM_TRY(auto b, ParseBool(v));
     if (b) return errs::fail(Error(stop));
     return {};
   });

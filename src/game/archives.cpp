@@ -34,7 +34,7 @@ std::string looseHostPath(const std::string& root, std::string_view name) {
 }
 
 Result<vfs::FS> openInstallContainers(const Archives& archives, std::string_view name) {
-  const std::string path = VM_TRY(InstallFile(archives.Root, name));
+  VM_TRY(const std::string path, InstallFile(archives.Root, name));
   const std::vector<std::string> list{path};
   return vfs::Open(list, {});
 }
@@ -42,12 +42,15 @@ Result<vfs::FS> openInstallContainers(const Archives& archives, std::string_view
 Result<std::shared_ptr<const Archives>> OpenArchives(const std::string& root) {
   const installpath::Resolver r = installpath::New(root);
   std::vector<std::string> paths;
-  for (std::string_view name : RequiredArchiveNames()) paths.push_back(VM_TRY(r.Path(name)));
+  for (std::string_view name : RequiredArchiveNames()) {
+    VM_TRY(std::string path, r.Path(name));
+    paths.push_back(std::move(path));
+  }
   auto a = std::make_shared<Archives>();
   a->Root = root;
-  a->Containers = VM_TRY(vfs::Open(paths, {}));
+  VM_TRY(a->Containers, vfs::Open(paths, {}));
   const std::vector<std::string> loose{root};
-  a->Loose = VM_TRY(vfs::Open({}, loose));
+  VM_TRY(a->Loose, vfs::Open({}, loose));
   a->art = screenart::NewLibrary(
       std::make_shared<screenArtSource>(std::make_shared<FSSource>(a->Containers)));
   a->art_source = std::make_shared<installArt>(a->Containers, a->art);

@@ -19,7 +19,7 @@ const Screens* screensOf(const Archives* archives) {
 
 Result<BottomHUDArt> LoadBottomHUDArt(const installinfo::EntrySource* src, const Screens* screens) {
   if (src == nullptr) return errs::fail("bottom HUD: no graphics archive");
-  const screenart::Set set = VM_TRY(loadScreen(src, screens, "bottom-hud"));
+  VM_TRY(const screenart::Set set, loadScreen(src, screens, "bottom-hud"));
   BottomHUDArt art;
   art.Book = set.Picture("book");
   art.UnknownSpell = set.Picture("unknown-spell");

@@ -22,7 +22,7 @@ const T& paneMemo(lazy<T>& slot, const Archives* archives, Load load) {
 
 Result<TownCharacterPaneArt> LoadTownCharacterPaneArt(const installinfo::EntrySource* src,
                                                       const Screens* screens) {
-  const screenart::Set set = VM_TRY(loadScreen(src, screens, "character-pane"));
+  VM_TRY(const screenart::Set set, loadScreen(src, screens, "character-pane"));
   return TownCharacterPaneArt{
       .Figure = {set.Picture("figure-body"), set.Picture("figure-seam")},
       .Stats = {set.Picture("stats-body"), set.Picture("stats-seam")},
@@ -31,7 +31,7 @@ Result<TownCharacterPaneArt> LoadTownCharacterPaneArt(const installinfo::EntrySo
 
 Result<CharacterPaneCornerArt> LoadCharacterPaneCornerArt(const installinfo::EntrySource* src,
                                                           const Screens* screens) {
-  const screenart::Set set = VM_TRY(loadScreen(src, screens, "character-pane-corners"));
+  VM_TRY(const screenart::Set set, loadScreen(src, screens, "character-pane-corners"));
   return CharacterPaneCornerArt{
       .BackpackOpen = set.Picture("backpack-open"),
       .BackpackClosed = set.Picture("backpack-closed"),
@@ -47,7 +47,7 @@ Result<CharacterPaneCornerArt> LoadCharacterPaneCornerArt(const installinfo::Ent
 
 Result<TownPane> LoadCharacterPaneFillerArt(const installinfo::EntrySource* src,
                                             const Screens* screens) {
-  const screenart::Set set = VM_TRY(loadScreen(src, screens, "character-pane-filler"));
+  VM_TRY(const screenart::Set set, loadScreen(src, screens, "character-pane-filler"));
   return TownPane{set.Picture("body"), set.Picture("seam")};
 }
 
@@ -61,7 +61,7 @@ std::shared_ptr<const CharacterPaneCornerArt> characterPaneCorners(characterPane
       slots.characterCornerCache, archives,
       [](const installinfo::EntrySource* src,
          const Screens* screens) -> Result<std::shared_ptr<const CharacterPaneCornerArt>> {
-        auto art = VM_TRY(LoadCharacterPaneCornerArt(src, screens));
+        VM_TRY(auto art, LoadCharacterPaneCornerArt(src, screens));
         return std::make_shared<const CharacterPaneCornerArt>(std::move(art));
       });
 }

@@ -213,7 +213,7 @@ Result<ChargenAssets> LoadChargenAssets(const installinfo::EntrySource* src,
   if (!d) return errs::fail("character generator: no description");
   VM_CHECK(fits(*d));
   const std::vector<screenart::Entry> entries = generatorArt(*d);
-  const screenart::Set set = VM_TRY(screenLibrary(src)->Load("generator", entries));
+  VM_TRY(const screenart::Set set, screenLibrary(src)->Load("generator", entries));
 
   ChargenAssets a;
   ChargenPresentation& p = a.Presentation;
@@ -262,42 +262,44 @@ Result<ChargenAssets> LoadChargenAssets(const installinfo::EntrySource* src,
   p.CardBackground = set.Picture("card");
 
   // The fonts take the install's selector once it is known (below).
-  text::Font text_font = VM_TRY(chargenFont(src, d->Words.TextFont));
-  text::Font name_font = VM_TRY(chargenFont(src, d->Words.NameFont));
+  VM_TRY(text::Font text_font, chargenFont(src, d->Words.TextFont));
+  VM_TRY(text::Font name_font, chargenFont(src, d->Words.NameFont));
   std::optional<text::Font> value_font;
-  if (d->Detail.Stats.ValueFont) value_font = VM_TRY(chargenFont(src, *d->Detail.Stats.ValueFont));
+  if (d->Detail.Stats.ValueFont) {
+    VM_TRY(value_font, chargenFont(src, *d->Detail.Stats.ValueFont));
+  }
 
   const TextCode code = InstallTextCode(src, base::Game(game).Edition());
-  const TextTable words = VM_TRY(wordsTable(src, d->Words.Table, code));
+  VM_TRY(const TextTable words, wordsTable(src, d->Words.Table, code));
   a.Selector = installinfo::LanguageSelector(src);
-  const std::vector<std::string> heroes = VM_TRY(heroPictureNames(src, d.get(), code));
+  VM_TRY(const std::vector<std::string> heroes, heroPictureNames(src, d.get(), code));
   for (std::size_t i = 0; i < heroes.size() && i < a.HeroNames.size(); ++i) {
     a.HeroNames[i] = heroes[i];
   }
 
-  const TextTable names = VM_TRY(wordsTable(src, d->Words.Names, code));
+  VM_TRY(const TextTable names, wordsTable(src, d->Words.Names, code));
   const std::string& wt = d->Words.Table;
-  a.EnterName = VM_TRY(chargenTextAt(&names, d->Words.Names, d->PreCreate.Name.EnterLine));
-  a.Prompt = VM_TRY(chargenTextAt(&words, wt, d->PreCreate.Name.Prompt.Slot));
+  VM_TRY(a.EnterName, chargenTextAt(&names, d->Words.Names, d->PreCreate.Name.EnterLine));
+  VM_TRY(a.Prompt, chargenTextAt(&words, wt, d->PreCreate.Name.Prompt.Slot));
   if (const auto slot = d->Detail.Refusals.EmptySlot) {
-    a.EmptyName = VM_TRY(chargenTextAt(&words, wt, *slot));
+    VM_TRY(a.EmptyName, chargenTextAt(&words, wt, *slot));
   }
   if (const auto slot = d->Detail.Refusals.ReservedSlot) {
-    a.ReservedName = VM_TRY(chargenTextAt(&words, wt, *slot));
+    VM_TRY(a.ReservedName, chargenTextAt(&words, wt, *slot));
   }
   for (std::size_t k = 0; k < d->Detail.Classes.size(); ++k) {
     const GeneratorClass& c = d->Detail.Classes[k];
     if (!c.Tooltip) continue;
     for (std::int64_t l = 0; l < c.Selectable && l < static_cast<std::int64_t>(kSkills); ++l) {
-      a.SkillHover[k][static_cast<std::size_t>(l)] =
-          VM_TRY(chargenTextAt(&words, wt, *c.Tooltip + l));
+      VM_TRY(a.SkillHover[k][static_cast<std::size_t>(l)],
+             chargenTextAt(&words, wt, *c.Tooltip + l));
     }
   }
   for (const auto& [role, caption] :
        {std::pair{"play", &a.Play}, std::pair{"reset", &a.Reset}, std::pair{"back", &a.Back}}) {
     for (const GeneratorCommand& cmd : d->Detail.Commands) {
       if (cmd.Role != role || !cmd.Slot) continue;
-      *caption = VM_TRY(chargenTextAt(&words, wt, *cmd.Slot));
+      VM_TRY(*caption, chargenTextAt(&words, wt, *cmd.Slot));
     }
   }
 

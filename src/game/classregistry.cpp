@@ -4,7 +4,7 @@ namespace vellmark::game {
 
 Result<reg::Reg> readClassRegistry(const installinfo::EntrySource* src, std::string_view path) {
   if (src == nullptr) return errs::fail(gofmt::sprintf("%s: no graphics archive", path));
-  const auto bytes = VM_TRY(src->ReadFile(path));
+  VM_TRY(const auto bytes, src->ReadFile(path));
   auto parsed = reg::Parse(bytes);
   if (!parsed) return errs::fail(gofmt::errorf("%s: %w", path, parsed.error()));
   return std::move(*parsed);

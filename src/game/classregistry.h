@@ -19,7 +19,7 @@ Result<reg::Reg> readClassRegistry(const installinfo::EntrySource* src, std::str
 template <class Set>
 Result<Set> loadClassRegistry(const installinfo::EntrySource* src, std::string_view path,
                               Result<Set> (*build)(const reg::Reg&)) {
-  const reg::Reg parsed = VM_TRY(readClassRegistry(src, path));
+  VM_TRY(const reg::Reg parsed, readClassRegistry(src, path));
   auto set = build(parsed);
   if (!set) return errs::fail(gofmt::errorf("%s: %w", path, set.error()));
   return set;

@@ -5,7 +5,7 @@ namespace vellmark::game {
 Result<CommandPanelArt> LoadCommandPanelArt(const installinfo::EntrySource* src,
                                             const Screens* screens) {
   if (src == nullptr) return errs::fail("command panel: no graphics archive");
-  const screenart::Set set = VM_TRY(loadScreen(src, screens, "command-panel"));
+  VM_TRY(const screenart::Set set, loadScreen(src, screens, "command-panel"));
   CommandPanelArt art;
   art.Heads = set.Picture("heads");
   art.HeadsSeam = set.Picture("heads-seam");

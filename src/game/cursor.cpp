@@ -55,7 +55,7 @@ Result<std::vector<image::RGBA>> loadCursorSlot(const installinfo::EntrySource* 
                                                 cursorFormat format, std::int64_t /*period*/) {
   const std::string full = "graphics/" + std::string(path);
   if (src == nullptr) return errs::fail(gofmt::sprintf("%s: no graphics archive", full));
-  const auto bytes = VM_TRY(src->ReadFile(full));
+  VM_TRY(const auto bytes, src->ReadFile(full));
   switch (format) {
     case kCursor16A:
       return decodeCursor16AFrames(full, bytes);

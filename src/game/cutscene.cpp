@@ -116,7 +116,7 @@ Status CutsceneBank::open() const {
 }
 
 Result<CutsceneBank::Found> CutsceneBank::find(std::string_view name) const {
-  std::string member = VM_TRY(cutsceneMember(name));
+  VM_TRY(std::string member, cutsceneMember(name));
   const CutsceneBank& holder = holderOf(member);
   if (&holder != this) return holder.find(member);
   VM_CHECK(open());
@@ -132,12 +132,12 @@ Result<CutsceneBank::Found> CutsceneBank::find(std::string_view name) const {
 }
 
 Result<std::vector<std::uint8_t>> CutsceneBank::Media(std::string_view name) const {
-  Found f = VM_TRY(find(name));
+  VM_TRY(Found f, find(name));
   return f.bank.b_->index->ReadFile(f.address);
 }
 
 Result<std::shared_ptr<const Sidecar>> CutsceneBank::sidecar(std::string_view name) const {
-  std::string member = VM_TRY(cutsceneMember(name));
+  VM_TRY(std::string member, cutsceneMember(name));
   const CutsceneBank& holder = holderOf(member);
   VM_CHECK(holder.open());
   const bank& b = *holder.b_;
@@ -147,7 +147,7 @@ Result<std::shared_ptr<const Sidecar>> CutsceneBank::sidecar(std::string_view na
     if (e.Size < 1 || e.Size > kMaxSidecar) {
       return errs::fail(gofmt::sprintf("video: sidecar size %d outside permitted range", e.Size));
     }
-    vfs::Bytes bytes = VM_TRY(b.index->ReadFile(address));
+    VM_TRY(vfs::Bytes bytes, b.index->ReadFile(address));
     return parseSidecar(bytes);
   }
   return std::shared_ptr<const Sidecar>();
@@ -155,8 +155,8 @@ Result<std::shared_ptr<const Sidecar>> CutsceneBank::sidecar(std::string_view na
 
 Result<std::shared_ptr<MoviePlayer>> CutsceneBank::Open(std::string_view name) const {
   if (!b_) return errs::fail("video: no asset root");
-  std::vector<std::uint8_t> movie = VM_TRY(Media(name));
-  std::shared_ptr<const Sidecar> side = VM_TRY(sidecar(name));
+  VM_TRY(std::vector<std::uint8_t> movie, Media(name));
+  VM_TRY(std::shared_ptr<const Sidecar> side, sidecar(name));
   return startMovie(std::move(movie), std::move(side));
 }
 

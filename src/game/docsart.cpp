@@ -10,7 +10,7 @@ namespace vellmark::game {
 
 Result<DocumentPanelArt> LoadDocumentPanelArt(const installinfo::EntrySource* src,
                                               const Screens* screens) {
-  const screenart::Set set = VM_TRY(loadScreen(src, screens, "documents"));
+  VM_TRY(const screenart::Set set, loadScreen(src, screens, "documents"));
   DocumentPanelArt art;
   art.Sheet = set.Picture("sheet");
   for (std::size_t i = 0; i < 3; ++i) {
@@ -62,7 +62,7 @@ std::shared_ptr<const DocumentPanelArt> documentArt(documentSlots& slots,
   return slots.docArtCache.memo([&]() -> Result<std::shared_ptr<const DocumentPanelArt>> {
     const auto src = artSourceOf(archives);
     if (src == nullptr) return errs::fail("no install archives");
-    auto art = VM_TRY(LoadDocumentPanelArt(src.get(), screensOf(archives)));
+    VM_TRY(auto art, LoadDocumentPanelArt(src.get(), screensOf(archives)));
     return std::make_shared<const DocumentPanelArt>(std::move(art));
   });
 }

@@ -11,7 +11,7 @@ namespace vellmark::game {
 Result<std::vector<text::Glyph>> glyphs(FontAtlasClass cls, std::span<const std::uint8_t> atlas) {
   std::vector<text::Glyph> out;
   if (cls == kAtlas16A) {
-    const spr16::SpriteA sprite = VM_TRY(spr16::DecodeA(atlas, true));
+    VM_TRY(const spr16::SpriteA sprite, spr16::DecodeA(atlas, true));
     out.reserve(sprite.Frames.size());
     for (const spr16::FrameA& f : sprite.Frames) {
       text::Glyph g;
@@ -24,7 +24,7 @@ Result<std::vector<text::Glyph>> glyphs(FontAtlasClass cls, std::span<const std:
     }
     return out;
   }
-  const std::vector<spr16::FrameG> frames = VM_TRY(spr16::DecodeG(atlas));
+  VM_TRY(const std::vector<spr16::FrameG> frames, spr16::DecodeG(atlas));
   out.reserve(frames.size());
   for (const spr16::FrameG& f : frames) {
     text::Glyph g;
@@ -42,14 +42,14 @@ Result<text::Font> LoadFont(const installinfo::EntrySource* src, std::string_vie
   const std::string stem = "graphics/" + std::string(name) + "/" + std::string(name);
   const std::string atlas_path = stem + (cls == kAtlas16A ? ".16a" : ".16");
   if (src == nullptr) return errs::fail(gofmt::sprintf("%s: no graphics archive", atlas_path));
-  const auto atlas = VM_TRY(src->ReadFile(atlas_path));
+  VM_TRY(const auto atlas, src->ReadFile(atlas_path));
   auto cut = glyphs(cls, atlas);
   if (!cut) return errs::fail(gofmt::errorf("%s: %w", atlas_path, cut.error()));
   if (cut->empty()) {
     return errs::fail(gofmt::sprintf("%s: font atlas holds no glyph record", atlas_path));
   }
   const std::string dat_path = stem + ".dat";
-  const auto table = VM_TRY(src->ReadFile(dat_path));
+  VM_TRY(const auto table, src->ReadFile(dat_path));
   auto advances = spr16::Advances(table);
   if (!advances) return errs::fail(gofmt::errorf("%s: %w", dat_path, advances.error()));
   if (advances->size() != cut->size()) {
@@ -66,7 +66,7 @@ Result<text::Font> LoadFont(const installinfo::EntrySource* src, std::string_vie
 
 Result<FontPtr> loadDisplayFont(const installinfo::EntrySource* src, std::string_view name,
                                 FontAtlasClass cls) {
-  text::Font font = VM_TRY(LoadFont(src, name, cls));
+  VM_TRY(text::Font font, LoadFont(src, name, cls));
   font.Selector = installinfo::LanguageSelector(src);
   return std::make_shared<const text::Font>(std::move(font));
 }

@@ -768,7 +768,7 @@ Result<GeneratorDescription> DecodeGenerator(std::span<const std::uint8_t> bytes
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   GeneratorDescription d;
   auto decoded = [&]() -> Status {
-    const Json doc = VM_TRY(jsonbind::parse(text, jsonbind::Trailing::Allow));
+    VM_TRY(const Json doc, jsonbind::parse(text, jsonbind::Trailing::Allow));
     return read(doc, "", d);
   }();
   if (!decoded) return errs::fail(gofmt::errorf("generator description: %w", decoded.error()));
@@ -817,7 +817,8 @@ Result<std::vector<std::string>> heroPictureNames(const installinfo::EntrySource
   const std::optional<TextTable> names = t.table();
   std::vector<std::string> out;
   for (const GeneratorHero& h : description->PreCreate.Heroes) {
-    out.push_back(VM_TRY(chargenTextAt(names ? &*names : nullptr, path, h.NameLine)));
+    VM_TRY(std::string name, chargenTextAt(names ? &*names : nullptr, path, h.NameLine));
+    out.push_back(std::move(name));
   }
   return out;
 }
@@ -829,7 +830,7 @@ Result<std::array<std::string, 4>> heroNames(const installinfo::EntrySource* src
 
 Result<std::array<std::string, 4>> heroNames(const installinfo::EntrySource* src,
                                              const TextCode& code, const GeneratorDescription* d) {
-  const std::vector<std::string> names = VM_TRY(heroPictureNames(src, d, code));
+  VM_TRY(const std::vector<std::string> names, heroPictureNames(src, d, code));
   std::array<std::string, 4> out;
   std::array<bool, 4> given{};
   for (std::size_t i = 0; i < d->PreCreate.Heroes.size(); ++i) {

@@ -91,8 +91,8 @@ Result<std::shared_ptr<installShare>> loadModInstallShareWith(const std::string&
                                                               SoundBank bank,
                                                               const shareLoaders& loaders) {
   (void)order;
-  std::shared_ptr<const Archives> opened = VM_TRY(loaders.openArchives(root));
-  base::Match match = VM_TRY(loaders.detect(root));
+  VM_TRY(std::shared_ptr<const Archives> opened, loaders.openArchives(root));
+  VM_TRY(base::Match match, loaders.detect(root));
   auto archives = std::make_shared<Archives>(*opened);
   archives->Base = std::move(match);
   if (!files.empty()) return errs::fail(ErrModFilesNotBuilt);
@@ -124,7 +124,10 @@ Result<std::shared_ptr<installShare>> loadModInstallShare(const std::string& roo
 
 Result<sharePtr> sharedInstallWith(const std::string& root, const shareLoaders& loaders) {
   std::optional<std::string> key = installShareKey(root);
-  if (!key) return sharePtr(VM_TRY(loadModInstallShareWith(root, {}, nullptr, {}, loaders)));
+  if (!key) {
+    VM_TRY(auto share, loadModInstallShareWith(root, {}, nullptr, {}, loaders));
+    return sharePtr(std::move(share));
+  }
   std::shared_ptr<installShareSlot> slot;
   {
     shareTable& t = table();

@@ -69,7 +69,7 @@ Result<Screens> decodeScreens(std::span<const std::uint8_t> bytes) {
   Screens s;
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   auto decoded = [&]() -> Status {
-    const Json doc = VM_TRY(jsonbind::parse(text, jsonbind::Trailing::Allow));
+    VM_TRY(const Json doc, jsonbind::parse(text, jsonbind::Trailing::Allow));
     jsonbind::Object o(doc);
     o.text("screens", s.Name);
     o.list("manifests", s.Manifests, readManifest);

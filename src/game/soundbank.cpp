@@ -93,7 +93,7 @@ const std::map<std::int64_t, std::string>* SoundBank::entries() const {
 }
 
 Result<vfs::FS> openSoundArchive(const std::string& root) {
-  std::string path = VM_TRY(installpath::New(root).Path("sfx.res"));
+  VM_TRY(std::string path, installpath::New(root).Path("sfx.res"));
   const std::vector<std::string> archives{path};
   return vfs::OpenFileBacked(archives, {});
 }

@@ -19,7 +19,7 @@ Result<data::ObjectClasses> LoadObjectCatalog(const installinfo::EntrySource* sr
 }
 
 Result<terrain::StaticSet> LoadStatics(const installinfo::EntrySource* src) {
-  const data::ObjectClasses catalog = VM_TRY(LoadObjectCatalog(src));
+  VM_TRY(const data::ObjectClasses catalog, LoadObjectCatalog(src));
   return staticsOf(src, catalog);
 }
 

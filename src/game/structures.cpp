@@ -61,8 +61,8 @@ void structureAnimation(const data::StructureClass& def, terrain::StructureClass
 }
 
 Result<terrain::StructureSet> LoadStructures(const installinfo::EntrySource* src) {
-  const data::StructureClasses classes =
-      VM_TRY(loadClassRegistry(src, kStructuresRegistry, data::LoadStructureClasses));
+  VM_TRY(const data::StructureClasses classes,
+         loadClassRegistry(src, kStructuresRegistry, data::LoadStructureClasses));
   terrain::StructureSet set;
   sheetCache cache(src);
   std::map<std::string, std::shared_ptr<const image::RGBA>> portraits;

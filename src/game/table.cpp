@@ -118,7 +118,7 @@ Result<Definitions> loadDefinitions(const installinfo::EntrySource* src, const b
   if (!bytes) return errs::fail(gofmt::errorf("read %s: %w", kDataBin, bytes.error()));
   auto parsed = parseDefinitionTable(*bytes, game);
   if (!parsed) return errs::fail(gofmt::errorf("%s: %w", kDataBin, parsed.error()));
-  data::NPCCatalog catalog = VM_TRY(LoadNPCCatalog(src));
+  VM_TRY(data::NPCCatalog catalog, LoadNPCCatalog(src));
 
   auto table = std::make_shared<Table>();
   table->Data = std::move(*parsed);
@@ -128,7 +128,7 @@ Result<Definitions> loadDefinitions(const installinfo::EntrySource* src, const b
   readUnder(game, *table);
   const gameFiles& files = filesOf(game);
 
-  const MapRegistryFile terrain = VM_TRY(mapRegistry(src, files.planeCosts));
+  VM_TRY(const MapRegistryFile terrain, mapRegistry(src, files.planeCosts));
   if (terrain.found) {
     if (!files.terrainCosts.empty()) table->TerrainCosts = terrain.Registry.Costs;
     table->Build.Path = terrain.Registry.Path;
@@ -140,7 +140,7 @@ Result<Definitions> loadDefinitions(const installinfo::EntrySource* src, const b
   defs.Bodies = ReadBodyList(src).first;
 
   if (files.flight.registryRows) {
-    table->Projectiles = VM_TRY(projectileRecordsOrAbsent(src));
+    VM_TRY(table->Projectiles, projectileRecordsOrAbsent(src));
     auto flights = flightInputsWith(src);
     if (flights) {
       table->FlightInputs = *flights;
@@ -155,7 +155,7 @@ Result<Definitions> loadDefinitions(const installinfo::EntrySource* src, const b
   if (!files.itemPacket.empty()) {
     auto packet = src->ReadFile(files.itemPacket);
     if (!packet) return errs::fail(gofmt::errorf("read %s: %w", files.itemPacket, packet.error()));
-    table->ItemRecords = VM_TRY(itempkt::Parse(*packet));
+    VM_TRY(table->ItemRecords, itempkt::Parse(*packet));
   }
 
   if (auto heroes = heroNames(src, code, game.Edition())) table->HeroNames = std::move(*heroes);

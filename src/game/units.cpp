@@ -93,12 +93,12 @@ terrain::UnitSet unitSet(const installinfo::EntrySource* src, const data::UnitCl
 }
 
 Result<terrain::UnitSet> LoadUnits(const installinfo::EntrySource* src) {
-  const data::UnitClasses classes = VM_TRY(loadUnitClasses(src));
+  VM_TRY(const data::UnitClasses classes, loadUnitClasses(src));
   return unitSet(src, classes);
 }
 
 Result<UnitRegistry> loadUnitRegistry(const installinfo::EntrySource* src) {
-  const data::UnitClasses classes = VM_TRY(loadUnitClasses(src));
+  VM_TRY(const data::UnitClasses classes, loadUnitClasses(src));
   UnitRegistry out;
   out.Set = unitSet(src, classes);
   for (const data::UnitClass* def : classes.All()) {

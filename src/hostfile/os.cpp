@@ -91,7 +91,7 @@ errs::Result<std::unique_ptr<TempFile>> OS::CreateTemp(const std::string& dir,
 }
 
 errs::Result<PublishResult> OS::Publish(const std::string& temp, const std::string& final_path) {
-  auto moved = VM_TRY(platform::publishNoReplace(temp, final_path));
+  VM_TRY(auto moved, platform::publishNoReplace(temp, final_path));
   PublishResult r;
   r.Committed = true;
   r.CleanupErr = std::move(moved.flush_error);

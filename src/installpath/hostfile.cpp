@@ -112,7 +112,7 @@ Result<Bytes> readAll(File& f) {
   for (;;) {
     const std::size_t had = out.size();
     out.resize(had + want);
-    std::size_t n = VM_TRY(f.read(std::span<std::uint8_t>(out).subspan(had)));
+    VM_TRY(std::size_t n, f.read(std::span<std::uint8_t>(out).subspan(had)));
     out.resize(had + n);
     if (n == 0) return out;
     if (want < (std::size_t{1} << 24)) want *= 2;

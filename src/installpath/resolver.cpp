@@ -98,7 +98,7 @@ Result<std::shared_ptr<const Resolver::Listing>> Resolver::list(const std::strin
 
 Result<DirEntry> Resolver::child(const std::string& dir, std::string_view seg) const {
   for (int attempt = 0; attempt < 2; ++attempt) {
-    std::shared_ptr<const Listing> l = VM_TRY(list(dir, attempt > 0));
+    VM_TRY(std::shared_ptr<const Listing> l, list(dir, attempt > 0));
     if (auto it = l->exact.find(std::string(seg)); it != l->exact.end()) return it->second;
     if (auto it = l->folded.find(Fold(seg)); it != l->folded.end()) {
       if (it->second.size() == 1) return it->second.front();
@@ -113,11 +113,11 @@ Result<DirEntry> Resolver::child(const std::string& dir, std::string_view seg) c
 }
 
 Result<Entry> Resolver::Resolve(std::string_view name) const {
-  const std::vector<std::string> segs = VM_TRY(segments(name));
+  VM_TRY(const std::vector<std::string> segs, segments(name));
   std::string cur = ".";
   bool dir = false;
   for (const std::string& s : segs) {
-    DirEntry e = VM_TRY(child(cur, s));
+    VM_TRY(DirEntry e, child(cur, s));
     cur = cur == "." ? e.name : cur + "/" + e.name;
     dir = e.dir;
   }
@@ -137,22 +137,22 @@ Result<std::string> Resolver::Name(std::string_view name) const {
 }
 
 Result<std::string> Resolver::Path(std::string_view name) const {
-  std::string n = VM_TRY(Name(name));
+  VM_TRY(std::string n, Name(name));
   return hostJoin(root_, n);
 }
 
 Result<FilePtr> Resolver::Open(std::string_view name) const {
-  std::string n = VM_TRY(Name(name));
+  VM_TRY(std::string n, Name(name));
   return ops.open(n);
 }
 
 Result<FileInfo> Resolver::Stat(std::string_view name) const {
-  std::string n = VM_TRY(Name(name));
+  VM_TRY(std::string n, Name(name));
   return ops.stat(n);
 }
 
 Result<Bytes> Resolver::ReadFile(std::string_view name) const {
-  FilePtr f = VM_TRY(Open(name));
+  VM_TRY(FilePtr f, Open(name));
   auto data = readAll(*f);
   auto closed = f->close();
   if (!data) return data;

@@ -1,7 +1,7 @@
 // Strict reading of JSON descriptions into plain structs: every field a reader asks for is
 // known, finish() refuses the others, wrong types give worded failures with the field's path.
 //
-//   auto doc = VM_TRY(jsonbind::parse(text));
+//   VM_TRY(auto doc, jsonbind::parse(text));
 //   jsonbind::Object o(doc);
 //   o.text("screen", m.screen);
 //   o.list("art", m.art, readEntry);   // Status readEntry(const Json&, const std::string& where,

@@ -28,7 +28,7 @@ Status readEntry(const Json& v, const std::string& where, Entry& e) {
 }
 
 Result<Doc> readDoc(std::string_view text, Trailing t = Trailing::Refuse) {
-  Json j = VM_TRY(parse(text, t));
+  VM_TRY(Json j, parse(text, t));
   Doc d;
   Object o(j);
   o.text("title", d.title);

@@ -14,7 +14,7 @@ std::string Beside(std::string_view exe, std::string_view name, std::string_view
 
 Status Program::Start() const {
   platform::Command cmd{Path, Args, Dir, true};
-  platform::Process p = VM_TRY(platform::Start(cmd));
+  VM_TRY(platform::Process p, platform::Start(cmd));
   // The waiter only reaps the program; its exit status is nobody's business here.
   std::thread([p] { (void)platform::Wait(p); }).detach();
   return {};

@@ -195,7 +195,7 @@ Result<std::vector<std::string>> Build(const Rows& rows, const Values& values) {
           return errs::fail(Refusal{row, v, true}.Err());
         }
       }
-      std::vector<std::string> args = VM_TRY(row.Args(v));
+      VM_TRY(std::vector<std::string> args, row.Args(v));
       out.insert(out.end(), args.begin(), args.end());
     }
   }

@@ -33,7 +33,7 @@ Result<TextLookup> Lookup(std::string_view lang, const StringsLoader& load) {
   langs.emplace_back("en");
   auto books = std::make_shared<std::vector<Strings>>();
   for (const std::string& l : langs) {
-    std::optional<Strings> book = VM_TRY(load(l));
+    VM_TRY(std::optional<Strings> book, load(l));
     if (book) books->push_back(std::move(*book));
   }
   return TextLookup([books](std::string_view key) -> std::optional<std::string> {

@@ -91,7 +91,7 @@ std::vector<std::string> DialogArgs(DialogFlavour flavour, const DialogRequest& 
 
 Result<DialogAnswer> RunDialog(const DialogProgram& program, const DialogRequest& req) {
   Command cmd{program.path, DialogArgs(program.flavour, req), "", true};
-  Output out = VM_TRY(Run(cmd));
+  VM_TRY(Output out, Run(cmd));
   if (out.status == 1) return DialogAnswer{"", true};
   if (out.status != 0) {
     std::string why = firstLine(out.err);
@@ -105,7 +105,7 @@ Result<DialogAnswer> RunDialog(const DialogProgram& program, const DialogRequest
 
 Result<DialogAnswer> ShowDialog(const DialogRequest& req) {
   const char* path = std::getenv("PATH");
-  DialogProgram program = VM_TRY(FindDialogProgram(path == nullptr ? "" : path));
+  VM_TRY(DialogProgram program, FindDialogProgram(path == nullptr ? "" : path));
   return RunDialog(program, req);
 }
 

@@ -76,7 +76,7 @@ bool executableFile(const std::string& path) {
 }  // namespace
 
 Result<Process> Start(const Command& cmd) {
-  pid_t pid = VM_TRY(spawn(cmd, false, -1, -1, {}));
+  VM_TRY(pid_t pid, spawn(cmd, false, -1, -1, {}));
   return Process{pid};
 }
 
@@ -99,7 +99,7 @@ Result<Output> Run(const Command& cmd, std::size_t cap) {
     return errs::fail(errs::sysError("start", cmd.path, errno));
   }
   const std::array<int, 2> read_ends = {out.fd[0], err.fd[0]};
-  pid_t pid = VM_TRY(spawn(cmd, true, out.fd[1], err.fd[1], read_ends));
+  VM_TRY(pid_t pid, spawn(cmd, true, out.fd[1], err.fd[1], read_ends));
   out.closeEnd(1);
   err.closeEnd(1);
 
@@ -126,7 +126,7 @@ Result<Output> Run(const Command& cmd, std::size_t cap) {
       sinks[i]->append(buf.data(), std::min(room, static_cast<std::size_t>(n)));
     }
   }
-  result.status = VM_TRY(Wait(Process{pid}));
+  VM_TRY(result.status, Wait(Process{pid}));
   return result;
 }
 

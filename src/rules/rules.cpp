@@ -207,12 +207,12 @@ Result<std::int64_t> schoolFTOL(double v) {
 }
 
 Result<std::int32_t> SchoolPrice(std::int32_t level) {
-  const std::int64_t price = VM_TRY(schoolFTOL(std::pow(1.1, level) * 200.0));
+  VM_TRY(const std::int64_t price, schoolFTOL(std::pow(1.1, level) * 200.0));
   return exact::wrapInt32(price);
 }
 
 Result<std::int32_t> SchoolTrainedXP(std::int32_t level) {
-  const std::int64_t xp = VM_TRY(schoolFTOL((std::pow(1.1, level) - 1.0) * 1000.0));
+  VM_TRY(const std::int64_t xp, schoolFTOL((std::pow(1.1, level) - 1.0) * 1000.0));
   return exact::wrapInt32(exact::addWrap64(xp, 1));
 }
 

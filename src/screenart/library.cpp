@@ -339,7 +339,7 @@ Result<Pictures> Library::Bind(std::string_view screen, std::span<const Entry> e
   e.Key = gofmt::vformat(e.Key, args);
   e.Bound = false;
   e.Required = true;
-  const Set set = VM_TRY(Load(screen, std::span<const Entry>(&e, 1)));
+  VM_TRY(const Set set, Load(screen, std::span<const Entry>(&e, 1)));
   return set.pictures(e.Name);
 }
 

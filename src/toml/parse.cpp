@@ -120,7 +120,7 @@ Result<std::vector<tomlTable>> parseTOMLWith(std::string_view data, bool arraysO
       if (!arraysOfTables) {
         return errs::fail(gofmt::sprintf("line %d: arrays of tables are not supported", no));
       }
-      Header h = VM_TRY(readHeader(line, no, true));
+      VM_TRY(Header h, readHeader(line, no, true));
       auto it = opened.find(h.name);
       if (it != opened.end() && !it->second) {
         return errs::fail(
@@ -132,7 +132,7 @@ Result<std::vector<tomlTable>> parseTOMLWith(std::string_view data, bool arraysO
       continue;
     }
     if (line[0] == '[') {
-      Header h = VM_TRY(readHeader(line, no, false));
+      VM_TRY(Header h, readHeader(line, no, false));
       if (opened.contains(h.name)) {
         return errs::fail(gofmt::sprintf("line %d: table %s is given twice", no, h.name));
       }
@@ -142,7 +142,7 @@ Result<std::vector<tomlTable>> parseTOMLWith(std::string_view data, bool arraysO
       continue;
     }
 
-    KeyText kt = VM_TRY(readKey(line, no, quotedKeys));
+    VM_TRY(KeyText kt, readKey(line, no, quotedKeys));
     std::string joined;
     std::string_view valueText = kt.value;
     std::size_t last = i;

@@ -53,7 +53,7 @@ Result<ValueRead> readArray(std::string_view text, int depth) {
     return out;
   }
   for (;;) {
-    ValueRead elem = VM_TRY(readValue(s, depth + 1));
+    VM_TRY(ValueRead elem, readValue(s, depth + 1));
     out.value.list.push_back(std::move(elem.value));
     s = skipBlanks(elem.rest);
     if (!s.empty() && s[0] == ',') {
@@ -88,7 +88,7 @@ Result<ValueRead> readInlineTable(std::string_view text, int depth) {
     if (!seen.insert(key).second) {
       return errs::fail(gofmt::sprintf("%s is given twice in the inline table", key));
     }
-    ValueRead v = VM_TRY(readValue(s.substr(eq + 1), depth + 1));
+    VM_TRY(ValueRead v, readValue(s.substr(eq + 1), depth + 1));
     out.value.tbl.push_back(tomlPair{std::move(key), std::move(v.value), 0, 0});
     s = skipBlanks(v.rest);
     if (!s.empty() && s[0] == ',') {
@@ -136,7 +136,7 @@ Result<ValueRead> readValue(std::string_view text, int depth) {
   if (s.empty()) return errs::fail("no value");
   char c = s[0];
   if (c == '"' || c == '\'') {
-    StringRead r = VM_TRY(readString(s));
+    VM_TRY(StringRead r, readString(s));
     ValueRead out;
     out.value.kind = tomlKind::String;
     out.value.str = std::move(r.text);

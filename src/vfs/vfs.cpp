@@ -136,7 +136,7 @@ Result<FS> openFS(std::span<const std::string> archives, std::span<const std::st
   }
   for (const std::string& path : archives) {
     archiveSource src;
-    src.identity = VM_TRY(Identity(path));
+    VM_TRY(src.identity, Identity(path));
     if (file_backed) {
       auto a = res::OpenFileIndex(path);
       if (!a) return errs::fail(errs::pathError("open", path, std::move(a).error()));

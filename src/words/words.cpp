@@ -90,9 +90,10 @@ Result<Book> Load(const FileTree& tree, std::string_view code) {
       if (errs::is(data.error(), errs::ErrNotExist)) return std::nullopt;
       return errs::fail(data.error());
     }
-    return VM_TRY(mod::ParseStrings(path, *data));
+    VM_TRY(mod::Strings book, mod::ParseStrings(path, *data));
+    return book;
   };
-  mod::TextLookup text = VM_TRY(mod::Lookup(lang, load));
+  VM_TRY(mod::TextLookup text, mod::Lookup(lang, load));
   return Book(std::make_shared<const Book::book>(Book::book{std::move(lang), std::move(text)}));
 }
 

@@ -99,7 +99,7 @@ std::uint64_t rowAt(const header& h, std::uint64_t y) {
 }  // namespace
 
 Result<Image> Decode(std::span<const std::uint8_t> data) {
-  const header h = VM_TRY(parse(data, 24));
+  VM_TRY(const header h, parse(data, 24));
   Image img;
   img.Width = static_cast<int>(h.width);
   img.Height = static_cast<int>(h.rows);
@@ -114,7 +114,7 @@ Result<Image> Decode(std::span<const std::uint8_t> data) {
 }
 
 Result<image::RGBA> DecodeRGBA(std::span<const std::uint8_t> data) {
-  const header h = VM_TRY(parse(data, 24));
+  VM_TRY(const header h, parse(data, 24));
   image::RGBA img = image::RGBA::make(static_cast<int>(h.width), static_cast<int>(h.rows));
   for (std::uint64_t y = 0; y < h.rows; ++y) {
     const std::uint8_t* row = data.data() + rowAt(h, y);
@@ -130,7 +130,7 @@ Result<image::RGBA> DecodeRGBA(std::span<const std::uint8_t> data) {
 }
 
 Result<image::Paletted> DecodePaletted(std::span<const std::uint8_t> data) {
-  const header h = VM_TRY(parse(data, 8));
+  VM_TRY(const header h, parse(data, 8));
   image::Paletted img = image::Paletted::make(static_cast<int>(h.width), static_cast<int>(h.rows));
   img.palette.reserve(h.table.size());
   for (const pal::Color& c : h.table) img.palette.push_back(c.Opaque());

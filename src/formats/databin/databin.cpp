@@ -70,13 +70,20 @@ class cursor {
     return out;
   }
 
-  Result<std::uint16_t> u16() { return le16(VM_TRY(take(2)).data()); }
-  Result<std::uint32_t> u32() { return le32(VM_TRY(take(4)).data()); }
+  Result<std::uint16_t> u16() {
+    VM_TRY(auto bytes, take(2));
+    return le16(bytes.data());
+  }
+  Result<std::uint32_t> u32() {
+    VM_TRY(auto bytes, take(4));
+    return le32(bytes.data());
+  }
 
   Result<std::string> str() {
-    std::uint32_t len = VM_TRY(take(1))[0];
+    VM_TRY(auto first, take(1));
+    std::uint32_t len = first[0];
     if (len == 255) {
-      len = VM_TRY(u16());
+      VM_TRY(len, u16());
       if (len == 0xFFFF) {
         return errs::fail(
             errf(off_,
@@ -87,12 +94,12 @@ class cursor {
       return errs::fail(errf(
           off_, gofmt::sprintf("string of %d byte(s) runs past the end (%d left)", len, left())));
     }
-    auto bytes = VM_TRY(take(len));
+    VM_TRY(auto bytes, take(len));
     return std::string(bytesio::asText(bytes));
   }
 
   Result<std::vector<std::string>> strArray() {
-    const std::uint16_t c = VM_TRY(u16());
+    VM_TRY(const std::uint16_t c, u16());
     if (c > left()) {
       return errs::fail(
           errf(off_, gofmt::sprintf("string array of %d cannot be satisfied by the %d byte(s) left",
@@ -100,18 +107,21 @@ class cursor {
     }
     std::vector<std::string> out;
     out.reserve(c);
-    for (std::uint16_t i = 0; i < c; ++i) out.push_back(VM_TRY(str()));
+    for (std::uint16_t i = 0; i < c; ++i) {
+      VM_TRY(std::string s, str());
+      out.push_back(std::move(s));
+    }
     return out;
   }
 
   Result<std::vector<std::int32_t>> params() {
-    const std::uint16_t c = VM_TRY(u16());
+    VM_TRY(const std::uint16_t c, u16());
     if (std::uint64_t{c} * 4 > left()) {
       return errs::fail(errf(
           off_, gofmt::sprintf("parameter array of %d value(s) runs past the end (%d byte(s) left)",
                                c, left())));
     }
-    auto bytes = VM_TRY(take(std::uint64_t{c} * 4));
+    VM_TRY(auto bytes, take(std::uint64_t{c} * 4));
     std::vector<std::int32_t> out(c);
     for (std::uint16_t i = 0; i < c; ++i) {
       out[i] = static_cast<std::int32_t>(le32(bytes.data() + 4 * std::size_t{i}));
@@ -124,23 +134,30 @@ class cursor {
       return errs::fail(errf(
           off_, gofmt::sprintf("raw record of %d byte(s) runs past the end (%d left)", n, left())));
     }
-    auto bytes = VM_TRY(take(n));
+    VM_TRY(auto bytes, take(n));
     return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
   }
 
   Result<Entry> readEntry(const groupShape& g, std::uint64_t armor_raw) {
     Entry e;
-    e.Name = VM_TRY(str());
+    VM_TRY(e.Name, str());
     if (g.kind == 0) {
-      e.Raw = VM_TRY(raw(kDoublesRaw));
+      VM_TRY(e.Raw, raw(kDoublesRaw));
       return e;
     }
-    e.Params = VM_TRY(params());
+    VM_TRY(e.Params, params());
     const std::uint64_t raw_size = g.kind == 2 ? armor_raw : static_cast<std::uint64_t>(g.raw_size);
-    if (raw_size > 0) e.Raw = VM_TRY(raw(raw_size));
-    if (g.kind == 2) e.Params2 = VM_TRY(params());
+    if (raw_size > 0) {
+      VM_TRY(e.Raw, raw(raw_size));
+    }
+    if (g.kind == 2) {
+      VM_TRY(e.Params2, params());
+    }
     e.Strings.reserve(static_cast<std::size_t>(g.strings));
-    for (int s = 0; s < g.strings; ++s) e.Strings.push_back(VM_TRY(str()));
+    for (int s = 0; s < g.strings; ++s) {
+      VM_TRY(std::string text, str());
+      e.Strings.push_back(std::move(text));
+    }
     return e;
   }
 
@@ -214,8 +231,10 @@ Result<File> ParseWith(std::span<const std::uint8_t> data, Layout layout) {
     Collection& col = file.Collections[static_cast<std::size_t>(g.ID)];
     col.ID = g.ID;
     col.OneBased = g.one_based;
-    if (g.titles) col.Titles = VM_TRY(cur.strArray());
-    const std::uint32_t n = VM_TRY(cur.u32());
+    if (g.titles) {
+      VM_TRY(col.Titles, cur.strArray());
+    }
+    VM_TRY(const std::uint32_t n, cur.u32());
     if (n > cur.left()) {
       return errs::fail(
           cur.errf(cur.offset(),
@@ -231,7 +250,8 @@ Result<File> ParseWith(std::span<const std::uint8_t> data, Layout layout) {
     }
     for (; j < n; ++j) {
       cur.entry(j);
-      col.Entries.push_back(VM_TRY(cur.readEntry(g, armor_raw)));
+      VM_TRY(Entry entry, cur.readEntry(g, armor_raw));
+      col.Entries.push_back(std::move(entry));
     }
     cur.entry(-1);
   }

@@ -59,7 +59,8 @@ struct Linker {
     if (node.Dir) {
       const auto [first, count] = ranges[j];
       for (std::uint32_t c = first; c < first + count; ++c) {
-        node.Children.push_back(VM_TRY(visit(c, depth + 1)));
+        VM_TRY(Node child, visit(c, depth + 1));
+        node.Children.push_back(std::move(child));
       }
     }
     return node;
@@ -196,7 +197,8 @@ Result<Reg> Parse(std::span<const std::uint8_t> stream) {
   reg.Root.Dir = true;
   Linker linker{flat, std::vector<bool>(n, false), std::move(ranges)};
   for (std::uint32_t j = first; j < first + count; ++j) {
-    reg.Root.Children.push_back(VM_TRY(linker.visit(j, 1)));
+    VM_TRY(Node child, linker.visit(j, 1));
+    reg.Root.Children.push_back(std::move(child));
   }
   return reg;
 }

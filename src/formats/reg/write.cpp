@@ -35,7 +35,7 @@ Result<const Node*> lookupValue(const Reg* reg, std::string_view section, std::s
 Result<std::vector<std::uint8_t>> SetInt(std::span<const std::uint8_t> stream, const Reg* reg,
                                          std::string_view section, std::string_view key,
                                          std::int32_t value) {
-  const Node* node = VM_TRY(lookupValue(reg, section, key, TypeInt));
+  VM_TRY(const Node* node, lookupValue(reg, section, key, TypeInt));
   const std::uint64_t rec = kHeaderSize + kRecordSize * Access::index(*node);
   if (stream.size() < rec + kRecordSize) {
     return errs::fail(gofmt::sprintf("reg: node %d record at %d overruns a %d-byte stream",
@@ -49,7 +49,7 @@ Result<std::vector<std::uint8_t>> SetInt(std::span<const std::uint8_t> stream, c
 Result<std::vector<std::uint8_t>> SetIntArray(std::span<const std::uint8_t> stream, const Reg* reg,
                                               std::string_view section, std::string_view key,
                                               std::span<const std::int32_t> values) {
-  const Node* node = VM_TRY(lookupValue(reg, section, key, TypeIntArray));
+  VM_TRY(const Node* node, lookupValue(reg, section, key, TypeIntArray));
   const std::uint64_t length = stream.size();
   if (length < kHeaderSize) {
     return errs::fail(gofmt::sprintf("reg: stream too small: %d bytes", length));

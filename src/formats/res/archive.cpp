@@ -22,7 +22,7 @@ Bytes slice(const Bytes& data, std::int64_t off, std::int64_t size) {
 
 // A read that came back short: the host's end-of-file failure.
 Result<void> readExactly(installpath::File& f, std::uint64_t off, std::span<std::uint8_t> buf) {
-  const std::size_t n = VM_TRY(f.readAt(off, buf));
+  VM_TRY(const std::size_t n, f.readAt(off, buf));
   if (n < buf.size()) return errs::fail(Error(n == 0 ? errs::ErrEOF : errs::ErrUnexpectedEOF));
   return {};
 }
@@ -34,9 +34,9 @@ void PrintTo(const Entry& e, std::ostream* os) {
 }
 
 Result<Archive> OpenBytes(Bytes data) {
-  const detail::Header h = VM_TRY(detail::checkHeader(data, data.size()));
+  VM_TRY(const detail::Header h, detail::checkHeader(data, data.size()));
   const auto registry = std::span<const std::uint8_t>(data).subspan(h.reg_offset);
-  detail::Index idx = VM_TRY(detail::decode(registry, h, data.size()));
+  VM_TRY(detail::Index idx, detail::decode(registry, h, data.size()));
   Archive a;
   a.data = std::make_shared<const Bytes>(std::move(data));
   a.idx = std::make_shared<const detail::Index>(std::move(idx));
@@ -44,8 +44,8 @@ Result<Archive> OpenBytes(Bytes data) {
 }
 
 Result<Archive> Open(const std::string& path) {
-  installpath::FilePtr f = VM_TRY(installpath::openHost(path));
-  Bytes data = VM_TRY(installpath::readAll(*f));
+  VM_TRY(installpath::FilePtr f, installpath::openHost(path));
+  VM_TRY(Bytes data, installpath::readAll(*f));
   VM_CHECK(f->close());
   return OpenBytes(std::move(data));
 }
@@ -72,13 +72,13 @@ Result<Bytes> Archive::ReadNode(std::int64_t index) const {
 
 Result<FileArchive> OpenFileIndex(const std::string& path) {
   // The file is closed on every exit when f goes out of scope.
-  installpath::FilePtr f = VM_TRY(installpath::openHost(path));
-  const installpath::FileInfo info = VM_TRY(f->stat());
+  VM_TRY(installpath::FilePtr f, installpath::openHost(path));
+  VM_TRY(const installpath::FileInfo info, f->stat());
   const std::uint64_t length = info.size < 0 ? 0 : static_cast<std::uint64_t>(info.size);
 
   std::uint8_t header[HeaderSize] = {};
   if (length >= HeaderSize) VM_CHECK(readExactly(*f, 0, header));
-  const detail::Header h = VM_TRY(detail::checkHeader(header, length));
+  VM_TRY(const detail::Header h, detail::checkHeader(header, length));
   // Read and checked a slice at a time: a count that promises more records than are sound
   // costs only the sound ones before the first bad one.
   constexpr std::uint64_t kSliceRecords = 2048;

@@ -130,7 +130,7 @@ Result<FrameA> decodeBlockA(const record& r) {
         }
         for (std::uint64_t k = 0; k < n; ++k) {
           const std::uint16_t c = le16(r.block.data() + off + 2 + 2 * k);
-          const std::uint64_t at = VM_TRY(cur.paint());
+          VM_TRY(const std::uint64_t at, cur.paint());
           f.Pixels[at] = PixelA{static_cast<std::uint8_t>((c >> 1) & 0xFF),
                                 static_cast<std::uint8_t>((c >> 9) & 0x0F), true};
         }
@@ -167,10 +167,12 @@ Result<FrameG> decodeBlockG(const record& r) {
         }
         for (std::uint64_t k = 0; k < n; ++k) {
           const std::uint8_t c = r.block[off + 1 + k];
-          f.Pixels[VM_TRY(cur.paint())] = PixelG{static_cast<std::uint8_t>(c & 0x0F), true};
+          VM_TRY(const std::uint64_t low_at, cur.paint());
+          f.Pixels[low_at] = PixelG{static_cast<std::uint8_t>(c & 0x0F), true};
           // The last byte of a run paints its high nibble only when it is not 0.
           if (k + 1 < n || (c >> 4) != 0) {
-            f.Pixels[VM_TRY(cur.paint())] = PixelG{static_cast<std::uint8_t>(c >> 4), true};
+            VM_TRY(const std::uint64_t high_at, cur.paint());
+            f.Pixels[high_at] = PixelG{static_cast<std::uint8_t>(c >> 4), true};
           }
         }
         off += 1 + n;
@@ -191,10 +193,13 @@ Result<FrameG> decodeBlockG(const record& r) {
 }  // namespace
 
 Result<SpriteA> DecodeA(std::span<const std::uint8_t> data, bool with_table) {
-  const auto recs = VM_TRY(records(data, with_table ? kTableBytes : 0));
+  VM_TRY(const auto recs, records(data, with_table ? kTableBytes : 0));
   SpriteA s;
   s.Frames.reserve(recs.size());
-  for (const record& r : recs) s.Frames.push_back(VM_TRY(decodeBlockA(r)));
+  for (const record& r : recs) {
+    VM_TRY(auto frame, decodeBlockA(r));
+    s.Frames.push_back(std::move(frame));
+  }
   if (with_table) {
     s.Palette.resize(256);
     for (std::size_t i = 0; i < 256; ++i) {
@@ -211,10 +216,13 @@ Result<std::vector<FrameG>> DecodeG(std::span<const std::uint8_t> data) {
       return errs::fail(gofmt::sprintf("spr16: unsupported negative .16 trailer %#08x", trailer));
     }
   }
-  const auto recs = VM_TRY(records(data, 0));
+  VM_TRY(const auto recs, records(data, 0));
   std::vector<FrameG> out;
   out.reserve(recs.size());
-  for (const record& r : recs) out.push_back(VM_TRY(decodeBlockG(r)));
+  for (const record& r : recs) {
+    VM_TRY(auto frame, decodeBlockG(r));
+    out.push_back(std::move(frame));
+  }
   return out;
 }
 

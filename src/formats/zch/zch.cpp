@@ -150,21 +150,22 @@ Result<Hero> Read(ByteSpan data) {
   bool have_e = false;
   bytesio::Reader r(data, 4);
   while (!r.atEnd()) {
-    Header h = VM_TRY(readHeader(r));
+    VM_TRY(Header h, readHeader(r));
     if (h.tag == TagE) {
-      hero.E = VM_TRY(readE(r, h));
+      VM_TRY(hero.E, readE(r, h));
       have_e = true;
       continue;
     }
-    Bytes plain = VM_TRY(readBody(r, h));
+    VM_TRY(Bytes plain, readBody(r, h));
     switch (h.tag) {
       case TagA:
         VM_CHECK(decodeA(plain, hero));
         have_a = true;
         break;
-      case TagPacked:
-        hero.Packed = VM_TRY(runDecode(plain));
+      case TagPacked: {
+        VM_TRY(hero.Packed, runDecode(plain));
         break;
+      }
       case Tag40:
         hero.Block40 = std::move(plain);
         break;
@@ -188,15 +189,15 @@ Result<Identity> ReadIdentity(ByteSpan data) {
   if (!r.can(HeaderSize) || bytesio::le32(data.data() + 4) != TagA) {
     return errs::fail(firstNotA());
   }
-  Header h = VM_TRY(readHeader(r));
-  Bytes plain = VM_TRY(readBody(r, h));
+  VM_TRY(Header h, readHeader(r));
+  VM_TRY(Bytes plain, readBody(r, h));
   Hero hero;
   VM_CHECK(decodeA(plain, hero));
   return Identity{hero.Word0, hero.Word1, std::move(hero.Name)};
 }
 
 Result<Bytes> Write(const Hero& hero) {
-  Bytes a = VM_TRY(writeA(hero));
+  VM_TRY(Bytes a, writeA(hero));
   bytesio::Writer w;
   w.u32(Magic);
   VM_CHECK(appendSection(w, TagA, a));

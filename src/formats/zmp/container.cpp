@@ -213,7 +213,7 @@ Result<DecodedMeta> decodeMetaKES2(ByteSpan payload) {
   std::memcpy(first.data() + 48, payload.data() + 68, 64);
   std::memcpy(first.data() + 112, payload.data() + 132, 8);
   std::memcpy(first.data() + 120, payload.data() + 148, 512);
-  DecodedMeta out = VM_TRY(decodeMetaPayload(first));
+  VM_TRY(DecodedMeta out, decodeMetaPayload(first));
   const std::uint8_t* b = payload.data();
   out.meta.Count10 = le32(b + 48);
   out.meta.Count11 = {le32(b + 52), le32(b + 56), le32(b + 60)};
@@ -223,7 +223,7 @@ Result<DecodedMeta> decodeMetaKES2(ByteSpan payload) {
 }
 
 Status decodeMeta(Map& m, ByteSpan payload, Format format) {
-  DecodedMeta d = VM_TRY(dialectOf(format).decode_meta(payload));
+  VM_TRY(DecodedMeta d, dialectOf(format).decode_meta(payload));
   m.Angle = d.angle;
   m.Width = d.info.Width;
   m.Height = d.info.Height;
@@ -235,7 +235,7 @@ Status decodeMeta(Map& m, ByteSpan payload, Format format) {
 
 Result<Map> open(ByteSpan data, Format format) {
   const Dialect& d = dialectOf(format);
-  WalkedRecords w = VM_TRY(walkRecordsIn(data, format));
+  VM_TRY(WalkedRecords w, walkRecordsIn(data, format));
   Map m;
   m.HdrLen = w.HdrLen;
   m.DataSize = w.DataSize;
@@ -267,8 +267,8 @@ Result<Map> OpenKES2(ByteSpan data) {
 }
 
 Result<Info> OpenInfo(ByteSpan data, Format format) {
-  WalkedRecords w = VM_TRY(walkRecordsIn(data, format));
-  DecodedMeta d = VM_TRY(dialectOf(format).decode_meta(w.payload[0]));
+  VM_TRY(WalkedRecords w, walkRecordsIn(data, format));
+  VM_TRY(DecodedMeta d, dialectOf(format).decode_meta(w.payload[0]));
   d.info.FormatVersion = w.FormatVersion;
   return d.info;
 }

@@ -122,7 +122,7 @@ Result<Document> NewMap(const NewMapSpec& request) {
   put32(meta, 28, 2);
   put32(meta, 112, 4);
   put32(meta, 116, 1);
-  Bytes name = VM_TRY(MapNameField.Image("Multiplayer Map"));
+  VM_TRY(Bytes name, MapNameField.Image("Multiplayer Map"));
   std::copy(name.begin(), name.end(), meta.begin() + 48);
 
   bytesio::Writer tiles(2 * n);
@@ -167,11 +167,11 @@ Result<Document> NewMap(const NewMapSpec& request) {
 // ---- Save form ----
 
 Result<Bytes> SaveForm(ByteSpan data, Format format) {
-  Document doc = VM_TRY(OpenDocument(data, format));
+  VM_TRY(Document doc, OpenDocument(data, format));
   Bytes out = doc.Write();
   if (isKES2(format) || doc.Version() < kSaveFormVersion) return out;
 
-  zmp::Map m = VM_TRY(doc.Map());
+  VM_TRY(zmp::Map m, doc.Map());
   std::size_t units_at = 0;
   std::size_t loot_at = 0;
   bool has_loot = false;
@@ -185,7 +185,9 @@ Result<Bytes> SaveForm(ByteSpan data, Format format) {
     }
   }
   std::vector<std::size_t> heads;
-  if (has_loot) heads = VM_TRY(lootHeads(m, m.LootSection.Body));
+  if (has_loot) {
+    VM_TRY(heads, lootHeads(m, m.LootSection.Body));
+  }
 
   const std::size_t groups = m.Groups.size();
   auto unitAt = [&](std::size_t k) { return units_at + kUnitSize1 * k; };
@@ -284,7 +286,7 @@ Result<Bytes> TextField::Encode(std::string_view text) const {
 }
 
 Result<Bytes> TextField::Image(std::string_view text) const {
-  Bytes b = VM_TRY(Encode(text));
+  VM_TRY(Bytes b, Encode(text));
   b.resize(Width, 0);
   return b;
 }

@@ -143,15 +143,15 @@ Result<ScriptFrame> FrameScript(ByteSpan payload) {
 }
 
 Result<Script> Triggers::Decode() const {
-  const ScriptFrame f = VM_TRY(frameScript(EntryCount, Body));
+  VM_TRY(const ScriptFrame f, frameScript(EntryCount, Body));
   const ByteSpan body = Body;
   auto from = [&](const ScriptArray& a) {
     return body.subspan(static_cast<std::size_t>(a.Start - 4));
   };
   Script s;
-  s.Actions = VM_TRY(readScriptNodes(from(f.Actions), f.Actions.Count, 0));
-  s.Conditions = VM_TRY(readScriptNodes(from(f.Conditions), f.Conditions.Count, 1));
-  s.Triggers = VM_TRY(readScriptTriggers(from(f.Triggers), f.Triggers.Count));
+  VM_TRY(s.Actions, readScriptNodes(from(f.Actions), f.Actions.Count, 0));
+  VM_TRY(s.Conditions, readScriptNodes(from(f.Conditions), f.Conditions.Count, 1));
+  VM_TRY(s.Triggers, readScriptTriggers(from(f.Triggers), f.Triggers.Count));
   return s;
 }
 

@@ -135,7 +135,7 @@ Result<DecodedScriptRecord> DecodeScriptRecord(ByteSpan payload) {
   out.Triggers.reserve(n);
   ByteSpan rest = payload.subspan(kHeadSize);
   for (std::uint32_t i = 0; i < n; ++i) {
-    DecodedScriptRecordTrigger t = VM_TRY(DecodeScriptRecordTrigger(i, rest));
+    VM_TRY(DecodedScriptRecordTrigger t, DecodeScriptRecordTrigger(i, rest));
     out.Triggers.push_back(std::move(t.Trigger));
     rest = rest.subspan(t.Size);
   }
@@ -179,13 +179,15 @@ Result<Bytes> EncodeScriptRecord(std::int64_t variables, std::span<const ScriptT
   w.u32(static_cast<std::uint32_t>(variables));
   w.u32(static_cast<std::uint32_t>(triggers.size()));
   for (std::size_t i = 0; i < triggers.size(); ++i) {
-    w.bytes(VM_TRY(EncodeScriptRecordTrigger(static_cast<std::int64_t>(i), triggers[i])));
+    VM_TRY(const Bytes trigger,
+           EncodeScriptRecordTrigger(static_cast<std::int64_t>(i), triggers[i]));
+    w.bytes(trigger);
   }
   return w.take();
 }
 
 Result<Bytes> FrameScriptRecord(std::int64_t variables, std::span<const ScriptTrigger> triggers) {
-  const Bytes payload = VM_TRY(EncodeScriptRecord(variables, triggers));
+  VM_TRY(const Bytes payload, EncodeScriptRecord(variables, triggers));
   Bytes out;
   out.reserve(kHeaderLen + payload.size());
   putRecordHeader(out, kScriptRecordType, static_cast<std::uint32_t>(payload.size()));
@@ -195,13 +197,15 @@ Result<Bytes> FrameScriptRecord(std::int64_t variables, std::span<const ScriptTr
 
 Result<Script> Map::Script() const {
   zmp::Script s;
-  if (Present(7)) s = VM_TRY(Triggers.Decode());
+  if (Present(7)) {
+    VM_TRY(s, Triggers.Decode());
+  }
   if (scriptRecords == 0) return s;
   if (scriptRecords > 1) return refuse(-1, -1, "records", 1, scriptRecords);
   if (!s.Triggers.empty()) {
     return refuse(-1, -1, "type-7 trigger count", 0, asInt(s.Triggers.size()));
   }
-  DecodedScriptRecord rec = VM_TRY(DecodeScriptRecord(scriptRecord));
+  VM_TRY(DecodedScriptRecord rec, DecodeScriptRecord(scriptRecord));
   s.Triggers = std::move(rec.Triggers);
   s.Extended = true;
   s.Variables = rec.Variables;

@@ -112,7 +112,7 @@ Result<Pages> DecodeTextsRecord(ByteSpan payload) {
 }
 
 Result<Bytes> FrameTextsRecord(const Pages& pages) {
-  const Bytes payload = VM_TRY(EncodeTextsRecord(pages));
+  VM_TRY(const Bytes payload, EncodeTextsRecord(pages));
   Bytes out;
   out.reserve(kHeaderLen + payload.size());
   putRecordHeader(out, kTextsRecordType, static_cast<std::uint32_t>(payload.size()));
@@ -132,12 +132,12 @@ std::size_t recordsEnd(const std::vector<Record>& records) {
 }  // namespace
 
 Result<Bytes> AppendTextsRecord(ByteSpan map_file, const Pages& pages) {
-  const Map m = VM_TRY(open(map_file, Format::KES1));
+  VM_TRY(const Map m, open(map_file, Format::KES1));
   if (!m.HasScriptRecord()) {
     return textsRefusal("the map carries no script record; texts ride only in an extended map");
   }
   if (m.HasTextsRecord()) return textsRefusal("the map already carries one");
-  const Bytes record = VM_TRY(FrameTextsRecord(pages));
+  VM_TRY(const Bytes record, FrameTextsRecord(pages));
   const std::size_t end = recordsEnd(m.Records);
   Bytes out(map_file.begin(), map_file.begin() + static_cast<std::ptrdiff_t>(end));
   bytesio::Writer count;
@@ -174,7 +174,7 @@ Result<MapTexts> TextsOf(ByteSpan map_file) {
   if (w->texts_records > 1) return textsRefusal("the map carries %d of them", w->texts_records);
   MapTexts out;
   out.Found = true;
-  out.Pages = VM_TRY(DecodeTextsRecord(w->texts_record));
+  VM_TRY(out.Pages, DecodeTextsRecord(w->texts_record));
   return out;
 }
 
