@@ -105,19 +105,6 @@ bool anyMagicOrBook(const std::vector<Item>& list) {
 struct Filler {
   const Tables& tables;
 
-  std::vector<Item> sortFill(std::vector<Item> list) const {
-    if (anyMagicOrBook(list)) return list;
-    shopstock::SortBy<Item>(
-        list,
-        [this](const Item& i) {
-          const bool equipment = i.Table >= kArmors && i.Table <= kWeapons;
-          return shopstock::SortKeys{equipment && tables.fighter(i) ? 0 : 1, equipment ? i.Row : 0,
-                                     i.Price};
-        },
-        true);
-    return list;
-  }
-
   std::vector<Item> lead(const Category& c, const std::vector<Item>& candidates,
                          Source& source) const {
     std::vector<Item> out;
@@ -191,7 +178,9 @@ struct Filler {
       return make(c, source, candidate);
     };
     cat.Insert = fill;
-    cat.Finish = [this](std::vector<Item> list, Source&) { return sortFill(std::move(list)); };
+    cat.Finish = [this](std::vector<Item> list, Source&) {
+      return tables.sortFill(std::move(list));
+    };
     return cat;
   }
 
@@ -207,7 +196,7 @@ struct Filler {
     p.Multiplier.Factor = tables.Rolls.Factor;
     p.Multiplier.Source = tables.Rolls.Source;
     p.Multiplier.Join = [this](int, std::vector<Item> made, std::vector<Item> extra) {
-      return sortFill(fill(std::move(made), extra));
+      return tables.sortFill(fill(std::move(made), extra));
     };
     p.Repeat = 1;
     return p;
@@ -215,6 +204,18 @@ struct Filler {
 };
 
 }  // namespace
+
+std::vector<Item> Tables::sortFill(std::vector<Item> list) const {
+  if (anyMagicOrBook(list)) return list;
+  shopstock::SortBy<Item>(
+      list,
+      [this](const Item& i) {
+        const bool equipment = i.Table >= kArmors && i.Table <= kWeapons;
+        return shopstock::SortKeys{equipment && fighter(i) ? 0 : 1, equipment ? i.Row : 0, i.Price};
+      },
+      true);
+  return list;
+}
 
 std::vector<Item> Tables::Candidates(const Category& c, const Rand& raw) const {
   std::vector<Item> out;

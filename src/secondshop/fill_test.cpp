@@ -281,6 +281,25 @@ TEST(SecondShopFill, StockedItemsArePlacedAndStackedByThePlainRule) {
   EXPECT_EQ(stock.Shelves[3], std::vector<Item>{potion_sum});
 }
 
+TEST(SecondShopFill, SortFillOrdersEquipmentOnlyShelves) {
+  ShopTables f;
+  auto priced = [](Item i, std::int32_t price) {
+    i.Price = price;
+    return i;
+  };
+  const Item club = priced(gear(kWeapons, 3, 0, 0), 5);     // not a fighters' row
+  const Item sword = priced(gear(kWeapons, 1, 0, 0), 900);  // fighters, row 1
+  const Item cheap = priced(gear(kWeapons, 1, 1, 0), 100);  // fighters, row 1, cheaper
+  const Item cap = priced(gear(kArmors, 1, 0, 0), 50);      // fighters, row 1
+  const Item boots = priced(gear(kArmors, 2, 0, 0), 1);     // fighters, row 2
+  EXPECT_EQ(f.t.sortFill({club, boots, sword, cap, cheap}),
+            (std::vector<Item>{cap, cheap, sword, boots, club}));
+  const std::vector<Item> with_magic = {club, boots, magicItem(9), sword};
+  EXPECT_EQ(f.t.sortFill(with_magic), with_magic);
+  const std::vector<Item> with_book = {club, book(2), sword};
+  EXPECT_EQ(f.t.sortFill(with_book), with_book);
+}
+
 TEST(SecondShopDeathItems, DrawsAPoolOfSimulationItems) {
   ShopTables f;
   auto g = std::make_shared<random::MSVC>(random::MSVC{8});

@@ -92,6 +92,9 @@ struct Tables {
   std::vector<ItemInstance> DeathItems(std::int32_t min, std::int32_t max, std::uint32_t mask,
                                        const Rand& raw) const;
   std::vector<Item> Candidates(const Category& c, const Rand& raw) const;
+  // A filled shelf of equipment only stands fighters' items first, then by row and price, in
+  // the run-time library quicksort's order; a shelf with a magic item or a book keeps its own.
+  std::vector<Item> sortFill(std::vector<Item> list) const;
 
   // The shown order.
   bool ShownFlag(const Item& item) const;
