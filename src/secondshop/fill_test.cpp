@@ -91,6 +91,50 @@ TEST(SecondShopFill, PlainShelfIsDrawnFromTheGeneratorAsByHand) {
   }
 }
 
+TEST(SecondShopFill, FourShelvesFillInOrder) {
+  ShopTables f;
+  Record r;
+  r.Categories[0] = plainWeapons(5);
+  r.Categories[1] = {50, 5000, 6, 0,
+                     maskOf({kEnchantedBit, kFighterWeaponsBit, kMageWeaponsBit, 15, 0, 1})};
+  r.Categories[2] = {0, 400, 8, 0, maskOf({kMagicBit})};
+  r.Categories[3] = {0, 1000, 10, 3, maskOf({kArmorsBit, 15, 16, 0, 1})};
+  const std::vector<Item> weapons = f.t.Candidates(r.Categories[0], nullptr);
+  auto g = std::make_shared<random::MSVC>(random::MSVC{60606});
+  Stock stock = f.t.Fill(gameRand(g), r);
+
+  // The first shelf draws first, so it is the hand-drawn one.
+  random::MSVC hand{60606};
+  EXPECT_EQ(stock.Shelves[0], handDrawnShelf(weapons, {{&hand, 5}}));
+  ASSERT_FALSE(stock.Shelves[1].empty());
+  for (const Item& i : stock.Shelves[1]) {
+    EXPECT_EQ(i.Table, kWeapons);
+    EXPECT_TRUE(i.hasEffects());
+  }
+  ASSERT_FALSE(stock.Shelves[2].empty());
+  EXPECT_EQ(stock.Shelves[2].front().Table, kBooks);
+  // Armour: plain pieces stacked by kind, at most one entry per piece, never the excluded
+  // boots, sorted by row then price (every piece is a fighters' one).
+  const auto& armour = stock.Shelves[3];
+  ASSERT_FALSE(armour.empty());
+  std::set<std::tuple<int, int, int>> seen;
+  int drawn = 0;
+  for (std::size_t k = 0; k < armour.size(); ++k) {
+    const Item& i = armour[k];
+    EXPECT_EQ(i.Table, kArmors);
+    EXPECT_FALSE(i.Row == 2 && i.Class == 0) << "excluded boots";
+    EXPECT_TRUE(seen.insert({i.Row, i.Class, i.Material}).second);
+    if (k > 0) {
+      const Item& prev = armour[k - 1];
+      EXPECT_TRUE(prev.Row < i.Row || (prev.Row == i.Row && prev.Price <= i.Price));
+    }
+    drawn += i.Count;
+  }
+  // Ten draws of a stack of 1 to 4 each.
+  EXPECT_GE(drawn, 10);
+  EXPECT_LE(drawn, 40);
+}
+
 TEST(SecondShopFill, MultiplierRedrawsWhatTheFirstPassMade) {
   ShopTables f;
   Record r;
