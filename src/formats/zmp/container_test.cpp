@@ -5,7 +5,7 @@
 
 #include "formats/zmp/internal.h"
 #include "formats/zmp/map.h"
-#include "formats/zmp/testing.h"
+#include "formats/zmp/fixture_test.h"
 
 namespace vellmark::zmp {
 namespace {

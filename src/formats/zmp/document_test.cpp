@@ -4,7 +4,7 @@
 
 #include <bit>
 
-#include "formats/zmp/testing.h"
+#include "formats/zmp/fixture_test.h"
 
 namespace vellmark::zmp {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "formats/zmp/map.h"
-#include "formats/zmp/testing.h"
+#include "formats/zmp/fixture_test.h"
 
 namespace vellmark::zmp {
 namespace {

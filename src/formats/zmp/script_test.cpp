@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "formats/zmp/document.h"
-#include "formats/zmp/testing.h"
+#include "formats/zmp/fixture_test.h"
 
 namespace vellmark::zmp {
 namespace {

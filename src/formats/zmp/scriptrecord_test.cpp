@@ -2,7 +2,7 @@
 
 #include "formats/zmp/document.h"
 #include "formats/zmp/script.h"
-#include "formats/zmp/testing.h"
+#include "formats/zmp/fixture_test.h"
 
 namespace vellmark::zmp {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "formats/zmp/testing.h"
+#include "formats/zmp/fixture_test.h"
 #include "gofmt/gofmt.h"
 
 namespace vellmark::zmp {
