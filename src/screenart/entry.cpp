@@ -2,6 +2,7 @@
 
 #include "exact/exact.h"
 #include "screenart/internal.h"
+#include "screenart/keyfill.h"
 #include "screenart/screenart.h"
 
 namespace vellmark::screenart {
@@ -64,17 +65,19 @@ screenart::Rule Entry::rule() const {
 
 namespace detail {
 
-std::string fill(const std::string& key, std::int64_t n) {
-  return gofmt::sprintf(key, n);
+Result<std::string> fill(const std::string& key, std::int64_t n) {
+  const gofmt::Arg args[] = {gofmt::Arg(n)};
+  return FillKey(key, args);
 }
 
 std::int64_t frameNumber(std::int64_t first, std::int64_t j) {
   return exact::addWrap64(first, j);
 }
 
-std::vector<Expanded> expand(const Entry& e) {
+Result<std::vector<Expanded>> expand(const Entry& e) {
   std::vector<Expanded> out;
   if (e.Indices.empty()) {
+    // Without an index the key is the file name itself (a series fills it per frame).
     out.push_back({e.Name, e.Key, e.Count, e.First, std::nullopt});
     return out;
   }
@@ -82,8 +85,9 @@ std::vector<Expanded> expand(const Entry& e) {
     const Index& ix = e.Indices[0];
     for (std::int64_t i = 0; i < ix.size(); ++i) {
       const std::int64_t n = ix.number(i);
+      VM_TRY(std::string key, fill(e.Key, n));
       out.push_back(
-          {gofmt::sprintf("%s/%d", e.Name, i), fill(e.Key, n), e.CountAt(i), e.FirstAt(i), n});
+          {gofmt::sprintf("%s/%d", e.Name, i), std::move(key), e.CountAt(i), e.FirstAt(i), n});
     }
     return out;
   }
@@ -91,8 +95,9 @@ std::vector<Expanded> expand(const Entry& e) {
   const Index& inner = e.Indices[1];
   for (std::int64_t i = 0; i < outer.size(); ++i) {
     for (std::int64_t k = 0; k < inner.size(); ++k) {
-      out.push_back({gofmt::sprintf("%s/%d/%d", e.Name, i, k),
-                     gofmt::sprintf(e.Key, outer.number(i), inner.number(k)), e.CountAt(k),
+      const gofmt::Arg args[] = {gofmt::Arg(outer.number(i)), gofmt::Arg(inner.number(k))};
+      VM_TRY(std::string key, FillKey(e.Key, args));
+      out.push_back({gofmt::sprintf("%s/%d/%d", e.Name, i, k), std::move(key), e.CountAt(k),
                      e.FirstAt(k), std::nullopt});
     }
   }
@@ -104,10 +109,16 @@ std::vector<Expanded> expand(const Entry& e) {
 std::vector<std::string> Entry::Keys() const {
   std::vector<std::string> keys;
   if (Bound) return keys;
-  for (const detail::Expanded& x : detail::expand(*this)) {
+  // Check refuses entries whose templates do not fill; such an entry names no keys.
+  auto expanded = detail::expand(*this);
+  if (!expanded) return keys;
+  for (const detail::Expanded& x : *expanded) {
     if (Format == "series") {
-      for (std::int64_t j = 0; j < x.count; ++j)
-        keys.push_back(detail::fill(x.key, detail::frameNumber(x.first, j)));
+      for (std::int64_t j = 0; j < x.count; ++j) {
+        auto key = detail::fill(x.key, detail::frameNumber(x.first, j));
+        if (!key) return {};
+        keys.push_back(std::move(*key));
+      }
     } else {
       keys.push_back(x.key);
     }
@@ -132,6 +143,12 @@ Status Check(std::span<const Entry> entries) {
       return errs::fail(gofmt::sprintf("art %q is named twice", e.Name));
     }
     seen.push_back(e.Name);
+    // A bound entry's template is filled when it is bound.
+    if (e.Bound) continue;
+    VM_TRY(const auto expanded, detail::expand(e));
+    if (e.Format == "series" && !expanded.empty()) {
+      VM_CHECK(detail::fill(expanded.front().key, 0));
+    }
   }
   return {};
 }

@@ -18,10 +18,11 @@ struct Expanded {
   std::optional<std::int64_t> number;  // the index number, for one-index entries only
 };
 
-std::vector<Expanded> expand(const Entry& e);
+// Fails when the key template does not take exactly the entry's index numbers.
+Result<std::vector<Expanded>> expand(const Entry& e);
 
 // A key template filled with one number.
-std::string fill(const std::string& key, std::int64_t n);
+Result<std::string> fill(const std::string& key, std::int64_t n);
 
 // The number of a series' frame j: numbers past the end of the integers wrap around rather
 // than overflow, as positions past the end of an index do.

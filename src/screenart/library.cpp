@@ -2,6 +2,7 @@
 #include <array>
 
 #include "screenart/internal.h"
+#include "screenart/keyfill.h"
 #include "screenart/screenart.h"
 
 namespace vellmark::screenart {
@@ -242,7 +243,13 @@ Result<Set> Library::Load(std::string_view screen, std::span<const Entry> entrie
   Set set;
   for (const Entry& e : entries) {
     if (e.Bound) continue;
-    for (const detail::Expanded& x : detail::expand(e)) {
+    auto expanded = detail::expand(e);
+    if (!expanded) {
+      if (e.Required) return errs::fail(expanded.error());
+      set.Problems.push_back(expanded.error().message());
+      continue;
+    }
+    for (const detail::Expanded& x : *expanded) {
       if (x.number) set.numbers[e.Name][*x.number] = x.name;
       std::optional<Error> failure;
       if (e.Format == "mask") {
@@ -263,7 +270,12 @@ Result<Set> Library::Load(std::string_view screen, std::span<const Entry> entrie
       } else if (e.Format == "series") {
         Pictures slots;
         for (std::int64_t j = 0; j < x.count && !failure; ++j) {
-          const std::string fk = detail::fill(x.key, detail::frameNumber(x.first, j));
+          auto filled = detail::fill(x.key, detail::frameNumber(x.first, j));
+          if (!filled) {
+            failure = filled.error();
+            break;
+          }
+          const std::string fk = std::move(*filled);
           auto p = picture(screen, fk, e);
           if (p) p = place(*p, fk, e);
           if (p) {
@@ -336,7 +348,7 @@ Result<Pictures> Library::Bind(std::string_view screen, std::span<const Entry> e
   }
   if (!found) return errs::fail(gofmt::sprintf("screen %s names no bound art %q", screen, name));
   Entry e = *found;
-  e.Key = gofmt::vformat(e.Key, args);
+  VM_TRY(e.Key, FillKey(e.Key, args));
   e.Bound = false;
   e.Required = true;
   VM_TRY(const Set set, Load(screen, std::span<const Entry>(&e, 1)));
