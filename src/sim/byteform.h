@@ -84,6 +84,9 @@ Result<Bytes> appendCorpseDecayed(const World& w, Bytes form);
 Result<Bytes> appendRewardMarks(const World& w, Bytes form);
 Status unmarshalCorpseDecayed(World& w, ByteSpan form, bool proven);
 Status unmarshalRewardMarks(World& w, ByteSpan form, bool proven);
+// Section 145: the walk refresh record of every walking unit.
+Result<Bytes> appendWalkRefresh(const World& w, Bytes form);
+Status unmarshalWalkRefresh(World& w, ByteSpan form, bool proven);
 
 // Block decoders of the fixed region: each consumes bytes from the front of its input.
 template <class T>

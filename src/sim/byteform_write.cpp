@@ -741,6 +741,7 @@ Bytes encodePlayInto(const World& w, Bytes buffer) {
 Result<Bytes> encodeInto(const World& w, Bytes buffer) {
   Bytes form = encodePlayInto(w, std::move(buffer));
   VM_TRY(form, appendRewardMarks(w, std::move(form)));
+  VM_TRY(form, appendWalkRefresh(w, std::move(form)));
   return appendCorpseDecayed(w, std::move(form));
 }
 

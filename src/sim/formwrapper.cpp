@@ -36,7 +36,7 @@ Status unbuiltSection(World&, ByteSpan form, bool) {
 constexpr std::array<FormWrapper, 52> kWrappers = {{
     {147, "CRD1", 0, Base::Older, unmarshalCorpseDecayed, "malformed corpse decayed section"},
     {146, "OPS1", 0, Base::Older, unbuiltSection, "malformed outpost section"},
-    {145, "WLK1", 0, Base::Older, unbuiltSection, "malformed walk refresh section"},
+    {145, "WLK1", 0, Base::Older, unmarshalWalkRefresh, "malformed walk refresh section"},
     {144, "GLB1", 0, Base::Older, unbuiltSection, "malformed script-global section"},
     {143, "SOW1", 0, Base::Older, unbuiltSection, "malformed structure-owner section"},
     {142, "WRG1", 0, Base::Older, unbuiltSection, "malformed wide-register section"},

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/byteform.h"
 #include "sim/claims.h"
 #include "sim/occupancy.h"
 #include "sim/route.h"
@@ -493,11 +494,14 @@ namespace {
 TEST(Walk, CorridorWorldIsDeterministic) {
   for (std::uint8_t game : {0, 1}) {
     const testkit::CorridorSpec spec{.side = 64, .units = 60, .game = game, .seed = 7};
-    World a = testkit::corridorWorld(spec);
+    auto built = testkit::corridorWorld(spec);
+    ASSERT_TRUE(built) << built.error().message();
+    World a = *built;
+    EXPECT_EQ(a.game.dialect, game);
     const double blocked = testkit::blockedPercent(a);
     EXPECT_GE(blocked, 20.0);
     EXPECT_LE(blocked, 30.0);
-    World b = testkit::corridorWorld(spec);
+    World b = *built;
     const std::uint64_t searches_before = routeSearchCount();
     for (int i = 0; i < 300; ++i) {
       testkit::walkingTick(a);
@@ -506,10 +510,11 @@ TEST(Walk, CorridorWorldIsDeterministic) {
     EXPECT_GT(routeSearchCount(), searches_before);
     EXPECT_EQ(a.entities, b.entities) << "game " << int{game};
     EXPECT_EQ(a.routes, b.routes);
-    EXPECT_EQ(testkit::walkDigest(a), testkit::walkDigest(b));
+    EXPECT_EQ(Hash(a), Hash(b));
+    EXPECT_NE(Hash(a), Hash(*built));
     // The units walked: most have left their start cell, and nobody stands on a closed cell
     // or shares a cell with another ground unit.
-    const World start = testkit::corridorWorld(spec);
+    const World& start = *built;
     int moved = 0;
     std::vector<int> seen(static_cast<std::size_t>(spec.side * spec.side), 0);
     for (std::size_t i = 0; i < a.entities.size(); ++i) {

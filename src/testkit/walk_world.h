@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sim/occupancy.h"
+#include "sim/script.h"
 #include "sim/turn.h"
 #include "sim/walk.h"
 #include "sim/world.h"
@@ -46,10 +47,12 @@ inline double blockedPercent(const sim::World& w) {
   return w.grid.empty() ? 0.0 : 100.0 * static_cast<double>(blocked) / w.grid.size();
 }
 
-inline sim::World corridorWorld(const CorridorSpec& spec) {
-  sim::World w;
-  w.game = sim::newGameProfile(spec.game);
-  w.bounds = {spec.side, spec.side};
+// The world, built by the world's constructor; the relations make the three players hostile.
+inline Result<sim::World> corridorWorld(const CorridorSpec& spec) {
+  struct Planes {
+    std::vector<std::uint8_t> grid, cost, height;
+  } w;
+  std::vector<sim::Entity> units;
   const auto cells = static_cast<std::size_t>(spec.side) * static_cast<std::size_t>(spec.side);
   w.grid.assign(cells, 0);
   w.cost.assign(cells, 8);
@@ -99,6 +102,8 @@ inline sim::World corridorWorld(const CorridorSpec& spec) {
     e.HP = 20;
     e.MaxHP = 20;
     e.Owner = static_cast<std::uint32_t>(2 + player);
+    e.ActorState = 11;  // guard: the state units stand in between orders
+    e.Reach = 1;
     e.Speed = static_cast<std::int32_t>(16 + detail::corridorMix(rng) % 25);
     e.RotationSpeed = 16;
     e.Facing = static_cast<std::uint8_t>(detail::corridorMix(rng));
@@ -106,10 +111,26 @@ inline sim::World corridorWorld(const CorridorSpec& spec) {
     e.TargetX = goal.X;
     e.TargetY = goal.Y;
     e.HasTarget = true;
-    w.entities.push_back(e);
-    w.routes.emplace_back();
+    units.push_back(e);
   }
-  return w;
+  sim::WorldSetup setup;
+  setup.Terrain.Block = std::move(w.grid);
+  setup.Terrain.Cost = std::move(w.cost);
+  setup.Terrain.Height = std::move(w.height);
+  setup.Relations.assign(sim::kRelationBytes, 0);
+  for (int a = 2; a <= 4; ++a) {
+    for (int b = 2; b <= 4; ++b) {
+      if (a != b) setup.Relations[static_cast<std::size_t>(a * sim::kPlayerSlots + b)] = 1;
+    }
+  }
+  // The game follows the mission script's dialect.
+  std::shared_ptr<sim::Script> script;
+  if (spec.game == 1) {
+    script = std::make_shared<sim::Script>();
+    script->Dialect = 1;
+  }
+  return sim::NewStructuredWorld(spec.seed, spec.side, spec.side, 0, units, std::move(script),
+                                 std::move(setup));
 }
 
 // What the walking units' part of a tick does: turns, then the movement pass.
@@ -122,35 +143,6 @@ inline void walkingTick(sim::World& w) {
   sim::releaseRouteScratch(std::move(s));
   w.turnStepScope = false;
   ++w.tick;
-}
-
-// A digest of every unit's walking state and route (FNV-1a, 64 bits).
-inline std::uint64_t walkDigest(const sim::World& w) {
-  std::uint64_t h = 0xCBF29CE484222325ull;
-  auto mix = [&](std::int64_t v) {
-    for (int i = 0; i < 8; ++i) {
-      h ^= static_cast<std::uint8_t>(static_cast<std::uint64_t>(v) >> (8 * i));
-      h *= 0x100000001B3ull;
-    }
-  };
-  for (std::size_t i = 0; i < w.entities.size(); ++i) {
-    const sim::Entity& e = w.entities[i];
-    for (std::int64_t v :
-         {std::int64_t{e.ID}, std::int64_t{e.X}, std::int64_t{e.Y}, std::int64_t{e.TargetX},
-          std::int64_t{e.TargetY}, std::int64_t{e.HasTarget}, std::int64_t{e.Stall},
-          std::int64_t{e.Facing}, std::int64_t{e.DesiredFacing}, std::int64_t{e.TurnRemaining},
-          std::int64_t{e.Transit}, std::int64_t{e.TransitTotal}, std::int64_t{e.Stride.ToX},
-          std::int64_t{e.Stride.ToY}, std::int64_t{e.Walk.Age}, std::int64_t{e.Walk.Searches},
-          std::int64_t{e.Walk.NextX}, std::int64_t{e.Walk.NextY}}) {
-      mix(v);
-    }
-    mix(static_cast<std::int64_t>(w.routes[i].size()));
-    for (const sim::Cell& c : w.routes[i]) {
-      mix(c.X);
-      mix(c.Y);
-    }
-  }
-  return h;
 }
 
 }  // namespace vellmark::testkit
