@@ -77,7 +77,7 @@ std::optional<Error> unbuiltStateFault(const World& w) {
   };
   first(holds(w.autoHealing != zero_healing, "the automatic-healing section"));
   first(holds(w.autoCastSetting != zero_cast, "the automatic-casting section"));
-  first(holds(!w.actorTraversal.empty(), "the tactical section"));
+  first(holds(w.actorTraversal.has_value(), "the tactical section"));
   first(holds(w.areaCostLive, "the area cost section"));
   first(holds(!w.currentTerminalActors.empty(), "the current terminal actor section"));
   first(holds(w.savedSpellGraph.has_value() || !w.savedSpellEffects.empty(),

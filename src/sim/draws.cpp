@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "exact/exact.h"
+#include "sim/world.h"
 
 namespace vellmark::sim {
 
@@ -55,6 +56,32 @@ std::int32_t Draws::Upto(std::int32_t n) {
   // n + 1 in signed 32 bits, then widened.
   const auto bound = static_cast<std::uint64_t>(std::int64_t{exact::addWrap32(n, 1)});
   return static_cast<std::int32_t>(z % bound);
+}
+
+std::uint64_t RandomState(const World& w) {
+  return w.rng.state;
+}
+random::Mode RandomMode(const World& w) {
+  return w.rng.mode();
+}
+void SetRandom(World& w, random::Mode mode, std::uint64_t state) {
+  w.rng.set(mode, state);
+}
+std::int32_t OriginalRand(World& w) {
+  return w.rng.raw();
+}
+sim::LoadedRecord LoadedRecordOf(const World& w) {
+  return w.loadedRecord;
+}
+void SetLoadedRecord(World& w, sim::LoadedRecord record) {
+  w.loadedRecord = record;
+}
+
+std::int32_t WorldShared::OriginalRand() {
+  return sim::OriginalRand(*world_);
+}
+std::uint64_t WorldShared::RandomState() {
+  return sim::RandomState(*world_);
 }
 
 std::uint64_t fnv1a(std::span<const std::uint8_t> bytes) {

@@ -72,6 +72,28 @@ class Draws {
 // of save record.
 using LoadedRecord = std::uint8_t;
 
+struct World;
+
+// The world's generator as the session random service and the save bridges see it.
+std::uint64_t RandomState(const World& w);
+random::Mode RandomMode(const World& w);
+void SetRandom(World& w, random::Mode mode, std::uint64_t state);
+std::int32_t OriginalRand(World& w);
+sim::LoadedRecord LoadedRecordOf(const World& w);
+void SetLoadedRecord(World& w, sim::LoadedRecord record);
+
+// A world serving as the session's shared generator while its mission runs, so that the front
+// end's draws continue the world's sequence. The world must outlive the holder.
+class WorldShared : public random::Shared {
+ public:
+  explicit WorldShared(World& w) : world_(&w) {}
+  std::int32_t OriginalRand() override;
+  std::uint64_t RandomState() override;
+
+ private:
+  World* world_;
+};
+
 inline constexpr std::uint64_t kFNVOffset = 0xCBF29CE484222325ULL;
 inline constexpr std::uint64_t kFNVPrime = 0x100000001B3ULL;
 

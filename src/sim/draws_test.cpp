@@ -5,6 +5,8 @@
 #include <array>
 #include <vector>
 
+#include "sim/world.h"
+
 namespace vellmark::sim {
 namespace {
 
@@ -131,6 +133,20 @@ TEST(HashTest, BufferPoolHandsBackClearedBuffers) {
   EXPECT_EQ(again.get(), where);
   EXPECT_TRUE(again->empty());
   returnHashBuffer(std::move(again));
+}
+
+TEST(WorldRandomTest, TheWorldServesAsTheSharedGenerator) {
+  World w;
+  SetRandom(w, random::ModeOriginal, (1ULL << 32) + 0);
+  EXPECT_EQ(RandomMode(w), random::ModeOriginal);
+  EXPECT_EQ(RandomState(w), 0u);
+  WorldShared shared(w);
+  random::Shared& holder = shared;
+  EXPECT_EQ(holder.OriginalRand(), 38);
+  EXPECT_EQ(holder.RandomState(), 2531011u);
+  EXPECT_EQ(OriginalRand(w), random::MSVC{2531011u}.Rand());
+  SetLoadedRecord(w, 2);
+  EXPECT_EQ(LoadedRecordOf(w), 2);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Group AI records and the game-form group table.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -26,8 +27,29 @@ struct GroupAI {
   friend bool operator==(const GroupAI&, const GroupAI&) = default;
 };
 
+struct SavedGroupMember {
+  EntityID Entity = 0;
+  bool Bound = false;
+  friend bool operator==(const SavedGroupMember&, const SavedGroupMember&) = default;
+};
+
+struct SavedGroup {
+  std::uint32_t ContainerID = 0;  // the player that holds the group
+  std::array<std::uint8_t, 76> AI{};
+  std::vector<SavedGroupMember> Members;
+  friend bool operator==(const SavedGroup&, const SavedGroup&) = default;
+};
+
+struct SavedGroupPlayer {
+  std::uint32_t ID = 0;
+  friend bool operator==(const SavedGroupPlayer&, const SavedGroupPlayer&) = default;
+};
+
 // The game-form group table of a world loaded from, or written to, the game's save.
 struct SavedGroupState {
+  std::vector<SavedGroup> Groups;
+  std::vector<SavedGroupPlayer> Players;
+  bool PlayersPresent = false;
   friend bool operator==(const SavedGroupState&, const SavedGroupState&) = default;
 };
 

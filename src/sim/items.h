@@ -74,6 +74,10 @@ struct Sack {
   std::uint32_t Gold = 0;
   std::vector<std::uint16_t> Items;
   std::vector<ItemInstance> ItemInstances;
+  // The registry object of the sack, 0 for none; while it has none the sack carries its own
+  // runtime identity.
+  std::uint32_t ObjectID = 0;
+  std::uint32_t runtimeID = 0;
   friend bool operator==(const Sack&, const Sack&) = default;
 };
 
@@ -133,8 +137,23 @@ struct DeathItems {
   friend bool operator==(const DeathItems&, const DeathItems&) = default;
 };
 
+// The token of a game-form object: where the game names it.
+struct SavedObjectToken {
+  std::uint32_t RuntimeID = 0;
+  friend bool operator==(const SavedObjectToken&, const SavedObjectToken&) = default;
+};
+
+// A sack object of the registry.
+struct SavedSackObject {
+  std::uint32_t ID = 0;
+  bool Retired = false;
+  SavedObjectToken Token;
+  friend bool operator==(const SavedSackObject&, const SavedSackObject&) = default;
+};
+
 // The registry of game-form objects a world loaded from a save keeps.
 struct SavedObjects {
+  std::vector<SavedSackObject> Sacks;
   friend bool operator==(const SavedObjects&, const SavedObjects&) = default;
 };
 

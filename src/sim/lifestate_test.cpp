@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "sim/world.h"
+
 namespace vellmark::sim {
 namespace {
 
@@ -37,6 +39,37 @@ TEST(LifeStateTest, HoldsTable) {
   for (int s : {12, 200, 255}) {
     EXPECT_FALSE(Holds(static_cast<LifeState>(s), 1, 1, true)) << s;
     EXPECT_FALSE(Holds(static_cast<LifeState>(s), -20000, 1, false)) << s;
+  }
+}
+
+TEST(LifeStateTest, UnitPredicates) {
+  struct Case {
+    std::int32_t hp, max;
+    bool undying;
+    std::uint8_t decay;
+    std::uint16_t dwell;
+    bool ordinary, restorative, dying, restorable;
+  };
+  const Case cases[] = {
+      {5, 10, false, 0, 0, true, true, false, false},
+      {0, 10, false, 1, 3, true, true, true, true},    // downed and dying
+      {-9, 10, false, 1, 0, true, true, false, true},  // no dwell left: not dying
+      {-10, 10, false, 1, 3, false, false, true, false},
+      {-10, 10, true, 0, 0, true, true, false, false},  // undying counts as alive
+      {-3, 0, false, 0, 0, true, false, false, false},  // no maximum: not restorative
+  };
+  for (const auto& c : cases) {
+    Entity e;
+    e.HP = c.hp;
+    e.MaxHP = c.max;
+    e.Undying = c.undying;
+    e.Decay = c.decay;
+    e.Dwell = c.dwell;
+    EXPECT_EQ(OrdinaryTargetable(e), c.ordinary) << c.hp;
+    EXPECT_EQ(restorativeTargetable(e), c.restorative) << c.hp;
+    EXPECT_EQ(Dying(e), c.dying) << c.hp;
+    EXPECT_EQ(Restorable(e), c.restorable) << c.hp;
+    EXPECT_EQ(Alive(e), Holds(LifeState::Alive, c.hp, c.max, c.undying));
   }
 }
 

@@ -1,6 +1,7 @@
 #include "sim/profile.h"
 
 #include "exact/exact.h"
+#include "sim/script.h"
 #include "sim/tables.h"
 
 namespace vellmark::sim {
@@ -155,6 +156,10 @@ GameProfile secondGame() {
 
 GameProfile newGameProfile(std::uint8_t game) {
   return game == 1 ? secondGame() : firstGame();
+}
+
+GameProfile profileForScript(const Script* script) {
+  return newGameProfile(script != nullptr ? script->Dialect : 0);
 }
 
 std::int64_t slopeOf(SlopeRule row, std::int64_t v, std::int64_t s) {

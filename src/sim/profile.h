@@ -283,6 +283,10 @@ struct GameProfile {
 // must be built (`packageTables`) before, which happens on first use.
 GameProfile newGameProfile(std::uint8_t game);
 
+struct Script;
+// The profile a world takes: its script's dialect's, the first game's when it has no script.
+GameProfile profileForScript(const Script* script);
+
 // The slope functions of the movement rate, by `slope` row.
 std::int64_t slopeOf(SlopeRule row, std::int64_t v, std::int64_t s);
 

@@ -75,7 +75,7 @@ bool isZeroWorld(const World& w) {
          w.relations.cells.empty() && w.purses == zero.purses && w.formations == zero.formations &&
          w.autoHealing == zero.autoHealing && w.autoCastSetting == zero.autoCastSetting &&
          w.entities.empty() && w.routes.empty() && w.carried.empty() && w.equipment.empty() &&
-         w.entityIDFloor == 0 && w.actorTraversal.empty() && w.movers.empty() &&
+         w.entityIDFloor == 0 && !w.actorTraversal && w.movers.empty() &&
          w.cellRecords.empty() && !w.savedMotion && w.groups.empty() && !w.savedGroups &&
          !w.engageDrew && w.sacks.empty() && w.itemWeights.empty() && !w.savedObjects &&
          w.spells.empty() && w.casts.empty() && w.bookCasts.empty() && w.deliveries.empty() &&

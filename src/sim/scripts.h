@@ -25,4 +25,14 @@ struct ScriptRowMaps {
 // Built once at start-up by the package tables.
 ScriptRowMaps secondGameScriptRows();
 
+struct ScriptTrace;
+struct CastObservation;
+
+// The script pass of phase 6.
+Status scriptPassObserved(World& w, ScriptTrace* trace, CastObservation* observer);
+// Resolves the script casts queued since the last tick and empties the queue.
+Status stepScriptCasts(World& w, CastObservation* observer);
+// Runs one instant of the script when it exists.
+Status runScriptInstant(World& w, std::int32_t index);
+
 }  // namespace vellmark::sim

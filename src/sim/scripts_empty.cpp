@@ -2,6 +2,9 @@
 // their operation codes, and running one fails with a worded error.
 #include "sim/scripts.h"
 
+#include "sim/notyet.h"
+#include "sim/world.h"
+
 namespace vellmark::sim {
 namespace {
 
@@ -14,6 +17,27 @@ Status instantNotAvailable(World&, const ScriptInstant&) {
 }
 
 }  // namespace
+
+using detail::notAvailable;
+
+Status scriptPassObserved(World& w, ScriptTrace*, CastObservation*) {
+  if (w.script && (!w.script->Triggers.empty() || w.script->Machine)) {
+    return errs::fail(notAvailable("the script pass"));
+  }
+  return {};
+}
+
+Status stepScriptCasts(World& w, CastObservation*) {
+  if (!w.casts.empty()) return errs::fail(notAvailable("resolving script casts"));
+  return {};
+}
+
+Status runScriptInstant(World& w, std::int32_t index) {
+  if (!w.script || index < 0 || static_cast<std::size_t>(index) >= w.script->Instants.size()) {
+    return {};
+  }
+  return errs::fail(notAvailable("running a script instant"));
+}
 
 ScriptRowMaps secondGameScriptRows() {
   ScriptRowMaps rows;

@@ -39,6 +39,7 @@ struct StructureUse {
 
 struct SavedStructure {
   std::uint8_t Class = 0;
+  std::uint32_t RuntimeID = 0;
   bool Blocking = false;
   friend bool operator==(const SavedStructure&, const SavedStructure&) = default;
 };

@@ -57,6 +57,8 @@ struct HeldOrder {
 // An order that waits for the unit to be free; Kind 0 is none, 3 a pickup.
 struct PendingOrder {
   std::uint8_t Kind = 0;
+  // A pickup collects what lies on the cell.
+  bool Collect = false;
   friend bool operator==(const PendingOrder&, const PendingOrder&) = default;
 };
 

@@ -296,7 +296,8 @@ struct World {
   std::vector<std::vector<ItemStack>> carried;
   std::vector<WornSlots> equipment;
   std::uint64_t entityIDFloor = 0;
-  std::vector<EntityID> actorTraversal;
+  // Absent: the on-map actors in identity order.
+  std::optional<std::vector<EntityID>> actorTraversal;
   std::vector<MoverRecord> movers;
   std::vector<CellRecord> cellRecords;
   std::optional<SavedMotion> savedMotion;

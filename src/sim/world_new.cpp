@@ -3,6 +3,7 @@
 
 #include "exact/exact.h"
 #include "gofmt/gofmt.h"
+#include "sim/identities.h"
 #include "sim/world.h"
 
 namespace vellmark::sim {
@@ -172,12 +173,6 @@ Result<std::vector<Structure>> normaliseStructures(std::vector<Structure> struct
     }
   }
   return structures;
-}
-
-void reserveObservableEntityIDs(World& w) {
-  auto reserve = [&](std::uint64_t id) { w.entityIDFloor = std::max(w.entityIDFloor, id + 1); };
-  for (const Entity& e : w.entities) reserve(e.ID);
-  for (const OriginalDeadRecord& d : w.originalDead) reserve(d.ID);
 }
 
 }  // namespace

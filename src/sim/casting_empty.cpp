@@ -1,0 +1,100 @@
+// Spell casting before the casting topic is built: a world without casts passes through.
+#include <algorithm>
+
+#include "sim/casting.h"
+#include "sim/notyet.h"
+#include "sim/tick.h"
+#include "sim/world.h"
+
+namespace vellmark::sim {
+
+using detail::notAvailable;
+
+const BookCast* bookCastOf(const World& w, EntityID caster) {
+  auto it = std::lower_bound(w.bookCasts.begin(), w.bookCasts.end(), caster,
+                             [](const BookCast& b, EntityID id) { return b.Caster < id; });
+  return it != w.bookCasts.end() && it->Caster == caster ? &*it : nullptr;
+}
+
+const ScrollCast* unqueuedScrollOf(const World& w, EntityID caster) {
+  auto it = std::lower_bound(w.scrollCasts.begin(), w.scrollCasts.end(), caster,
+                             [](const ScrollCast& s, EntityID id) { return s.Caster < id; });
+  return it != w.scrollCasts.end() && it->Caster == caster && !it->Queued ? &*it : nullptr;
+}
+
+UnitSet manualActionInterruptions(const World&, const std::vector<Command>&) {
+  return {};
+}
+
+Result<UnitSet> stepBookCasts(World& w, CastObservation*, const UnitSet&) {
+  if (!w.bookCasts.empty()) return errs::fail(notAvailable("stepping book casts"));
+  return UnitSet{};
+}
+
+Result<UnitSet> stepScrollCasts(World& w, CastObservation*, const UnitSet&) {
+  if (!w.scrollCasts.empty()) return errs::fail(notAvailable("stepping scroll casts"));
+  return UnitSet{};
+}
+
+Status stepAutoCasts(World& w, const UnitSet&) {
+  for (const auto& e : w.entities) {
+    if (e.AutoSpell != 0) return errs::fail(notAvailable("automatic casting"));
+  }
+  return {};
+}
+
+void ageCastRecovery(World& w, const UnitSet& cast) {
+  for (auto& e : w.entities) {
+    if (e.CastWait > 0 && Alive(e) && !cast.contains(e.ID)) --e.CastWait;
+  }
+}
+
+Status drainControlSpirit(World&) {
+  return {};
+}
+
+Status presentAdmittedCasts(World& w, CastObservation*) {
+  if (!w.bookCasts.empty()) return errs::fail(notAvailable("presenting admitted casts"));
+  return {};
+}
+
+Status buildingCasterAct(World&, std::size_t) {
+  return errs::fail(notAvailable("a building caster"));
+}
+
+Status summonCapPass(World& w) {
+  for (const auto& e : w.entities) {
+    if (e.summonKey != 0) return errs::fail(notAvailable("the summon cap"));
+  }
+  return {};
+}
+
+Result<bool> beginManualCast(World&, std::size_t, const Command&) {
+  return errs::fail(notAvailable("a manual cast"));
+}
+
+Result<bool> beginScroll(World&, std::size_t, const Command&) {
+  return errs::fail(notAvailable("reading a scroll"));
+}
+
+Result<bool> cancelScroll(World& w, std::size_t index) {
+  const EntityID id = w.entities[index].ID;
+  if (std::any_of(w.scrollCasts.begin(), w.scrollCasts.end(),
+                  [&](const ScrollCast& s) { return s.Caster == id; })) {
+    return errs::fail(notAvailable("cancelling a scroll"));
+  }
+  return true;
+}
+
+Status dropCastApproach(World& w, std::size_t index) {
+  if (bookCastOf(w, w.entities[index].ID) != nullptr) {
+    return errs::fail(notAvailable("dropping a cast approach"));
+  }
+  return {};
+}
+
+Status readBook(World&, std::size_t, std::int32_t) {
+  return errs::fail(notAvailable("reading a book"));
+}
+
+}  // namespace vellmark::sim

@@ -1,0 +1,83 @@
+// Unit behaviour before the combat topic is built: a world whose units hold no orders, attacks,
+// retreats or kill credits passes through; the step's loss observation lists the damage.
+#include "sim/combat.h"
+#include "sim/notyet.h"
+#include "sim/tick.h"
+#include "sim/world.h"
+
+namespace vellmark::sim {
+
+using detail::notAvailable;
+
+Status takePendingOrders(World& w) {
+  for (const auto& e : w.entities) {
+    if (e.PendingOrder.Kind != 0) return errs::fail(notAvailable("pending orders"));
+  }
+  return {};
+}
+
+Status takePendingAttacks(World& w) {
+  for (const auto& e : w.entities) {
+    if (e.HasPendingAttackTarget) return errs::fail(notAvailable("pending attacks"));
+  }
+  return {};
+}
+
+Result<std::vector<char>> stepRetreatExecutors(World& w) {
+  for (const auto& e : w.entities) {
+    if (e.Retreat.Known || e.ActorState == 22) return errs::fail(notAvailable("retreats"));
+  }
+  return std::vector<char>{};
+}
+
+Status advanceAttack(World&, std::size_t, CastObservation*) {
+  return errs::fail(notAvailable("the attack cycle"));
+}
+
+Status clearAllOrders(World&, std::size_t) {
+  return errs::fail(notAvailable("clearing orders"));
+}
+
+Status actorPass(World& w) {
+  for (const auto& e : w.entities) {
+    if (e.ActorState == 10) return errs::fail(notAvailable("the actor pass"));
+  }
+  return {};
+}
+
+Status withdrawalPassObserved(World& w, GroupTrace*) {
+  for (const auto& e : w.entities) {
+    if (e.Withdraw != 0 || e.Wimpy != 0) return errs::fail(notAvailable("the withdrawal pass"));
+  }
+  return {};
+}
+
+Status processNewKillCredits(World& w, std::span<const EntityID>) {
+  for (const auto& e : w.entities) {
+    if (e.HasKillCredit) return errs::fail(notAvailable("kill credits"));
+  }
+  return {};
+}
+
+Status releaseHeldOrders(World& w) {
+  for (const auto& e : w.entities) {
+    if (!(e.HeldOrder == HeldOrder{})) return errs::fail(notAvailable("held orders"));
+  }
+  return {};
+}
+
+Status applyAttackOrder(World&, std::size_t, const Command&, const std::vector<Command>&) {
+  return errs::fail(notAvailable("attack orders"));
+}
+
+Status returnHero(World&, std::size_t, std::int32_t, std::int32_t) {
+  return errs::fail(notAvailable("returning a hero"));
+}
+
+void observeLoss(World& w, std::size_t index, std::int32_t before_hp) {
+  if (w.damageObservation == nullptr) return;
+  const Entity& e = w.entities[index];
+  w.damageObservation->events.push_back({e.ID, before_hp, e.HP});
+}
+
+}  // namespace vellmark::sim

@@ -1,0 +1,35 @@
+// Items before the item topic is built: no unit completes a pickup and no item command runs.
+#include "sim/itempass.h"
+#include "sim/notyet.h"
+#include "sim/tick.h"
+#include "sim/world.h"
+
+namespace vellmark::sim {
+
+using detail::notAvailable;
+
+Status applyItemCommand(World&, std::size_t, const Command&) {
+  return errs::fail(notAvailable("item commands"));
+}
+
+Status applyPlayerDropGold(World&, const Command&) {
+  return errs::fail(notAvailable("dropping gold"));
+}
+
+Status stepPickupCompletions(World& w) {
+  for (const auto& e : w.entities) {
+    if (e.ActorState == 2 && e.PendingOrder.Kind != 3) {
+      return errs::fail(notAvailable("pickup completions"));
+    }
+  }
+  return {};
+}
+
+bool sackAt(const World& w, std::int32_t x, std::int32_t y) {
+  for (const auto& s : w.sacks) {
+    if (s.X == x && s.Y == y) return true;
+  }
+  return false;
+}
+
+}  // namespace vellmark::sim

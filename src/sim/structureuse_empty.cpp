@@ -1,0 +1,24 @@
+// Structure use before its topic is built: a world without uses passes through.
+#include "sim/notyet.h"
+#include "sim/structureuse.h"
+#include "sim/world.h"
+
+namespace vellmark::sim {
+
+using detail::notAvailable;
+
+Status pruneStructureUses(World& w) {
+  if (!w.structureUses.empty()) return errs::fail(notAvailable("structure uses"));
+  return {};
+}
+
+Result<bool> beginStructureUse(World&, std::size_t, std::uint32_t) {
+  return errs::fail(notAvailable("using a structure"));
+}
+
+Status leaveBuilding(World& w, std::size_t index) {
+  if (!w.entities[index].OffMap) return {};
+  return errs::fail(notAvailable("leaving a building"));
+}
+
+}  // namespace vellmark::sim

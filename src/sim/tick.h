@@ -1,0 +1,161 @@
+// The tick: one call advances a mission world by one tick. It applies the commands issued since
+// the last tick in list order, runs every phase in its fixed order (later phases see what
+// earlier ones did), and reports the events of the tick.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "errs/errs.h"
+#include "sim/ids.h"
+#include "sim/structures.h"
+
+namespace vellmark::sim {
+
+struct World;
+
+// One order from outside the simulation.
+struct Command {
+  std::uint8_t Kind = 0;
+  EntityID Entity = 0;
+  std::uint32_t Player = 0;
+  std::int32_t X = 0;
+  std::int32_t Y = 0;
+  std::uint32_t Group = 0;
+  std::uint16_t Spell = 0;
+  bool operator==(const Command&) const = default;
+};
+
+// Command kinds the world core names.
+inline constexpr std::uint8_t kCommandMove = 0;
+inline constexpr std::uint8_t kCommandFell = 1;
+inline constexpr std::uint8_t kCommandDamage = 2;
+inline constexpr std::uint8_t kCommandFellToCorpse = 16;
+inline constexpr std::uint8_t kCommandGroupDefend = 18;
+inline constexpr std::uint8_t kCommandPickUp = 24;
+inline constexpr std::uint8_t kLastCommandKind = 74;
+
+// The group-defend command: every member of the group escorts the defended unit.
+Command GroupDefend(EntityID entity, EntityID defended, std::uint32_t group);
+
+// The events of a tick. Records that later topics fill carry the fields the world core knows.
+struct CastEvent {
+  bool operator==(const CastEvent&) const = default;
+};
+struct ScriptCastEvent {
+  bool operator==(const ScriptCastEvent&) const = default;
+};
+struct AreaPaint {
+  bool operator==(const AreaPaint&) const = default;
+};
+struct DamageEvent {
+  EntityID Target = 0;
+  std::int32_t BeforeHP = 0;
+  std::int32_t AfterHP = 0;
+  bool operator==(const DamageEvent&) const = default;
+};
+struct Relocation {
+  bool operator==(const Relocation&) const = default;
+};
+struct CreatedActor {
+  bool operator==(const CreatedActor&) const = default;
+};
+struct FlightStart {
+  bool operator==(const FlightStart&) const = default;
+};
+struct ProjectilePhase {
+  bool operator==(const ProjectilePhase&) const = default;
+};
+struct ProjectileMark {
+  bool operator==(const ProjectileMark&) const = default;
+};
+struct PurseCredit {
+  bool operator==(const PurseCredit&) const = default;
+};
+struct ItemGrant {
+  bool operator==(const ItemGrant&) const = default;
+};
+struct BuildingVisit {
+  EntityID Unit = 0;
+  std::uint32_t Structure = 0;
+  std::uint8_t Class = 0;
+  std::int64_t Town = 0;
+  bool operator==(const BuildingVisit&) const = default;
+};
+
+// The step's event collector.
+struct CastObservation {
+  std::vector<std::string> scriptMessages;
+  std::vector<CastEvent> casts;
+  std::vector<ScriptCastEvent> scriptCasts;
+  std::vector<AreaPaint> paints;
+  std::vector<DamageEvent> damages;
+  std::vector<Relocation> relocations;
+  std::vector<CreatedActor> createdActors;
+  std::vector<EntityID> held;
+  std::vector<FlightStart> flightStarts;
+  std::vector<ProjectilePhase> projectilePhases;
+  std::vector<ProjectileMark> projectileMarks;
+  std::vector<PurseCredit> purseCredits;
+  std::vector<ItemGrant> itemGrants;
+  std::vector<StructureUse> shopUses;
+  std::vector<BuildingVisit> visits;
+};
+
+// The damage seen during a step, handed to the observer's damages at its end.
+struct DamageObservation {
+  std::vector<DamageEvent> events;
+};
+
+// What StepReported hands back: the tick after the step and this step's events.
+struct StepReport {
+  std::uint64_t Tick = 0;
+  std::vector<std::string> scriptMessages;
+  std::vector<CastEvent> casts;
+  std::vector<ScriptCastEvent> scriptCasts;
+  std::vector<AreaPaint> paints;
+  std::vector<DamageEvent> damages;
+  std::vector<Relocation> relocations;
+  std::vector<CreatedActor> createdActors;
+  std::vector<FlightStart> flightStarts;
+  std::vector<ProjectilePhase> projectilePhases;
+  std::vector<ProjectileMark> projectileMarks;
+  std::vector<PurseCredit> purseCredits;
+  std::vector<ItemGrant> itemGrants;
+  std::vector<StructureUse> shopUses;
+  std::vector<BuildingVisit> visits;
+};
+
+// A scenario run's view of the script pass and the outcome.
+struct ScriptTrace {
+  std::uint64_t Tick = 0;
+  bool Pass = false;
+  bool Report = false;
+  std::uint32_t Checks = 0;
+  std::uint32_t Triggers = 0;
+  std::uint32_t Firings = 0;
+  std::uint32_t VIP = 0;
+  bool Silent = false;
+  std::uint32_t Won = 0;
+  std::uint32_t Lost = 0;
+  std::uint8_t Outcome = 0;
+  std::function<void(const ScriptTrace&)> at;
+};
+
+// The group pass's trace of a scenario run.
+struct GroupTrace {
+  std::vector<std::string> lines;
+};
+
+// Steps the world with a fresh observer and returns the tick and the 14 event lists.
+Result<StepReport> StepReported(World& w, const std::vector<Command>& commands);
+// The step itself. It refuses, changing nothing, a world holding a unit whose source record
+// needs the source derivation the world lacks.
+Status stepWorld(World& w, const std::vector<Command>& commands, ScriptTrace* trace,
+                 CastObservation* observer, GroupTrace* group_trace);
+// Empties the turn-step set and closes its scope.
+void endTurnSubTick(World& w);
+
+}  // namespace vellmark::sim

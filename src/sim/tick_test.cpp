@@ -1,0 +1,253 @@
+#include "sim/tick.h"
+
+#include <gtest/gtest.h>
+
+#include "sim/clock.h"
+#include "testkit/simworld.h"
+
+namespace vellmark::sim {
+namespace {
+
+using testkit::dialectScript;
+using testkit::simUnit;
+using testkit::simWorld;
+
+World tickTestWorld(int game) {
+  std::vector<Entity> units{simUnit(4, 1, 1), simUnit(7, 3, 2), simUnit(9, 5, 5, 2)};
+  return simWorld(units, game == 1 ? dialectScript(1) : nullptr);
+}
+
+TEST(StepTest, EachGameStepsOnItsOwnClock) {
+  World first = tickTestWorld(0);
+  ASSERT_TRUE(first.hasSessionClock);
+  World second = tickTestWorld(1);
+  ASSERT_FALSE(second.hasSessionClock);
+  for (int i = 0; i < 40; ++i) {
+    ASSERT_TRUE(stepWorld(first, {}, nullptr, nullptr, nullptr).has_value()) << i;
+    ASSERT_TRUE(stepWorld(second, {}, nullptr, nullptr, nullptr).has_value()) << i;
+  }
+  // The first game counts full 16-tick cycles; the second only its tick.
+  EXPECT_EQ(first.tick, 40u);
+  EXPECT_EQ(first.fullTick, 2u);
+  EXPECT_EQ(SessionClock(first).SubTick, 40u);
+  EXPECT_TRUE(SessionClock(first).ok);
+  EXPECT_EQ(second.tick, 40u);
+  EXPECT_EQ(second.fullTick, 0u);
+  EXPECT_FALSE(SessionClock(second).ok);
+}
+
+TEST(StepTest, StepReportedGivesTheTickAndThisStepsDamage) {
+  World w = tickTestWorld(1);
+  auto first = StepReported(w, {{.Kind = kCommandDamage, .Entity = 7, .X = 3},
+                                {.Kind = kCommandDamage, .Entity = 7, .X = 2}});
+  ASSERT_TRUE(first.has_value()) << first.error().message();
+  EXPECT_EQ(first->Tick, 1u);
+  EXPECT_EQ(first->damages, (std::vector<DamageEvent>{{7, 10, 7}, {7, 7, 5}}));
+  auto second = StepReported(w, {});
+  ASSERT_TRUE(second.has_value());
+  EXPECT_EQ(second->Tick, 2u);
+  EXPECT_TRUE(second->damages.empty());
+  EXPECT_EQ(w.damageObservation, nullptr);
+  EXPECT_EQ(w.castObservation, nullptr);
+  EXPECT_FALSE(w.turnStepScope);
+}
+
+TEST(StepTest, DamageCommands) {
+  struct Case {
+    const char* name;
+    std::int32_t hp;
+    bool undying;
+    std::int32_t max_hp;
+    std::int32_t x;
+    std::int32_t want;
+  };
+  const Case cases[] = {
+      {"ordinary", 10, false, 10, 4, 6},
+      {"zero damage", 10, false, 10, 0, 10},
+      {"negative damage", 10, false, 10, -5, 10},
+      {"no maximum", 10, false, 0, 4, 10},
+      {"a corpse", -10, false, 10, 4, -10},
+      {"an undying corpse", -10, true, 10, 4, -14},
+      {"undying floor", -32760, true, 10, 100, -32768},
+  };
+  for (const auto& c : cases) {
+    Entity u = simUnit(5, 2, 2);
+    u.HP = c.hp;
+    u.MaxHP = c.max_hp;
+    u.Undying = c.undying;
+    u.ActorLoad.Source.Class = 1;
+    World w = simWorld({u});
+    auto st =
+        stepWorld(w, {{.Kind = kCommandDamage, .Entity = 5, .X = c.x}}, nullptr, nullptr, nullptr);
+    // A body on the map needs the decay pass, which comes later in the step.
+    if (!Alive(w.entities[0])) {
+      ASSERT_FALSE(st.has_value()) << c.name;
+      EXPECT_EQ(st.error().message(), "sim: the decay pass is not available yet");
+    } else {
+      ASSERT_TRUE(st.has_value()) << c.name << ": " << st.error().message();
+    }
+    EXPECT_EQ(w.entities[0].HP, c.want) << c.name;
+    // The game-form record mirrors the health in its ninth stat word.
+    if (c.want != c.hp) {
+      EXPECT_EQ(w.entities[0].ActorLoad.Source.Stats[8], static_cast<std::uint16_t>(c.want))
+          << c.name;
+    }
+  }
+}
+
+TEST(StepTest, UnitCommandsSkipUnknownUnitsAndLateKinds) {
+  World w = tickTestWorld(0);
+  const World before = w;
+  // Unknown units, kinds above 74 and kinds with no effect change nothing.
+  auto st = stepWorld(w,
+                      {{.Kind = kCommandDamage, .Entity = 99, .X = 3},
+                       {.Kind = 75, .Entity = 4, .X = 3},
+                       {.Kind = 200, .Entity = 4},
+                       {.Kind = 26, .Entity = 4},
+                       {.Kind = kCommandPickUp, .Entity = 4, .X = 2, .Y = 2, .Spell = 1},
+                       {.Kind = 74, .Entity = 4}},
+                      nullptr, nullptr, nullptr);
+  ASSERT_TRUE(st.has_value()) << st.error().message();
+  EXPECT_EQ(w.entities, before.entities);
+  EXPECT_EQ(w.tick, before.tick + 1);
+}
+
+TEST(StepTest, AutoSpellCommand) {
+  struct Case {
+    std::int32_t x;
+    std::uint16_t want;
+  };
+  for (const Case c : {Case{0, 0}, Case{1, 1}, Case{65535, 65535}, Case{65536, 0}, Case{-1, 0}}) {
+    World w = tickTestWorld(0);
+    w.entities[0].AutoSpell = 0;
+    // The automatic casts of the same tick would run it, so only the command is looked at.
+    const std::vector<Command> cmds{{.Kind = 11, .Entity = 4, .X = c.x}};
+    auto st = stepWorld(w, cmds, nullptr, nullptr, nullptr);
+    EXPECT_EQ(w.entities[0].AutoSpell, c.want) << c.x;
+    EXPECT_EQ(st.has_value(), c.want == 0) << c.x;  // casting is not built: a set spell refuses
+  }
+}
+
+TEST(StepTest, SourceGuardRefusesAndChangesNothing) {
+  World w = tickTestWorld(0);
+  w.entities[1].ActorLoad.Source.Class = 2;
+  w.entities[1].SpellFX = 4;
+  const World before = w;
+  auto r = StepReported(w, {{.Kind = kCommandDamage, .Entity = 4, .X = 3}});
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error().message(), "sim: unit 7 needs a source derivation the world lacks");
+  EXPECT_EQ(w.entities, before.entities);
+  EXPECT_EQ(w.tick, before.tick);
+  EXPECT_EQ(w.fullTick, before.fullTick);
+  EXPECT_EQ(w.rng, before.rng);
+  EXPECT_FALSE(w.turnStepScope);
+  EXPECT_EQ(w.damageObservation, nullptr);
+
+  // With a derivation the same world steps.
+  w.sourceDerive = [](Entity&) -> Status { return {}; };
+  ASSERT_TRUE(StepReported(w, {}).has_value());
+  EXPECT_EQ(w.tick, before.tick + 1);
+}
+
+TEST(StepTest, SpellEffectCountdown) {
+  World w = tickTestWorld(1);
+  w.entities[0].SpellFX = 0;
+  w.entities[0].SpellFXSpell = 9;
+  w.entities[1].SpellFX = 1;
+  w.entities[1].SpellFXSpell = 9;
+  w.entities[2].SpellFX = 3;
+  w.entities[2].SpellFXSpell = 9;
+  ASSERT_TRUE(stepWorld(w, {}, nullptr, nullptr, nullptr).has_value());
+  EXPECT_EQ(w.entities[0].SpellFXSpell, 0);
+  EXPECT_EQ(w.entities[1].SpellFX, 0);
+  EXPECT_EQ(w.entities[1].SpellFXSpell, 0);
+  EXPECT_EQ(w.entities[2].SpellFX, 2);
+  EXPECT_EQ(w.entities[2].SpellFXSpell, 9);
+}
+
+TEST(StepTest, StructureRepairSeesTheTickAfterTheBeginPhase) {
+  auto structures = [] {
+    return std::vector<Structure>{
+        {.ID = 1, .Field42 = 5, .MaxHealth = 9, .Kind = 15},
+        {.ID = 2, .Field42 = 5, .MaxHealth = 9, .Kind = 16},
+        {.ID = 3, .Field42 = 0x8005, .MaxHealth = 0xFFFF, .Kind = 15},  // bit 15: no repair
+        {.ID = 4, .Field42 = 9, .MaxHealth = 9, .Kind = 16},            // whole
+        {.ID = 5, .Field42 = 5, .MaxHealth = 9, .Kind = 14},            // another kind
+    };
+  };
+  const std::vector<std::uint16_t> repaired{6, 6, 0x8005, 9, 5};
+  const std::vector<std::uint16_t> untouched{5, 5, 0x8005, 9, 5};
+  // The second game repairs in the step that starts at tick 60; the first in the step that
+  // starts at sub-tick 59, its begin phase having advanced the sub-tick already.
+  for (int game : {0, 1}) {
+    const std::uint64_t repair_start = game == 1 ? 60 : 59;
+    for (std::uint64_t start : {repair_start - 1, repair_start, repair_start + 1}) {
+      World w = tickTestWorld(game);
+      w.tick = start;
+      w.structures = structures();
+      ASSERT_TRUE(stepWorld(w, {}, nullptr, nullptr, nullptr).has_value());
+      std::vector<std::uint16_t> health;
+      for (const auto& s : w.structures) health.push_back(s.Field42);
+      EXPECT_EQ(health, start == repair_start ? repaired : untouched)
+          << "game " << game << " start " << start;
+    }
+  }
+}
+
+TEST(StepTest, GroupOrderFlagsLaterCommandsOfItsKindAndTag) {
+  // Kind 7 with stance 2 does nothing beyond flagging its batch; a later kind-7 command of the
+  // same tag is flagged with it and skips, one of another tag runs (and, group orders not being
+  // built, is refused).
+  World w = tickTestWorld(0);
+  const std::vector<Command> same{{.Kind = 7, .Entity = 4, .X = 2, .Group = 5},
+                                  {.Kind = 7, .Entity = 7, .X = 1, .Group = 5}};
+  EXPECT_TRUE(stepWorld(w, same, nullptr, nullptr, nullptr).has_value());
+  World v = tickTestWorld(0);
+  const std::vector<Command> other{{.Kind = 7, .Entity = 4, .X = 2, .Group = 5},
+                                   {.Kind = 7, .Entity = 7, .X = 1, .Group = 6}};
+  auto st = stepWorld(v, other, nullptr, nullptr, nullptr);
+  ASSERT_FALSE(st.has_value());
+  EXPECT_EQ(st.error().message(), "sim: group orders is not available yet");
+  // A group order whose units are all unknown or not alive has nobody to order.
+  World u = tickTestWorld(0);
+  const std::vector<Command> nobody{{.Kind = 3, .Entity = 99, .X = 1, .Y = 1, .Group = 2}};
+  EXPECT_TRUE(stepWorld(u, nobody, nullptr, nullptr, nullptr).has_value());
+}
+
+TEST(StepTest, GroupDefendCommand) {
+  const Command c = GroupDefend(12, 0xFFFFFFFF, 3);
+  EXPECT_EQ(
+      c, (Command{.Kind = 18, .Entity = 12, .Player = 0, .X = -1, .Y = 0, .Group = 3, .Spell = 0}));
+}
+
+TEST(StepTest, BodyReferencesClearForLivingUnits) {
+  World w = tickTestWorld(1);
+  for (auto& e : w.entities) e.BodyReferences = {1, 2, 3};
+  ASSERT_TRUE(stepWorld(w, {}, nullptr, nullptr, nullptr).has_value());
+  for (const auto& e : w.entities) EXPECT_EQ(e.BodyReferences, (std::array<std::uint32_t, 3>{}));
+}
+
+TEST(StepTest, CastRecoveryAgesEveryAliveUnit) {
+  World w = tickTestWorld(0);
+  w.entities[0].CastWait = 3;
+  w.entities[1].CastWait = 0;
+  ASSERT_TRUE(stepWorld(w, {}, nullptr, nullptr, nullptr).has_value());
+  EXPECT_EQ(w.entities[0].CastWait, 2);
+  EXPECT_EQ(w.entities[1].CastWait, 0);
+}
+
+TEST(StepTest, SameCommandsGiveTheSameWorld) {
+  World a = tickTestWorld(1);
+  World b = tickTestWorld(1);
+  const std::vector<Command> cmds{{.Kind = kCommandDamage, .Entity = 9, .X = 1}};
+  for (int i = 0; i < 9; ++i) {
+    ASSERT_TRUE(stepWorld(a, cmds, nullptr, nullptr, nullptr).has_value());
+    ASSERT_TRUE(stepWorld(b, cmds, nullptr, nullptr, nullptr).has_value());
+  }
+  EXPECT_EQ(a.entities, b.entities);
+  EXPECT_EQ(a.tick, b.tick);
+  EXPECT_EQ(a.entities[2].HP, 1);
+}
+
+}  // namespace
+}  // namespace vellmark::sim

@@ -1,0 +1,52 @@
+#include "testkit/simworld.h"
+
+#include <algorithm>
+
+#include "sim/clock.h"
+#include "sim/identities.h"
+#include "sim/profile.h"
+
+namespace vellmark::testkit {
+
+std::shared_ptr<sim::Script> dialectScript(sim::ScriptDialect dialect) {
+  auto s = std::make_shared<sim::Script>();
+  s->Dialect = dialect;
+  return s;
+}
+
+sim::Entity simUnit(sim::EntityID id, std::int32_t x, std::int32_t y, std::uint32_t owner) {
+  sim::Entity e;
+  e.ID = id;
+  e.X = x;
+  e.Y = y;
+  e.HP = 10;
+  e.MaxHP = 10;
+  e.Owner = owner;
+  e.Reach = 1;
+  e.ActorState = 11;
+  return e;
+}
+
+sim::World simWorld(std::vector<sim::Entity> units, std::shared_ptr<sim::Script> script,
+                    std::int32_t width, std::int32_t height, std::uint64_t seed) {
+  sim::World w;
+  w.game = sim::profileForScript(script.get());
+  w.script = std::move(script);
+  w.rng.state = seed;
+  w.bounds = {width, height};
+  const std::size_t cells = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  w.grid.assign(cells, 0);
+  w.cost.assign(cells, 8);
+  w.height.assign(cells, 0);
+  std::sort(units.begin(), units.end(),
+            [](const sim::Entity& a, const sim::Entity& b) { return a.ID < b.ID; });
+  w.entities = std::move(units);
+  w.routes.resize(w.entities.size());
+  w.carried.resize(w.entities.size());
+  w.equipment.resize(w.entities.size());
+  sim::initialClock(w);
+  sim::reserveObservableEntityIDs(w);
+  return w;
+}
+
+}  // namespace vellmark::testkit
