@@ -74,6 +74,11 @@ bool turnTo(World& w, std::size_t row, std::uint8_t f) {
   Entity& e = w.entities[row];
   if (motionActive(w, e.ID)) return true;
   if (f != e.Facing) invalidateActorMotion(w, e.ID, "native turn supersedes original mover");
+  return requestTurn(w, row, f);
+}
+
+bool requestTurn(World& w, std::size_t row, std::uint8_t f) {
+  Entity& e = w.entities[row];
   const std::uint8_t old_remaining = e.TurnRemaining;
   const std::uint8_t old_desired = e.DesiredFacing;
   const bool held = heldThisTick(w, e);

@@ -20,6 +20,9 @@ inline bool Turning(const Entity& e) {
 bool requestFacing(Entity& e, std::uint8_t desired, bool held = false);
 // The one entry through which behaviour turns a unit.
 bool turnTo(World& w, std::size_t row, std::uint8_t facing);
+// Requests a facing for the unit as turnTo does, without the game-form motion checks: holds a
+// unit that already stepped this tick, records the step and sets the regeneration clock.
+bool requestTurn(World& w, std::size_t row, std::uint8_t facing);
 // One tick of every unit's turn.
 void advanceTurns(World& w);
 void clearTurn(Entity& e);
