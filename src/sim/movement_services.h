@@ -48,6 +48,8 @@ bool retreatRanWithTarget(const World& w, std::size_t row);
 // Escort orders: true when the escort acted.
 bool stepEscortOrder(World& w, RouteScratch& s, std::size_t row);
 
+// Attack cycle: a new move goal ends the attack between two blows.
+void clearAttackBetweenCycles(World& w, std::size_t row);
 // Attack pursuit: true when the unit pursued (or was held) and does nothing else.
 bool pursueAttack(World& w, RouteScratch& s, std::size_t row, bool& walk_cycle);
 

@@ -216,8 +216,10 @@ void attachMoveOrder(World& w, std::size_t row, std::int32_t x, std::int32_t y, 
     e.HasPendingAttackTarget = false;
     e.PendingOrder = PendingOrder{};
     e.PendingOrder.Kind = 2;
+  } else {
+    clearAttackBetweenCycles(w, row);
   }
-  e.GroupSpeed = 0;
+  w.entities[row].GroupSpeed = 0;
   commandGroupMove(w, row, x, y);
 }
 
