@@ -1,20 +1,13 @@
 #include "render/terrain/art.h"
 
-#include <algorithm>
+#include "render/terrain/tileset.h"
 
 namespace vellmark::terrain {
 
 image::RGBA StaticFrame::RGBA() const {
+  if (Width <= 0 || Height <= 0) return image::RGBA{};
   image::RGBA out = image::RGBA::make(Width, Height);
-  const std::size_t n = std::min(Pixels.size(), out.pix.size() / 4);
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!Pixels[i].Opaque) continue;
-    const image::RGBA8 c = Palette[Pixels[i].Index];
-    out.pix[i * 4] = c.r;
-    out.pix[i * 4 + 1] = c.g;
-    out.pix[i * 4 + 2] = c.b;
-    out.pix[i * 4 + 3] = c.a;
-  }
+  BlitStatic(&out, this, 0, 0);
   return out;
 }
 

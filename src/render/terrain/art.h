@@ -35,7 +35,8 @@ struct StaticFrame {
   terrain::Palette Palette{};       // every entry opaque
   bool Grayscale = false;
 
-  // The frame drawn with its palette: opaque pixels take their colour, the rest stay clear.
+  // The frame drawn as BlitStatic draws it: opaque pixels take their colour (grey for a
+  // grayscale frame), the rest stay clear; a frame with fewer pixels than its size stays clear.
   image::RGBA RGBA() const;
 };
 

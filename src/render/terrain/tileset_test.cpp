@@ -171,6 +171,9 @@ TEST(Sprites, BlitsClipAndLight) {
   StaticFrame shortFrame = frame(3, 2);
   shortFrame.Pixels.pop_back();
   EXPECT_EQ(RGBALit(&shortFrame, {}, 8), image::RGBA::make(3, 2));
+  EXPECT_EQ(shortFrame.RGBA(), image::RGBA::make(3, 2));
+  EXPECT_EQ(grey.RGBA(), g);
+  EXPECT_TRUE(StaticFrame{}.RGBA().empty());
   EXPECT_TRUE(RGBALit(nullptr, {}, 8).empty());
 }
 
