@@ -35,6 +35,16 @@ constexpr Color kRed{255, 0, 0, 255};
 constexpr Color kGreen{0, 255, 0, 255};
 constexpr Color kBlue{0, 0, 255, 255};
 
+// A flat red call of the glyph at (0, 0) with its recorded under-colours.
+DrawCall flatRed(const text::Glyph& g, std::vector<Color> under) {
+  DrawCall call;
+  call.Glyph = &g;
+  call.Color = kRed;
+  call.Flat = true;
+  call.Under = std::move(under);
+  return call;
+}
+
 std::vector<Fate> fates(const std::vector<Outcome>& out) {
   std::vector<Fate> f;
   for (const Outcome& o : out) f.push_back(o.Fate);
@@ -147,11 +157,7 @@ TEST(Fate, ReadBackPixelsAlteredAfterDrawing) {
 
 TEST(Fate, UnsureOracle) {
   const text::Glyph g = GlyphRows({"ff"});
-  DrawCall call;
-  call.Glyph = &g;
-  call.Color = kRed;
-  call.Flat = true;
-  call.Under = {kWhite, kWhite};
+  DrawCall call = flatRed(g, {kWhite, kWhite});
   DrawCall erased = call;
   erased.X = 3;
   erased.Erased = true;
@@ -164,11 +170,7 @@ TEST(Fate, UnsureOracle) {
 
 TEST(Fate, TextUnderATranslucentBox) {
   const text::Glyph g = GlyphRows({"f.f"});
-  DrawCall call;
-  call.Glyph = &g;
-  call.Color = kRed;
-  call.Flat = true;
-  call.Under = {kWhite, {}, kGreen};
+  DrawCall call = flatRed(g, {kWhite, {}, kGreen});
   const Color box{0, 0, 0, 128};
   Oracle o;
   o.Verdict = [](auto, auto, Color) { return 0; };  // the picture shows the dimmed colour
@@ -186,11 +188,7 @@ TEST(Fate, TextUnderATranslucentBox) {
 
 TEST(Fate, TextOnATranslucentLayer) {
   const text::Glyph g = GlyphRows({"f"});
-  DrawCall call;
-  call.Glyph = &g;
-  call.Color = kRed;
-  call.Flat = true;
-  call.Under = {Color{0, 0, 0, 128}};
+  DrawCall call = flatRed(g, {Color{0, 0, 0, 128}});
   Oracle o;
   o.Verdict = [](auto, auto, Color) { return 1; };
   o.Below = [](auto, auto, Color c) { return std::pair{kWhite, c == kRed}; };
@@ -214,12 +212,8 @@ TEST(Fate, TextOnATranslucentLayer) {
 
 TEST(Fate, ScaledCallsAnswerOverWholeBlocks) {
   const text::Glyph g = GlyphRows({"ff"});
-  DrawCall call;
-  call.Glyph = &g;
-  call.Color = kRed;
-  call.Flat = true;
+  DrawCall call = flatRed(g, {kWhite, kWhite});
   call.Scale = 2;
-  call.Under = {kWhite, kWhite};
   image::RGBA pic = fateFilled(4, 2, kRed);
   pic.set(3, 1, kBlue);  // one picture pixel of the second glyph pixel's block
   const auto kept = Decide(pic, {call}).first;
