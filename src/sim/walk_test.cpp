@@ -532,3 +532,81 @@ TEST(Walk, CorridorWorldIsDeterministic) {
 
 }  // namespace
 }  // namespace vellmark::sim
+
+namespace vellmark::sim {
+namespace {
+
+TEST(Walk, SingleCellSteps) {
+  World w = walkWorld({"......", "......", "......"});
+  Entity e = walker(1, 1, 1);
+  e.Facing = 64;
+  e.DesiredFacing = 64;
+  e.RotationSpeed = 8;
+  addUnit(w, e);
+  addUnit(w, walker(2, 2, 2));
+  w.turnStepScope = true;
+  ScratchHandle s = tickRouteScratch(w);
+  // South-east needs a turn first (64 to 96 completes in the request, but takes the tick).
+  EXPECT_EQ(advanceStep(w, *s, 0, 2, 2, false), StepTurning);
+  EXPECT_EQ(w.entities[0].Facing, 96);
+  w.turnSteps.clear();
+  // Facing it now, but the cell is held by the other unit: blocked, the goal stays.
+  attachMoveOrder(w, 0, 4, 2, false);
+  EXPECT_EQ(advanceStep(w, *s, 0, 2, 2, false), StepBlocked);
+  EXPECT_TRUE(w.entities[0].HasTarget);
+  EXPECT_EQ(w.entities[0].X, 1);
+  // A unit that does not move by rate (speed 0) steps into the cell at once.
+  w.entities[0].Speed = 0;
+  w.entities[0].Facing = 64;
+  w.entities[0].DesiredFacing = 64;
+  EXPECT_EQ(advanceStep(w, *s, 0, 2, 1, false), StepTaken);
+  EXPECT_EQ(w.entities[0].X, 2);
+  EXPECT_EQ(w.entities[0].Transit, 0);
+  EXPECT_FALSE(w.entities[0].Stride.Present);
+  // The counts followed it: its old cell is free for the other unit, the new one is not.
+  EXPECT_TRUE(occupancyOpenFootprint(w, *s, 1, 1, 1));
+  EXPECT_FALSE(occupancyOpenFootprint(w, *s, 1, 2, 1));
+  releaseRouteScratch(std::move(s));
+}
+
+TEST(Walk, RouteSubGoalsAndRefresh) {
+  data::PathFinding path;
+  std::vector<Cell> route;
+  for (int i = 1; i <= 10; ++i) route.push_back({i, 0});
+  struct Case {
+    std::size_t len;
+    std::int32_t x;
+    std::int64_t index;
+    bool at_end;
+  } cases[] = {
+      {0, 0, -1, true},    // empty
+      {5, 0, 4, true},     // at most StaticIsntNeeded cells: the end
+      {10, 0, 3, false},   // near its first cell: the fourth
+      {10, -3, 0, false},  // first cell 4 away, more than DynamicByStaticLookup: the first
+  };
+  for (const auto& c : cases) {
+    std::vector<Cell> r(route.begin(), route.begin() + static_cast<std::ptrdiff_t>(c.len));
+    const RouteGoal g = routeEndGoal(path, c.x, 0, r);
+    EXPECT_EQ(g.index, c.index) << c.len << " from " << c.x;
+    EXPECT_EQ(g.at_end, c.at_end) << c.len << " from " << c.x;
+  }
+  // The sub-goal needs the route to end on the goal, its first cells open, and to be near.
+  World w = walkWorld({"............", "............"});
+  addUnit(w, walker(1, 0, 0));
+  w.entities[0].HasTarget = true;
+  w.entities[0].TargetX = 10;
+  w.entities[0].TargetY = 0;
+  w.routes[0] = route;
+  ScratchHandle s = tickRouteScratch(w);
+  ASSERT_TRUE(subGoal(w, *s, 0).has_value());
+  EXPECT_EQ(*subGoal(w, *s, 0), (Cell{4, 0}));
+  w.grid[2] = 0x01;  // the route's second cell closes
+  EXPECT_FALSE(subGoal(w, *s, 0).has_value());
+  w.grid[2] = 0;
+  w.entities[0].TargetX = 11;  // the route no longer ends on the goal
+  EXPECT_FALSE(subGoal(w, *s, 0).has_value());
+  releaseRouteScratch(std::move(s));
+}
+
+}  // namespace
+}  // namespace vellmark::sim
