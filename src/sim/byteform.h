@@ -84,6 +84,9 @@ Result<Bytes> appendCorpseDecayed(const World& w, Bytes form);
 Result<Bytes> appendRewardMarks(const World& w, Bytes form);
 Status unmarshalCorpseDecayed(World& w, ByteSpan form, bool proven);
 Status unmarshalRewardMarks(World& w, ByteSpan form, bool proven);
+// Section 119: the speed modifiers of native humans.
+Result<Bytes> appendSpeedModifiers(const World& w, Bytes form);
+Status unmarshalSpeedModifiers(World& w, ByteSpan form, bool proven);
 // Section 145: the walk refresh record of every walking unit.
 Result<Bytes> appendWalkRefresh(const World& w, Bytes form);
 Status unmarshalWalkRefresh(World& w, ByteSpan form, bool proven);

@@ -2,6 +2,7 @@
 #include "gofmt/gofmt.h"
 #include "sim/byteform.h"
 #include "sim/byteform_internal.h"
+#include "sim/speedword.h"
 
 namespace vellmark::sim::detail {
 
@@ -106,7 +107,6 @@ std::optional<Error> unbuiltStateFault(const World& w) {
   for (const Entity& e : w.entities) {
     first(holds(e.PendingOrder.Kind != 0 || e.Retreat.Known, "the pending order section"));
     first(holds(e.AdmittedBookSpell != 0, "the admitted book selection section"));
-    first(holds(e.SpeedModifier != 0, "the speed modifier section"));
     first(holds(e.BodyReferences != std::array<std::uint32_t, 3>{}, "the body reference section"));
     first(holds(e.FlightRun != FlightRun{}, "the flight release run section"));
     first(holds(e.SourceBinding.TokenRow > 0xFF, "the token row section"));
@@ -182,6 +182,8 @@ std::optional<Error> marshalFault(const World& w) {
     for (auto fault : {turnFault, strideFault}) {
       if (auto err = fault(e)) return errorf("sim: entity %d: %w", e.ID, *err);
     }
+    // Its text names the entity already.
+    if (auto err = speedModifierFault(e)) return err;
   }
   return unbuiltStateFault(w);
 }

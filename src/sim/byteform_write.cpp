@@ -740,6 +740,8 @@ Bytes encodePlayInto(const World& w, Bytes buffer) {
 
 Result<Bytes> encodeInto(const World& w, Bytes buffer) {
   Bytes form = encodePlayInto(w, std::move(buffer));
+  // Sections 120 to 126, when they are built, follow the speed modifiers here.
+  VM_TRY(form, appendSpeedModifiers(w, std::move(form)));
   VM_TRY(form, appendRewardMarks(w, std::move(form)));
   VM_TRY(form, appendWalkRefresh(w, std::move(form)));
   return appendCorpseDecayed(w, std::move(form));

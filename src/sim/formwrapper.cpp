@@ -62,7 +62,7 @@ constexpr std::array<FormWrapper, 52> kWrappers = {{
     {122, "MVR1", 0, Base::Older, unbuiltSection, "malformed mover records"},
     {121, "ACS1", 1, Base::Older, unbuiltSection, "malformed automatic-casting section"},
     {120, "BDR1", 0, Base::Older, unbuiltSection, "malformed body references"},
-    {119, "SPM1", 0, Base::Older, unbuiltSection, "malformed speed modifier"},
+    {119, "SPM1", 0, Base::Older, unmarshalSpeedModifiers, "malformed speed modifier"},
     {118, "HLD1", 0, Base::Older, unbuiltSection, "malformed held order"},
     {117, "PRS1", 0, Base::Older, unbuiltSection, "malformed pursuit search section"},
     {116, "ESC1", 0, Base::Older, unbuiltSection, "malformed escort continuation"},
