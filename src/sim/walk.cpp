@@ -180,8 +180,12 @@ void movementPass(World& w, RouteScratch& s) {
         const auto bx = static_cast<std::int32_t>(b.x >> 8),
                    by = static_cast<std::int32_t>(b.y >> 8);
         if (ax != bx || ay != by) {
+          const bool row_step = v.Stride.StepY != 0;
           strideCrossed(w, row, ax, ay, bx, by);
-          requestFootprintCasts(w, row, w.entities[row].X, w.entities[row].Y);
+          // Casts follow the moving axis: the row for a stride with a row step, else the column.
+          if (row_step ? ay != by : ax != bx) {
+            requestFootprintCasts(w, row, w.entities[row].X, w.entities[row].Y);
+          }
         }
       }
       continue;
