@@ -124,8 +124,13 @@ struct SecondaryDamage {
   friend bool operator==(const SecondaryDamage&, const SecondaryDamage&) = default;
 };
 
-// The item a unit may leave when it dies.
+// The item a unit may leave when it dies: the chance in 101, the range and the kind mask the
+// candidate function reads.
 struct DeathItemRoll {
+  std::int32_t Chance = 0;
+  std::int32_t Min = 0;
+  std::int32_t Max = 0;
+  std::uint32_t Mask = 0;
   friend bool operator==(const DeathItemRoll&, const DeathItemRoll&) = default;
 };
 

@@ -1,0 +1,108 @@
+// Units entering the simulation: a unit record from its kind's stat block, the bound on the
+// item and effect values a world may hold, and a unit's experience value.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "sim/world.h"
+
+namespace vellmark::sim {
+
+// The stat block of a unit kind, as the map loader fills it from the data tables.
+struct ActorDefinition {
+  std::int32_t Class = 0;
+  std::int32_t TypeID = 0;
+  bool Humanoid = false;
+  sim::Domain Domain = 0;
+  std::int32_t HP = 0;
+  std::int32_t MaxHP = 0;
+  std::int32_t Mana = 0;
+  std::int32_t MaxMana = 0;
+  std::int32_t HealthRegenPeriod = 0;
+  std::int32_t ManaRegenPeriod = 0;
+  std::int32_t HealthRegeneration = 0;
+  std::int32_t ManaRegeneration = 0;
+  std::int32_t Speed = 0;
+  std::int32_t RotationSpeed = 0;
+  std::int32_t Capacity = 0;
+  std::int32_t SpeedModifier = 0;
+  std::uint8_t ScanRange = 0;
+  std::uint8_t SeeInvisible = 0;
+  std::uint8_t Reach = 0;
+  std::uint8_t TokenSize = 0;
+  std::int32_t DyingTime = 0;
+  std::int32_t Withdraw = 0;
+  std::int32_t Wimpy = 0;
+  std::int32_t ToHit = 0;
+  std::int32_t Defence = 0;
+  std::int32_t Absorption = 0;
+  std::int32_t DamageBase = 0;
+  std::int32_t DamageSpread = 0;
+  std::uint8_t SecondBase = 0;
+  std::uint8_t SecondSpread = 0;
+  sim::SecondaryDamage SecondaryDamage;
+  bool AlwaysHits = false;
+  std::int32_t AttackCharge = 0;
+  std::int32_t AttackRelax = 0;
+  std::array<std::int32_t, 5> Protection{};
+  std::array<std::uint8_t, 5> Resistance{};
+  std::uint16_t WeaponSpell = 0;
+  std::int32_t WeaponSpellLevel = 0;
+  sim::WeaponSpellSource WeaponSpellSource = 0;
+  std::uint32_t KnownSpells = 0;
+  Spellbook Book;
+  std::array<CreatureSpell, 3> CreatureSpells{};
+  std::uint16_t AutoSpell = 0;
+  std::int32_t XPValue = 0;
+  std::int32_t Reaction = 0;
+  std::int32_t Mind = 0;
+  std::int32_t Spirit = 0;
+  std::uint8_t XPSlot = 0;
+  bool GainsXP = false;
+  std::int32_t GoldChance = 0;
+  std::int32_t TreasureMin = 0;
+  std::int32_t TreasureMax = 0;
+  DeathItemRoll DeathItem;
+  std::array<std::int32_t, 6> Skill{};
+  std::array<std::int32_t, 6> SkillXP{};
+  bool SuppressCorpseLoot = false;
+  NativeActorBasis NativeBasis;
+  sim::NativeClass NativeClass;
+  sim::NativeTraining NativeTraining;
+  std::uint16_t KindWord = 0;
+  std::int32_t MainSkill = 0;
+};
+
+// Where and for whom a new unit enters.
+struct ActorPlacement {
+  EntityID ID = 0;
+  std::int32_t X = 0;
+  std::int32_t Y = 0;
+  std::uint8_t Facing = 0;
+  std::uint32_t Owner = 0;
+  std::uint32_t Group = 0;
+  std::uint16_t MapUnitID = 0;
+  bool ClientClassFixed = false;
+  bool SuppressRewards = false;
+  std::uint32_t Purse = 0;
+};
+
+// A unit at the definition's health, decay stage 0, with no order, target or route; every
+// field that neither input names is zero.
+Entity NewActor(const ActorDefinition& definition, const ActorPlacement& placement);
+
+// The most item and effect values a world may hold.
+inline constexpr std::uint64_t kHoldingBound = 0x100000;
+
+// Whether the world's item and effect values, with the extra stacks, the extra worn items when
+// given and the sacks' items when asked, stay within kHoldingBound. Counts the units alive.
+bool cheatHoldingCapacity(const World& w, std::span<const ItemStack> extra,
+                          const WornSlots* extra_worn, bool count_sacks);
+
+// A creature's fixed value, or what a human has learned (skills 1 to 5) in hundreds.
+std::int32_t ExperienceValue(const Entity& e);
+
+}  // namespace vellmark::sim
