@@ -1,4 +1,5 @@
 #include "render/text/capture.h"
+#include "render/text/capture_json.h"
 
 #include <gtest/gtest.h>
 
@@ -232,6 +233,29 @@ TEST_F(Capture, ShiftAndScaleEditWithCaptureOff) {
   // A start beyond the list edits nothing.
   ScaleCaptured(9, 0, 0, 3, Point{0, 0}, Point{1, 1});
   EXPECT_EQ(CapturedLen(), 2);
+}
+
+TEST(CaptureJSON, NamesEveryField) {
+  const Glyph g = GlyphRows({"f."}, 2);
+  DrawCall call;
+  call.Glyph = &g;
+  call.X = 3;
+  call.Y = -1;
+  call.Color = Color{1, 2, 3, 4};
+  call.Under = {Color{5, 6, 7, 8}, Color{}};
+  call.Clip = Rect64{{0, 0}, {9, 9}};
+  EXPECT_EQ(
+      DrawCallJSON(call),
+      R"({"RasterColors":[],"Glyph":{"Width":2,"Height":1,"Pixels":[{"Level":15,"Painted":true},)"
+      R"({"Level":0,"Painted":false}],"Advance":2,"CoverageLevels":false},"X":3,"Y":-1,)"
+      R"("Color":{"R":1,"G":2,"B":3,"A":4},"Under":[{"R":5,"G":6,"B":7,"A":8},)"
+      R"({"R":0,"G":0,"B":0,"A":0}],"Flat":false,"Clip":{"Min":{"X":0,"Y":0},"Max":{"X":9,"Y":9}},)"
+      R"("Mask":null,"Tint":{"R":0,"G":0,"B":0,"A":0},"Erased":false,"SourceOver":false})");
+  call.Scale = 2;
+  call.Mask = {true, false};
+  const std::string scaled = DrawCallJSON(call);
+  EXPECT_NE(scaled.find(R"("Mask":[true,false])"), std::string::npos);
+  EXPECT_NE(scaled.find(R"("Scale":2})"), std::string::npos);
 }
 
 }  // namespace
