@@ -85,7 +85,6 @@ std::optional<Error> unbuiltStateFault(const World& w) {
               "the saved spell graph section"));
   first(holds(!w.movers.empty(), "the mover section"));
   first(holds(!w.passiveBodies.empty(), "the passive body section"));
-  first(holds(!w.runtimeOrphans.empty(), "the runtime id section"));
   first(holds(!w.buildingCasters.empty(), "the building caster section"));
   first(holds(!w.removedNativeBases.empty(), "the native actor basis section"));
   first(holds(!w.deliveries.empty(), "the spell delivery block"));

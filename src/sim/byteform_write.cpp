@@ -4,6 +4,7 @@
 
 #include "sim/byteform.h"
 #include "sim/byteform_internal.h"
+#include "sim/identities.h"
 #include "sim/draws.h"
 
 namespace vellmark::sim {
@@ -742,6 +743,7 @@ Result<Bytes> encodeInto(const World& w, Bytes buffer) {
   Bytes form = encodePlayInto(w, std::move(buffer));
   // Sections 120 to 126, when they are built, follow the speed modifiers here.
   VM_TRY(form, appendSpeedModifiers(w, std::move(form)));
+  VM_TRY(form, appendRuntimeIDs(w, std::move(form)));
   VM_TRY(form, appendRewardMarks(w, std::move(form)));
   VM_TRY(form, appendWalkRefresh(w, std::move(form)));
   return appendCorpseDecayed(w, std::move(form));

@@ -8,6 +8,7 @@
 #include "gofmt/gofmt.h"
 #include "sim/byteform.h"
 #include "sim/byteform_internal.h"
+#include "sim/identities.h"
 
 namespace vellmark::sim {
 
@@ -53,7 +54,7 @@ constexpr std::array<FormWrapper, 52> kWrappers = {{
     {131, "SMK1", 0, Base::Older, unbuiltSection, "malformed summoned key section"},
     {130, "TKR1", 0, Base::Older, unbuiltSection, "malformed token row section"},
     {129, "SLT1", 0, Base::Older, unbuiltSection, "malformed script slot section"},
-    {128, "RID1", 0, Base::Older, unbuiltSection, "malformed runtime id section"},
+    {128, "RID1", 0, Base::Older, unmarshalRuntimeIDs, "malformed runtime id section"},
     {127, "PBC1", 0, Base::Older, unbuiltSection, "malformed passive body section"},
     {126, "MRD1", 0, Base::Older, unbuiltSection, "malformed mover radius section"},
     {125, "WCL1", 0, Base::Older, unbuiltSection, "malformed walk claim section"},

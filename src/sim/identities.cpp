@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "gofmt/gofmt.h"
+#include "sim/byteform.h"
 #include "sim/world.h"
 
 namespace vellmark::sim {
@@ -252,6 +253,73 @@ std::optional<Error> runtimeIDFault(const World& w) {
     if (carried.has(id)) return gofmt::errorf("sim: runtime orphan bit %d is carried", id);
   }
   return std::nullopt;
+}
+
+namespace {
+constexpr std::uint8_t kRuntimeIDVersion = 128;
+constexpr const char* kRuntimeIDRefusal = "malformed runtime id section";
+
+void putU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+}  // namespace
+
+Result<std::vector<std::uint8_t>> appendRuntimeIDs(const World& w, std::vector<std::uint8_t> form) {
+  if (auto err = runtimeIDFault(w)) return errs::fail(std::move(*err));
+  std::uint32_t sacks = 0;
+  for (const auto& s : w.sacks) sacks += s.runtimeID != 0 ? 1 : 0;
+  if (w.runtimeOrphans.empty() && sacks == 0) return form;
+  const std::uint8_t prior = form[0];
+  const std::size_t inner_len = form.size();
+  putU32(form, static_cast<std::uint32_t>(w.runtimeOrphans.size()));
+  for (std::uint16_t id : w.runtimeOrphans) {
+    form.push_back(static_cast<std::uint8_t>(id));
+    form.push_back(static_cast<std::uint8_t>(id >> 8));
+  }
+  putU32(form, sacks);
+  for (std::size_t i = 0; i < w.sacks.size(); ++i) {
+    if (w.sacks[i].runtimeID == 0) continue;
+    putU32(form, static_cast<std::uint32_t>(i));
+    putU32(form, w.sacks[i].runtimeID);
+  }
+  return endWrapper(std::move(form), prior, inner_len, kRuntimeIDVersion);
+}
+
+Status unmarshalRuntimeIDs(World& w, bytesio::ByteSpan form, bool proven) {
+  const Opened o = readWrapper(form, kRuntimeIDVersion);
+  if (!o.ok) return errs::fail(kRuntimeIDRefusal);
+  const bytesio::ByteSpan payload = form.subspan(o.payloadStart, o.payloadEnd - o.payloadStart);
+  if (payload.size() < 8) return errs::fail(kRuntimeIDRefusal);
+  const std::uint64_t n = bytesio::le32(payload.data());
+  if (n > 65536 || payload.size() < 2 * n + 8) return errs::fail(kRuntimeIDRefusal);
+  const std::uint64_t m = bytesio::le32(payload.data() + 4 + 2 * n);
+  if (m * 8 != payload.size() - (2 * n + 8)) return errs::fail(kRuntimeIDRefusal);
+
+  std::vector<std::uint8_t> inner_form(form.begin(),
+                                       form.begin() + static_cast<std::ptrdiff_t>(o.payloadStart));
+  inner_form[0] = o.inner;
+  World copy = w;
+  VM_CHECK(unmarshalForm(copy, inner_form, proven));
+  for (std::uint64_t k = 0; k < m; ++k) {
+    const std::uint8_t* p = payload.data() + 2 * n + 8 + 8 * k;
+    const std::uint32_t index = bytesio::le32(p);
+    const std::uint32_t id = bytesio::le32(p + 4);
+    if (index >= copy.sacks.size() || id == 0 || copy.sacks[index].runtimeID != 0) {
+      return errs::fail(kRuntimeIDRefusal);
+    }
+    copy.sacks[index].runtimeID = id;
+  }
+  if (n != 0) {
+    copy.runtimeOrphans.clear();
+    for (std::uint64_t k = 0; k < n; ++k) {
+      copy.runtimeOrphans.push_back(bytesio::le16(payload.data() + 4 + 2 * k));
+    }
+  }
+  if (runtimeIDFault(copy) || !marshalsTo(copy, form, proven)) {
+    return errs::fail(kRuntimeIDRefusal);
+  }
+  w = std::move(copy);
+  return {};
 }
 
 }  // namespace vellmark::sim

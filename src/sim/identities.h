@@ -98,4 +98,9 @@ void insertActorRuntimeID(World& w, EntityID id);
 void InsertSackRuntimeIDs(World& w);
 std::optional<Error> runtimeIDFault(const World& w);
 
+// The runtime-identity section of the byte form: the orphans and the ground sacks' own
+// identities, written only when there is one.
+Result<std::vector<std::uint8_t>> appendRuntimeIDs(const World& w, std::vector<std::uint8_t> form);
+Status unmarshalRuntimeIDs(World& w, bytesio::ByteSpan form, bool proven);
+
 }  // namespace vellmark::sim

@@ -4,7 +4,9 @@
 
 #include <vector>
 
+#include "sim/byteform.h"
 #include "testkit/simworld.h"
+#include "testkit/world_builder.h"
 
 namespace vellmark::sim {
 namespace {
@@ -254,6 +256,77 @@ TEST(RuntimeIDTest, Faults) {
   r.savedObjects = SavedObjects{.Sacks = {{.ID = 4, .Token = {33}}}};
   r.sacks = {Sack{.ObjectID = 4}, Sack{.ObjectID = 5, .runtimeID = 0}};
   EXPECT_EQ(SackRuntimeIDs(r), (std::vector<std::uint32_t>{33, 0}));
+}
+
+// The runtime-identity section closes a form: payload, its length, the version before, "RID1".
+std::vector<std::uint8_t> runtimeIDSection(std::vector<std::uint8_t> inner,
+                                           std::vector<std::uint8_t> payload) {
+  const std::uint8_t prior = inner[0];
+  const auto len = static_cast<std::uint32_t>(payload.size());
+  inner[0] = 128;
+  inner.insert(inner.end(), payload.begin(), payload.end());
+  for (int i = 0; i < 4; ++i) inner.push_back(static_cast<std::uint8_t>(len >> (8 * i)));
+  inner.push_back(prior);
+  for (char c : std::string("RID1")) inner.push_back(static_cast<std::uint8_t>(c));
+  return inner;
+}
+
+// A rich world whose sections after the runtime-identity section are empty, so that the
+// section is the form's outermost.
+World runtimeIDFormWorld(std::uint8_t dialect) {
+  World w = testkit::RichWorld(dialect);
+  for (auto& e : w.entities) {
+    e.CorpseDecayed = false;
+    e.SuppressRewards = false;
+    e.Walk = {};
+  }
+  return w;
+}
+
+TEST(RuntimeIDTest, ByteFormSection) {
+  for (std::uint8_t dialect : {0, 1}) {
+    World w = runtimeIDFormWorld(dialect);
+    ASSERT_GE(w.sacks.size(), 2u);
+    auto plain = MarshalBinary(w);
+    ASSERT_TRUE(plain) << plain.error().message();
+    // Nothing to carry: no section, and what the section would wrap comes before it in order.
+    ASSERT_LT((*plain)[0], 128);
+
+    w.runtimeOrphans = {4, 700};
+    w.sacks[1].runtimeID = 9;
+    auto form = MarshalBinary(w);
+    ASSERT_TRUE(form) << form.error().message();
+    // The form's tail: orphans 4 and 700, one sack entry (index 1, identity 9).
+    const std::vector<std::uint8_t> payload{2, 0, 0, 0, 4, 0, 0xBC, 2, 1, 0,
+                                            0, 0, 1, 0, 0, 0, 9,    0, 0, 0};
+    EXPECT_EQ(*form, runtimeIDSection(*plain, payload));
+    World back;
+    ASSERT_TRUE(UnmarshalBinary(back, *form));
+    EXPECT_EQ(back.runtimeOrphans, w.runtimeOrphans);
+    EXPECT_EQ(SackRuntimeIDs(back), SackRuntimeIDs(w));
+    auto again = MarshalBinary(back);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(*again, *form);
+
+    const std::vector<std::vector<std::uint8_t>> malformed{
+        {0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 9, 0, 0, 0, 0},  // one byte too many
+        {0, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 9, 0, 0, 0, 1, 0, 0, 0, 8, 0, 0, 0},  // sack twice
+        {0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0},                          // identity 0
+        {0, 0, 0, 0, 1, 0, 0, 0, 99, 0, 0, 0, 9, 0, 0, 0},                         // no such sack
+        {1, 0, 0, 0, 0, 0, 0, 0, 0, 0},                                            // orphan 0
+        {1, 0, 1, 0, 0, 0, 0, 0},  // count past 65,536
+        {0, 0, 0},                 // too short
+    };
+    for (const auto& p : malformed) {
+      World target = runtimeIDFormWorld(dialect);
+      const World before = target;
+      auto st = UnmarshalBinary(target, runtimeIDSection(*plain, p));
+      ASSERT_FALSE(st.has_value()) << p.size();
+      EXPECT_EQ(st.error().message(), "malformed runtime id section") << p.size();
+      EXPECT_EQ(target.sacks, before.sacks);
+      EXPECT_EQ(target.runtimeOrphans, before.runtimeOrphans);
+    }
+  }
 }
 
 }  // namespace
