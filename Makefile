@@ -1,5 +1,5 @@
 # The two set-up commands of the README: `make run` and `make test`.
-.PHONY: run test build check bench fuzz format clean deps
+.PHONY: run test build check bench fuzz format lint clean deps
 
 deps:
 	@tools/install-deps.sh
@@ -24,6 +24,9 @@ bench: build
 fuzz: deps
 	@cmake --preset fuzz >build.log 2>&1 || (cat build.log; rm -f build.log; false); rm -f build.log
 	@cmake --build --preset fuzz
+
+lint: deps
+	@tools/lint.sh
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -8,6 +8,8 @@ packages=(
   cmake ninja-build g++ make git pkg-config ccache mold
   # fuzzing (clang with libFuzzer and the sanitizer runtimes; clang 19 has std::expected)
   clang-19 libclang-rt-19-dev
+  # the naming rule (make lint)
+  clang-tidy-19
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # libraries
