@@ -132,10 +132,10 @@ using errs::Status;
 // returns the failure from the enclosing function (which must return a Result or Status),
 // otherwise it assigns or declares `lhs` with the value: `VM_TRY(auto size, readSize(r));`.
 // It expands to several statements, so it stands alone, never as the body of an unbraced if.
-#define VM_TRY(lhs, ...) VM_TRY_WITH_(VM_TRY_NAME_(__COUNTER__), lhs, __VA_ARGS__)
-#define VM_TRY_CONCAT_(a, b) a##b
-#define VM_TRY_NAME_(n) VM_TRY_CONCAT_(vm_try_result_, n)
-#define VM_TRY_WITH_(tmp, lhs, ...)                         \
+#define VM_TRY(lhs, ...) VM_DETAIL_TRY_WITH(VM_DETAIL_TRY_NAME(__COUNTER__), lhs, __VA_ARGS__)
+#define VM_DETAIL_TRY_CONCAT(a, b) a##b
+#define VM_DETAIL_TRY_NAME(n) VM_DETAIL_TRY_CONCAT(vm_try_result_, n)
+#define VM_DETAIL_TRY_WITH(tmp, lhs, ...)                   \
   auto tmp = (__VA_ARGS__);                                 \
   if (!tmp) return std::unexpected(std::move(tmp).error()); \
   lhs = std::move(*tmp)
