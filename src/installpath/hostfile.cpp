@@ -101,22 +101,35 @@ class MemoryFile final : public File {
 }  // namespace
 
 Result<Bytes> readAll(File& f) {
-  Bytes out;
-  // A regular file's size is known: one buffer of that size and one more byte (to see the end)
-  // spares the copies and page faults of a growing buffer, which dominate opening large archives.
-  std::size_t want = 64 * 1024;
-  if (auto info = f.stat();
-      info && info->isRegular() && info->size > 0 && info->size < (std::int64_t{1} << 40)) {
-    want = static_cast<std::size_t>(info->size) + 1;
+  VM_TRY(const FileInfo info, f.stat());
+  if (!info.isRegular()) return errs::fail(Error(ErrNotFile));
+  // One buffer of the size the host gave spares the copies and page faults of a growing buffer,
+  // which dominate opening large archives.
+  Bytes out(static_cast<std::size_t>(std::max<std::int64_t>(info.size, 0)));
+  std::size_t got = 0;
+  while (got < out.size()) {
+    VM_TRY(const std::size_t n, f.read(std::span<std::uint8_t>(out).subspan(got)));
+    if (n == 0) break;
+    got += n;
   }
-  for (;;) {
-    const std::size_t had = out.size();
-    out.resize(had + want);
-    VM_TRY(std::size_t n, f.read(std::span<std::uint8_t>(out).subspan(had)));
-    out.resize(had + n);
-    if (n == 0) return out;
-    if (want < (std::size_t{1} << 24)) want *= 2;
+  out.resize(got);
+  return out;
+}
+
+Result<Bytes> readAndClose(File& f, const std::string& path) {
+  auto data = readAll(f);
+  auto closed = f.close();
+  if (!data) {
+    if (data.error().as<errs::PathError>() != nullptr) return data;
+    return errs::fail(errs::pathError("read", path, std::move(data).error()));
   }
+  if (!closed) return std::unexpected(std::move(closed).error());
+  return data;
+}
+
+Result<Bytes> readHostFile(const std::string& path) {
+  VM_TRY(FilePtr f, openHost(path));
+  return readAndClose(*f, path);
 }
 
 FilePtr memoryFile(Bytes data, std::uint32_t mode) {

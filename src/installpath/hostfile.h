@@ -51,8 +51,20 @@ class File {
 
 using FilePtr = std::unique_ptr<File>;
 
-// Reads a file from its position to its end.
+// What a whole-file read gives for a folder, pipe, device or socket.
+inline constexpr errs::Kind ErrNotFile{"not a file"};
+
+// Reads a regular file from its position to its end, reading no more than the size the host
+// gave when the read began (a file that grows meanwhile is cut there, one that shrinks ends
+// early). Anything else fails as ErrNotFile: a pipe or a device has no end to wait for.
 Result<Bytes> readAll(File& f);
+
+// readAll, then close. Failures are path failures about `path`: "read" (ErrNotFile for what is
+// not a regular file), the file's own "stat", "read" or "close".
+Result<Bytes> readAndClose(File& f, const std::string& path);
+
+// Opens a host file and reads it whole (readAndClose); or the "open" path failure.
+Result<Bytes> readHostFile(const std::string& path);
 
 // A file served from memory (for fakes of the host operations).
 FilePtr memoryFile(Bytes data, std::uint32_t mode = FileInfo::TypeRegular | 0644);

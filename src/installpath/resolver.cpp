@@ -152,12 +152,9 @@ Result<FileInfo> Resolver::Stat(std::string_view name) const {
 }
 
 Result<Bytes> Resolver::ReadFile(std::string_view name) const {
-  VM_TRY(FilePtr f, Open(name));
-  auto data = readAll(*f);
-  auto closed = f->close();
-  if (!data) return data;
-  if (!closed) return std::unexpected(std::move(closed).error());
-  return data;
+  VM_TRY(std::string n, Name(name));
+  VM_TRY(FilePtr f, ops.open(n));
+  return readAndClose(*f, hostJoin(root_, n));
 }
 
 Resolver New(std::string root) {

@@ -323,8 +323,12 @@ TEST(Resolver, RealHost) {
   EXPECT_EQ(info->size, 3);
   EXPECT_TRUE(info->isRegular());
   EXPECT_FALSE(r.Stat("data/pipe").value().isRegular());
-  // A pipe with no writer opens and reads as empty instead of waiting.
-  EXPECT_TRUE(r.ReadFile("data/pipe").value().empty());
+  // A pipe with no writer opens without waiting, and a whole-file read refuses it.
+  EXPECT_EQ(r.Open("data/pipe").value()->stat().value().isRegular(), false);
+  auto pipe = r.ReadFile("data/pipe");
+  ASSERT_FALSE(pipe);
+  EXPECT_EQ(pipe.error().message(), "read " + dir.path() + "/Data/pipe: not a file");
+  EXPECT_TRUE(errs::is(pipe.error(), ErrNotFile));
 
   EXPECT_EQ(r.Resolve("main.res").error().message(),
             dir.path() +
@@ -336,7 +340,8 @@ TEST(Resolver, RealHost) {
   EXPECT_TRUE(errs::is(missing.error(), errs::ErrNotExist));
   auto folder = r.ReadFile("data");
   ASSERT_FALSE(folder);
-  EXPECT_EQ(folder.error().message(), "read " + dir.path() + "/Data: is a directory");
+  EXPECT_EQ(folder.error().message(), "read " + dir.path() + "/Data: not a file");
+  EXPECT_TRUE(errs::is(folder.error(), ErrNotFile));
 }
 
 }  // namespace

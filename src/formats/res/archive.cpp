@@ -44,9 +44,7 @@ Result<Archive> OpenBytes(Bytes data) {
 }
 
 Result<Archive> Open(const std::string& path) {
-  VM_TRY(installpath::FilePtr f, installpath::openHost(path));
-  VM_TRY(Bytes data, installpath::readAll(*f));
-  VM_CHECK(f->close());
+  VM_TRY(Bytes data, installpath::readHostFile(path));
   return OpenBytes(std::move(data));
 }
 
@@ -74,6 +72,10 @@ Result<FileArchive> OpenFileIndex(const std::string& path) {
   // The file is closed on every exit when f goes out of scope.
   VM_TRY(installpath::FilePtr f, installpath::openHost(path));
   VM_TRY(const installpath::FileInfo info, f->stat());
+  // A folder, pipe or device has no registry at its end to seek to.
+  if (!info.isRegular()) {
+    return errs::fail(errs::pathError("read", path, Error(installpath::ErrNotFile)));
+  }
   const std::uint64_t length = info.size < 0 ? 0 : static_cast<std::uint64_t>(info.size);
 
   std::uint8_t header[HeaderSize] = {};

@@ -1,11 +1,13 @@
 #include "formats/res/archive.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 
 #include "formats/res/codepages.h"
+#include "installpath/hostfile.h"
 #include "testkit/allocations.h"
 #include "testkit/res_builder.h"
 #include "testkit/tempdir.h"
@@ -326,6 +328,27 @@ TEST(FileArchive, ReadsFromTheHostFileOnDemand) {
   // Opening a missing file passes the host's failure on.
   EXPECT_EQ(OpenFileIndex(path).error().message(), "open " + path + ": no such file or directory");
   EXPECT_EQ(Open(path).error().message(), "open " + path + ": no such file or directory");
+}
+
+// Whatever stands at an archive's name that is not a regular file is refused as such by both
+// openers: a folder, a pipe with no writer, and a link to an endless device.
+TEST(Archive, BothOpenersRefuseWhatIsNotAFile) {
+  testkit::TempDir dir;
+  const std::string folder = dir.mkdir("main.res");
+  const std::string fifo = dir / "pipe.res";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string zero = dir / "zero.res";
+  std::filesystem::create_symlink("/dev/zero", zero);
+  for (const std::string& path : {folder, fifo, zero}) {
+    auto mem = Open(path);
+    ASSERT_FALSE(mem) << path;
+    EXPECT_EQ(mem.error().message(), "read " + path + ": not a file");
+    EXPECT_TRUE(errs::is(mem.error(), installpath::ErrNotFile));
+    auto file = OpenFileIndex(path);
+    ASSERT_FALSE(file) << path;
+    EXPECT_EQ(file.error().message(), "read " + path + ": not a file");
+    EXPECT_TRUE(errs::is(file.error(), installpath::ErrNotFile));
+  }
 }
 
 // A header may declare millions of records where only a few are sound: opening costs memory
