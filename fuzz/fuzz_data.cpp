@@ -147,7 +147,6 @@ void definitionTables(const std::uint8_t* data, std::size_t size) {
   for (int r = 0; r < units.Len(); ++r) {
     if (auto u = data::NewUnitDef(units.EntryName(r), units.EntryParams(r))) {
       (void)u->ByteStoredDamage();
-      (void)u->Combat();
       (void)data::FindUnit(&units, u->TypeID, u->Face);
     }
   }
@@ -159,7 +158,7 @@ void definitionTables(const std::uint8_t* data, std::size_t size) {
     if (!def) continue;
     data::Loadout l;
     l.Rules = rules;
-    l.Mod.Body = cell(p);
+    l.Mod.Stats.Body = cell(p);
     l.Mod.Sight = cell(p);
     l.Mod.SkillBonus[0] = cell(p);
     if (auto w = data::WeaponFromCode(data::ItemCode{p.ConsumeIntegral<std::uint16_t>()}, &shapes,
@@ -168,16 +167,16 @@ void definitionTables(const std::uint8_t* data, std::size_t size) {
     }
     const data::Profile profile{.Fighter = def->ManaMax == 0, .ManaColumn = def->ManaMax != 0};
     (void)data::DerivedWithLoadout(*def, profile, l);
-    data::Hero h{def->Body, def->Reaction, def->Mind, def->Spirit, def->Skill};
+    data::Hero h{def->Stats, def->Skill};
     h.AuthoredSight = cell(p);
     (void)h.Recompute(profile, l).ClampPools(def->Health, def->Mana);
     (void)data::RepairSkillLevel(def->Skill[1], cell(p));
 
     data::HumanState s;
-    s.Body = static_cast<std::uint16_t>(def->Body);
-    s.Reaction = static_cast<std::uint16_t>(def->Reaction);
-    s.Mind = static_cast<std::uint16_t>(def->Mind);
-    s.Spirit = static_cast<std::uint16_t>(def->Spirit);
+    s.Stats.Body = static_cast<std::uint16_t>(def->Stats.Body);
+    s.Stats.Reaction = static_cast<std::uint16_t>(def->Stats.Reaction);
+    s.Stats.Mind = static_cast<std::uint16_t>(def->Stats.Mind);
+    s.Stats.Spirit = static_cast<std::uint16_t>(def->Stats.Spirit);
     s.ManaMax = static_cast<std::uint16_t>(def->ManaMax);
     s.Capacity = p.ConsumeIntegral<std::uint16_t>();
     s.InventoryWeight = cell(p);

@@ -13,21 +13,21 @@ std::int32_t PointCost(std::int32_t value) {
   return exact::truncateOr<std::int32_t>(cost, 0);
 }
 
-std::int32_t Spread::Cost() const {
+std::int32_t SpreadCost(const StatBlock& spread) {
   std::int32_t sum = 0;
-  for (std::int32_t v : {Body, Reaction, Mind, Spirit}) sum = exact::addWrap32(sum, PointCost(v));
+  for (std::int32_t v : spread.Values()) sum = exact::addWrap32(sum, PointCost(v));
   return sum;
 }
 
-bool Spread::Legal() const {
-  for (std::int32_t v : {Body, Reaction, Mind, Spirit}) {
+bool SpreadLegal(const StatBlock& spread) {
+  for (std::int32_t v : spread.Values()) {
     // One unsigned comparison refuses values below the floor as well.
     if (static_cast<std::uint32_t>(v) - static_cast<std::uint32_t>(kSpreadFloor) >
         static_cast<std::uint32_t>(kSpreadCeiling - kSpreadFloor)) {
       return false;
     }
   }
-  return Cost() <= kSpreadBudget;
+  return SpreadCost(spread) <= kSpreadBudget;
 }
 
 const std::array<std::string_view, 5>& SkillNames(bool mage) {

@@ -6,22 +6,17 @@
 #include <cstdint>
 #include <string_view>
 
+#include "data/values.h"
+
 namespace vellmark::data {
 
 // The points a stat value costs: 0.349 x 1.15^(v - 1), rounded half up.
 std::int32_t PointCost(std::int32_t value);
 
-// Four stat values in the order Body, Reaction, Mind, Spirit.
-struct Spread {
-  std::int32_t Body = 0;
-  std::int32_t Reaction = 0;
-  std::int32_t Mind = 0;
-  std::int32_t Spirit = 0;
-
-  std::int32_t Cost() const;
-  // Every value within 15..45 and a cost within the budget.
-  bool Legal() const;
-};
+// The points a spread of the four stats costs.
+std::int32_t SpreadCost(const StatBlock& spread);
+// Every value within 15..45 and a cost within the budget.
+bool SpreadLegal(const StatBlock& spread);
 
 // The lowest and highest value a stat may take, and the points a spread may cost.
 inline constexpr std::int32_t kSpreadFloor = 15;

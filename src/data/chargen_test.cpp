@@ -21,7 +21,7 @@ TEST(Chargen, PointCostTable) {
 
 TEST(Chargen, SpreadCostAndLegality) {
   struct Case {
-    Spread s;
+    StatBlock s;
     std::int32_t cost;
     bool legal;
   };
@@ -34,8 +34,8 @@ TEST(Chargen, SpreadCostAndLegality) {
       {{15, 15, 15, 15}, 8, true},    {{-5, 30, 30, 30}, 60, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(c.s.Cost(), c.cost) << c.s.Body << " " << c.s.Reaction << " " << c.s.Mind;
-    EXPECT_EQ(c.s.Legal(), c.legal) << c.s.Body << " " << c.s.Reaction << " " << c.s.Mind;
+    EXPECT_EQ(SpreadCost(c.s), c.cost) << c.s.Body << " " << c.s.Reaction << " " << c.s.Mind;
+    EXPECT_EQ(SpreadLegal(c.s), c.legal) << c.s.Body << " " << c.s.Reaction << " " << c.s.Mind;
   }
 }
 

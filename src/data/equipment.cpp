@@ -49,13 +49,14 @@ Combat FoldWeapon(const Weapon* weapon, std::int32_t bonus, Combat c) {
   c.SpellPower = w.SpellPower;
   c.SkillSlot = (w.AttackType >= 1 && w.AttackType <= 5) ? w.AttackType : 0;
   if (w.Melee()) {
-    c.DamageBase = exact::addWrap32(c.DamageBase, w.DamageBase);
-    c.DamageSpread = exact::addWrap32(c.DamageSpread, w.DamageSpread);
-    c.ToHit = exact::addWrap32(c.ToHit, w.ToHit);
-    c.Defence = exact::addWrap32(c.Defence, w.Defence);
+    CombatValues& v = c.Values;
+    v.DamageBase = exact::addWrap32(v.DamageBase, w.DamageBase);
+    v.DamageSpread = exact::addWrap32(v.DamageSpread, w.DamageSpread);
+    v.ToHit = exact::addWrap32(v.ToHit, w.ToHit);
+    v.Defence = exact::addWrap32(v.Defence, w.Defence);
     return c;
   }
-  c.ToHit = exact::addWrap32(c.ToHit, bonus);
+  c.Values.ToHit = exact::addWrap32(c.Values.ToHit, bonus);
   if (w.AttackType == 11 || w.AttackType == 12) {
     c.SecondaryDamage.Base = exact::wrapUint8(c.SecondaryDamage.Base + w.DamageBase);
     c.SecondaryDamage.Spread = exact::wrapUint8(c.SecondaryDamage.Spread + w.DamageSpread);
@@ -83,8 +84,8 @@ EquipMod FoldWear(const ScaleTable* shapes, const ScaleTable* materials, const C
       defence = armor->Defence;
       absorption = armor->Absorption;
     }
-    mod.Defence = exact::addWrap32(mod.Defence, defence);
-    mod.Absorption = exact::addWrap32(mod.Absorption, absorption);
+    mod.Combat.Defence = exact::addWrap32(mod.Combat.Defence, defence);
+    mod.Combat.Absorption = exact::addWrap32(mod.Combat.Absorption, absorption);
   }
   return mod;
 }

@@ -9,6 +9,7 @@
 
 #include "data/itemcode.h"
 #include "data/tables.h"
+#include "data/values.h"
 #include "data/weapons.h"
 #include "errs/errs.h"
 
@@ -38,14 +39,10 @@ struct Secondary {
 
 // The attack and defence values of a unit.
 struct Combat {
-  std::int32_t DamageBase = 0;
-  std::int32_t DamageSpread = 0;
+  CombatValues Values;
   std::uint8_t SecondBase = 0;
   std::uint8_t SecondSpread = 0;
   Secondary SecondaryDamage;
-  std::int32_t ToHit = 0;
-  std::int32_t Defence = 0;
-  std::int32_t Absorption = 0;
   bool AlwaysHits = false;
   std::int32_t AttackChargeTime = 0;
   std::int32_t AttackRelaxTime = 0;
@@ -58,17 +55,9 @@ struct Combat {
 
 // What worn items (and effects) add to a character.
 struct EquipMod {
-  std::int32_t ToHit = 0;
-  std::int32_t DamageBase = 0;
-  std::int32_t DamageSpread = 0;
-  std::int32_t Defence = 0;
-  std::int32_t Absorption = 0;
-  std::array<std::int32_t, 5> Protection{};
-  std::array<std::int32_t, 5> Resistance{};
-  std::int32_t Body = 0;
-  std::int32_t Reaction = 0;
-  std::int32_t Mind = 0;
-  std::int32_t Spirit = 0;
+  CombatValues Combat;
+  ProtectionBlock Protections;
+  StatBlock Stats;
   std::int32_t HealthMax = 0;
   std::int32_t ManaMax = 0;
   std::int32_t HealthRegeneration = 0;

@@ -27,10 +27,7 @@ TEST(Equipment, SlotsOneToTwelve) {
 
 Combat startingCombat() {
   Combat c;
-  c.DamageBase = 1;
-  c.DamageSpread = 2;
-  c.ToHit = 3;
-  c.Defence = 4;
+  c.Values = {.ToHit = 3, .DamageBase = 1, .DamageSpread = 2, .Defence = 4};
   c.AttackChargeTime = 8;
   c.AttackRelaxTime = 4;
   c.Reach = 1;
@@ -75,10 +72,10 @@ TEST(Equipment, WeaponFold) {
     const Weapon w = weapon(c.attack_type);
     const Combat got = FoldWeapon(&w, 50, start);
     EXPECT_EQ(got.SkillSlot, c.skill_slot) << c.attack_type;
-    EXPECT_EQ(got.DamageBase, c.damage_base) << c.attack_type;
-    EXPECT_EQ(got.DamageSpread, c.damage_spread) << c.attack_type;
-    EXPECT_EQ(got.ToHit, c.to_hit) << c.attack_type;
-    EXPECT_EQ(got.Defence, c.defence) << c.attack_type;
+    EXPECT_EQ(got.Values.DamageBase, c.damage_base) << c.attack_type;
+    EXPECT_EQ(got.Values.DamageSpread, c.damage_spread) << c.attack_type;
+    EXPECT_EQ(got.Values.ToHit, c.to_hit) << c.attack_type;
+    EXPECT_EQ(got.Values.Defence, c.defence) << c.attack_type;
     EXPECT_EQ(got.SecondaryDamage, c.secondary) << c.attack_type;
     EXPECT_EQ(got.Reach, 6);
     EXPECT_EQ(got.AttackChargeTime, 12);

@@ -40,7 +40,7 @@ TEST(HeroBaseRows, EachKindReadsItsOwnRow) {
     const auto base = ChargenBase(db.humans(), c.mage, c.female);
     ASSERT_TRUE(base.has_value()) << c.row;
     EXPECT_EQ(base->Row, c.row);
-    EXPECT_EQ(base->Def.Body, c.body);
+    EXPECT_EQ(base->Def.Stats.Body, c.body);
   }
   EXPECT_EQ(ChargenBase(db.humans(), true, true), std::nullopt);
   EXPECT_EQ(ChargenBase(nullptr, false, false), std::nullopt);

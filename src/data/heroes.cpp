@@ -46,11 +46,9 @@ Derived recompute(const Hero& h, const Profile& p, const Loadout& l,
   };
 
   HumanDeriveInput in;
-  in.Body = stat(h.Body, g.Body);
-  in.Reaction = stat(h.Reaction, g.Reaction);
-  in.Mind = stat(h.Mind, g.Mind);
-  in.Spirit = stat(h.Spirit, g.Spirit);
-  in.StatBonus = {g.Body, g.Reaction, g.Mind, g.Spirit};
+  in.Stats = {stat(h.Stats.Body, g.Stats.Body), stat(h.Stats.Reaction, g.Stats.Reaction),
+              stat(h.Stats.Mind, g.Stats.Mind), stat(h.Stats.Spirit, g.Stats.Spirit)};
+  in.StatBonus = g.Stats.Values();
   in.StatClamp = clamp;
   in.Skill = h.Skill;
   in.AttackSkill = k;
@@ -63,13 +61,12 @@ Derived recompute(const Hero& h, const Profile& p, const Loadout& l,
   in.ManaMaxBonus = g.ManaMax;
   in.SightBonus = exact::mulWrap32(g.Sight, 256);
   in.SkillBonus = g.SkillBonus;
-  in.ToHit = exact::addWrap32(c.ToHit, g.ToHit);
-  in.DamageBase = exact::addWrap32(c.DamageBase, g.DamageBase);
-  in.DamageSpread = exact::addWrap32(c.DamageSpread, g.DamageSpread);
-  in.Defence = exact::addWrap32(c.Defence, g.Defence);
-  in.Absorption = exact::addWrap32(c.Absorption, g.Absorption);
-  in.Protection = g.Protection;
-  in.Resistance = g.Resistance;
+  in.Combat = {.ToHit = exact::addWrap32(c.Values.ToHit, g.Combat.ToHit),
+               .DamageBase = exact::addWrap32(c.Values.DamageBase, g.Combat.DamageBase),
+               .DamageSpread = exact::addWrap32(c.Values.DamageSpread, g.Combat.DamageSpread),
+               .Defence = exact::addWrap32(c.Values.Defence, g.Combat.Defence),
+               .Absorption = exact::addWrap32(c.Values.Absorption, g.Combat.Absorption)};
+  in.Protections = g.Protections;
   in.AuthoredSpeed = h.AuthoredSpeed;
   in.AuthoredSight = h.AuthoredSight;
   in.AuthoredHealthMax = h.AuthoredHealthMax;
@@ -78,18 +75,15 @@ Derived recompute(const Hero& h, const Profile& p, const Loadout& l,
   // A failed derivation still leaves what it computed; heroes are drawn with that.
   const HumanDeriveResult d = DeriveHuman(in).result;
 
-  c.ToHit = d.ToHit;
-  c.DamageBase = d.DamageBase;
-  c.DamageSpread = d.DamageSpread;
-  c.Defence = d.Defence;
-  c.Absorption = d.Absorption;
+  c.Values = {.ToHit = d.ToHit,
+              .DamageBase = d.DamageBase,
+              .DamageSpread = d.DamageSpread,
+              .Defence = d.Defence,
+              .Absorption = d.Absorption};
   if (g.HasSecondaryDamage) c.SecondaryDamage = g.SecondaryDamage;
 
   Derived out;
-  out.Body = d.Body;
-  out.Reaction = d.Reaction;
-  out.Mind = d.Mind;
-  out.Spirit = d.Spirit;
+  out.Stats = d.Stats;
   out.Skill = d.Skill;
   out.Skill[0] = exact::addWrap32(out.Skill[0], g.SkillBonus[0]);
   out.SkillXP = xp;
@@ -97,8 +91,7 @@ Derived recompute(const Hero& h, const Profile& p, const Loadout& l,
   out.HealthMax = d.HealthMax;
   out.ManaMax = d.ManaMax;
   out.Combat = c;
-  out.Protection = d.Protection;
-  out.Resistance = d.Resistance;
+  out.Protections = d.Protections;
   out.Speed = exact::addWrap32(d.BaseSpeed, g.Speed);
   out.SpeedModifier = g.Speed;
   out.Sight = floorDiv(d.Sight, 256);
@@ -159,15 +152,12 @@ std::int32_t Hero::Sight() const {
 
 data::Reward Hero::Reward() const {
   const Derived d = bare(*this);
-  return {d.Mind, d.SkillXP};
+  return {d.Stats.Mind, d.SkillXP};
 }
 
 Derived DerivedWithLoadout(const HumanDef& def, const Profile& profile, const Loadout& loadout) {
   Hero h;
-  h.Body = def.Body;
-  h.Reaction = def.Reaction;
-  h.Mind = def.Mind;
-  h.Spirit = def.Spirit;
+  h.Stats = def.Stats;
   h.Skill = def.Skill;
   Loadout l = loadout;
   l.RotationSpeed = def.RotationSpeed;

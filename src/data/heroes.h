@@ -12,6 +12,7 @@
 #include "data/bodies.h"
 #include "data/equipment.h"
 #include "data/humans.h"
+#include "data/values.h"
 #include "data/weapons.h"
 #include "rules/rules.h"
 
@@ -37,18 +38,14 @@ struct Loadout {
 };
 
 struct Derived {
-  std::int32_t Body = 0;
-  std::int32_t Reaction = 0;
-  std::int32_t Mind = 0;
-  std::int32_t Spirit = 0;
+  StatBlock Stats;
   std::array<std::int32_t, 6> Skill{};
   std::array<std::int32_t, 6> SkillXP{};
   std::int32_t Experience = 0;
   std::int32_t HealthMax = 0;
   std::int32_t ManaMax = 0;
   data::Combat Combat;
-  std::array<std::int32_t, 5> Protection{};
-  std::array<std::int32_t, 5> Resistance{};
+  ProtectionBlock Protections;
   std::int32_t Speed = 0;
   std::int32_t Sight = 0;  // whole cells
   std::int32_t HealthRegeneration = 0;
@@ -71,10 +68,7 @@ struct Reward {
 };
 
 struct Hero {
-  std::int32_t Body = 0;
-  std::int32_t Reaction = 0;
-  std::int32_t Mind = 0;
-  std::int32_t Spirit = 0;
+  StatBlock Stats;
   std::array<std::int32_t, 6> Skill{};
   // 0: derived.
   std::int32_t AuthoredSpeed = 0;

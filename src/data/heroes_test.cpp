@@ -7,10 +7,10 @@ namespace {
 
 Hero knight() {
   Hero h;
-  h.Body = 30;
-  h.Reaction = 30;
-  h.Mind = 20;
-  h.Spirit = 20;
+  h.Stats.Body = 30;
+  h.Stats.Reaction = 30;
+  h.Stats.Mind = 20;
+  h.Stats.Spirit = 20;
   return h;
 }
 
@@ -35,10 +35,10 @@ TEST(Heroes, RecomputeOfAPlainFighter) {
   EXPECT_EQ(d.Speed, 18);
   EXPECT_EQ(d.Capacity, 301);
   EXPECT_EQ(d.Experience, 0);
-  EXPECT_EQ(d.Protection, (std::array<std::int32_t, 5>{10, 10, 10, 10, 10}));
+  EXPECT_EQ(d.Protections.Protection, (std::array<std::int32_t, 5>{10, 10, 10, 10, 10}));
   Combat want;
-  want.ToHit = 6;
-  want.Defence = 10;
+  want.Values.ToHit = 6;
+  want.Values.Defence = 10;
   want.AttackChargeTime = 8;
   want.AttackRelaxTime = 4;
   want.Reach = 1;
@@ -47,10 +47,10 @@ TEST(Heroes, RecomputeOfAPlainFighter) {
 
   // A mage's mana comes with the mana column.
   Hero m;
-  m.Body = 20;
-  m.Reaction = 25;
-  m.Mind = 40;
-  m.Spirit = 35;
+  m.Stats.Body = 20;
+  m.Stats.Reaction = 25;
+  m.Stats.Mind = 40;
+  m.Stats.Spirit = 35;
   EXPECT_EQ(m.Recompute(Profile{.ManaColumn = true}, Loadout{}).ManaMax, 89);
   EXPECT_EQ(m.Recompute(Profile{}, Loadout{}).ManaMax, 0);
   EXPECT_EQ(m.Recompute(Profile{}, Loadout{}).HealthMax, 21);
@@ -68,11 +68,11 @@ TEST(Heroes, StatsAfterClampAndGear) {
                  {40, 0, false, 40},
                  {40, -10, false, 30}}) {
     Hero h = knight();
-    h.Body = c.body;
+    h.Stats.Body = c.body;
     Loadout l;
-    l.Mod.Body = c.bonus;
+    l.Mod.Stats.Body = c.bonus;
     if (c.class_caps) l.Rules = rules::Default().WithClassStatCaps();
-    EXPECT_EQ(h.Recompute(Profile{}, l).Body, c.want) << c.body << " " << c.bonus;
+    EXPECT_EQ(h.Recompute(Profile{}, l).Stats.Body, c.want) << c.body << " " << c.bonus;
   }
 }
 
@@ -108,10 +108,10 @@ TEST(Heroes, WeaponsAndTheirSkills) {
   l.Weapon = weapon(2);
   Derived d = h.Recompute(Profile{}, l);
   EXPECT_EQ(d.Combat.SkillSlot, 2);
-  EXPECT_EQ(d.Combat.ToHit, 6 + 4 + 150);
-  EXPECT_EQ(d.Combat.DamageBase, 5 + 10);
-  EXPECT_EQ(d.Combat.DamageSpread, 3);
-  EXPECT_EQ(d.Combat.Defence, 10 + 2);
+  EXPECT_EQ(d.Combat.Values.ToHit, 6 + 4 + 150);
+  EXPECT_EQ(d.Combat.Values.DamageBase, 5 + 10);
+  EXPECT_EQ(d.Combat.Values.DamageSpread, 3);
+  EXPECT_EQ(d.Combat.Values.Defence, 10 + 2);
   EXPECT_EQ(d.Combat.AttackChargeTime, 9);
   EXPECT_EQ(d.Combat.AttackRelaxTime, 4);
 
@@ -119,15 +119,15 @@ TEST(Heroes, WeaponsAndTheirSkills) {
     l.Weapon = weapon(type);
     d = h.Recompute(Profile{}, l);
     EXPECT_EQ(d.Combat.SkillSlot, 0) << type;
-    EXPECT_EQ(d.Combat.ToHit, 6 + 4) << type;
-    EXPECT_EQ(d.Combat.DamageBase, 5) << type;
+    EXPECT_EQ(d.Combat.Values.ToHit, 6 + 4) << type;
+    EXPECT_EQ(d.Combat.Values.DamageBase, 5) << type;
   }
   // Ranged: the general skill aids the aim, the weapon's damage is the second damage.
   l.Weapon = weapon(11);
   d = h.Recompute(Profile{}, l);
   EXPECT_EQ(d.Combat.SkillSlot, 0);
-  EXPECT_EQ(d.Combat.ToHit, 6 + 7);
-  EXPECT_EQ(d.Combat.DamageBase, 0);
+  EXPECT_EQ(d.Combat.Values.ToHit, 6 + 7);
+  EXPECT_EQ(d.Combat.Values.DamageBase, 0);
   EXPECT_EQ(d.SecondaryDamage, (Secondary{5, 3, 0}));
   // Worn gear with its own second damage replaces it.
   l.Mod.HasSecondaryDamage = true;
@@ -139,9 +139,9 @@ TEST(Heroes, WeaponsAndTheirSkills) {
   EXPECT_EQ(bare.AttackRelaxTime, 4);
   EXPECT_EQ(bare.Reach, 1);
   EXPECT_EQ(bare.SkillSlot, 0);
-  EXPECT_EQ(bare.ToHit, 6);
+  EXPECT_EQ(bare.Values.ToHit, 6);
   const Weapon axe = weapon(2);
-  EXPECT_EQ(knight().Derive(&axe).DamageBase, 5);
+  EXPECT_EQ(knight().Derive(&axe).Values.DamageBase, 5);
 }
 
 TEST(Heroes, GearBonusesReachTheRecord) {
@@ -153,9 +153,9 @@ TEST(Heroes, GearBonusesReachTheRecord) {
   l.Mod.ManaRegeneration = 5;
   l.Mod.HealthMax = 6;
   l.Mod.SkillBonus = {4, 0, 0, 0, 0, 0};
-  l.Mod.Absorption = 3;
-  l.Mod.Protection = {1, 2, 3, 4, 5};
-  l.Mod.Resistance = {6, 7, 8, 9, 10};
+  l.Mod.Combat.Absorption = 3;
+  l.Mod.Protections.Protection = {1, 2, 3, 4, 5};
+  l.Mod.Protections.Resistance = {6, 7, 8, 9, 10};
   l.RotationSpeed = 16;
   Hero h = knight();
   h.Skill[0] = 250;
@@ -169,9 +169,9 @@ TEST(Heroes, GearBonusesReachTheRecord) {
   EXPECT_EQ(d.ManaRegeneration, 5);
   EXPECT_EQ(d.HealthMax, 76);
   EXPECT_EQ(d.Skill[0], 254);  // no cap on the general skill
-  EXPECT_EQ(d.Combat.Absorption, 3);
-  EXPECT_EQ(d.Protection, (std::array<std::int32_t, 5>{11, 12, 13, 14, 15}));
-  EXPECT_EQ(d.Resistance, l.Mod.Resistance);
+  EXPECT_EQ(d.Combat.Values.Absorption, 3);
+  EXPECT_EQ(d.Protections.Protection, (std::array<std::int32_t, 5>{11, 12, 13, 14, 15}));
+  EXPECT_EQ(d.Protections.Resistance, l.Mod.Protections.Resistance);
 
   Hero authored = knight();
   authored.AuthoredSight = 9;
@@ -203,7 +203,7 @@ TEST(Heroes, DefinitionsWithALoadout) {
   d = DerivedWithLoadout(def, Profile{}, l);
   EXPECT_EQ(d.Combat.AttackChargeTime, 11);
   EXPECT_EQ(d.Combat.AttackRelaxTime, 3);
-  EXPECT_EQ(d.Combat.ToHit, 6 + 4 + 60);
+  EXPECT_EQ(d.Combat.Values.ToHit, 6 + 4 + 60);
 }
 
 TEST(Heroes, RepairSkillLevels) {

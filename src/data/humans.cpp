@@ -39,15 +39,12 @@ Result<HumanDef> NewHumanDef(std::string_view name, std::span<const std::int32_t
   }
   HumanDef h;
   std::int32_t* const fields[kHumanParams] = {
-      &h.Body,      &h.Reaction,         &h.Mind,
-      &h.Spirit,    &h.HealthMax,        &h.ManaMax,
-      &h.Speed,     &h.RotationSpeed,    &h.ScanRange,
-      &h.Extra9,    &h.Skill[0],         &h.Skill[1],
-      &h.Skill[2],  &h.Skill[3],         &h.Skill[4],
-      &h.Skill[5],  &h.TypeID,           &h.Face,
-      &h.Sex,       &h.AttackChargeTime, &h.AttackRelaxTime,
-      &h.TokenSize, &h.MovementType,     &h.DyingTime,
-      nullptr,      &h.Extra25,
+      &h.Stats.Body,      &h.Stats.Reaction, &h.Stats.Mind,    &h.Stats.Spirit, &h.HealthMax,
+      &h.ManaMax,         &h.Speed,          &h.RotationSpeed, &h.ScanRange,    &h.Extra9,
+      &h.Skill[0],        &h.Skill[1],       &h.Skill[2],      &h.Skill[3],     &h.Skill[4],
+      &h.Skill[5],        &h.TypeID,         &h.Face,          &h.Sex,          &h.AttackChargeTime,
+      &h.AttackRelaxTime, &h.TokenSize,      &h.MovementType,  &h.DyingTime,    nullptr,
+      &h.Extra25,
   };
   for (std::size_t i = 0; i < kHumanParams; ++i) {
     const std::int32_t v = params[i];
@@ -78,17 +75,14 @@ HumanDerivation DeriveHuman(const HumanDeriveInput& in) {
   };
 
   // 1. Stats within their clamp and bonus.
-  const std::int32_t offered[4] = {in.Body, in.Reaction, in.Mind, in.Spirit};
+  const std::array<std::int32_t, 4> offered = in.Stats.Values();
   std::int32_t stat[4];
   for (int i = 0; i < 4; ++i) {
     stat[i] = static_cast<std::int32_t>(std::min<std::int64_t>(
         offered[i], static_cast<std::int64_t>(in.StatBonus[i]) + in.StatClamp));
   }
   const std::int32_t body = stat[0], reaction = stat[1], mind = stat[2], spirit = stat[3];
-  r.Body = body;
-  r.Reaction = reaction;
-  r.Mind = mind;
-  r.Spirit = spirit;
+  r.Stats = {body, reaction, mind, spirit};
 
   // 2. The experience pool, counted in whole steps of 5000 (an integer quotient).
   const double pool = logBase11(static_cast<double>(in.PoolExperience / 5000 + 1));
@@ -177,23 +171,25 @@ HumanDerivation DeriveHuman(const HumanDeriveInput& in) {
   r.Capacity = add32(r.Capacity, in.CapacityBonus);
 
   // 14. Gear on attack and damage.
-  r.ToHit = exact::wrapInt16(t + in.ToHit);
-  r.DamageBase = exact::wrapUint8(static_cast<std::int64_t>(r.DamageBase) + in.DamageBase);
-  r.DamageSpread = exact::wrapUint8(static_cast<std::int64_t>(r.DamageSpread) + in.DamageSpread);
+  r.ToHit = exact::wrapInt16(t + in.Combat.ToHit);
+  r.DamageBase = exact::wrapUint8(static_cast<std::int64_t>(r.DamageBase) + in.Combat.DamageBase);
+  r.DamageSpread =
+      exact::wrapUint8(static_cast<std::int64_t>(r.DamageSpread) + in.Combat.DamageSpread);
 
   // 15. Defence and absorption.
   r.Defence = static_cast<std::int32_t>(std::max<std::int64_t>(
-      0, exact::wrapInt32(reaction / 3 + static_cast<std::int64_t>(in.Defence))));
-  r.Absorption = std::max<std::int32_t>(0, in.Absorption);
+      0, exact::wrapInt32(reaction / 3 + static_cast<std::int64_t>(in.Combat.Defence))));
+  r.Absorption = std::max<std::int32_t>(0, in.Combat.Absorption);
 
   // 16. Protections and resistances.
   const std::int64_t half_spirit = spirit / 2;
   const std::int64_t top = std::min<std::int64_t>(half_spirit + 70, 100);
   for (int i = 0; i < 5; ++i) {
-    const std::int64_t v = half_spirit + in.Protection[i];
-    r.Protection[i] = static_cast<std::int32_t>(std::max<std::int64_t>(0, std::min(v, top)));
+    const std::int64_t v = half_spirit + in.Protections.Protection[i];
+    r.Protections.Protection[i] =
+        static_cast<std::int32_t>(std::max<std::int64_t>(0, std::min(v, top)));
   }
-  r.Resistance = in.Resistance;
+  r.Protections.Resistance = in.Protections.Resistance;
   return out;
 }
 

@@ -9,15 +9,13 @@
 #include <span>
 #include <string_view>
 
+#include "data/values.h"
 #include "errs/errs.h"
 
 namespace vellmark::data {
 
 struct HumanDef {
-  std::int32_t Body = 30;
-  std::int32_t Reaction = 30;
-  std::int32_t Mind = 20;
-  std::int32_t Spirit = 20;
+  StatBlock Stats{.Body = 30, .Reaction = 30, .Mind = 20, .Spirit = 20};
   std::int32_t Health = 30;
   std::int32_t HealthMax = 30;
   std::int32_t Mana = 0;
@@ -45,10 +43,7 @@ Result<HumanDef> NewHumanDef(std::string_view name, std::span<const std::int32_t
 HumanDef HumanDefaults();
 
 struct HumanDeriveInput {
-  std::int32_t Body = 0;
-  std::int32_t Reaction = 0;
-  std::int32_t Mind = 0;
-  std::int32_t Spirit = 0;
+  StatBlock Stats;
   std::array<std::int32_t, 4> StatBonus{};  // how far each stat may exceed the clamp
   std::int32_t StatClamp = 0;
   std::array<std::int32_t, 6> Skill{};
@@ -65,13 +60,8 @@ struct HumanDeriveInput {
   std::int32_t ManaMaxBonus = 0;
   std::int32_t SightBonus = 0;  // 1/256 cell
   std::array<std::int32_t, 6> SkillBonus{};
-  std::int32_t ToHit = 0;
-  std::int32_t DamageBase = 0;
-  std::int32_t DamageSpread = 0;
-  std::int32_t Defence = 0;
-  std::int32_t Absorption = 0;
-  std::array<std::int32_t, 5> Protection{};
-  std::array<std::int32_t, 5> Resistance{};
+  CombatValues Combat;  // what the weapon and worn gear add
+  ProtectionBlock Protections;
   std::int32_t AuthoredSpeed = 0;
   std::int32_t AuthoredSight = 0;  // whole cells
   std::int32_t AuthoredHealthMax = 0;
@@ -79,10 +69,7 @@ struct HumanDeriveInput {
 };
 
 struct HumanDeriveResult {
-  std::int32_t Body = 0;
-  std::int32_t Reaction = 0;
-  std::int32_t Mind = 0;
-  std::int32_t Spirit = 0;
+  StatBlock Stats;
   std::int32_t HealthMax = 0;
   std::int32_t ManaMax = 0;
   std::int32_t Sight = 0;  // 1/256 cell
@@ -96,8 +83,7 @@ struct HumanDeriveResult {
   std::uint8_t DamageSpread = 0;
   std::int32_t Defence = 0;
   std::int32_t Absorption = 0;
-  std::array<std::int32_t, 5> Protection{};
-  std::array<std::int32_t, 5> Resistance{};
+  ProtectionBlock Protections;
 
   friend bool operator==(const HumanDeriveResult&, const HumanDeriveResult&) = default;
 };

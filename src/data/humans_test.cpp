@@ -22,10 +22,10 @@ TEST(Humans, DefinitionFromAHumansRow) {
   auto h = NewHumanDef(db.humans()->EntryName(1), db.humans()->EntryParams(1));
   ASSERT_TRUE(h.has_value()) << h.error().message();
   HumanDef want;
-  want.Body = 40;
-  want.Reaction = 41;
-  want.Mind = 42;
-  want.Spirit = 43;
+  want.Stats.Body = 40;
+  want.Stats.Reaction = 41;
+  want.Stats.Mind = 42;
+  want.Stats.Spirit = 43;
   want.Health = want.HealthMax = 44;
   want.Mana = want.ManaMax = 45;
   want.Speed = 46;
@@ -48,7 +48,7 @@ TEST(Humans, DefinitionFromAHumansRow) {
 TEST(Humans, DefaultsAndSpecialSlots) {
   const HumanDef d = HumanDefaults();
   EXPECT_EQ(d, HumanDef{});
-  EXPECT_EQ(d.Body, 30);
+  EXPECT_EQ(d.Stats.Body, 30);
   EXPECT_EQ(d.HealthMax, 30);
   EXPECT_EQ(d.RotationSpeed, 16);
   EXPECT_EQ(d.DyingTime, 8);
@@ -79,10 +79,10 @@ TEST(Humans, DefaultsAndSpecialSlots) {
 
 HumanDeriveInput fighter() {
   HumanDeriveInput in;
-  in.Body = 30;
-  in.Reaction = 30;
-  in.Mind = 20;
-  in.Spirit = 20;
+  in.Stats.Body = 30;
+  in.Stats.Reaction = 30;
+  in.Stats.Mind = 20;
+  in.Stats.Spirit = 20;
   in.StatClamp = 50;
   in.Fighter = true;
   in.SkillCap = 100;
@@ -91,10 +91,10 @@ HumanDeriveInput fighter() {
 
 HumanDeriveInput mage() {
   HumanDeriveInput in;
-  in.Body = 20;
-  in.Reaction = 25;
-  in.Mind = 40;
-  in.Spirit = 35;
+  in.Stats.Body = 20;
+  in.Stats.Reaction = 25;
+  in.Stats.Mind = 40;
+  in.Stats.Spirit = 35;
   in.StatClamp = 50;
   in.HasMana = true;
   in.SkillCap = 100;
@@ -105,10 +105,10 @@ TEST(Humans, WorkedDerivations) {
   HumanDerivation d = DeriveHuman(fighter());
   ASSERT_FALSE(d.failure.has_value());
   HumanDeriveResult want;
-  want.Body = 30;
-  want.Reaction = 30;
-  want.Mind = 20;
-  want.Spirit = 20;
+  want.Stats.Body = 30;
+  want.Stats.Reaction = 30;
+  want.Stats.Mind = 20;
+  want.Stats.Spirit = 20;
   want.HealthMax = 70;
   want.ManaMax = 0;
   want.Sight = 1536;
@@ -117,7 +117,7 @@ TEST(Humans, WorkedDerivations) {
   want.Speed = 18;
   want.ToHit = 6;
   want.Defence = 10;
-  want.Protection = {10, 10, 10, 10, 10};
+  want.Protections.Protection = {10, 10, 10, 10, 10};
   EXPECT_EQ(d.result, want);
 
   // The pool counts in whole steps of 5000 (an integer quotient): 4999 adds nothing yet and
@@ -136,10 +136,10 @@ TEST(Humans, WorkedDerivations) {
   d = DeriveHuman(mage());
   ASSERT_FALSE(d.failure.has_value());
   want = {};
-  want.Body = 20;
-  want.Reaction = 25;
-  want.Mind = 40;
-  want.Spirit = 35;
+  want.Stats.Body = 20;
+  want.Stats.Reaction = 25;
+  want.Stats.Mind = 40;
+  want.Stats.Spirit = 35;
   want.HealthMax = 21;
   want.ManaMax = 89;
   want.Sight = 1689;
@@ -148,7 +148,7 @@ TEST(Humans, WorkedDerivations) {
   want.Speed = 17;
   want.ToHit = 3;
   want.Defence = 8;
-  want.Protection = {17, 17, 17, 17, 17};
+  want.Protections.Protection = {17, 17, 17, 17, 17};
   EXPECT_EQ(d.result, want);
 
   HumanDeriveInput pooled_mage = mage();
@@ -183,7 +183,7 @@ TEST(Humans, SpeedUnderLoad) {
     EXPECT_EQ(r.SpeedModifier, c.kept) << c.load << " " << c.modifier;
   }
   HumanDeriveInput slow = fighter();
-  slow.Reaction = 11;
+  slow.Stats.Reaction = 11;
   EXPECT_EQ(DeriveHuman(slow).result.BaseSpeed, 11);
   slow.AuthoredSpeed = 4;
   slow.Load = 301;
@@ -229,17 +229,17 @@ TEST(Humans, GearBonusesAndAuthoredValues) {
   in.ManaMaxBonus = 12;
   in.SightBonus = 100;
   in.CapacityBonus = 50;
-  in.ToHit = 4;
-  in.DamageBase = 250;
-  in.DamageSpread = 7;
-  in.Defence = -20;
-  in.Absorption = -3;
-  in.Protection = {5, -50, 90, 0, 1000};
-  in.Resistance = {1, 2, 3, 4, -5};
-  in.Body = 60;  // clamped to 50 + 5
+  in.Combat.ToHit = 4;
+  in.Combat.DamageBase = 250;
+  in.Combat.DamageSpread = 7;
+  in.Combat.Defence = -20;
+  in.Combat.Absorption = -3;
+  in.Protections.Protection = {5, -50, 90, 0, 1000};
+  in.Protections.Resistance = {1, 2, 3, 4, -5};
+  in.Stats.Body = 60;  // clamped to 50 + 5
   in.StatBonus[0] = 5;
   HumanDeriveResult r = DeriveHuman(in).result;
-  EXPECT_EQ(r.Body, 55);
+  EXPECT_EQ(r.Stats.Body, 55);
   EXPECT_EQ(r.HealthMax, 317 + 30);
   EXPECT_EQ(r.ManaMax, 12);  // no mana pool: the bonus alone
   EXPECT_EQ(r.Sight, 1536 + 100);
@@ -249,8 +249,8 @@ TEST(Humans, GearBonusesAndAuthoredValues) {
   EXPECT_EQ(r.DamageSpread, 16);
   EXPECT_EQ(r.Defence, 0);
   EXPECT_EQ(r.Absorption, 0);
-  EXPECT_EQ(r.Protection, (std::array<std::int32_t, 5>{15, 0, 80, 10, 80}));
-  EXPECT_EQ(r.Resistance, in.Resistance);
+  EXPECT_EQ(r.Protections.Protection, (std::array<std::int32_t, 5>{15, 0, 80, 10, 80}));
+  EXPECT_EQ(r.Protections.Resistance, in.Protections.Resistance);
 
   in.AuthoredHealthMax = 120;
   in.AuthoredManaMax = 9;
@@ -261,39 +261,40 @@ TEST(Humans, GearBonusesAndAuthoredValues) {
   EXPECT_EQ(r.Sight, 7 * 256 + 100);
 
   HumanDeriveInput frail = fighter();
-  frail.Body = 0;
+  frail.Stats.Body = 0;
   EXPECT_EQ(DeriveHuman(frail).result.HealthMax, 0);
   frail.HealthMaxBonus = 5;
   EXPECT_EQ(DeriveHuman(frail).result.HealthMax, 5);
 
   HumanDeriveInput wise = mage();
-  wise.Spirit = 90;
+  wise.Stats.Spirit = 90;
   wise.StatClamp = 100;
-  wise.Protection = {0, 100, -45, 0, 0};
-  EXPECT_EQ(DeriveHuman(wise).result.Protection, (std::array<std::int32_t, 5>{45, 100, 0, 45, 45}));
+  wise.Protections.Protection = {0, 100, -45, 0, 0};
+  EXPECT_EQ(DeriveHuman(wise).result.Protections.Protection,
+            (std::array<std::int32_t, 5>{45, 100, 0, 45, 45}));
 
   HumanDeriveInput sharp = fighter();
-  sharp.ToHit = 32767;  // the attack is kept in 16 bits
+  sharp.Combat.ToHit = 32767;  // the attack is kept in 16 bits
   EXPECT_EQ(DeriveHuman(sharp).result.ToHit, -32763);
 }
 
 TEST(Humans, HugeStatsFailTheDerivation) {
   HumanDeriveInput in = fighter();
-  in.Body = 1000;
+  in.Stats.Body = 1000;
   in.StatClamp = 1000;
   HumanDerivation d = DeriveHuman(in);
   ASSERT_TRUE(d.failure.has_value());
   EXPECT_EQ(d.failure->message(), "Human arithmetic exceeds the proven signed-qword domain");
   HumanDeriveResult stats_only;
-  stats_only.Body = 1000;
-  stats_only.Reaction = 30;
-  stats_only.Mind = 20;
-  stats_only.Spirit = 20;
+  stats_only.Stats.Body = 1000;
+  stats_only.Stats.Reaction = 30;
+  stats_only.Stats.Mind = 20;
+  stats_only.Stats.Spirit = 20;
   EXPECT_EQ(d.result, stats_only);
 
   // A mage's health survives; the mana of a huge spirit fails.
   HumanDeriveInput m = mage();
-  m.Spirit = 800;
+  m.Stats.Spirit = 800;
   m.StatClamp = 1000;
   d = DeriveHuman(m);
   ASSERT_TRUE(d.failure.has_value());
@@ -312,20 +313,36 @@ TEST(Humans, ExtremeInputsStayDefined) {
   for (std::int32_t v :
        {std::numeric_limits<std::int32_t>::min(), -1, std::numeric_limits<std::int32_t>::max()}) {
     HumanDeriveInput in;
-    for (std::int32_t* f :
-         {&in.Body,          &in.Reaction,          &in.Mind,           &in.Spirit,
-          &in.StatClamp,     &in.AttackSkill,       &in.PoolExperience, &in.Load,
-          &in.SkillCap,      &in.SpeedModifier,     &in.CapacityBonus,  &in.HealthMaxBonus,
-          &in.ManaMaxBonus,  &in.SightBonus,        &in.ToHit,          &in.DamageBase,
-          &in.DamageSpread,  &in.Defence,           &in.Absorption,     &in.AuthoredSpeed,
-          &in.AuthoredSight, &in.AuthoredHealthMax, &in.AuthoredManaMax}) {
+    for (std::int32_t* f : {&in.Stats.Body,
+                            &in.Stats.Reaction,
+                            &in.Stats.Mind,
+                            &in.Stats.Spirit,
+                            &in.StatClamp,
+                            &in.AttackSkill,
+                            &in.PoolExperience,
+                            &in.Load,
+                            &in.SkillCap,
+                            &in.SpeedModifier,
+                            &in.CapacityBonus,
+                            &in.HealthMaxBonus,
+                            &in.ManaMaxBonus,
+                            &in.SightBonus,
+                            &in.Combat.ToHit,
+                            &in.Combat.DamageBase,
+                            &in.Combat.DamageSpread,
+                            &in.Combat.Defence,
+                            &in.Combat.Absorption,
+                            &in.AuthoredSpeed,
+                            &in.AuthoredSight,
+                            &in.AuthoredHealthMax,
+                            &in.AuthoredManaMax}) {
       *f = v;
     }
     in.StatBonus.fill(v);
     in.Skill.fill(v);
     in.SkillBonus.fill(v);
-    in.Protection.fill(v);
-    in.Resistance.fill(v);
+    in.Protections.Protection.fill(v);
+    in.Protections.Resistance.fill(v);
     in.Fighter = true;
     in.HasMana = true;
     const HumanDerivation d = DeriveHuman(in);
@@ -334,13 +351,13 @@ TEST(Humans, ExtremeInputsStayDefined) {
       EXPECT_EQ(d.result.HealthMax, -1);  // the authored value
       EXPECT_EQ(d.result.Capacity, -20);  // Body min(-1, -1 + -1): 10 x -2 + 1, plus -1
       EXPECT_EQ(d.result.Defence, 0);
-      EXPECT_EQ(d.result.Protection, (std::array<std::int32_t, 5>{0, 0, 0, 0, 0}));
+      EXPECT_EQ(d.result.Protections.Protection, (std::array<std::int32_t, 5>{0, 0, 0, 0, 0}));
     }
   }
   std::vector<std::int32_t> params(26, std::numeric_limits<std::int32_t>::min());
   auto h = NewHumanDef("Extreme", params);
   ASSERT_TRUE(h.has_value());
-  EXPECT_EQ(h->Body, std::numeric_limits<std::int32_t>::min());
+  EXPECT_EQ(h->Stats.Body, std::numeric_limits<std::int32_t>::min());
   EXPECT_EQ(h->Extra25, 0);
 }
 

@@ -35,10 +35,7 @@ Status derive(HumanState& s) {
 
   const HumanModifier& m = s.Modifier;
   HumanDeriveInput in;
-  in.Body = s16(s.Body);
-  in.Reaction = s16(s.Reaction);
-  in.Mind = s16(s.Mind);
-  in.Spirit = s16(s.Spirit);
+  in.Stats = {s16(s.Stats.Body), s16(s.Stats.Reaction), s16(s.Stats.Mind), s16(s.Stats.Spirit)};
   for (std::size_t i = 0; i < 4; ++i) in.StatBonus[i] = m.StatCap[i];
   in.StatClamp = r.StatClamp();
   in.Skill[0] = s.Attack.Skill[0];
@@ -56,14 +53,14 @@ Status derive(HumanState& s) {
   in.ManaMaxBonus = s16(m.ManaMax);
   in.SightBonus = s16(m.Sight);
   for (std::size_t i = 0; i < 6; ++i) in.SkillBonus[i] = m.Attack.Skill[i];
-  in.ToHit = s16(m.Attack.ToHit);
-  in.DamageBase = m.Attack.DamageBase;
-  in.DamageSpread = m.Attack.DamageSpread;
-  in.Defence = s16(m.Defence.Defence);
-  in.Absorption = s16(m.Defence.Absorption);
+  in.Combat = {.ToHit = s16(m.Attack.ToHit),
+               .DamageBase = m.Attack.DamageBase,
+               .DamageSpread = m.Attack.DamageSpread,
+               .Defence = s16(m.Defence.Defence),
+               .Absorption = s16(m.Defence.Absorption)};
   for (std::size_t i = 0; i < 5; ++i) {
-    in.Protection[i] = s16(m.Defence.Protection[i + 1]);
-    in.Resistance[i] = m.Defence.Resistance[i + 1];
+    in.Protections.Protection[i] = s16(m.Defence.Protection[i + 1]);
+    in.Protections.Resistance[i] = m.Defence.Resistance[i + 1];
   }
 
   const HumanDerivation derivation = DeriveHuman(in);
@@ -71,10 +68,8 @@ Status derive(HumanState& s) {
   const HumanDeriveResult& d = derivation.result;
 
   const bool had_mana = s.ManaMax != 0;
-  s.Body = exact::wrapUint16(d.Body);
-  s.Reaction = exact::wrapUint16(d.Reaction);
-  s.Mind = exact::wrapUint16(d.Mind);
-  s.Spirit = exact::wrapUint16(d.Spirit);
+  s.Stats = {exact::wrapUint16(d.Stats.Body), exact::wrapUint16(d.Stats.Reaction),
+             exact::wrapUint16(d.Stats.Mind), exact::wrapUint16(d.Stats.Spirit)};
   s.HealthMax = exact::wrapUint16(d.HealthMax);
   s.ManaMax = exact::wrapUint16(d.ManaMax);
   s.Sight = exact::wrapUint16(d.Sight);
@@ -97,8 +92,8 @@ Status derive(HumanState& s) {
   s.Defence.Protection[0] = m.Defence.Protection[0];
   s.Defence.Resistance[0] = m.Defence.Resistance[0];
   for (std::size_t i = 0; i < 5; ++i) {
-    s.Defence.Protection[i + 1] = exact::wrapUint16(d.Protection[i]);
-    s.Defence.Resistance[i + 1] = exact::wrapUint8(d.Resistance[i]);
+    s.Defence.Protection[i + 1] = exact::wrapUint16(d.Protections.Protection[i]);
+    s.Defence.Resistance[i + 1] = exact::wrapUint8(d.Protections.Resistance[i]);
   }
 
   s.Health = exact::wrapUint16(std::min(s16(s.Health), s16(s.HealthMax)));
@@ -183,16 +178,13 @@ std::optional<Error> HumanState::FighterProjectionError() const {
 
 data::Hero HumanState::Hero() const {
   data::Hero h;
-  h.Body = s16(Body);
-  h.Reaction = s16(Reaction);
-  h.Mind = s16(Mind);
-  h.Spirit = s16(Spirit);
+  h.Stats = {s16(Stats.Body), s16(Stats.Reaction), s16(Stats.Mind), s16(Stats.Spirit)};
   for (std::size_t i = 0; i < 6; ++i) h.Skill[i] = Attack.Skill[i];
   return h;
 }
 
 std::int32_t HumanState::NativeMovementBase() const {
-  const std::int32_t reaction = s16(Reaction);
+  const std::int32_t reaction = s16(Stats.Reaction);
   std::int32_t base = reaction < 12 ? reaction : reaction / 5 + 12;
   if (rider(TypeID)) base += 10;
   return exact::wrapInt16(static_cast<std::int64_t>(base) + s16(Modifier.Speed));
@@ -200,23 +192,20 @@ std::int32_t HumanState::NativeMovementBase() const {
 
 data::Derived HumanState::Derived(const Weapon* weapon, std::int32_t turning_speed) const {
   data::Combat c = FoldWeapon(weapon, Attack.Skill[0], BareHandCombat());
-  c.ToHit = Attack.ToHit;
-  c.DamageBase = Attack.DamageBase;
-  c.DamageSpread = Attack.DamageSpread;
+  c.Values.ToHit = Attack.ToHit;
+  c.Values.DamageBase = Attack.DamageBase;
+  c.Values.DamageSpread = Attack.DamageSpread;
   c.SecondBase = Attack.SecondBase;
   c.SecondSpread = Attack.SecondSpread;
-  c.Defence = Defence.Defence;
-  c.Absorption = Defence.Absorption;
+  c.Values.Defence = Defence.Defence;
+  c.Values.Absorption = Defence.Absorption;
   c.SkillSlot = Attack.Active;
   const bool elemental = Attack.ElementalBase != 0 || Attack.ElementalSpread != 0;
   c.SecondaryDamage = {Attack.ElementalBase, Attack.ElementalSpread,
                        elemental ? exact::wrapUint8(Attack.ElementalKind - 1) : std::uint8_t{0}};
 
   data::Derived d;
-  d.Body = s16(Body);
-  d.Reaction = s16(Reaction);
-  d.Mind = s16(Mind);
-  d.Spirit = s16(Spirit);
+  d.Stats = {s16(Stats.Body), s16(Stats.Reaction), s16(Stats.Mind), s16(Stats.Spirit)};
   for (std::size_t i = 0; i < 6; ++i) {
     d.Skill[i] = Attack.Skill[i];
     d.SkillXP[i] = exact::wrapInt32(SkillXP[i]);
@@ -226,8 +215,8 @@ data::Derived HumanState::Derived(const Weapon* weapon, std::int32_t turning_spe
   d.ManaMax = ManaMax;
   d.Combat = c;
   for (std::size_t i = 0; i < 5; ++i) {
-    d.Protection[i] = Defence.Protection[i + 1];
-    d.Resistance[i] = Defence.Resistance[i + 1];
+    d.Protections.Protection[i] = Defence.Protection[i + 1];
+    d.Protections.Resistance[i] = Defence.Resistance[i + 1];
   }
   d.Speed = NativeMovementBase();
   d.Sight = Sight / 256;

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "data/heroes.h"
+#include "data/values.h"
 #include "data/weapons.h"
 #include "errs/errs.h"
 #include "rules/rules.h"
@@ -61,10 +62,7 @@ struct HumanModifier {
 struct LoadRefresh;
 
 struct HumanState {
-  std::uint16_t Body = 0;
-  std::uint16_t Reaction = 0;
-  std::uint16_t Mind = 0;
-  std::uint16_t Spirit = 0;
+  BasicStatBlock<std::uint16_t> Stats;
   std::uint16_t Speed = 0;
   std::uint16_t Weight = 0;  // counted in full in the load
   std::uint16_t Load = 0;

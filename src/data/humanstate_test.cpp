@@ -8,10 +8,10 @@ namespace {
 // The plain fighter of the derivation examples, as the game's record holds him.
 HumanState fighter() {
   HumanState s;
-  s.Body = 30;
-  s.Reaction = 30;
-  s.Mind = 20;
-  s.Spirit = 20;
+  s.Stats.Body = 30;
+  s.Stats.Reaction = 30;
+  s.Stats.Mind = 20;
+  s.Stats.Spirit = 20;
   s.Health = 500;
   s.Fighter = true;
   s.Weight = 10;
@@ -21,10 +21,10 @@ HumanState fighter() {
 
 HumanState mage() {
   HumanState s;
-  s.Body = 20;
-  s.Reaction = 25;
-  s.Mind = 40;
-  s.Spirit = 35;
+  s.Stats.Body = 20;
+  s.Stats.Reaction = 25;
+  s.Stats.Mind = 40;
+  s.Stats.Spirit = 35;
   s.Health = 10;
   s.ManaMax = 1;  // a mana pool
   s.Mana = 500;
@@ -96,12 +96,12 @@ TEST(HumanState, ManaAndLoadCorners) {
 
 TEST(HumanState, RulesAttachForOneOperation) {
   HumanState s = fighter();
-  s.Body = 60;
+  s.Stats.Body = 60;
   s.Modifier.StatCap[0] = 5;
-  EXPECT_EQ(s.Derive()->Body, 55);
+  EXPECT_EQ(s.Derive()->Stats.Body, 55);
   const HumanState with = s.WithRules(rules::Default().WithClassStatCaps());
   EXPECT_EQ(with.AttachedRules()->StatClamp(), 100);
-  EXPECT_EQ(with.Derive()->Body, 60);
+  EXPECT_EQ(with.Derive()->Stats.Body, 60);
   // School pools count the schools' experience, not the stored total.
   HumanState pooled = fighter();
   pooled.Experience = 5000;
@@ -237,7 +237,7 @@ TEST(HumanState, ReadingTheRecord) {
                  {30, 21, 0, 28},
                  {30, 0, 0xFFEC, -2}}) {
     HumanState s;
-    s.Reaction = c.reaction;
+    s.Stats.Reaction = c.reaction;
     s.TypeID = c.type_id;
     s.Modifier.Speed = c.speed_modifier;
     EXPECT_EQ(s.NativeMovementBase(), c.want) << c.reaction << " " << c.type_id;
@@ -262,8 +262,8 @@ TEST(HumanState, ReadingTheRecord) {
   EXPECT_EQ(d.Combat.Reach, 7);
   EXPECT_EQ(d.Combat.AttackChargeTime, 12);
   EXPECT_EQ(d.Combat.AttackRelaxTime, 4);
-  EXPECT_EQ(d.Combat.ToHit, 6);  // read from the record, not folded again
-  EXPECT_EQ(d.Combat.Defence, 10);
+  EXPECT_EQ(d.Combat.Values.ToHit, 6);  // read from the record, not folded again
+  EXPECT_EQ(d.Combat.Values.Defence, 10);
   EXPECT_EQ(d.Combat.SkillSlot, 2);
   EXPECT_EQ(d.Combat.SecondBase, 1);
   EXPECT_EQ(d.SecondaryDamage, (Secondary{6, 2, 2}));
@@ -275,7 +275,7 @@ TEST(HumanState, ReadingTheRecord) {
   EXPECT_EQ(d.RotationSpeed, 16);
   EXPECT_EQ(d.HealthMax, 70);
   EXPECT_EQ(d.Capacity, 301);
-  EXPECT_EQ(d.Protection, (std::array<std::int32_t, 5>{10, 10, 10, 10, 10}));
+  EXPECT_EQ(d.Protections.Protection, (std::array<std::int32_t, 5>{10, 10, 10, 10, 10}));
   s.Attack.ElementalBase = 0;
   s.Attack.ElementalSpread = 0;
   EXPECT_EQ(s.Derived(nullptr, 0).SecondaryDamage, (Secondary{0, 0, 0}));
@@ -284,7 +284,7 @@ TEST(HumanState, ReadingTheRecord) {
   EXPECT_EQ(s.Derived(nullptr, 0).SecondaryDamage, (Secondary{0, 1, 255}));
 
   const Hero h = s.Hero();
-  EXPECT_EQ(h.Body, 30);
+  EXPECT_EQ(h.Stats.Body, 30);
   EXPECT_EQ(h.Skill[0], 3);
   EXPECT_EQ(h.AuthoredSpeed, 0);
 }

@@ -111,7 +111,7 @@ NPCDefs loadNPCDefs(const reg::Reg* registry) {
     const auto spirit = regInt(section, "Spirit");
     const auto skill = regInt(section, "Skill");
     if (body && reaction && mind && spirit && skill) {
-      d.archetypes_[i] = {*body, *reaction, *mind, *spirit, *skill, d.heroFaces_[i]};
+      d.archetypes_[i] = {{*body, *reaction, *mind, *spirit}, *skill, d.heroFaces_[i]};
       d.hasArchetype_[i] = true;
     }
   }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "data/tables.h"
+#include "data/values.h"
 #include "formats/reg/reg.h"
 
 namespace vellmark::data {
@@ -65,10 +66,7 @@ struct MercenaryTerms {
 };
 
 struct HeroArchetype {
-  std::int32_t Body = 0;
-  std::int32_t Reaction = 0;
-  std::int32_t Mind = 0;
-  std::int32_t Spirit = 0;
+  StatBlock Stats;
   std::int32_t Skill = 0;
   std::int32_t Face = 0;
   friend bool operator==(const HeroArchetype&, const HeroArchetype&) = default;

@@ -1,6 +1,7 @@
 #include "data/units.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "exact/exact.h"
@@ -28,174 +29,80 @@ Result<UnitDef> NewUnitDef(std::string_view name, std::span<const std::int32_t> 
   std::int32_t damage_min = 0;
   std::int32_t damage_max = 0;
   std::int32_t selector = 0;
-  auto set = [](std::int32_t v, std::int32_t& field) {
-    if (v != -1) field = v;
+  CombatValues& combat = u.Combat.Values;
+  std::array<std::int32_t, 5>& protection = u.Protections.Protection;
+  std::array<std::int32_t, 5>& resistance = u.Protections.Resistance;
+  std::int32_t* const fields[kUnitCells] = {
+      &u.Stats.Body,
+      &u.Stats.Reaction,
+      &u.Stats.Mind,
+      &u.Stats.Spirit,
+      &u.HealthMax,
+      &u.HealthRegenPeriod,
+      &u.ManaMax,
+      &u.ManaRegenPeriod,
+      &u.Speed,
+      &u.RotationSpeed,
+      &u.ScanRange,
+      &damage_min,
+      &damage_max,
+      &selector,
+      &combat.ToHit,
+      &combat.Defence,
+      &combat.Absorption,
+      &u.Combat.AttackChargeTime,
+      &u.Combat.AttackRelaxTime,
+      &protection[0],
+      &protection[1],
+      &protection[2],
+      &protection[3],
+      &protection[4],
+      &resistance[0],
+      &resistance[1],
+      &resistance[2],
+      &resistance[3],
+      &resistance[4],
+      &u.TypeID,
+      &u.Face,
+      &u.TokenSize,
+      &u.MovementType,
+      &u.DyingTime,
+      &u.Withdraw,
+      &u.Wimpy,
+      &u.SeeInvisible,
+      &u.XPValue,
+      &u.GoldChance,
+      &u.TreasureMin,
+      &u.TreasureMax,
+      &u.ItemChance,
+      &u.ItemMin,
+      &u.ItemMax,
+      &u.ItemMask,
   };
   for (std::size_t i = 0; i < kUnitCells; ++i) {
-    const std::int32_t v = c[i];
-    switch (i) {
-      case 0:
-        set(v, u.Body);
-        break;
-      case 1:
-        set(v, u.Reaction);
-        break;
-      case 2:
-        set(v, u.Mind);
-        break;
-      case 3:
-        set(v, u.Spirit);
-        break;
-      case 4:
-        set(v, u.HealthMax);
-        set(v, u.Health);
-        break;
-      case 5:
-        set(v, u.HealthRegenPeriod);
-        break;
-      case 6:
-        set(v, u.ManaMax);
-        set(v, u.Mana);
-        break;
-      case 7:
-        set(v, u.ManaRegenPeriod);
-        break;
-      case 8:
-        set(v, u.Speed);
-        break;
-      case 9:
-        set(v, u.RotationSpeed);
-        break;
-      case 10:
-        set(v, u.ScanRange);
-        break;
-      case 11:
-        set(v, damage_min);
-        break;
-      case 12:
-        set(v, damage_max);
-        break;
-      case 13: {
-        set(v, selector);
-        if (selector == 1 || selector == 2) {
-          return errs::fail(gofmt::sprintf(
-              "data: unit definition %q: damage selector %d is not supported", name, selector));
-        }
-        u.DamageBase = damage_min;
-        u.DamageSpread = exact::wrapInt32(static_cast<std::int64_t>(damage_max) - damage_min);
-        u.AlwaysHits = selector == 3;
-        break;
-      }
-      case 14:
-        set(v, u.ToHit);
-        break;
-      case 15:
-        set(v, u.Defence);
-        break;
-      case 16:
-        set(v, u.Absorption);
-        break;
-      case 17:
-        set(v, u.AttackChargeTime);
-        break;
-      case 18:
-        set(v, u.AttackRelaxTime);
-        break;
-      case 19:
-      case 20:
-      case 21:
-      case 22:
-      case 23:
-        set(v, u.Protection[i - 19]);
-        break;
-      case 24:
-      case 25:
-      case 26:
-      case 27:
-      case 28:
-        set(v, u.Resistance[i - 24]);
-        break;
-      case 29:
-        set(v, u.TypeID);
-        break;
-      case 30:
-        set(v, u.Face);
-        break;
-      case 31:
-        set(v, u.TokenSize);
-        break;
-      case 32:
-        set(v, u.MovementType);
-        break;
-      case 33:
-        set(v, u.DyingTime);
-        break;
-      case 34:
-        set(v, u.Withdraw);
-        break;
-      case 35:
-        set(v, u.Wimpy);
-        break;
-      case 36:
-        set(v, u.SeeInvisible);
-        break;
-      case 37:
-        set(v, u.XPValue);
-        break;
-      case 38:
-        set(v, u.GoldChance);
-        break;
-      case 39:
-        set(v, u.TreasureMin);
-        break;
-      case 40:
-        set(v, u.TreasureMax);
-        break;
-      case 41:
-        set(v, u.ItemChance);
-        break;
-      case 42:
-        set(v, u.ItemMin);
-        break;
-      case 43:
-        set(v, u.ItemMax);
-        break;
-      case 44:
-        set(v, u.ItemMask);
-        break;
-      default:
-        break;
-    }
+    if (c[i] != -1) *fields[i] = c[i];
   }
+  if (c[4] != -1) u.Health = c[4];
+  if (c[6] != -1) u.Mana = c[6];
+  if (selector == 1 || selector == 2) {
+    return errs::fail(gofmt::sprintf(
+        "data: unit definition %q: damage selector %d is not supported", name, selector));
+  }
+  combat.DamageBase = damage_min;
+  combat.DamageSpread = exact::wrapInt32(static_cast<std::int64_t>(damage_max) - damage_min);
+  u.Combat.AlwaysHits = selector == 3;
   return u;
-}
-
-Combat UnitDef::Combat() const {
-  data::Combat c;
-  c.DamageBase = DamageBase;
-  c.DamageSpread = DamageSpread;
-  c.SecondaryDamage = SecondaryDamage;
-  c.ToHit = ToHit;
-  c.Defence = Defence;
-  c.Absorption = Absorption;
-  c.AlwaysHits = AlwaysHits;
-  c.AttackChargeTime = AttackChargeTime;
-  c.AttackRelaxTime = AttackRelaxTime;
-  c.Reach = Reach;
-  c.SkillSlot = SkillSlot;
-  c.SpellName = SpellName;
-  c.SpellPower = SpellPower;
-  return c;
 }
 
 UnitDef UnitDef::ByteStoredDamage() const {
   UnitDef u = *this;
-  const std::int64_t base = DamageBase;
-  const std::int64_t spread = DamageSpread;
-  if (!AlwaysHits && (base > 127 || spread > base + 255)) {
+  CombatValues& stored = u.Combat.Values;
+  const std::int64_t base = Combat.Values.DamageBase;
+  const std::int64_t spread = Combat.Values.DamageSpread;
+  if (!Combat.AlwaysHits && (base > 127 || spread > base + 255)) {
     // Counted in fifteens: 7 bits of base and 8 bits of spread.
-    u.DamageBase = static_cast<std::int32_t>(std::min<std::int64_t>(base / 15, 127) * 15);
-    u.DamageSpread = static_cast<std::int32_t>(std::min<std::int64_t>(spread / 15, 255) * 15);
+    stored.DamageBase = static_cast<std::int32_t>(std::min<std::int64_t>(base / 15, 127) * 15);
+    stored.DamageSpread = static_cast<std::int32_t>(std::min<std::int64_t>(spread / 15, 255) * 15);
     return u;
   }
   if (base >= 0 && base <= 127 && spread >= 0 && spread <= 255) return u;
@@ -203,11 +110,11 @@ UnitDef UnitDef::ByteStoredDamage() const {
   const std::uint8_t first = exact::wrapUint8(base);
   const std::uint8_t second = exact::wrapUint8(spread);
   if ((first & 0x80) != 0) {
-    u.DamageBase = (first & 0x7F) * 15;
-    u.DamageSpread = second * 15;
+    stored.DamageBase = (first & 0x7F) * 15;
+    stored.DamageSpread = second * 15;
   } else {
-    u.DamageBase = first;
-    u.DamageSpread = second;
+    stored.DamageBase = first;
+    stored.DamageSpread = second;
   }
   return u;
 }

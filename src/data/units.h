@@ -9,15 +9,13 @@
 #include <string_view>
 
 #include "data/equipment.h"
+#include "data/values.h"
 #include "errs/errs.h"
 
 namespace vellmark::data {
 
 struct UnitDef {
-  std::int32_t Body = 30;
-  std::int32_t Reaction = 30;
-  std::int32_t Mind = 20;
-  std::int32_t Spirit = 20;
+  StatBlock Stats{.Body = 30, .Reaction = 30, .Mind = 20, .Spirit = 20};
   std::int32_t Health = 30;
   std::int32_t HealthMax = 30;
   std::int32_t HealthRegenPeriod = 100;
@@ -31,21 +29,8 @@ struct UnitDef {
   std::int32_t Wimpy = 0;
   std::int32_t SeeInvisible = 0;
   std::int32_t Sight = 0;
-  std::int32_t Reach = 1;
-  std::int32_t SkillSlot = 0;
-  std::string SpellName;
-  std::int32_t SpellPower = 0;
-  std::int32_t DamageBase = 0;
-  std::int32_t DamageSpread = 0;
-  Secondary SecondaryDamage;
-  bool AlwaysHits = false;
-  std::int32_t ToHit = 0;
-  std::int32_t Defence = 0;
-  std::int32_t Absorption = 0;
-  std::int32_t AttackChargeTime = 8;
-  std::int32_t AttackRelaxTime = 4;
-  std::array<std::int32_t, 5> Protection{};
-  std::array<std::int32_t, 5> Resistance{};
+  data::Combat Combat{.AttackChargeTime = 8, .AttackRelaxTime = 4, .Reach = 1};
+  ProtectionBlock Protections;
   std::int32_t TypeID = 0;
   std::int32_t Face = 1;
   std::int32_t TokenSize = 1;
@@ -60,7 +45,6 @@ struct UnitDef {
   std::int32_t ItemMax = 0;
   std::int32_t ItemMask = 0;
 
-  data::Combat Combat() const;
   // A copy with the damage as the game's two damage bytes can hold it.
   UnitDef ByteStoredDamage() const;
 

@@ -23,10 +23,10 @@ TEST(Units, ReadingARowFromData) {
   db.parse();
   auto u = NewUnitDef(db.units()->EntryName(1), db.units()->EntryParams(1));
   ASSERT_TRUE(u.has_value()) << u.error().message();
-  EXPECT_EQ(u->Body, 100);
-  EXPECT_EQ(u->Reaction, 101);
-  EXPECT_EQ(u->Mind, 102);
-  EXPECT_EQ(u->Spirit, 103);
+  EXPECT_EQ(u->Stats.Body, 100);
+  EXPECT_EQ(u->Stats.Reaction, 101);
+  EXPECT_EQ(u->Stats.Mind, 102);
+  EXPECT_EQ(u->Stats.Spirit, 103);
   EXPECT_EQ(u->Health, 104);
   EXPECT_EQ(u->HealthMax, 104);
   EXPECT_EQ(u->HealthRegenPeriod, 105);
@@ -36,16 +36,16 @@ TEST(Units, ReadingARowFromData) {
   EXPECT_EQ(u->Speed, 108);
   EXPECT_EQ(u->RotationSpeed, 109);
   EXPECT_EQ(u->ScanRange, 110);
-  EXPECT_EQ(u->DamageBase, 111);
-  EXPECT_EQ(u->DamageSpread, 1);
-  EXPECT_FALSE(u->AlwaysHits);
-  EXPECT_EQ(u->ToHit, 114);
-  EXPECT_EQ(u->Defence, 115);
-  EXPECT_EQ(u->Absorption, 116);
-  EXPECT_EQ(u->AttackChargeTime, 117);
-  EXPECT_EQ(u->AttackRelaxTime, 118);
-  EXPECT_EQ(u->Protection, (std::array<std::int32_t, 5>{119, 120, 121, 122, 123}));
-  EXPECT_EQ(u->Resistance, (std::array<std::int32_t, 5>{124, 125, 126, 127, 128}));
+  EXPECT_EQ(u->Combat.Values.DamageBase, 111);
+  EXPECT_EQ(u->Combat.Values.DamageSpread, 1);
+  EXPECT_FALSE(u->Combat.AlwaysHits);
+  EXPECT_EQ(u->Combat.Values.ToHit, 114);
+  EXPECT_EQ(u->Combat.Values.Defence, 115);
+  EXPECT_EQ(u->Combat.Values.Absorption, 116);
+  EXPECT_EQ(u->Combat.AttackChargeTime, 117);
+  EXPECT_EQ(u->Combat.AttackRelaxTime, 118);
+  EXPECT_EQ(u->Protections.Protection, (std::array<std::int32_t, 5>{119, 120, 121, 122, 123}));
+  EXPECT_EQ(u->Protections.Resistance, (std::array<std::int32_t, 5>{124, 125, 126, 127, 128}));
   EXPECT_EQ(u->TypeID, 129);
   EXPECT_EQ(u->Face, 130);
   EXPECT_EQ(u->TokenSize, 131);
@@ -64,8 +64,8 @@ TEST(Units, ReadingARowFromData) {
   EXPECT_EQ(u->ItemMask, 144);
   // Fields without a cell keep their defaults.
   EXPECT_EQ(u->Sight, 0);
-  EXPECT_EQ(u->Reach, 1);
-  EXPECT_EQ(u->SkillSlot, 0);
+  EXPECT_EQ(u->Combat.Reach, 1);
+  EXPECT_EQ(u->Combat.SkillSlot, 0);
 }
 
 TEST(Units, DefaultsAndShortRows) {
@@ -73,7 +73,7 @@ TEST(Units, DefaultsAndShortRows) {
   ASSERT_TRUE(u.has_value());
   EXPECT_EQ(*u, UnitDef{});
   EXPECT_EQ(u->Health, 30);
-  EXPECT_EQ(u->AttackChargeTime, 8);
+  EXPECT_EQ(u->Combat.AttackChargeTime, 8);
   EXPECT_EQ(u->Face, 1);
 
   std::vector<std::int32_t> cells = unsetCells(38);
@@ -115,9 +115,9 @@ TEST(Units, DamageFromMinimumMaximumAndSelector) {
     cells[13] = c.selector;
     auto u = NewUnitDef("Orc", cells);
     ASSERT_TRUE(u.has_value()) << c.selector;
-    EXPECT_EQ(u->DamageBase, c.base);
-    EXPECT_EQ(u->DamageSpread, c.spread);
-    EXPECT_EQ(u->AlwaysHits, c.always);
+    EXPECT_EQ(u->Combat.Values.DamageBase, c.base);
+    EXPECT_EQ(u->Combat.Values.DamageSpread, c.spread);
+    EXPECT_EQ(u->Combat.AlwaysHits, c.always);
   }
   for (std::int32_t selector : {1, 2}) {
     std::vector<std::int32_t> cells = unsetCells(40);
@@ -127,25 +127,6 @@ TEST(Units, DamageFromMinimumMaximumAndSelector) {
     EXPECT_EQ(u.error().message(), "data: unit definition \"Orc\": damage selector " +
                                        std::to_string(selector) + " is not supported");
   }
-}
-
-TEST(Units, CombatRecord) {
-  UnitDef u;
-  u.DamageBase = 7;
-  u.DamageSpread = 3;
-  u.SecondaryDamage = {1, 2, 3};
-  u.ToHit = 11;
-  u.Defence = 12;
-  u.Absorption = 13;
-  u.AlwaysHits = true;
-  u.AttackChargeTime = 9;
-  u.AttackRelaxTime = 5;
-  u.Reach = 2;
-  u.SkillSlot = 4;
-  u.SpellName = "Slow";
-  u.SpellPower = 6;
-  Combat want{7, 3, 0, 0, {1, 2, 3}, 11, 12, 13, true, 9, 5, 2, 4, "Slow", 6};
-  EXPECT_EQ(u.Combat(), want);
 }
 
 TEST(Units, ByteStoredDamage) {
@@ -165,15 +146,15 @@ TEST(Units, ByteStoredDamage) {
   };
   for (const Case& c : cases) {
     UnitDef u;
-    u.DamageBase = c.base;
-    u.DamageSpread = c.spread;
-    u.AlwaysHits = c.always;
+    u.Combat.Values.DamageBase = c.base;
+    u.Combat.Values.DamageSpread = c.spread;
+    u.Combat.AlwaysHits = c.always;
     u.Health = 77;
     const UnitDef got = u.ByteStoredDamage();
-    EXPECT_EQ(got.DamageBase, c.want_base) << c.base << " " << c.spread;
-    EXPECT_EQ(got.DamageSpread, c.want_spread) << c.base << " " << c.spread;
+    EXPECT_EQ(got.Combat.Values.DamageBase, c.want_base) << c.base << " " << c.spread;
+    EXPECT_EQ(got.Combat.Values.DamageSpread, c.want_spread) << c.base << " " << c.spread;
     EXPECT_EQ(got.Health, 77);
-    EXPECT_EQ(got.AlwaysHits, c.always);
+    EXPECT_EQ(got.Combat.AlwaysHits, c.always);
   }
 }
 
@@ -183,24 +164,25 @@ TEST(Units, ExtremeCellsStayDefined) {
   std::vector<std::int32_t> low(45, kMin);
   auto u = NewUnitDef("Low", low);
   ASSERT_TRUE(u.has_value());
-  EXPECT_EQ(u->DamageBase, kMin);
-  EXPECT_EQ(u->DamageSpread, 0);
+  EXPECT_EQ(u->Combat.Values.DamageBase, kMin);
+  EXPECT_EQ(u->Combat.Values.DamageSpread, 0);
   UnitDef stored = u->ByteStoredDamage();
-  EXPECT_EQ(stored.DamageBase, -143165576 * 15);  // the quotient truncates toward zero
-  EXPECT_EQ(stored.DamageSpread, 0);
+  EXPECT_EQ(stored.Combat.Values.DamageBase,
+            -143165576 * 15);  // the quotient truncates toward zero
+  EXPECT_EQ(stored.Combat.Values.DamageSpread, 0);
 
   std::vector<std::int32_t> high(45, kMax);
   high[11] = kMin;  // a spread of max - min wraps in 32 bits
   u = NewUnitDef("High", high);
   ASSERT_TRUE(u.has_value());
-  EXPECT_EQ(u->DamageSpread, -1);
+  EXPECT_EQ(u->Combat.Values.DamageSpread, -1);
   stored = u->ByteStoredDamage();
-  EXPECT_EQ(stored.DamageBase, -143165576 * 15);
-  EXPECT_EQ(stored.DamageSpread, 0);
+  EXPECT_EQ(stored.Combat.Values.DamageBase, -143165576 * 15);
+  EXPECT_EQ(stored.Combat.Values.DamageSpread, 0);
   high[11] = kMax;
   stored = NewUnitDef("High", high)->ByteStoredDamage();
-  EXPECT_EQ(stored.DamageBase, 127 * 15);
-  EXPECT_EQ(stored.DamageSpread, 0);
+  EXPECT_EQ(stored.Combat.Values.DamageBase, 127 * 15);
+  EXPECT_EQ(stored.Combat.Values.DamageSpread, 0);
 }
 
 }  // namespace

@@ -276,8 +276,8 @@ TEST_F(WearRuleTables, WornPiecesAddToTheFoldAndWeigh) {
   ASSERT_TRUE(e.SetCode(2, shield_code));
   ASSERT_TRUE(e.SetCode(4, helm_code));
   EquipMod mod = FoldWear(db.shapes(), db.materials(), db.shields(), db.armors(), e);
-  EXPECT_EQ(mod.Defence, s->Defence + h->Defence);
-  EXPECT_EQ(mod.Absorption, s->Absorption + h->Absorption);
+  EXPECT_EQ(mod.Combat.Defence, s->Defence + h->Defence);
+  EXPECT_EQ(mod.Combat.Absorption, s->Absorption + h->Absorption);
 
   auto w = ItemCodeWeight(shield_code, db.shapes(), db.materials(), db.armors(), db.shields(),
                           db.weapons());
