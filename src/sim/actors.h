@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 
+#include "sim/byteform.h"
 #include "sim/world.h"
 
 namespace vellmark::sim {
@@ -90,6 +91,25 @@ struct ActorPlacement {
   std::uint32_t Purse = 0;
 };
 
+// The options of one creation during a mission; absent means all clear.
+struct ActorCreationProfile {
+  // The unit keeps the state it is given: no reset, no start facing, no placing (the chosen cell
+  // only becomes its post), no group; it is appended to the traversal order as it is.
+  bool inherited = false;
+  // Skip the final byte-form check.
+  bool transient = false;
+  bool suppressRewards = false;
+  // The unit's new group gets the guard group words.
+  bool guards = false;
+  // The caller takes the lowest dead identity first (poolCreation); creation does not read it.
+  bool pooled = false;
+  EntityID reuse = 0;
+  // Use `reuse` even when it is 0.
+  bool keepsID = false;
+  bool ungrouped = false;
+  friend bool operator==(const ActorCreationProfile&, const ActorCreationProfile&) = default;
+};
+
 // A unit at the definition's health, decay stage 0, with no order, target or route; every
 // field that neither input names is zero.
 Entity NewActor(const ActorDefinition& definition, const ActorPlacement& placement);
@@ -101,6 +121,11 @@ inline constexpr std::uint64_t kHoldingBound = 0x100000;
 // given and the sacks' items when asked, stay within kHoldingBound. Counts the units alive.
 bool cheatHoldingCapacity(const World& w, std::span<const ItemStack> extra,
                           const WornSlots* extra_worn, bool count_sacks);
+
+// The actor-kind section of the byte form: each unit's kind word and main skill, written when
+// one of them is not 0.
+Result<Bytes> appendActorKinds(const World& w, Bytes form);
+Status unmarshalActorKinds(World& w, ByteSpan form, bool proven);
 
 // A creature's fixed value, or what a human has learned (skills 1 to 5) in hundreds.
 std::int32_t ExperienceValue(const Entity& e);

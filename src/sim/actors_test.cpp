@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "bytesio/bytesio.h"
+#include "testkit/simworld.h"
+
 namespace vellmark::sim {
 namespace {
 
@@ -187,6 +190,57 @@ TEST(ExperienceValue, HumansByLearningCreaturesByDefinition) {
     e.XPValue = c.value;
     EXPECT_EQ(ExperienceValue(e), c.want) << c.name;
   }
+}
+
+}  // namespace
+}  // namespace vellmark::sim
+
+namespace vellmark::sim {
+namespace {
+
+TEST(ActorKindSection, RoundTripsAndRefusals) {
+  std::vector<Entity> units;
+  for (EntityID id = 1; id <= 4; ++id) units.push_back(testkit::simUnit(id, id, 1));
+  units[1].KindWord = 0x1234;
+  units[2].MainSkill = -7;
+  units[3].KindWord = 2;
+  units[3].MainSkill = 3;
+  const World w = testkit::simWorld(units);
+  auto form = MarshalBinary(w);
+  ASSERT_TRUE(form) << form.error().message();
+  ASSERT_EQ((*form)[0], 139);
+  const std::size_t n = form->size();
+  ASSERT_EQ(bytesio::le32(form->data() + n - 9), 30u);
+  World back;
+  ASSERT_TRUE(UnmarshalBinary(back, *form));
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(back.entities[i].KindWord, w.entities[i].KindWord) << i;
+    EXPECT_EQ(back.entities[i].MainSkill, w.entities[i].MainSkill) << i;
+  }
+
+  const std::size_t start = n - 9 - 30;
+  struct Case {
+    const char* name;
+    std::size_t offset, len;
+    std::uint8_t value;
+  } cases[] = {
+      {"index 2 twice", 20, 1, 2},
+      {"an index past the units", 20, 1, 4},
+      {"a record with both fields 0", 4, 2, 0},
+  };
+  for (const Case& c : cases) {
+    Bytes bad = *form;
+    std::fill_n(bad.begin() + static_cast<std::ptrdiff_t>(start + c.offset), c.len, c.value);
+    World out;
+    auto st = UnmarshalBinary(out, bad);
+    ASSERT_FALSE(st) << c.name;
+    EXPECT_EQ(st.error().message(), "malformed actor kind section") << c.name;
+  }
+
+  World plain = testkit::simWorld({testkit::simUnit(1, 1, 1)});
+  auto bare = MarshalBinary(plain);
+  ASSERT_TRUE(bare);
+  EXPECT_NE((*bare)[0], 139);
 }
 
 }  // namespace

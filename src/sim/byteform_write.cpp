@@ -2,8 +2,11 @@
 // tail blocks and the sections.
 #include <algorithm>
 
+#include "sim/actors.h"
 #include "sim/byteform.h"
 #include "sim/byteform_internal.h"
+#include "sim/deadpool.h"
+#include "sim/deathroll.h"
 #include "sim/identities.h"
 #include "sim/draws.h"
 
@@ -745,6 +748,9 @@ Result<Bytes> encodeInto(const World& w, Bytes buffer) {
   VM_TRY(form, appendSpeedModifiers(w, std::move(form)));
   VM_TRY(form, appendRuntimeIDs(w, std::move(form)));
   VM_TRY(form, appendRewardMarks(w, std::move(form)));
+  VM_TRY(form, appendDeathItems(w, std::move(form)));
+  VM_TRY(form, appendDeadRanks(w, std::move(form)));
+  VM_TRY(form, appendActorKinds(w, std::move(form)));
   VM_TRY(form, appendWalkRefresh(w, std::move(form)));
   return appendCorpseDecayed(w, std::move(form));
 }

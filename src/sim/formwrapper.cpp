@@ -8,6 +8,9 @@
 #include "gofmt/gofmt.h"
 #include "sim/byteform.h"
 #include "sim/byteform_internal.h"
+#include "sim/actors.h"
+#include "sim/deadpool.h"
+#include "sim/deathroll.h"
 #include "sim/identities.h"
 
 namespace vellmark::sim {
@@ -43,12 +46,12 @@ constexpr std::array<FormWrapper, 52> kWrappers = {{
     {142, "WRG1", 0, Base::Older, unbuiltSection, "malformed wide-register section"},
     {141, "AHC1", 0, Base::Older, unbuiltSection, "malformed area hit count section"},
     {140, "BYB1", 0, Base::Older, unbuiltSection, "malformed beyond-slot book section"},
-    {139, "AKW1", 0, Base::Older, unbuiltSection, "malformed actor kind section"},
-    {138, "DRK1", 0, Base::Older, unbuiltSection, "malformed dead rank section"},
+    {139, "AKW1", 0, Base::Older, unmarshalActorKinds, "malformed actor kind section"},
+    {138, "DRK1", 0, Base::Older, unmarshalDeadRanks, "malformed dead rank section"},
     {137, "PUR1", 0, Base::Older, unbuiltSection, "malformed purse section"},
     {136, "VKL1", 0, Base::Older, unbuiltSection, "malformed victim kind section"},
     {135, "BCS1", 0, Base::Older, unbuiltSection, "malformed building caster section"},
-    {134, "DIT1", 0, Base::Older, unbuiltSection, "malformed death item section"},
+    {134, "DIT1", 0, Base::Older, unmarshalDeathItems, "malformed death item section"},
     {133, "XSC1", 0, Base::Older, unbuiltSection, "malformed extended script section"},
     {132, "RWM1", 0, Base::Older, unmarshalRewardMarks, "malformed reward mark section"},
     {131, "SMK1", 0, Base::Older, unbuiltSection, "malformed summoned key section"},

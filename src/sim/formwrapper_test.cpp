@@ -248,8 +248,8 @@ TEST(ByteFormSections, NestingIsCappedWithTheOuterRefusal) {
 }
 
 TEST(ByteFormSections, UnbuiltSectionsAreRefusedByName) {
-  Bytes form = wrapperClose(encodePlayInto(sectionWorld(), {}), 4, 138);
-  EXPECT_EQ(sectionRefusal(form), "sim: the byte form section of version 138 is not available yet");
+  Bytes form = wrapperClose(encodePlayInto(sectionWorld(), {}), 4, 137);
+  EXPECT_EQ(sectionRefusal(form), "sim: the byte form section of version 137 is not available yet");
 }
 
 }  // namespace

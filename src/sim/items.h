@@ -138,8 +138,14 @@ struct MergeOperands {
   friend bool operator==(const MergeOperands&, const MergeOperands&) = default;
 };
 
+// The candidate items of a death roll: given the unit's roll and a raw draw (0..32767 from the
+// world generator, advancing it), the items one of which the unit may leave.
+using DeathItemDraw = std::function<std::vector<ItemInstance>(
+    const DeathItemRoll&, const std::function<std::int32_t()>& raw)>;
+
+// What the mission start installs for the death roll; a world without a draw never drops items.
 struct DeathItems {
-  friend bool operator==(const DeathItems&, const DeathItems&) = default;
+  DeathItemDraw draw;
 };
 
 // The token of a game-form object: where the game names it.

@@ -1,0 +1,148 @@
+// Sections of the byte form made of fixed-size records about single units: death items (134),
+// dead ranks (138) and actor kinds (139).
+#include "bytesio/bytesio.h"
+#include "gofmt/gofmt.h"
+#include "sim/actors.h"
+#include "sim/byteform.h"
+#include "sim/byteform_internal.h"
+#include "sim/deadpool.h"
+#include "sim/deathroll.h"
+
+namespace vellmark::sim {
+namespace {
+
+constexpr std::uint8_t kDeathItemVersion = 134;
+constexpr std::uint8_t kDeadRankVersion = 138;
+constexpr std::uint8_t kActorKindVersion = 139;
+constexpr const char* kDeathItemRefusal = "malformed death item section";
+constexpr const char* kDeadRankRefusal = "malformed dead rank section";
+constexpr const char* kActorKindRefusal = "malformed actor kind section";
+
+// Closes the records appended after `inner_len` bytes; no records, no section.
+Result<Bytes> closeRecords(Bytes form, std::uint8_t prior, std::size_t inner_len,
+                           std::uint8_t version) {
+  if (form.size() == inner_len) return form;
+  return endWrapper(std::move(form), prior, inner_len, version);
+}
+
+// Opens a section of `record`-byte records, decodes the enclosed form into a copy of the world,
+// hands each record to `apply` (copy, record number, bytes) and takes the copy when it encodes
+// back to exactly the form. Every failure is the section's one refusal.
+template <class Apply>
+Status readRecords(World& w, ByteSpan form, bool proven, std::uint8_t version, std::size_t record,
+                   const char* refusal, Apply apply) {
+  const Opened o = readWrapper(form, version);
+  const std::size_t len = o.payloadEnd - o.payloadStart;
+  if (!o.ok || len == 0 || len % record != 0) return errs::fail(refusal);
+  Bytes inner_form(form.begin(), form.begin() + static_cast<std::ptrdiff_t>(o.payloadStart));
+  inner_form[0] = o.inner;
+  World copy = w;
+  if (!unmarshalForm(copy, inner_form, proven)) return errs::fail(refusal);
+  std::size_t k = 0;
+  for (std::size_t off = o.payloadStart; off < o.payloadEnd; off += record, ++k) {
+    if (!apply(copy, k, form.data() + off)) return errs::fail(refusal);
+  }
+  if (!marshalsTo(copy, form, proven)) return errs::fail(refusal);
+  w = std::move(copy);
+  return {};
+}
+
+// Records of units in ascending index order: true when `index` follows `previous` and names a
+// unit of the world.
+bool nextIndex(const World& w, std::uint32_t index, std::int64_t& previous) {
+  if (static_cast<std::int64_t>(index) <= previous || index >= w.entities.size()) return false;
+  previous = index;
+  return true;
+}
+
+}  // namespace
+
+Result<Bytes> appendDeathItems(const World& w, Bytes form) {
+  const std::uint8_t prior = form[0];
+  const std::size_t inner_len = form.size();
+  for (std::size_t i = 0; i < w.entities.size(); ++i) {
+    const DeathItemRoll& r = w.entities[i].DeathItem;
+    if (r == DeathItemRoll{}) continue;
+    detail::appendU32(form, static_cast<std::uint32_t>(i));
+    detail::appendU32(form, static_cast<std::uint32_t>(r.Chance));
+    detail::appendU32(form, static_cast<std::uint32_t>(r.Min));
+    detail::appendU32(form, static_cast<std::uint32_t>(r.Max));
+    detail::appendU32(form, r.Mask);
+  }
+  return closeRecords(std::move(form), prior, inner_len, kDeathItemVersion);
+}
+
+Status unmarshalDeathItems(World& w, ByteSpan form, bool proven) {
+  std::int64_t previous = -1;
+  return readRecords(w, form, proven, kDeathItemVersion, 20, kDeathItemRefusal,
+                     [&](World& copy, std::size_t, const std::uint8_t* p) {
+                       const std::uint32_t index = bytesio::le32(p);
+                       if (!nextIndex(copy, index, previous)) return false;
+                       copy.entities[index].DeathItem =
+                           DeathItemRoll{.Chance = static_cast<std::int32_t>(bytesio::le32(p + 4)),
+                                         .Min = static_cast<std::int32_t>(bytesio::le32(p + 8)),
+                                         .Max = static_cast<std::int32_t>(bytesio::le32(p + 12)),
+                                         .Mask = bytesio::le32(p + 16)};
+                       return true;
+                     });
+}
+
+Result<Bytes> appendDeadRanks(const World& w, Bytes form) {
+  const std::vector<std::size_t> rows = corpseList(w);
+  if (std::is_sorted(rows.begin(), rows.end())) return form;
+  // The reader gives ranks only to bodies without dwell; a list it would refuse is not written.
+  for (std::size_t row : rows) {
+    const Entity& e = w.entities[row];
+    if (!terminalRegistryActor(e) || e.Dwell != 0) {
+      return errs::fail(gofmt::errorf(
+          "sim: dead list holds actor %d, which is alive, undecayed or still dwelling", e.ID));
+    }
+  }
+  const std::uint8_t prior = form[0];
+  const std::size_t inner_len = form.size();
+  for (std::size_t row : rows) detail::appendU32(form, static_cast<std::uint32_t>(row));
+  return closeRecords(std::move(form), prior, inner_len, kDeadRankVersion);
+}
+
+Status unmarshalDeadRanks(World& w, ByteSpan form, bool proven) {
+  return readRecords(w, form, proven, kDeadRankVersion, 4, kDeadRankRefusal,
+                     [](World& copy, std::size_t k, const std::uint8_t* p) {
+                       const std::uint32_t index = bytesio::le32(p);
+                       if (index >= copy.entities.size()) return false;
+                       Entity& e = copy.entities[index];
+                       if (Alive(e) || e.Dwell != 0 || e.deadRank != 0) return false;
+                       e.deadRank = static_cast<std::uint32_t>(k + 1);
+                       return true;
+                     });
+}
+
+Result<Bytes> appendActorKinds(const World& w, Bytes form) {
+  const std::uint8_t prior = form[0];
+  const std::size_t inner_len = form.size();
+  for (std::size_t i = 0; i < w.entities.size(); ++i) {
+    const Entity& e = w.entities[i];
+    if (e.KindWord == 0 && e.MainSkill == 0) continue;
+    detail::appendU32(form, static_cast<std::uint32_t>(i));
+    detail::appendU16(form, e.KindWord);
+    detail::appendU32(form, static_cast<std::uint32_t>(e.MainSkill));
+  }
+  return closeRecords(std::move(form), prior, inner_len, kActorKindVersion);
+}
+
+Status unmarshalActorKinds(World& w, ByteSpan form, bool proven) {
+  std::int64_t previous = -1;
+  return readRecords(w, form, proven, kActorKindVersion, 10, kActorKindRefusal,
+                     [&](World& copy, std::size_t, const std::uint8_t* p) {
+                       const std::uint32_t index = bytesio::le32(p);
+                       const std::uint16_t word = bytesio::le16(p + 4);
+                       const auto skill = static_cast<std::int32_t>(bytesio::le32(p + 6));
+                       if (!nextIndex(copy, index, previous) || (word == 0 && skill == 0)) {
+                         return false;
+                       }
+                       copy.entities[index].KindWord = word;
+                       copy.entities[index].MainSkill = skill;
+                       return true;
+                     });
+}
+
+}  // namespace vellmark::sim

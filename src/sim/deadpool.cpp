@@ -1,0 +1,93 @@
+#include "sim/deadpool.h"
+
+#include <algorithm>
+
+#include "sim/world.h"
+
+namespace vellmark::sim {
+
+bool terminalRegistryActor(const Entity& e) {
+  return (e.CorpseDecayed || e.Decay > 1) && !Alive(e);
+}
+
+std::vector<std::size_t> corpseList(const World& w) {
+  std::vector<std::size_t> rows;
+  for (std::size_t i = 0; i < w.entities.size(); ++i) {
+    const Entity& e = w.entities[i];
+    if (terminalRegistryActor(e) || e.deadRank != 0) rows.push_back(i);
+  }
+  std::stable_sort(rows.begin(), rows.end(), [&](std::size_t a, std::size_t b) {
+    return w.entities[a].deadRank < w.entities[b].deadRank;
+  });
+  return rows;
+}
+
+std::vector<EntityID> DeadList(const World& w) {
+  std::vector<EntityID> ids;
+  for (std::size_t row : corpseList(w)) ids.push_back(w.entities[row].ID);
+  return ids;
+}
+
+void rankDead(World& w, std::size_t index) {
+  Entity& e = w.entities[index];
+  if (!w.game.deadList || e.deadRank != 0) return;
+  std::uint32_t highest = 0;
+  for (const Entity& other : w.entities) highest = std::max(highest, other.deadRank);
+  e.deadRank = highest + 1;
+}
+
+void LoadDeadList(World& w, std::span<const EntityID> ids) {
+  for (EntityID id : ids) {
+    const std::int64_t row = indexOfEntity(w.entities, id);
+    if (row < 0 || !terminalRegistryActor(w.entities[static_cast<std::size_t>(row)])) continue;
+    rankDead(w, static_cast<std::size_t>(row));
+  }
+}
+
+std::optional<EntityID> pooledDead(const World& w) {
+  std::optional<EntityID> lowest;
+  auto offer = [&](EntityID id) {
+    if (!lowest || id < *lowest) lowest = id;
+  };
+  for (const CurrentTerminalActor& t : w.currentTerminalActors) {
+    // A body struck far past removal while still dying is not taken over.
+    if (t.Stage == 1 && t.HP < -600) continue;
+    offer(t.ID);
+  }
+  for (const OriginalDeadRecord& d : w.originalDead) {
+    if (d.Current.Stage == 5 && indexOfEntity(w.entities, d.ID) < 0) offer(d.ID);
+  }
+  return lowest;
+}
+
+void takePooledDead(World& w, EntityID id) {
+  // Fresh lists, so that holders of the old ones keep them. Passive bodies and removed native
+  // bases carry no identity of their own yet, so nothing of them is taken by identity.
+  std::vector<CurrentTerminalActor> terminal;
+  for (const CurrentTerminalActor& t : w.currentTerminalActors) {
+    if (t.ID != id) terminal.push_back(t);
+  }
+  std::vector<OriginalDeadRecord> dead;
+  for (const OriginalDeadRecord& d : w.originalDead) {
+    if (d.ID != id) dead.push_back(d);
+  }
+  w.currentTerminalActors = std::move(terminal);
+  w.originalDead = std::move(dead);
+}
+
+ActorCreationProfile poolCreation(World& w, ActorCreationProfile profile) {
+  if (!profile.pooled) return profile;
+  const std::optional<EntityID> id = pooledDead(w);
+  if (!id) return profile;
+  takePooledDead(w, *id);
+  profile.reuse = *id;
+  return profile;
+}
+
+std::vector<CorpseState> AppendCorpseStates(const World& w, std::vector<CorpseState> states) {
+  states.reserve(states.size() + w.entities.size());
+  for (const Entity& e : w.entities) states.push_back({e.ID, e.Owner, e.Decay});
+  return states;
+}
+
+}  // namespace vellmark::sim
