@@ -7,9 +7,10 @@
 
 #include "base/profile.h"
 #include "buildinfo/buildinfo.h"
+#include "cli/modes.h"
 #include "cli/options.h"
 #include "cli/run.h"
-#include "game/sound.h"
+#include "game/launchconfig.h"
 #include "testkit/install_builder.h"
 #include "testkit/tempdir.h"
 
@@ -58,8 +59,8 @@ class FakeApp : public ui::App {
 // Failures a test asks the stand-in front end for; empty texts mean success.
 struct Faults {
   std::string dump;      // WriteBaseDump
-  std::string mods;      // SetMods
-  std::string mod_data;  // SetModData, after its report
+  std::string mods;      // applying the mods' rules
+  std::string mod_data;  // applying the mods' data, after its report
 };
 
 class FakeFrontEnd : public game::FrontEnd {
@@ -68,38 +69,7 @@ class FakeFrontEnd : public game::FrontEnd {
       : log_(log), match_(std::move(match)), faults_(faults) {}
   base::Match Base() const override { return match_; }
   bool HasArchives() const override { return true; }
-  void SetMarkers(bool s, bool u, bool o) override {
-    log_.add(std::string("markers ") + (s && u && o ? "on" : "off"));
-  }
-  void SetChickenAtMissionStart(bool) override {}
-  void SetSmoothRegen(bool) override {}
-  Status SetShopStockMultiplier(std::int64_t n) override {
-    log_.add("stock " + std::to_string(n));
-    return {};
-  }
-  void SetRandomLaunch(std::uint64_t seed, bool set, bool) override {
-    log_.add("seed " + std::to_string(seed) + (set ? " set" : " unset"));
-  }
-  void SetOptionsStore(const game::OptionsStore&) override {}
-  void LoadOptions() override { log_.add("load options"); }
-  void DropMusic() override { log_.add("no music"); }
-  Status SetMods(std::shared_ptr<const mod::Rules>, const mod::Set&, bool) override {
-    log_.add("set mods");
-    if (!faults_.mods.empty()) return errs::fail(faults_.mods);
-    return {};
-  }
-  Status SetModData(std::shared_ptr<const mod::Data>, game::ModDataReport* r) override {
-    *r = game::ModDataReport{{"items.toml row 3"}, {"odd row"}, {"applied items"}};
-    if (!faults_.mod_data.empty()) return errs::fail(faults_.mod_data);
-    return {};
-  }
   std::vector<std::string> ModFileOverrides() const override { return {"graphics/x.bmp"}; }
-  std::shared_ptr<const game::CutsceneBank> OpenCutscenes(std::string_view folder) override {
-    log_.add("cutscenes " + std::string(folder));
-    return nullptr;
-  }
-  void SetCutscenes(std::shared_ptr<const game::CutsceneBank>) override {}
-  void SetDeterministicFrames() override { log_.add("deterministic"); }
   std::unique_ptr<ui::App> App(const std::string& title) override {
     log_.add("app " + title);
     return std::make_unique<FakeApp>(log_);
@@ -162,15 +132,23 @@ struct Harness {
   Faults faults;
   Services services = defaultServices();
   bool profile_asked = false;
-  std::string exe;  // empty: unknown
+  std::string exe;            // empty: unknown
+  game::LaunchConfig config;  // the front end's, when one was built
 
   Harness() {
     root = testkit::InstallBuilder().writeTo(dir, "game");
     exe = dir / "bin/vellmark";
     match.Profile = *base::Find("kes1-en");
-    services.newFrontEnd = [this](const std::string&,
-                                  const Texts& files) -> Result<std::unique_ptr<game::FrontEnd>> {
-      log.add("front end with " + std::to_string(files.size()) + " mod file(s)");
+    services.newFrontEnd = [this](
+                               const game::LaunchConfig& c,
+                               game::ModDataReport* r) -> Result<std::unique_ptr<game::FrontEnd>> {
+      config = c;
+      log.add("front end with " + std::to_string(c.ModFiles.size()) + " mod file(s)");
+      if (c.Mods) {
+        if (!faults.mods.empty()) return errs::fail(faults.mods);
+        *r = game::ModDataReport{{"items.toml row 3"}, {"odd row"}, {"applied items"}};
+        if (!faults.mod_data.empty()) return errs::fail(Error(faults.mod_data, game::ErrModData));
+      }
       return std::unique_ptr<game::FrontEnd>(std::make_unique<FakeFrontEnd>(log, match, faults));
     };
     services.resolveProfile = [this](const std::string&, const std::string&, const std::string&,
@@ -205,20 +183,25 @@ TEST(Sequence, CheckPrintsItsLinesInOrder) {
             "vellmark: advance 12\nvellmark: chargen offers Fighter, Mage, Body; budget 140\n");
   EXPECT_EQ(o.err, "");
   EXPECT_FALSE(h.profile_asked);  // -check without -saves resolves no profile
-  EXPECT_TRUE(h.log.has("stock 3"));
-  EXPECT_TRUE(h.log.has("seed 5 set"));
-  EXPECT_TRUE(h.log.has("markers off"));
-  EXPECT_TRUE(h.log.has("load options"));
+  EXPECT_EQ(h.config.Root, h.root);
+  EXPECT_EQ(h.config.ShopStockMultiplier, 3);
+  EXPECT_EQ(h.config.Random.Seed, 5u);
+  EXPECT_TRUE(h.config.Random.SeedSet);
+  EXPECT_FALSE(h.config.Markers.Units);
+  EXPECT_TRUE(h.config.Music);
+  EXPECT_EQ(h.config.Cutscenes, "");  // -check plays no movie
+  EXPECT_DOUBLE_EQ(h.config.Kernel.B, 0);
+  EXPECT_DOUBLE_EQ(h.config.Kernel.C, 0.5);
 
   Harness picker;
-  Outcome p = picker({"-check", "-picker", "-markers", "-nomusic", "-mitchell"});
+  Outcome p = picker({"-check", "-picker", "-markers", "-nomusic", "-mitchell", "-skill", "pike"});
   EXPECT_EQ(p.out, "vellmark: check ok\nvellmark: base kes1-en\n");
-  EXPECT_TRUE(picker.log.has("markers on"));
-  EXPECT_TRUE(picker.log.has("no music"));
-  EXPECT_DOUBLE_EQ(ui::CurrentWindowKernel().B, 1.0 / 3.0);
-  picker({"-check"});
-  EXPECT_DOUBLE_EQ(ui::CurrentWindowKernel().B, 0);
-  EXPECT_DOUBLE_EQ(ui::CurrentWindowKernel().C, 0.5);
+  EXPECT_TRUE(picker.config.Markers.Structures && picker.config.Markers.Units &&
+              picker.config.Markers.Statics);
+  EXPECT_FALSE(picker.config.Music);
+  EXPECT_EQ(picker.config.PartySkill, 4);
+  EXPECT_DOUBLE_EQ(picker.config.Kernel.B, 1.0 / 3.0);
+  EXPECT_DOUBLE_EQ(picker.config.Kernel.C, 1.0 / 3.0);
 
   Harness bad;
   Outcome b = bad({"-check", "-mission", "99"});
@@ -246,7 +229,8 @@ TEST(Sequence, ModsReachTheFrontEndAndTheCheck) {
   EXPECT_EQ(o.code, 0) << o.err;
   EXPECT_EQ(base_id, "kes1-en");
   EXPECT_TRUE(h.log.has("front end with 2 mod file(s)"));
-  EXPECT_TRUE(h.log.has("set mods"));
+  ASSERT_TRUE(h.config.Mods.has_value());
+  EXPECT_FALSE(h.config.Mods->AcceptUnmarked);
   EXPECT_EQ(o.err,
             "vellmark: warning: odd row\nvellmark: override: items.toml row 3\n"
             "vellmark: override: graphics/x.bmp\n");
@@ -269,7 +253,7 @@ TEST(Sequence, CheckModesAndBaseDump) {
 
   Outcome media = h({"-media-check", "-8x"});
   EXPECT_EQ(media.code, 0);
-  EXPECT_TRUE(h.log.has("cutscenes video8"));
+  EXPECT_EQ(h.config.Cutscenes, "video8");
   EXPECT_EQ(media.out, "vellmark: media witness build=" + buildinfo::Revision() +
                            " assets=" + h.root + " files=read-only\n");
 }
@@ -289,7 +273,7 @@ TEST(Sequence, CheckModeWitnessLinesAndFailures) {
   EXPECT_EQ(cut.code, 0) << cut.err;
   EXPECT_EQ(cut.out, "vellmark: cutscene witness build=" + build + " helper=" + helper +
                          " assets=" + h.root + "\n");
-  EXPECT_TRUE(h.log.has("cutscenes video8"));
+  EXPECT_EQ(h.config.Cutscenes, "video8");
   EXPECT_TRUE(h.log.has("cutscene check " + h.root + " " + helper + " /frames"));
 
   Harness unknown;
@@ -385,7 +369,7 @@ TEST(Sequence, WindowRunsTheLoopWithTheConfiguredApp) {
   EXPECT_TRUE(h.log.has("picker"));
   EXPECT_TRUE(h.log.has("screens 0"));
   EXPECT_TRUE(h.log.has("install saves " + h.root));
-  EXPECT_FALSE(h.log.has("cutscenes video4"));
+  EXPECT_EQ(h.config.Cutscenes, "");  // -movies=false
 
   Harness hero;
   gameLoopRunner() = [](ui::App&) -> Status { return errs::fail("window closed badly"); };
@@ -394,7 +378,7 @@ TEST(Sequence, WindowRunsTheLoopWithTheConfiguredApp) {
   EXPECT_TRUE(e.err.ends_with("vellmark: window closed badly\n")) << e.err;
   EXPECT_TRUE(hero.log.has("open chargen"));
   EXPECT_TRUE(hero.log.has("accept female mage"));
-  EXPECT_TRUE(hero.log.has("cutscenes video4"));
+  EXPECT_EQ(hero.config.Cutscenes, "video4");
   gameLoopRunner() = saved;
 }
 
@@ -424,13 +408,13 @@ TEST(Sequence, HeadlessFrontEndStageCleansUpInOrder) {
   EXPECT_EQ(o.err,
             "vellmark: headless saves in /profile/saves\n"
             "vellmark: headless: headless scenarios are not available yet\n");
-  EXPECT_FALSE(game::CurrentStartupSound().On);  // a scenario is always silent
+  EXPECT_FALSE(h.config.Sound.On);  // a scenario is always silent
   auto flush = std::find(h.log.calls.begin(), h.log.calls.end(), "flush");
   auto stop = std::find(h.log.calls.begin(), h.log.calls.end(), "stop audio");
   ASSERT_NE(flush, h.log.calls.end());
   ASSERT_NE(stop, h.log.calls.end());
   EXPECT_LT(flush, stop);
-  EXPECT_TRUE(h.log.has("deterministic"));
+  EXPECT_TRUE(h.config.DeterministicFrames);
   EXPECT_TRUE(h.log.has("app vellmark-headless"));
   EXPECT_TRUE(h.log.has("install saves /orig"));
 

@@ -29,6 +29,77 @@ std::string joined(const std::vector<std::string>& names) {
   std::exit(2);
 }
 
+// The modes and flags a launch may not combine, as facts of the command line.
+struct ModeFacts {
+  bool check = false;
+  bool headless = false;
+  bool mods = false;
+  bool media = false;     // -media-check
+  bool cutscene = false;  // -cutscene-check
+  bool sound = false;     // -sound-options-check
+  bool fidelity = false;  // -owner-fidelity-check
+  bool dump = false;
+  bool pack = false;
+  bool pack_out = false;
+  bool pack_replace = false;
+  bool movies = false;
+  bool saves = false;
+
+  bool anyMedia() const { return media || cutscene; }
+  bool anyCheck() const { return anyMedia() || sound || fidelity; }
+};
+
+ModeFacts factsOf(const options& o, bool mods) {
+  return {.check = o.check,
+          .headless = !o.headless.empty(),
+          .mods = mods,
+          .media = o.mediaCheck,
+          .cutscene = !o.cutsceneCheck.empty(),
+          .sound = !o.soundCheck.empty(),
+          .fidelity = !o.fidelityCheck.empty(),
+          .dump = !o.dumpBase.empty(),
+          .pack = !o.packMod.empty(),
+          .pack_out = !o.packOut.empty(),
+          .pack_replace = o.packReplace,
+          .movies = o.movies,
+          .saves = !o.saves.empty()};
+}
+
+// A combination refused with its message; the first refusal in the table is reported.
+struct ModeExclusion {
+  bool (*refused)(const ModeFacts& f);
+  std::string_view message;
+};
+
+constexpr ModeExclusion kModeExclusions[] = {
+    {[](const ModeFacts& f) { return f.check && f.headless; },
+     "-check and -headless are mutually exclusive"},
+    {[](const ModeFacts& f) { return f.dump && (f.check || f.headless || f.mods || f.anyCheck()); },
+     "-dump-base excludes -check, -headless, -mods and the other check modes"},
+    {[](const ModeFacts& f) { return !f.pack && (f.pack_out || f.pack_replace); },
+     "-pack-out and -pack-replace need -pack-mod"},
+    {[](const ModeFacts& f) { return f.pack && !f.pack_out; },
+     "-pack-mod needs -pack-out, the folder the packed file is written into"},
+    {[](const ModeFacts& f) {
+       return f.pack && (f.check || f.headless || f.dump || f.mods || f.anyCheck());
+     },
+     "-pack-mod excludes -check, -headless, -dump-base, -mods and the other check modes"},
+    {[](const ModeFacts& f) { return f.anyMedia() && (f.check || f.headless || !f.movies); },
+     "media checks require movies and exclude -check/-headless"},
+    {[](const ModeFacts& f) { return f.media && f.cutscene; },
+     "choose either -media-check or -cutscene-check"},
+    {[](const ModeFacts& f) {
+       return f.sound && (!f.saves || f.check || f.headless || f.anyMedia());
+     },
+     "-sound-options-check requires an explicit -saves directory and excludes other check "
+     "modes"},
+    {[](const ModeFacts& f) {
+       return f.fidelity && (!f.saves || f.check || f.headless || f.anyMedia() || f.sound);
+     },
+     "-owner-fidelity-check requires an explicit -saves directory and excludes other check "
+     "modes"},
+};
+
 template <class T>
 T* targetOf(const launchTargets& targets, const std::string& flag) {
   auto it = targets.find(flag);
@@ -304,48 +375,10 @@ Status parse(std::span<const std::string> args, options& o) {
     return errs::fail(gofmt::sprintf("unknown -base %q; one of: %s", o.base, joined(base::IDs())));
   }
 
-  const bool headless = !o.headless.empty();
-  if (o.check && headless) return errs::fail("-check and -headless are mutually exclusive");
-
   const bool mods = !blank(mods_raw);
-  const bool any_media = o.mediaCheck || !o.cutsceneCheck.empty();
-  const bool any_check = any_media || !o.soundCheck.empty() || !o.fidelityCheck.empty();
-  if (!o.dumpBase.empty() && (o.check || headless || mods || any_check)) {
-    return errs::fail("-dump-base excludes -check, -headless, -mods and the other check modes");
-  }
-
-  if (o.packMod.empty() && (!o.packOut.empty() || o.packReplace)) {
-    return errs::fail("-pack-out and -pack-replace need -pack-mod");
-  }
-  if (!o.packMod.empty()) {
-    if (o.packOut.empty()) {
-      return errs::fail("-pack-mod needs -pack-out, the folder the packed file is written into");
-    }
-    if (o.check || headless || !o.dumpBase.empty() || mods || any_check) {
-      return errs::fail(
-          "-pack-mod excludes -check, -headless, -dump-base, -mods and the other check modes");
-    }
-  }
-
-  if (any_media) {
-    if (o.check || headless || !o.movies) {
-      return errs::fail("media checks require movies and exclude -check/-headless");
-    }
-    if (o.mediaCheck && !o.cutsceneCheck.empty()) {
-      return errs::fail("choose either -media-check or -cutscene-check");
-    }
-  }
-
-  if (!o.soundCheck.empty() && (o.saves.empty() || o.check || headless || any_media)) {
-    return errs::fail(
-        "-sound-options-check requires an explicit -saves directory and excludes other check "
-        "modes");
-  }
-  if (!o.fidelityCheck.empty() &&
-      (o.saves.empty() || o.check || headless || any_media || !o.soundCheck.empty())) {
-    return errs::fail(
-        "-owner-fidelity-check requires an explicit -saves directory and excludes other check "
-        "modes");
+  const ModeFacts facts = factsOf(o, mods);
+  for (const ModeExclusion& ex : kModeExclusions) {
+    if (ex.refused(facts)) return errs::fail(std::string(ex.message));
   }
 
   if (mods) {

@@ -2,6 +2,7 @@
 
 #include "base/profile.h"
 #include "buildinfo/buildinfo.h"
+#include "cli/modes.h"
 #include "cli/options.h"
 #include "cli/stages.h"
 #include "editorapp/run.h"
@@ -16,18 +17,6 @@
 namespace vellmark::cli {
 namespace {
 
-// Runs the registered clean-up actions on every way out, the later-registered first.
-class Cleanups {
- public:
-  ~Cleanups() {
-    for (auto it = actions_.rbegin(); it != actions_.rend(); ++it) (*it)();
-  }
-  void add(std::function<void()> f) { actions_.push_back(std::move(f)); }
-
- private:
-  std::vector<std::function<void()>> actions_;
-};
-
 void fail(std::ostream& err, const Error& e) {
   err << "vellmark: " << e.message() << "\n";
 }
@@ -35,157 +24,6 @@ void fail(std::ostream& err, const Error& e) {
 int usageError(std::ostream& err, std::string_view message) {
   err << "vellmark: " << message << "\n" << usageText() << "\n";
   return ExitUsage;
-}
-
-// The check modes and the front end's own runs, after the front end is built.
-int runModes(const std::string& version, const std::string& root, const std::string& exe,
-             const base::Match& detected, const saveSource& source,
-             const std::vector<std::string>& applied, game::FrontEnd& fe, launchState& state,
-             std::ostream& out, std::ostream& err) {
-  const options& o = state.opts;
-  const std::string stamp = launchStamp();
-  auto checkResult = [&err](const Status& st) {
-    if (st) return ExitOK;
-    err << st.error().message() << "\n";
-    return ExitFailed;
-  };
-  auto openCutscenes = [&] {
-    fe.SetCutscenes(fe.OpenCutscenes(game::CutsceneArchive(o.fourX, o.eightX)));
-  };
-
-  if (!o.dumpBase.empty()) return dumpBase(fe, o.dumpBase, out, err);
-  if (!o.fidelityCheck.empty()) {
-    out << gofmt::sprintf("vellmark: owner fidelity witness build=%s assets=%s\n", stamp, root);
-    return checkResult(fe.WitnessOwnerFidelity(root, o.fidelityCheck, out));
-  }
-  if (!o.soundCheck.empty()) {
-    out << gofmt::sprintf("vellmark: sound options witness build=%s assets=%s\n", stamp, root);
-    return checkResult(fe.WitnessSoundOptions(root, o.soundCheck, out));
-  }
-  if (o.mediaCheck) {
-    openCutscenes();
-    out << gofmt::sprintf("vellmark: media witness build=%s assets=%s files=read-only\n", stamp,
-                          root);
-    return checkResult(fe.WitnessMedia(out));
-  }
-  if (!o.cutsceneCheck.empty()) {
-    if (exe.empty()) {
-      err << "vellmark: executable path unavailable\n";
-      return ExitFailed;
-    }
-    std::string helper = lexpath::join({lexpath::dir(exe), "cutscenehelper.exe"});
-    openCutscenes();
-    out << gofmt::sprintf("vellmark: cutscene witness build=%s helper=%s assets=%s\n", stamp,
-                          helper, root);
-    return checkResult(fe.WitnessCutscene(root, helper, o.cutsceneCheck, out));
-  }
-  if (o.check) {
-    out << fe.CheckLine() << "\n";
-    for (const std::string& l : fe.BaseLines()) out << l << "\n";
-    if (state.mods) {
-      for (const std::string& l : modLines(*state.mods)) {
-        (l.starts_with("vellmark: warning:") ? err : out) << l << "\n";
-      }
-      for (const std::string& a : applied) out << "vellmark: " << a << "\n";
-    }
-    if (!o.picker) {
-      std::int64_t mission = o.startMission(fe.NewGameMission());
-      auto line = fe.MissionLine(mission);
-      if (!line) {
-        fail(err, line.error());
-        return ExitFailed;
-      }
-      out << *line << "\n";
-      auto advance = fe.AdvanceLine(mission);
-      if (!advance) {
-        fail(err, advance.error());
-        return ExitFailed;
-      }
-      out << *advance << "\n";
-      if (!detected.Profile.Limits.NoCharacterGeneration) out << chargenSummary(fe) << "\n";
-    }
-    return ExitOK;
-  }
-
-  const game::RuntimeProfile& profile = state.profile;
-  if (state.scenario) {
-    fe.SetDeterministicFrames();
-    std::unique_ptr<ui::App> app = fe.App("vellmark-headless");
-    Cleanups cleanups;
-    cleanups.add([&app] { app->StopAudio(); });
-    cleanups.add([&app] { app->FlushBackground(); });
-    if (!profile.Saves.Folder.empty()) {
-      err << "vellmark: headless saves in " << profile.Saves.Folder << "\n";
-    }
-    const game::HeadlessScenario& sc = *state.scenario;
-    std::string install_saves = sc.OriginalSaves.empty() ? source.folder : sc.OriginalSaves;
-    int selector = sc.OriginalSaves.empty() ? source.selector : 0;
-    fe.ConfigureSaveSeams(*app, profile.Saves, profile.Options.Access, install_saves, selector);
-    if (fe.HasArchives()) fe.ConfigureCharacters(*app, profile);
-    if (auto st = game::RunHeadlessScenario(fe, *app, out, err, sc); !st) {
-      err << "vellmark: headless: " << st.error().message() << "\n";
-      return ExitFailed;
-    }
-    return ExitOK;
-  }
-
-  // The game window.
-  for (const std::string& l : fe.BaseLines()) err << l << "\n";
-  const std::string source_dir = launchSource();
-  err << gofmt::sprintf("vellmark: launch source=%s build=%s assets=%s profile=%s\n", source_dir,
-                        stamp, root, profile.Directory);
-  if (state.mods) {
-    err << gofmt::sprintf("vellmark: %d mod(s) active, mod-set %s\n", state.mods->Ordered.size(),
-                          state.mods->Set.Digest());
-  }
-  if (o.movies) openCutscenes();
-  std::unique_ptr<ui::App> app =
-      fe.App(gofmt::sprintf("vellmark [%s %s]", lexpath::base(source_dir), stamp));
-  app->SetMenuLabel(menuLabel(version));
-  app->SetWindowed(o.window);
-  app->SetCursorInWindow(o.cursorInWindow);
-
-  std::shared_ptr<const mod::Data> data;
-  std::shared_ptr<const mod::Rules> rules;
-  if (state.mods) {
-    data = state.mods->Data;
-    rules = state.mods->Rules;
-  }
-  auto screens = game::ModScreens(data, rules);
-  if (!screens) {
-    fail(err, screens.error());
-    return ExitUsage;
-  }
-  if (auto st = app->SetModScreens(*screens); !st) {
-    fail(err, st.error());
-    return ExitUsage;
-  }
-
-  if (!profile.Saves.Folder.empty()) err << "vellmark: saves in " << profile.Saves.Folder << "\n";
-  fe.ConfigureSaveSeams(*app, profile.Saves, profile.Options.Access, source.folder,
-                        source.selector);
-  if (fe.HasArchives()) fe.ConfigureCharacters(*app, profile);
-
-  if (o.picker) {
-    app->SetNewGameDirect(nullptr);
-  } else {
-    std::int64_t mission = o.startMission(fe.NewGameMission());
-    if (!game::MissionMap(mission, nullptr)) {
-      err << gofmt::sprintf("vellmark: %d names no mission\n%s\n", mission, usageText());
-      return ExitUsage;
-    }
-    if (auto st = armNewGameDoor(*app, fe, o); !st) {
-      fail(err, st.error());
-      return ExitFailed;
-    }
-  }
-
-  gameWindowIcon();
-  if (auto st = gameLoopRunner()(*app); !st) {
-    fail(err, st.error());
-    return ExitFailed;
-  }
-  return ExitOK;
 }
 
 }  // namespace
@@ -314,11 +152,11 @@ int runWithProfilePaths(const std::string& version, std::span<const std::string>
   }
 
   // 8. The player profile and the front end.
+  const LaunchMode& mode = chosenMode(o, state);
   if (!o.dumpBase.empty()) o.sound = false;
   if (state.scenario && !state.scenario->Saves.empty()) o.saves = state.scenario->Saves;
   saveSource source{root, 0};
-  if (!o.saves.empty() ||
-      !(o.check || o.mediaCheck || !o.cutsceneCheck.empty() || !o.dumpBase.empty())) {
+  if (!o.saves.empty() || mode.profile) {
     std::optional<Error> failure;
     source = loadSources(root, exe, config_dir, state, services, &failure);
     if (failure) {
@@ -326,33 +164,22 @@ int runWithProfilePaths(const std::string& version, std::span<const std::string>
       state.profile = game::RuntimeProfile{};
     }
   }
-  auto fe = modFrontEnd(root, state.profile.Options, state, services);
+  game::ModDataReport report;
+  auto fe = services.newFrontEnd(launchConfig(root, state.profile.Options, state, mode), &report);
+  for (const std::string& w : report.Warnings) err << "vellmark: warning: " << w << "\n";
   if (!fe) {
     fail(err, fe.error());
-    return ExitFailed;
+    return errs::is(fe.error(), game::ErrModData) ? ExitUsage : ExitFailed;
   }
-
-  std::vector<std::string> applied;
   if (state.mods) {
-    if (auto st = (*fe)->SetMods(state.mods->Rules, state.mods->Set, o.modsAcceptUnmarked); !st) {
-      fail(err, st.error());
-      return ExitFailed;
-    }
-    game::ModDataReport report;
-    Status st = (*fe)->SetModData(state.mods->Data, &report);
-    for (const std::string& w : report.Warnings) err << "vellmark: warning: " << w << "\n";
-    if (!st) {
-      fail(err, st.error());
-      return ExitUsage;
-    }
     for (const std::string& ov : report.Overrides) err << "vellmark: override: " << ov << "\n";
     for (const std::string& f : (*fe)->ModFileOverrides())
       err << "vellmark: override: " << f << "\n";
-    applied = report.Applied;
   }
 
   // 9. The mode.
-  return runModes(version, root, exe, detected, source, applied, **fe, state, out, err);
+  ModeContext context{version, root, exe, detected, source, report.Applied, **fe, state, out, err};
+  return mode.run(context);
 }
 
 int run(const std::string& version, std::span<const std::string> args, const Env& env,

@@ -47,8 +47,8 @@ struct Services {
   std::function<Result<game::RuntimeProfile>(const std::string&, const std::string&,
                                              const std::string&, const std::string&)>
       resolveProfile;
-  std::function<Result<std::unique_ptr<game::FrontEnd>>(const std::string&,
-                                                        const std::vector<std::string>&)>
+  std::function<Result<std::unique_ptr<game::FrontEnd>>(const game::LaunchConfig&,
+                                                        game::ModDataReport*)>
       newFrontEnd;
 };
 Services defaultServices();

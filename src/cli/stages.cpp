@@ -7,8 +7,9 @@
 #include "appicon/appicon.h"
 #include "base/profile.h"
 #include "buildinfo/buildinfo.h"
+#include "cli/modes.h"
+#include "game/assetroot.h"
 #include "game/install.h"
-#include "game/sound.h"
 #include "gofmt/gofmt.h"
 #include "launch/launch.h"
 #include "launch/starter.h"
@@ -60,36 +61,39 @@ startupSound startupSoundOptions(const game::OptionsStore& store, const options&
   return s;
 }
 
-Result<std::unique_ptr<game::FrontEnd>> modFrontEnd(const std::string& root,
-                                                    const game::OptionsStore& store,
-                                                    launchState& state, const Services& services) {
+game::LaunchConfig launchConfig(const std::string& root, const game::OptionsStore& store,
+                                const launchState& state, const LaunchMode& mode) {
   const options& o = state.opts;
-  if (o.skill != 0) VM_CHECK(game::SetPartySkill(o.skill));
+  game::LaunchConfig c;
+  c.Root = root;
+  if (state.mods) {
+    c.ModFiles = state.mods->Files;
+    c.Mods =
+        game::ModLaunch{state.mods->Rules, state.mods->Set, o.modsAcceptUnmarked, state.mods->Data};
+  }
+  c.PartySkill = o.skill;
 
   startupSound sound = startupSoundOptions(store, o);
-  game::SetSoundOptions(sound.on, sound.volume);
+  c.Sound.On = sound.on;
+  c.Sound.Master = sound.volume;
   game::SavedChannels channels = game::SoundChannelVolumes(store);
-  if (channels.Volumes.Valid()) game::SetSoundChannelVolumes(channels.Volumes);
+  if (channels.Volumes.Valid()) c.Sound.Channels = channels.Volumes;
 
-  std::vector<std::string> files;
-  if (state.mods) files = state.mods->Files;
-  VM_TRY(std::unique_ptr<game::FrontEnd> fe, services.newFrontEnd(root, files));
-
-  fe->SetMarkers(o.markers, o.markers, o.markers);
-  fe->SetChickenAtMissionStart(o.chicken);
-  fe->SetSmoothRegen(o.smoothRegen);
-  if (o.mitchell) {
-    ui::SetWindowKernel(1.0 / 3.0, 1.0 / 3.0);
-  } else {
-    ui::SetWindowKernel(0, 0.5);
-  }
+  // Mitchell-Netravali's filter, else Catmull-Rom's.
+  c.Kernel = o.mitchell ? ui::WindowKernel{1.0 / 3.0, 1.0 / 3.0} : ui::WindowKernel{0, 0.5};
+  c.Markers = {o.markers, o.markers, o.markers};
+  c.ChickenAtMissionStart = o.chicken;
+  c.SmoothRegen = o.smoothRegen;
   const launch::Setting& stock = *launch::ByKey("shop-stock-multiplier");
-  VM_CHECK(fe->SetShopStockMultiplier(std::max(o.shopStockMultiplier, stock.Min)));
-  fe->SetRandomLaunch(o.seed, o.seedSet, o.originalRandom);
-  fe->SetOptionsStore(store);
-  fe->LoadOptions();
-  if (o.noMusic) fe->DropMusic();
-  return fe;
+  c.ShopStockMultiplier = std::max(o.shopStockMultiplier, stock.Min);
+  c.Random = {o.seed, o.seedSet, o.originalRandom};
+  c.Options = store;
+  c.Music = !o.noMusic;
+  if (mode.movies == ModeMovies::Always || (mode.movies == ModeMovies::WithMovies && o.movies)) {
+    c.Cutscenes = game::CutsceneArchive(o.fourX, o.eightX);
+  }
+  c.DeterministicFrames = mode.deterministic;
+  return c;
 }
 
 Status runSyntheticStage(std::ostream& out, std::ostream& err,

@@ -13,6 +13,7 @@
 #include "errs/errs.h"
 #include "game/frontend.h"
 #include "game/headless.h"
+#include "game/launchconfig.h"
 #include "game/profile.h"
 #include "modrt/load.h"
 #include "ui/app.h"
@@ -48,9 +49,10 @@ struct startupSound {
 };
 startupSound startupSoundOptions(const game::OptionsStore& store, const options& o);
 
-Result<std::unique_ptr<game::FrontEnd>> modFrontEnd(const std::string& root,
-                                                    const game::OptionsStore& store,
-                                                    launchState& state, const Services& services);
+struct LaunchMode;
+// The launch configuration of the install at root for the chosen mode.
+game::LaunchConfig launchConfig(const std::string& root, const game::OptionsStore& store,
+                                const launchState& state, const LaunchMode& mode);
 
 Status runSyntheticStage(std::ostream& out, std::ostream& err,
                          const game::HeadlessScenario& scenario);

@@ -4,12 +4,7 @@ namespace vellmark::game {
 
 // The controller and the mods in the running game wait for their subsystems.
 
-Result<std::unique_ptr<FrontEnd>> NewModFrontEnd(const std::string&,
-                                                 const std::vector<std::string>&) {
-  return errs::fail(Error(ErrFrontEndNotBuilt));
-}
-
-Status SetPartySkill(std::int32_t) {
+Result<std::unique_ptr<FrontEnd>> NewModFrontEnd(const LaunchConfig&, ModDataReport*) {
   return errs::fail(Error(ErrFrontEndNotBuilt));
 }
 

@@ -1,5 +1,5 @@
-// The front-end controller as start-up builds, configures and queries it. The controller is
-// not built yet: FrontEnd is the interface start-up relies on, and NewModFrontEnd fails.
+// The front-end controller as start-up builds and queries it. The controller is not built yet:
+// FrontEnd is the interface start-up relies on, and NewModFrontEnd fails.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 
 #include "base/match.h"
 #include "errs/errs.h"
+#include "game/launchconfig.h"
 #include "game/profile.h"
 #include "mod/resolve.h"
 #include "ui/app.h"
@@ -19,6 +20,8 @@
 namespace vellmark::game {
 
 inline constexpr errs::Kind ErrFrontEndNotBuilt{"the front end is not available yet"};
+// The mods' data could not be applied: a fault of the mods the user chose, not of the program.
+inline constexpr errs::Kind ErrModData{"the mods' data cannot be applied"};
 
 // What applying the mods' data reported.
 struct ModDataReport {
@@ -35,8 +38,6 @@ struct BaseDumpReport {
   std::vector<std::string> Notes;
 };
 
-struct CutsceneBank;
-
 class FrontEnd {
  public:
   virtual ~FrontEnd() = default;
@@ -45,22 +46,8 @@ class FrontEnd {
   virtual base::Match Base() const = 0;
   virtual bool HasArchives() const = 0;
 
-  // Configuration at start-up.
-  virtual void SetMarkers(bool structures, bool units, bool statics) = 0;
-  virtual void SetChickenAtMissionStart(bool on) = 0;
-  virtual void SetSmoothRegen(bool on) = 0;
-  virtual Status SetShopStockMultiplier(std::int64_t n) = 0;
-  virtual void SetRandomLaunch(std::uint64_t seed, bool seed_set, bool original) = 0;
-  virtual void SetOptionsStore(const OptionsStore& store) = 0;
-  virtual void LoadOptions() = 0;
-  virtual void DropMusic() = 0;
-  virtual Status SetMods(std::shared_ptr<const mod::Rules> rules, const mod::Set& set,
-                         bool accept_unmarked) = 0;
-  virtual Status SetModData(std::shared_ptr<const mod::Data> data, ModDataReport* report) = 0;
+  // The install files the active mods replace.
   virtual std::vector<std::string> ModFileOverrides() const = 0;
-  virtual std::shared_ptr<const CutsceneBank> OpenCutscenes(std::string_view folder) = 0;
-  virtual void SetCutscenes(std::shared_ptr<const CutsceneBank> bank) = 0;
-  virtual void SetDeterministicFrames() = 0;
 
   // The application object wired to this front end.
   virtual std::unique_ptr<ui::App> App(const std::string& title) = 0;
@@ -92,13 +79,11 @@ class FrontEnd {
                                  const std::string& folder, std::ostream& out) = 0;
 };
 
-// Builds the controller over the install with the active mods' files. Not built yet: fails
-// with ErrFrontEndNotBuilt.
-Result<std::unique_ptr<FrontEnd>> NewModFrontEnd(const std::string& root,
-                                                 const std::vector<std::string>& mod_files);
-
-// Makes skill slot 1 to 5 the one the party's hero trains.
-Status SetPartySkill(std::int32_t slot);
+// Builds the controller over the install and the active mods as the launch configures it,
+// loads the options and applies the mods. What applying the mods' data reported is written to
+// `report` even when it fails; that failure is of kind ErrModData. Not built yet: fails with
+// ErrFrontEndNotBuilt.
+Result<std::unique_ptr<FrontEnd>> NewModFrontEnd(const LaunchConfig& config, ModDataReport* report);
 
 // Mods in the running game.
 inline constexpr errs::Kind ErrPackNotBuilt{"packing mods is not available yet"};

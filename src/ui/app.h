@@ -56,8 +56,6 @@ struct WindowKernel {
   double B = 0;
   double C = 0.5;
 };
-void SetWindowKernel(double b, double c);
-WindowKernel CurrentWindowKernel();
 
 // Hands the window its icon images.
 void SetWindowIcon(const std::vector<image::NRGBA>& icons);

@@ -1,0 +1,46 @@
+// The modes a launch ends in, as one table in the order they are chosen: each says what it
+// needs before the front end is built and runs once it is.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/match.h"
+#include "cli/options.h"
+#include "cli/stages.h"
+#include "game/frontend.h"
+
+namespace vellmark::cli {
+
+// What a mode runs with.
+struct ModeContext {
+  const std::string& version;
+  const std::string& root;
+  const std::string& exe;
+  const base::Match& detected;
+  const saveSource& source;
+  const std::vector<std::string>& applied;
+  game::FrontEnd& fe;
+  launchState& state;
+  std::ostream& out;
+  std::ostream& err;
+};
+
+// Whether a mode plays the install's movies.
+enum class ModeMovies { None, Always, WithMovies };
+
+struct LaunchMode {
+  std::string_view name;
+  bool (*chosen)(const options& o, const launchState& state);
+  bool profile;  // resolves the player profile even without -saves
+  ModeMovies movies;
+  bool deterministic;  // frames follow a virtual clock
+  int (*run)(ModeContext& m);
+};
+
+// The first mode of the table the options choose; the last, the game window, is always chosen.
+const LaunchMode& chosenMode(const options& o, const launchState& state);
+
+}  // namespace vellmark::cli
