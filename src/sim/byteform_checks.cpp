@@ -2,6 +2,7 @@
 #include "gofmt/gofmt.h"
 #include "sim/byteform.h"
 #include "sim/byteform_internal.h"
+#include "sim/players.h"
 #include "sim/speedword.h"
 
 namespace vellmark::sim::detail {
@@ -92,6 +93,7 @@ std::optional<Error> unbuiltStateFault(const World& w) {
               "the saved structure block"));
   first(holds(w.savedMotion.has_value() || !w.cellRecords.empty(), "the saved motion block"));
   first(holds(w.savedObjects.has_value(), "the saved object block"));
+  first(holds(w.savedGroups.has_value(), "the saved group block"));
   first(holds(w.savedWorldEffects.has_value(), "the saved world-effect block"));
   first(holds(!w.savedCellRecords.empty() || !w.savedProjectiles.empty() ||
                   !w.savedDiaries.empty() || w.rawSessionHead != decltype(w.rawSessionHead){} ||
@@ -141,6 +143,7 @@ std::optional<Error> marshalFault(const World& w) {
     }
   }
   if (auto err = pendingAttackFault(w)) return err;
+  if (auto err = currentPlayersFault(w)) return err;
   if (w.entityIDFloor > (std::uint64_t{1} << 32)) {
     return Error("sim: entity identity floor exceeds namespace");
   }

@@ -8,6 +8,7 @@
 #include "sim/deadpool.h"
 #include "sim/deathroll.h"
 #include "sim/identities.h"
+#include "sim/players.h"
 #include "sim/draws.h"
 
 namespace vellmark::sim {
@@ -744,6 +745,7 @@ Bytes encodePlayInto(const World& w, Bytes buffer) {
 
 Result<Bytes> encodeInto(const World& w, Bytes buffer) {
   Bytes form = encodePlayInto(w, std::move(buffer));
+  VM_TRY(form, appendPlayerParticipants(w, std::move(form)));
   // Sections 120 to 126, when they are built, follow the speed modifiers here.
   VM_TRY(form, appendSpeedModifiers(w, std::move(form)));
   VM_TRY(form, appendRuntimeIDs(w, std::move(form)));

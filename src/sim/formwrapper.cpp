@@ -12,6 +12,7 @@
 #include "sim/deadpool.h"
 #include "sim/deathroll.h"
 #include "sim/identities.h"
+#include "sim/players.h"
 
 namespace vellmark::sim {
 
@@ -74,8 +75,8 @@ constexpr std::array<FormWrapper, 52> kWrappers = {{
     {114, "NSC1", 0, Base::Older, unbuiltSection, "malformed native scalar section"},
     {113, "NIR1", 0, Base::Older, unbuiltSection, "malformed native Item record span"},
     {112, "NLB1", 0, Base::Older, unbuiltSection, "malformed native live blocks"},
-    {111, "CPP1", 0, Base::Older, unbuiltSection, "malformed independent current Player carrier"},
-    {110, "PPT1", 0, Base::Older, unbuiltSection, "malformed Player Participant carrier"},
+    {111, "CPP1", 0, Base::Older, unmarshalCurrentPlayers, "malformed independent current Player carrier"},
+    {110, "PPT1", 0, Base::Older, unmarshalPlayerParticipants, "malformed Player Participant carrier"},
     {109, "NAB1", 0, Base::Older, unbuiltSection, "malformed native actor basis"},
     {108, "BSL1", 0, Base::Older, unbuiltSection, "malformed admitted book selection"},
     {107, "CLS1", 0, Base::Older, unbuiltSection, "malformed native class section"},

@@ -33,8 +33,18 @@ struct SavedGroupMember {
   friend bool operator==(const SavedGroupMember&, const SavedGroupMember&) = default;
 };
 
+// The game-form reference of a group's owner; class 1 names a player slot in `Owner`.
+struct SavedGroupReference {
+  std::uint32_t Key = 0;
+  std::uint16_t Archive = 0;
+  std::uint8_t Class = 0;
+  std::uint32_t Owner = 0;
+  friend bool operator==(const SavedGroupReference&, const SavedGroupReference&) = default;
+};
+
 struct SavedGroup {
   std::uint32_t ContainerID = 0;  // the player that holds the group
+  SavedGroupReference Owner;
   std::array<std::uint8_t, 76> AI{};
   std::vector<SavedGroupMember> Members;
   friend bool operator==(const SavedGroup&, const SavedGroup&) = default;
@@ -42,6 +52,7 @@ struct SavedGroup {
 
 struct SavedGroupPlayer {
   std::uint32_t ID = 0;
+  std::uint32_t Slot = 0;
   friend bool operator==(const SavedGroupPlayer&, const SavedGroupPlayer&) = default;
 };
 
@@ -50,6 +61,10 @@ struct SavedGroupState {
   std::vector<SavedGroup> Groups;
   std::vector<SavedGroupPlayer> Players;
   bool PlayersPresent = false;
+  // Built by the world rather than loaded from a save, and with the native setting it was built
+  // under.
+  bool fresh = false;
+  bool native = false;
   friend bool operator==(const SavedGroupState&, const SavedGroupState&) = default;
 };
 
@@ -59,6 +74,11 @@ struct Outposts {
 
 // The group AI records of the alive units' (command group or group, owner) pairs.
 Result<std::vector<GroupAI>> freezeGroups(std::span<const Entity> units);
+// A new game-form group table built from the world's units and current players, marked fresh.
+Result<SavedGroupState> constructedGroups(const World& w, bool native);
+// Whether the world's table is fresh, not native and what constructedGroups would build now.
+bool groupsAsConstructed(const World& w);
+
 // Builds the world's carriers: clock row, game-form effects, groups and movers.
 Status constructCarriers(World& w, bool flag);
 

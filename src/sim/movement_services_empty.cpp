@@ -83,12 +83,6 @@ std::uint8_t groupRateTerm(const World&, EntityID) {
   return 0;
 }
 void commandGroupMove(World&, std::size_t, std::int32_t, std::int32_t) {}
-// Without a current-player table: every owner but 0 and the first player is the computer's.
-bool computerControlledUnit(const World& w, std::size_t row) {
-  const std::uint32_t owner = w.entities[row].Owner;
-  return owner != 0 && owner != 1;
-}
-
 bool pickerB(const World&, const RouteScratch&, std::size_t, std::int32_t&, std::int32_t&) {
   return false;
 }

@@ -238,10 +238,8 @@ using RowArms = std::function<void(std::vector<SpellRule>&)>;
 // The front end's class of a unit from what it wears.
 using EquipmentClass = std::function<std::int32_t(const Entity&, const WornSlots&)>;
 
-// The players' current identities and participants.
-struct CurrentPlayers {
-  friend bool operator==(const CurrentPlayers&, const CurrentPlayers&) = default;
-};
+// The players' current identities and participants (sim/players.h).
+struct CurrentPlayerState;
 
 struct World {
   // Clock and tick scope.
@@ -288,7 +286,8 @@ struct World {
   std::array<std::uint8_t, kPlayerSlots> formations{};
   std::array<std::uint32_t, kPlayerSlots> autoHealing{};
   std::array<std::uint8_t, kPlayerSlots> autoCastSetting{};
-  sim::CurrentPlayers currentPlayers;
+  // Never changed in place: a change installs a new state, so copies keep the old one.
+  std::shared_ptr<const CurrentPlayerState> currentPlayers;
 
   // Units and their parallel lists, one element per unit at the same index.
   std::vector<sim::Entity> entities;
