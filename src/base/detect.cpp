@@ -99,7 +99,7 @@ Result<Match> DetectIn(const std::string& root, std::span<const Profile> profile
 
   // Both markers are always looked at, so a case conflict on either is reported.
   VM_TRY(auto absent_markers, missingOf(r, secondGameMarkers));
-  Game game = absent_markers.empty() ? Game("kes2") : Game("kes1");
+  Game game = absent_markers.empty() ? gameid::GameId::kes2 : gameid::GameId::kes1;
   auto candidates = inGame(profiles, game);
 
   VM_TRY(std::string main_path, r.Path("main.res"));

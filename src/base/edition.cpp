@@ -15,17 +15,18 @@ std::vector<std::string> startupMovies(std::vector<std::string> logos) {
 }
 
 Edition firstGame() {
+  const std::string name(gameid::Name(gameid::GameId::kes1));
   Edition e;
-  e.SlotWord = "kes1";
-  e.Game = "kes1";
+  e.SlotWord = name;
+  e.Game = gameid::GameId::kes1;
   e.Campaign = 0;
   e.CampaignEndStage = 0;
-  e.Towns = e.Generator = e.Music = e.Screens = "kes1";
+  e.Towns = e.Generator = e.Music = e.Screens = name;
   e.CreatureResistanceHeading = true;
   e.FirstData = true;
   e.CastNeedsSight = true;
   e.ArmourCastInPoints = true;
-  e.Tips = e.Spells = e.WorldMap = e.Options = "kes1";
+  e.Tips = e.Spells = e.WorldMap = e.Options = name;
   e.CompanionObjectiveMission = 40;
   e.HeroBand = 0;
   e.HeroIdentity = 0;
@@ -39,19 +40,20 @@ Edition firstGame() {
   };
   e.StartupCutscenes = startupMovies({"logos/zeth.smk", "logos/orvel.smk", "logos/qy.smk"});
   e.OriginalGenerator = "msvc";
-  e.ModFamily = {"kes1"};
+  e.ModFamily = {name};
   return e;
 }
 
 Edition secondGame() {
+  const std::string name(gameid::Name(gameid::GameId::kes2));
   Edition e;
-  e.SlotWord = "kes2";
-  e.Game = "kes2";
-  e.SaveTag = "kes2";
+  e.SlotWord = name;
+  e.Game = gameid::GameId::kes2;
+  e.SaveTag = gameid::GameId::kes2;
   e.Campaign = 1;
   e.CampaignEndStage = 120;
-  e.Towns = e.Generator = e.Music = e.Screens = "kes2";
-  e.Tips = e.Spells = e.WorldMap = e.Options = "kes2";
+  e.Towns = e.Generator = e.Music = e.Screens = name;
+  e.Tips = e.Spells = e.WorldMap = e.Options = name;
   e.MissionKeys = "pickup-p";
   e.CompanionObjectiveMission = 0;
   e.HeroBand = 1;
@@ -70,14 +72,13 @@ Edition secondGame() {
   };
   e.DefaultCutscenes = "video4";
   e.StartupCutscenes = startupMovies({"logos/publisher.smk", "logos/orvel.smk"});
-  e.ModFamily = {"kes2"};
+  e.ModFamily = {name};
   return e;
 }
 
-const Edition& record(bool second) {
-  static const Edition first = firstGame();
-  static const Edition sequel = secondGame();
-  return second ? sequel : first;
+const Edition& record(gameid::GameId g) {
+  static const gameid::PerGame<Edition> records = {{firstGame(), secondGame()}};
+  return records[g];
 }
 
 bool contains(const std::vector<int>& list, std::int64_t v) {
@@ -87,15 +88,15 @@ bool contains(const std::vector<int>& list, std::int64_t v) {
 }  // namespace
 
 const Edition& Game::Edition() const {
-  return record(id == "kes2");
+  return record(Id());
 }
 
 bool Game::Known() const {
-  return id.empty() || id == "kes1" || id == "kes2";
+  return id.empty() || gameid::Parse(id).has_value();
 }
 
 Game Game::Normal() const {
-  return id.empty() ? base::Game("kes1") : *this;
+  return id.empty() ? base::Game(gameid::GameId::kes1) : *this;
 }
 
 bool Edition::TavernType(int type) const {
@@ -141,7 +142,7 @@ bool SameGame(const Game& a, const Game& b) {
 }
 
 std::array<std::string, 2> SlotWords() {
-  return {record(false).SlotWord, record(true).SlotWord};
+  return {record(gameid::GameId::kes1).SlotWord, record(gameid::GameId::kes2).SlotWord};
 }
 
 std::string ModFamilyOf(const Game& game) {

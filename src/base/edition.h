@@ -11,25 +11,31 @@
 #include <string_view>
 #include <vector>
 
+#include "gameid/gameid.h"
+
 namespace vellmark::base {
 
 struct Edition;
 
-// A game identifier: "kes1", "kes2", or "" for the first game. Anything but "kes2" is played
-// by the first game's records.
+// A game identifier as the install, saves and mods write it: one of the two games', or "" for
+// the first game. Anything but the second game's identifier is played by the first game's
+// records.
 struct Game {
   std::string id;
 
   Game() = default;
-  Game(std::string s) : id(std::move(s)) {}  // NOLINT(google-explicit-constructor)
-  Game(std::string_view s) : id(s) {}        // NOLINT(google-explicit-constructor)
-  Game(const char* s) : id(s) {}             // NOLINT(google-explicit-constructor)
+  Game(gameid::GameId g) : id(gameid::Name(g)) {}  // NOLINT(google-explicit-constructor)
+  Game(std::string s) : id(std::move(s)) {}        // NOLINT(google-explicit-constructor)
+  Game(std::string_view s) : id(s) {}              // NOLINT(google-explicit-constructor)
+  Game(const char* s) : id(s) {}                   // NOLINT(google-explicit-constructor)
 
-  // The record of this game: the second game's for "kes2", the first game's otherwise.
+  // The game the identifier is played as.
+  gameid::GameId Id() const { return gameid::PlayedAs(id); }
+  // The record of the game the identifier is played as.
   const base::Edition& Edition() const;
-  // True for "", "kes1" and "kes2".
+  // True for "" and the two games' identifiers.
   bool Known() const;
-  // "kes1" for "", else the identifier unchanged.
+  // The first game's identifier for "", else the identifier unchanged.
   Game Normal() const;
 
   bool operator==(const Game&) const = default;
@@ -129,7 +135,7 @@ struct Edition {
   static int WindowsText(int code_page, int windows_code_page);
 };
 
-// Equal after Normal: "" and "kes1" are the same game.
+// Equal after Normal: "" and the first game's identifier are the same game.
 bool SameGame(const Game& a, const Game& b);
 // The SlotWords of the two records, first game first.
 std::array<std::string, 2> SlotWords();

@@ -22,7 +22,7 @@ std::string Match::String() const {
   std::string_view verdict = "unrecognised build, matched by language";
   if (Exact) {
     verdict = "exact build";
-  } else if (Profile.ID == "kes1" || Profile.ID == "kes2") {
+  } else if (gameid::Parse(Profile.ID)) {  // a generic profile
     verdict = "unrecognised build and language";
   }
   return gofmt::sprintf("%s (%s; %s)", Profile.ID, Profile.Title, verdict);

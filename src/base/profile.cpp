@@ -55,15 +55,14 @@ std::vector<Profile> editions() {
   return {demo, first_en, first_ru, second_en, second_ru};
 }
 
-Profile generic(bool second) {
+Profile generic(gameid::GameId g) {
   Profile p;
-  if (second) {
-    p.ID = "kes2";
+  p.ID = gameid::Name(g);
+  if (g == gameid::GameId::kes2) {
     p.Title = "Thornvale II, unrecognised build";
-    p.Game = "kes2";
+    p.Game = g;
     p.Limits.FirstMission = 10;
   } else {
-    p.ID = "kes1";
     p.Title = "Thornvale, unrecognised build";
   }
   return p;
@@ -77,16 +76,16 @@ const std::vector<Profile>& Profiles() {
 }
 
 const Profile& Generic(const base::Game& game) {
-  static const Profile first = generic(false);
-  static const Profile second = generic(true);
-  return game == "kes2" ? second : first;
+  static const gameid::PerGame<Profile> generics = {
+      {generic(gameid::GameId::kes1), generic(gameid::GameId::kes2)}};
+  return generics[game.Id()];
 }
 
 std::optional<Profile> Find(std::string_view id) {
   for (const Profile& p : Profiles()) {
     if (p.ID == id) return p;
   }
-  if (id == "kes1" || id == "kes2") return Generic(base::Game(id));
+  if (gameid::Parse(id)) return Generic(base::Game(id));
   return std::nullopt;
 }
 
@@ -97,7 +96,7 @@ std::vector<std::string> IDs() {
 }
 
 bool Nameable(std::string_view id) {
-  return id != "kes1" && Find(id).has_value();
+  return gameid::Parse(id) != gameid::GameId::kes1 && Find(id).has_value();
 }
 
 Status Require(std::string_view want, const Match& got) {

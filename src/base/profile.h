@@ -48,7 +48,7 @@ struct Profile {
 
   bool operator==(const Profile&) const = default;
 
-  // Game, or "kes1" when it is empty.
+  // Game, or the first game when it is empty.
   base::Game GameOf() const { return Game.Normal(); }
   // The first campaign mission: FirstMission when above 0, else 10.
   std::int64_t Mission() const { return Limits.FirstMission > 0 ? Limits.FirstMission : 10; }
@@ -61,14 +61,14 @@ struct Profile {
 
 // The five known editions, in the order detection tries them.
 const std::vector<Profile>& Profiles();
-// The generic profile of a game: "kes2" for the second game, "kes1" for any other.
+// The generic profile of the game an identifier is played as.
 const Profile& Generic(const base::Game& game);
-// The first profile with the identifier, else the generic profile for "kes1" or "kes2".
+// The first profile with the identifier, else the generic profile of the game it names.
 // Identifiers compare exactly.
 std::optional<Profile> Find(std::string_view id);
 // The identifiers of Profiles, in table order.
 std::vector<std::string> IDs();
-// True for identifiers -base may name: those Find knows, except "kes1".
+// True for identifiers -base may name: those Find knows, except the first game's own.
 bool Nameable(std::string_view id);
 // No failure when want is empty or is the match's edition; else a MismatchError.
 Status Require(std::string_view want, const Match& got);

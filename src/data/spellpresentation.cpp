@@ -1,8 +1,6 @@
 #include "data/spellpresentation.h"
 
 #include <array>
-#include <map>
-#include <string>
 
 #include "data/spellcatalogue.h"
 
@@ -27,21 +25,17 @@ SpellPresentation recordOf(SpellGame game) {
   return p;
 }
 
-const std::map<std::string, SpellPresentation, std::less<>>& records() {
-  // Filled on first use; C++ makes the initialisation thread-safe and it never changes after.
-  static const std::map<std::string, SpellPresentation, std::less<>> table = {
-      {"kes1", recordOf(0)},
-      {"kes2", recordOf(1)},
-  };
-  return table;
-}
-
 }  // namespace
 
+const SpellPresentation& SpellPresentationOf(gameid::GameId game) {
+  // Filled on first use; C++ makes the initialisation thread-safe and it never changes after.
+  static const gameid::PerGame<SpellPresentation> table = {{recordOf(0), recordOf(1)}};
+  return table[game];
+}
+
 const SpellPresentation* SpellPresentationFor(std::string_view game) {
-  const auto& table = records();
-  const auto it = table.find(game);
-  return it == table.end() ? nullptr : &it->second;
+  const std::optional<gameid::GameId> g = gameid::Parse(game);
+  return g ? &SpellPresentationOf(*g) : nullptr;
 }
 
 }  // namespace vellmark::data

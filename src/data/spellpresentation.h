@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "gameid/gameid.h"
+
 namespace vellmark::data {
 
 struct LightStep {
@@ -24,7 +26,8 @@ struct SpellPresentation {
   std::vector<std::uint16_t> BookRows;  // catalogue number by book position
 };
 
-// The record of the game "kes1" or "kes2"; null for any other identifier.
+const SpellPresentation& SpellPresentationOf(gameid::GameId game);
+// The record of the game an identifier names; null for any other identifier.
 const SpellPresentation* SpellPresentationFor(std::string_view game);
 
 }  // namespace vellmark::data

@@ -40,7 +40,7 @@ Result<base::Match> Detect(const std::string& root) {
 
 std::string Info::BaseID() const {
   if (!Err) return Match.ID();
-  return "kes1";
+  return std::string(gameid::Name(gameid::GameId::kes1));
 }
 
 Info Inspect(const std::string& root) {

@@ -55,7 +55,7 @@ struct Info {
   base::Match Match;
   std::optional<Error> Err;  // detection's failure
 
-  // The edition identifier to use: the detected one, else "kes1".
+  // The edition identifier to use: the detected one, else the first game's.
   std::string BaseID() const;
   bool Valid() const { return Missing.empty() && !Err; }
 };
