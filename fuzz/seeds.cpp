@@ -1,0 +1,380 @@
+// Writes the seed corpus of every fuzz target: <out>/<target>/<name>, each an input the target
+// takes, made by the test builders from the byte formats (the files of a synthetic install of
+// each game, and hand-made variants). Targets whose input starts with choice bytes get those
+// bytes in front. `make fuzz` runs it into build/fuzz/seeds.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/profile.h"
+#include "formats/zch/zch.h"
+#include "shopitem/item.h"
+#include "testkit/bmp_builder.h"
+#include "testkit/chr_builder.h"
+#include "testkit/fame_builder.h"
+#include "testkit/game_install.h"
+#include "testkit/itemname_builder.h"
+#include "testkit/pal_builder.h"
+#include "testkit/reg_builder.h"
+#include "testkit/res_builder.h"
+#include "testkit/sound_builder.h"
+#include "testkit/spr_builder.h"
+#include "testkit/zmp_builder.h"
+
+namespace {
+
+using namespace vellmark;
+using namespace vellmark::testkit;
+using Bytes = std::vector<std::uint8_t>;
+
+// Install files larger than this stay out of the corpora: a seed sets the input length the
+// fuzzer starts from, and full-screen pictures would slow every target down.
+constexpr std::size_t kLargestFile = 24 * 1024;
+// Archives are packed from the smaller files only, so that each stays a few kilobytes.
+constexpr std::size_t kLargestPacked = 4 * 1024;
+
+class Corpus {
+ public:
+  explicit Corpus(std::filesystem::path root) : root_(std::move(root)) {}
+
+  void add(const std::string& target, std::string name, const Bytes& data) {
+    std::replace(name.begin(), name.end(), '/', '_');
+    const std::filesystem::path dir = root_ / target;
+    std::filesystem::create_directories(dir);
+    std::ofstream out(dir / name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data.data()),
+              static_cast<std::streamsize>(data.size()));
+    if (!out) {
+      std::fprintf(stderr, "seeds: cannot write %s\n", (dir / name).c_str());
+      failed_ = true;
+    }
+    ++counts_[target];
+  }
+  void add(const std::string& target, std::string name, std::string_view text) {
+    add(target, std::move(name), Bytes(text.begin(), text.end()));
+  }
+  // The input of a target that reads its first bytes as choices.
+  void add(const std::string& target, std::string name, const Bytes& head, const Bytes& data) {
+    Bytes all = head;
+    all.insert(all.end(), data.begin(), data.end());
+    add(target, std::move(name), all);
+  }
+
+  bool failed() const { return failed_; }
+  const std::map<std::string, int>& counts() const { return counts_; }
+
+ private:
+  std::filesystem::path root_;
+  std::map<std::string, int> counts_;
+  bool failed_ = false;
+};
+
+Bytes text(std::string_view s) {
+  return Bytes(s.begin(), s.end());
+}
+
+bool endsWith(std::string_view s, std::string_view tail) {
+  return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
+}
+
+// A synthetic install of each game: the profiles name the games ("" is the first game's
+// generic profile).
+std::vector<GameInstall> installs() {
+  std::vector<GameInstall> out;
+  for (const base::Profile& p : base::Profiles()) {
+    GameInstall install(p.Game.id);
+    const bool known = std::any_of(out.begin(), out.end(), [&](const GameInstall& i) {
+      return i.second() == install.second();
+    });
+    if (!known) out.push_back(std::move(install));
+  }
+  return out;
+}
+
+// Section keys of the install texts, for the text target's key.
+const char* const kTextKeys[] = {"", "briefing", "event1", "event10"};
+
+// The files of a synthetic install, each to the targets that read its kind, and the small ones
+// packed back into archives by their first folder.
+void installFiles(Corpus& c, GameInstall install, char language) {
+  install.language(language);
+  const std::string tag = std::string(install.second() ? "second-" : "first-") + language + "-";
+  std::map<std::string, std::vector<ResFile>> archives;
+  const auto files = install.files();
+  for (const auto& [name, data] : files) {
+    if (data.size() > kLargestFile) continue;
+    const std::string seed = tag + name;
+    const std::size_t slash = name.find('/');
+    if (data.size() <= kLargestPacked) {
+      archives[name.substr(0, slash)].push_back(ResFile{name.substr(slash + 1), data});
+    }
+    if (endsWith(name, ".reg")) {
+      c.add("reg", seed, data);
+      c.add("data", seed, data);
+      c.add("game", seed, {5}, data);
+    } else if (endsWith(name, "data.bin")) {
+      c.add("databin", seed, data);
+    } else if (endsWith(name, ".zmp")) {
+      c.add("zmp", seed, {0}, data);
+    } else if (endsWith(name, ".256")) {
+      c.add("spr256", seed, data);
+      c.add("game", seed + "-cursor", {2}, data);
+      c.add("game", seed + "-sheet", {3}, data);
+    } else if (endsWith(name, ".bmp")) {
+      c.add("bmp", seed, data);
+      c.add("game", seed, {4}, data);
+    } else if (endsWith(name, ".pkt")) {
+      c.add("itempkt", seed, data);
+    } else if (endsWith(name, ".txt")) {
+      for (const char* key : kTextKeys) {
+        const std::string k(key);
+        Bytes head{static_cast<std::uint8_t>(k.size())};
+        head.insert(head.end(), k.begin(), k.end());
+        c.add("installtext", seed + "-" + (k.empty() ? "nokey" : k), head, data);
+      }
+    }
+  }
+  // The item codes and their names, cut where the target cuts: one count byte, the codes, then
+  // the names.
+  for (const auto& [codes_name, codes] : files) {
+    if (!endsWith(codes_name, "itemname.bin")) continue;
+    const Bytes& names = files.at("main/text/itemname.txt");
+    const std::size_t n = std::min<std::size_t>(codes.size() / 2, 255);
+    Bytes head{static_cast<std::uint8_t>(n)};
+    head.insert(head.end(), codes.begin(), codes.begin() + static_cast<std::ptrdiff_t>(2 * n));
+    c.add("itemname", tag + "itemname", head, names);
+  }
+  for (const auto& [archive, entries] : archives) {
+    c.add("res", tag + archive + ".res", resArchive(entries));
+  }
+}
+
+void archives(Corpus& c) {
+  c.add("res", "small.res",
+        resArchive({{"readme.txt", bytesOf("readme")},
+                    {"Data/Units/Orc.256", bytesOf("orc")},
+                    {"Data/Units/\xD0\x9A\xD0\xBE\xD1\x82.256", bytesOf("cat")},
+                    {"Data/fx.wav", {}}}));
+  // Two records of one name, and an empty archive.
+  ResImage twins;
+  const std::uint32_t one = twins.addPayload("one");
+  const std::uint32_t two = twins.addPayload("two");
+  twins.nodes = {resFile("same.txt", one, 3), resFile("same.txt", two, 3)};
+  c.add("res", "twins.res", twins.bytes());
+  c.add("res", "empty.res", resArchive({}));
+  c.add("res", "sounds.res",
+        sfxArchive(sfxRegistry({{"sfx1", "ui\\click"}, {"sfx2", "fight/hit"}}),
+                   {{"ui/click.wav", pcmWAV(22050, 1, std::vector<std::int16_t>{0, 1, -1})}}));
+}
+
+void registries(Corpus& c) {
+  const Bytes every = buildReg({
+      RegNode::section("Section",
+                       {RegNode::str("Text", "value"), RegNode::i32("Int", -7),
+                        RegNode::f64("Float", 2.5), RegNode::int_array("Ints", {1, 2, 3})}),
+      RegNode::section("Empty", {}),
+      RegNode::section("Nested", {RegNode::section("Inner", {RegNode::i32("Deep", 1)})}),
+      RegNode::str("TopText", "top"),
+  });
+  const Bytes sorted = buildReg(
+      {RegNode::section("Sorted", {RegNode::i32("a", 1), RegNode::i32("b", 2)}).flags(kRegSorted)});
+  const Bytes sfx = sfxRegistry({{"sfx1", "ui\\click"}, {"sfx12", "fight/hit"}, {"sfx3", ""}});
+  for (const auto& [name, data] : std::vector<std::pair<std::string, Bytes>>{
+           {"every", every}, {"sorted", sorted}, {"sfx", sfx}}) {
+    c.add("reg", name + ".reg", data);
+    c.add("data", name + ".reg", data);
+    c.add("game", name + ".reg", {5}, data);
+  }
+}
+
+void pictures(Corpus& c) {
+  const std::vector<Rgb> colours = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+  c.add("pal", "four.pal", palFile(colours));
+  c.add("pal", "owners.pal", ownerTablesFile({colours, {{9, 9, 9}, {200, 100, 50}}}));
+  // Median-cut input: a colour count, a width and RGBA pixels.
+  Bytes pixels{15, 3};
+  for (int i = 0; i < 12; ++i) {
+    const auto v = static_cast<std::uint8_t>(i * 20);
+    pixels.insert(pixels.end(), {v, static_cast<std::uint8_t>(255 - v), 7, 255});
+  }
+  c.add("pal", "pixels", pixels);
+
+  BmpSpec paletted{
+      .bits = 8, .width = 3, .height = 2, .pixels = {0, 1, 2, 3, 2, 1}, .palette = colours};
+  c.add("bmp", "paletted.bmp", bmpFile(paletted));
+  paletted.height = -2;
+  c.add("bmp", "paletted-top-down.bmp", bmpFile(paletted));
+  BmpSpec rgb{.bits = 24,
+              .width = 2,
+              .height = 2,
+              .pixels = {255, 0, 0, 0, 255, 0, 0, 0, 255, 9, 9, 9},
+              .padding = 0xEE};
+  c.add("bmp", "rgb.bmp", bmpFile(rgb));
+  c.add("game", "rgb.bmp", {4}, bmpFile(rgb));
+
+  const SprFile sheet256{
+      .table = colours,
+      .frames = {{.width = 3, .height = 2, .block = rle256(3, 2, {0, 1, -1, -1, -1, -1})},
+                 {.width = 2, .height = 2, .block = rle256(2, 2, {3, 3, 2, -1})}},
+      .has_table_bit = true};
+  c.add("spr256", "table.256", spriteFile(sheet256));
+  SprFile plain256 = sheet256;
+  plain256.table.reset();
+  plain256.has_table_bit = false;
+  c.add("spr256", "plain.256", spriteFile(plain256));
+  c.add("game", "table.256-sheet", {3}, spriteFile(sheet256));
+  c.add("game", "table.256-cursor", {2}, spriteFile(sheet256));
+
+  const SprFile sheet16a{.table = colours,
+                         .frames = {{.width = 2,
+                                     .height = 2,
+                                     .block = rle16a(2, {Pixel16a{1, 15}, std::nullopt,
+                                                         Pixel16a{2, 3}, Pixel16a{3, 0}})}}};
+  c.add("spr16", "sheet.16a", spriteFile(sheet16a));
+  c.add("game", "sheet.16a-cursor", {2}, spriteFile(sheet16a));
+  c.add("game", "sheet.16a-art", {4}, spriteFile(sheet16a));
+  const SprFile font{
+      .frames = {{.width = 3, .height = 2, .block = rle16g(3, {1, 2, std::nullopt, 15, 0, 7})},
+                 {.width = 1, .height = 1, .block = rle16g(1, {9})}}};
+  c.add("spr16", "font.16", spriteFile(font));
+  c.add("game", "font.16", {1}, spriteFile(font));
+}
+
+void sounds(Corpus& c) {
+  const std::vector<std::int16_t> mono = {0, 1000, -1000, 32767, -32768, 5};
+  const std::vector<std::int16_t> stereo = {0, 0, 100, -100, 2000, -2000, 7, 7};
+  // Two bytes of a second output rate in front (22050 and 11025).
+  c.add("audio", "mono.wav", {0x56, 0x21}, pcmWAV(22050, 1, mono));
+  c.add("audio", "stereo.wav", {0x2B, 0x10}, pcmWAV(11025, 2, stereo));
+  c.add("audio", "fast.wav", {0xAC, 0x43}, pcmWAV(44100, 1, mono));
+}
+
+void characters(Corpus& c) {
+  const Bytes first = kchrFile("Hero", 7, 9, {10, 20, 30, 40}, Bytes{1, 2, 3, 4}, 3);
+  c.add("kchr", "hero.chr", first);
+  c.add("kchr", "bare.chr", kchrFile("", 0, 0, {0, 0, 0, 0}));
+
+  std::array<std::uint32_t, 16> fields{};
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    fields[i] = static_cast<std::uint32_t>(i * 37 + 5);
+  const Bytes block = {0, 0, 0, 0, 9, 9, 9, 9, 9, 9, 1, 2, 3};
+  c.add("zch", "sections.zch",
+        zchFile({zchSectionA(1, 2, 3, "Hero", {1, 2, 3, 4, 5, 6, 7, 8}),
+                 zchSection(zch::TagPacked, zch::runEncode(block)),
+                 zchSection(zch::Tag40, Bytes{4, 0, 4, 0}), zchSection(zch::TagDE, Bytes{0xDE}),
+                 zchSectionE(fields), zchSection(zch::Tag3A, Bytes{3, 10, 3, 10})}));
+  c.add("zch", "identity.zch", zchFile({zchSectionA(5, 6, 7, "Only")}));
+  zch::Hero hero;
+  hero.Word0 = 11;
+  hero.Name = "Written";
+  hero.Packed = block;
+  hero.Block40 = Bytes(40, 4);
+  hero.E = zch::eOf(fields);
+  if (auto written = zch::Write(hero)) c.add("zch", "written.zch", *written);
+
+  // The writer target builds a hero from the fields it consumes: any bytes make one.
+  c.add("zch_writer", "fields-small", text("Hero\x01\x02\x03\x04\x05\x06\x07\x08"));
+  Bytes wide(512);
+  for (std::size_t i = 0; i < wide.size(); ++i) wide[i] = static_cast<std::uint8_t>(i * 7 + 1);
+  c.add("zch_writer", "fields-wide", wide);
+}
+
+void smallFiles(Corpus& c) {
+  c.add("fame", "three.fame",
+        fameFile({{fameSpan("Alice"), 300, {1, 2}},
+                  {fameSpan("Bob"), 200, {}},
+                  {fameSpan(""), -1, {0xFFFFFFFF, 0}}}));
+  c.add("fame", "none.fame", fameFile({}));
+  c.add("itempkt", "records.pkt",
+        pktFile({{0x0101, 1, pktPrice(120)},
+                 {0x0201, 0, pktJoin({pktPrice(80), pktOther(3, 9)})},
+                 {0x0102, 2, {}}}));
+  {
+    const Bytes codes = itemCodes({0x0101, 0x0201, 0x0102});
+    Bytes head{3};
+    head.insert(head.end(), codes.begin(), codes.end());
+    c.add("itemname", "crlf", head, text(itemNames({"Sword", "Shield", ""}, "\r\n")));
+  }
+  c.add("game", "bodies", {0}, text("row 1 2\nweapon 1 sword\nbody fmage 1\nbare fmage 1\n"));
+}
+
+void texts(Corpus& c) {
+  c.add("launch", "starter.ini",
+        "[starter]\nlast-base = ru\n[bases]\nen = /games/one\nru = C:\\Games\\Two\n"
+        "[mods]\ndir = mods\nenabled = first, second,,third\n");
+  c.add("launch", "crlf.ini", "; comment\r\n[Mods]\r\nEnabled=a\r\n[BASES]\r\nx=/y\r\n");
+  c.add("launch", "empty.ini", "");
+
+  const std::string manifest =
+      "id = \"example\"\nname = 'An example'\nversion = 3\nenabled = true\n"
+      "tags = [\"a\", \"b\"]\n\n[game]\nbase = \"any\"\n# note\n[[file]]\npath = \"x.zmp\"\n"
+      "[[file]]\npath = \"y.zmp\"\n\"quoted key\" = -1\n";
+  // The first byte picks arrays and quoted keys (bits 0 and 1) and the pair to rewrite.
+  for (std::uint8_t opts : {0, 1, 2, 3, 4 + 1}) {
+    c.add("toml", "manifest-" + std::to_string(opts), {opts}, text(manifest));
+  }
+  c.add("toml", "plain", {0}, text("a = 1\nb = \"two\"\n[t]\nc = false\n"));
+
+  shopitem::Item sword;
+  sword.CityID = 3;
+  sword.ObjectID = 77;
+  sword.Code = 0x0101;
+  sword.Kind = 1;
+  sword.Price = 120;
+  sword.Count = 1;
+  sword.Weight = 30;
+  sword.WeightPresent = true;
+  sword.Row = 2;
+  sword.Class = 1;
+  sword.Material = 3;
+  c.add("shopitem", "sword.json", shopitem::ToJSON(sword));
+  shopitem::Item book;
+  book.Code = 0x0E05;
+  book.Spell = 4;
+  book.CityOrigins = std::vector<std::string>{"north", "south"};
+  c.add("shopitem", "book.json", shopitem::ToJSON(book));
+}
+
+void maps(Corpus& c) {
+  namespace zf = zmpfile;
+  for (int game : {0, 1}) {
+    const std::string g = std::to_string(game);
+    c.add("zmp", "basic-" + g + ".zmp", {0}, zf::build(zf::basicMap(game, 8, 8)));
+    // Patch mode over the built-in complete map of the game: offset, offset, value triples.
+    c.add("zmp", "patch-" + g, {static_cast<std::uint8_t>(2 + 4 * game)},
+          Bytes{0x10, 0x00, 0x01, 0x40, 0x00, 0xFF, 0x00, 0x01, 0x07});
+  }
+  c.add("zmp", "script-record", {3},
+        zf::scriptRecordPayload(
+            2, {{.name = "t", .checks = {{0, 1, 1, 0}, {1, 2, 2, 1}}, .acts = {1}}}));
+  c.add("zmp", "texts-record", {3}, zf::textsRecordPayload({{"a", {1}}, {"b/c", {}}}));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
+    return 2;
+  }
+  Corpus c(argv[1]);
+  for (const GameInstall& install : installs()) {
+    for (char language : {'0', '1'}) installFiles(c, install, language);
+  }
+  archives(c);
+  registries(c);
+  pictures(c);
+  sounds(c);
+  characters(c);
+  smallFiles(c);
+  texts(c);
+  maps(c);
+  for (const auto& [target, n] : c.counts()) std::printf("seeds: %-12s %3d\n", target.c_str(), n);
+  return c.failed() ? 1 : 0;
+}
