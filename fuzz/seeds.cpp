@@ -321,23 +321,20 @@ void texts(Corpus& c) {
   }
   c.add("toml", "plain", {0}, text("a = 1\nb = \"two\"\n[t]\nc = false\n"));
 
-  shopitem::Item sword;
-  sword.CityID = 3;
-  sword.ObjectID = 77;
-  sword.Code = 0x0101;
-  sword.Kind = 1;
-  sword.Price = 120;
-  sword.Count = 1;
-  sword.Weight = 30;
-  sword.WeightPresent = true;
-  sword.Row = 2;
-  sword.Class = 1;
-  sword.Material = 3;
+  const shopitem::Item sword{.CityID = 3,
+                             .ObjectID = 77,
+                             .Code = 0x0101,
+                             .Kind = 1,
+                             .Price = 120,
+                             .Count = 1,
+                             .Weight = 30,
+                             .WeightPresent = true,
+                             .Row = 2,
+                             .Class = 1,
+                             .Material = 3};
   c.add("shopitem", "sword.json", shopitem::ToJSON(sword));
-  shopitem::Item book;
-  book.Code = 0x0E05;
-  book.Spell = 4;
-  book.CityOrigins = std::vector<std::string>{"north", "south"};
+  const shopitem::Item book{
+      .CityOrigins = std::vector<std::string>{"north", "south"}, .Code = 0x0E05, .Spell = 4};
   c.add("shopitem", "book.json", shopitem::ToJSON(book));
 }
 
