@@ -9,6 +9,7 @@
 #include "game/archives.h"
 #include "game/install.h"
 #include "game/table.h"
+#include "gameid/gameid.h"
 #include "testkit/game_install.h"
 #include "testkit/tempdir.h"
 
@@ -19,9 +20,13 @@ using namespace vellmark;
 // One install of each game, written once for the whole run.
 const std::string& installRoot(int game) {
   static testkit::TempDir dir;
-  static const std::string roots[2] = {testkit::GameInstall("kes1").writeTo(dir, "kes1"),
-                                       testkit::GameInstall("kes2").writeTo(dir, "kes2")};
-  return roots[game];
+  auto write = [](gameid::GameId g) {
+    const std::string name(gameid::Name(g));
+    return testkit::GameInstall(name).writeTo(dir, name);
+  };
+  static const gameid::PerGame<std::string> roots = {
+      {write(gameid::GameId::kes1), write(gameid::GameId::kes2)}};
+  return roots[static_cast<gameid::GameId>(game)];
 }
 
 void BM_OpenArchives(benchmark::State& state) {

@@ -37,7 +37,7 @@ std::vector<Profile> editions() {
   Profile second_en;
   second_en.ID = "kes2-en";
   second_en.Title = "Thornvale II, English";
-  second_en.Game = "kes2";
+  second_en.Game = gameid::GameId::kes2;
   second_en.Language = "english";
   second_en.Limits.FirstMission = 10;
   second_en.StraightCone[2] = {-1, -1, 0, 1, 2};
@@ -45,7 +45,7 @@ std::vector<Profile> editions() {
   Profile second_ru;
   second_ru.ID = "kes2-ru";
   second_ru.Title = "Thornvale II, Russian";
-  second_ru.Game = "kes2";
+  second_ru.Game = gameid::GameId::kes2;
   second_ru.Language = "russian";
   second_ru.Limits.FirstMission = 10;
   second_ru.OutpostSpread = true;

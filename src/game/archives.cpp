@@ -2,6 +2,7 @@
 
 #include "game/install.h"
 #include "game/screens.h"
+#include "gameid/gameid.h"
 #include "installpath/resolver.h"
 #include "screenart/screenart.h"
 
@@ -14,7 +15,7 @@ const std::array<std::string_view, 5>& RequiredArchiveNames() {
 }
 
 std::string Archives::Game() const {
-  return Base.Profile.Game.id.empty() ? std::string("kes1") : Base.Profile.Game.id;
+  return Base.Profile.GameOf().id;
 }
 
 Result<std::string> Archives::InstallPath(std::string_view name) const {

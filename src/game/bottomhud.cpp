@@ -2,6 +2,7 @@
 
 #include "base/edition.h"
 #include "game/archives.h"
+#include "gameid/gameid.h"
 #include "gofmt/gofmt.h"
 
 namespace vellmark::game {
@@ -13,8 +14,8 @@ std::shared_ptr<const installinfo::EntrySource> artSourceOf(const Archives* arch
 }
 
 const Screens* screensOf(const Archives* archives) {
-  const std::string game = archives == nullptr ? std::string("kes1") : archives->Game();
-  return screensNamed(base::Game(game).Edition().Screens);
+  const base::Game game = archives == nullptr ? gameid::GameId::kes1 : base::Game(archives->Game());
+  return screensNamed(game.Edition().Screens);
 }
 
 Result<BottomHUDArt> LoadBottomHUDArt(const installinfo::EntrySource* src, const Screens* screens) {

@@ -5,6 +5,7 @@
 #include "formats/pal/pal.h"
 #include "formats/spr16/spr16.h"
 #include "formats/spr256/spr256.h"
+#include "gameid/gameid.h"
 #include "gofmt/gofmt.h"
 
 namespace vellmark::game {
@@ -77,7 +78,8 @@ Result<image::RGBA> attackPointer(const Result<std::vector<image::RGBA>>& frames
 
 CursorArt loadCursorArt(const installinfo::EntrySource* src, std::span<const std::string> games) {
   CursorArt art;
-  const auto& hotspots = cursorHotspots(games.empty() ? std::string_view("kes1") : games[0]);
+  const auto& hotspots =
+      cursorHotspots(games.empty() ? gameid::Name(gameid::GameId::kes1) : games[0]);
   if (src == nullptr) {
     art.AttackPointerErr = Error(gofmt::sprintf("%s: no graphics archive", kAttackPath));
     art.RegistryErr = Error("cursor registry: no graphics archive");

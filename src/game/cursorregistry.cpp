@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "gameid/gameid.h"
+
 namespace vellmark::game {
 
 const std::array<cursorRegistration, kCursorCount>& cursorTable() {
@@ -39,19 +41,21 @@ const std::array<cursorRegistration, kCursorCount>& cursorTable() {
 }
 
 const std::array<HotSpot, kCursorCount>& cursorHotspots(std::string_view game) {
-  static const std::array<HotSpot, kCursorCount> first = {{
-      {5, 5},   {15, 15}, {21, 21}, {3, 3},   {15, 13}, {3, 4},   {8, 25},
-      {15, 15}, {12, 13}, {15, 5},  {16, 25}, {6, 16},  {25, 15}, {8, 9},
-      {8, 23},  {22, 8},  {23, 22}, {2, 2},   {0, 0},   {0, 0},   {0, 0},
-      {0, 0},   {0, 0},   {38, 36}, {16, 16}, {16, 16}, {16, 16}, {16, 16},
-  }};
-  static const std::array<HotSpot, kCursorCount> second = {{
-      {4, 4},   {2, 3},   {2, 3},   {3, 3},   {16, 16}, {3, 3},   {8, 25},
-      {16, 16}, {16, 12}, {16, 6},  {16, 28}, {5, 16},  {26, 16}, {8, 9},
-      {8, 24},  {23, 9},  {23, 24}, {1, 1},   {0, 0},   {0, 0},   {0, 0},
-      {0, 0},   {0, 0},   {38, 36}, {16, 16}, {16, 16}, {16, 16}, {16, 16},
-  }};
-  return game == "kes2" ? second : first;
+  using HotSpots = std::array<HotSpot, kCursorCount>;
+  static const gameid::PerGame<HotSpots> table = {
+      {HotSpots{{
+           {5, 5},   {15, 15}, {21, 21}, {3, 3},   {15, 13}, {3, 4},   {8, 25},
+           {15, 15}, {12, 13}, {15, 5},  {16, 25}, {6, 16},  {25, 15}, {8, 9},
+           {8, 23},  {22, 8},  {23, 22}, {2, 2},   {0, 0},   {0, 0},   {0, 0},
+           {0, 0},   {0, 0},   {38, 36}, {16, 16}, {16, 16}, {16, 16}, {16, 16},
+       }},
+       HotSpots{{
+           {4, 4},   {2, 3},   {2, 3},   {3, 3},   {16, 16}, {3, 3},   {8, 25},
+           {16, 16}, {16, 12}, {16, 6},  {16, 28}, {5, 16},  {26, 16}, {8, 9},
+           {8, 24},  {23, 9},  {23, 24}, {1, 1},   {0, 0},   {0, 0},   {0, 0},
+           {0, 0},   {0, 0},   {38, 36}, {16, 16}, {16, 16}, {16, 16}, {16, 16},
+       }}}};
+  return table[gameid::PlayedAs(game)];
 }
 
 const CursorSlot* CursorRegistry::Find(std::string_view name) const {

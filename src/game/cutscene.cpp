@@ -7,6 +7,7 @@
 
 #include "base/edition.h"
 #include "bytesio/bytesio.h"
+#include "gameid/gameid.h"
 #include "gofmt/gofmt.h"
 #include "installpath/resolver.h"
 #include "vfs/vfs.h"
@@ -170,7 +171,7 @@ std::vector<std::string> CutsceneBank::Films(std::string_view cutscene) const {
 }
 
 CutsceneBank OpenCutscenes(const std::string& root, std::string_view game, std::string_view key) {
-  const base::Edition& ed = base::Game(game == "kes2" ? "kes2" : "kes1").Edition();
+  const base::Edition& ed = base::Game(game).Edition();
   auto row = ed.Cutscenes.find(std::string(key));
   if (row == ed.Cutscenes.end()) return CutsceneBank(root, "", "", false);
   CutsceneBank bank(root, row->second.Path, row->second.Name, true);

@@ -1,5 +1,6 @@
 #include "game/gamefiles.h"
 
+#include "gameid/gameid.h"
 #include "unitext/unitext.h"
 
 namespace vellmark::game {
@@ -35,7 +36,7 @@ Result<std::string> secondGameBriefing(const installinfo::EntrySource*, const ba
 
 gameFiles firstGame() {
   gameFiles f;
-  f.game = "kes1";
+  f.game = gameid::GameId::kes1;
   f.table.ArmorRaw = 10;
   f.scriptDialect = 0;
   f.briefing = &firstBriefing;
@@ -46,7 +47,7 @@ gameFiles firstGame() {
   f.boundedSaveView = true;
   f.characterDelete = true;
   f.multiplayerMaps = {2, false};
-  f.characters = {"kes1", ".chr", "characters.new", true};
+  f.characters = {std::string(gameid::Name(gameid::GameId::kes1)), ".chr", "characters.new", true};
   f.orderThresholds = true;
   f.heroSavedType = true;
   f.missionBookClosed = true;
@@ -72,7 +73,7 @@ gameFiles firstGame() {
 
 gameFiles secondGame() {
   gameFiles f;
-  f.game = "kes2";
+  f.game = gameid::GameId::kes2;
   f.dollSounds = {"put_on.wav", "put_off.wav"};
   f.table.ArmorRaw = 14;
   f.newMapNote = "editor.new.second";
@@ -92,7 +93,7 @@ gameFiles secondGame() {
   f.autoCastCaptions = {170, 171, 172, 173};
   f.ownSaves = true;
   f.multiplayerMaps = {0, true};
-  f.characters = {"kes2", ".zch", "characters.new", true};
+  f.characters = {std::string(gameid::Name(gameid::GameId::kes2)), ".zch", "characters.new", true};
   f.orderThresholds = true;
   f.missionBookClosed = true;
   f.missionPackClosed = true;
@@ -129,9 +130,8 @@ gameFiles secondGame() {
 }  // namespace
 
 const gameFiles& filesOf(const base::Game& game) {
-  static const gameFiles first = firstGame();
-  static const gameFiles second = secondGame();
-  return game.Edition().Game == "kes2" ? second : first;
+  static const gameid::PerGame<gameFiles> files = {{firstGame(), secondGame()}};
+  return files[game.Id()];
 }
 
 Result<std::string> MissionObjectives(const installinfo::EntrySource* src, std::int64_t mission) {

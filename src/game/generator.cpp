@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "embed/game_generators.h"
+#include "gameid/gameid.h"
 #include "gofmt/gofmt.h"
 #include "jsonbind/jsonbind.h"
 
@@ -791,12 +792,11 @@ GeneratorDescription mustDecodeGenerator(std::span<const std::uint8_t> bytes) {
 }
 
 const GeneratorDescription* generatorNamed(std::string_view name) {
-  static const std::map<std::string, GeneratorDescription, std::less<>> table{
-      {"kes1", mustDecodeGenerator(embedded::game_generators_kes1_json)},
-      {"kes2", mustDecodeGenerator(embedded::game_generators_kes2_json)},
-  };
-  auto it = table.find(name);
-  return it == table.end() ? nullptr : &it->second;
+  static const gameid::PerGame<GeneratorDescription> table{
+      {mustDecodeGenerator(embedded::game_generators_kes1_json),
+       mustDecodeGenerator(embedded::game_generators_kes2_json)}};
+  const std::optional<gameid::GameId> game = gameid::Parse(name);
+  return game ? &table[*game] : nullptr;
 }
 
 Result<std::string> chargenTextAt(const TextTable* table, std::string_view table_name,

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "data/spellpresentation.h"
+#include "gameid/gameid.h"
 
 namespace vellmark::game {
 
@@ -28,10 +29,9 @@ void from(const std::optional<TextTable>& t, int n, std::string& word) {
 
 spellNaming defaultSpellNaming() {
   spellNaming s;
-  if (const data::SpellPresentation* p = data::SpellPresentationFor("kes1")) {
-    s.NamedRows = p->NamedRows;
-    s.BookRows = p->BookRows;
-  }
+  const data::SpellPresentation& p = data::SpellPresentationOf(gameid::GameId::kes1);
+  s.NamedRows = p.NamedRows;
+  s.BookRows = p.BookRows;
   return s;
 }
 

@@ -5,6 +5,7 @@
 #include "data/units.h"
 #include "game/gamefiles.h"
 #include "game/table.h"
+#include "gameid/gameid.h"
 
 namespace vellmark::game {
 
@@ -35,7 +36,8 @@ corners cornersOf(const image::Rect& r) {
 // own join rows carry a server identity: the town's chapter grants and the mods' joins never
 // do. An identity beyond 32 bits is kept as 0, which no speaker key is.
 std::map<std::int32_t, std::int32_t> partyIdentities(const Table& table) {
-  const base::Edition& edition = table.Edition ? *table.Edition : base::Game("kes1").Edition();
+  const base::Edition& edition =
+      table.Edition ? *table.Edition : base::Game(gameid::GameId::kes1).Edition();
   std::map<std::int32_t, std::int32_t> out;
   for (const base::PartyIdentity& row : edition.JoinRows()) {
     if (row.ServerID == 0) continue;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <nlohmann/json.hpp>
 
 #include "embed/game_screens.h"
@@ -11,6 +10,7 @@
 #include "formats/spr16/spr16.h"
 #include "formats/spr256/spr256.h"
 #include "game/archives.h"
+#include "gameid/gameid.h"
 #include "gofmt/gofmt.h"
 #include "namefold/namefold.h"
 
@@ -102,12 +102,11 @@ Screens mustDecodeScreens(std::span<const std::uint8_t> bytes) {
 }
 
 const Screens* screensNamed(std::string_view key) {
-  static const std::map<std::string, Screens, std::less<>> table{
-      {"kes1", mustDecodeScreens(embedded::game_screens_kes1_json)},
-      {"kes2", mustDecodeScreens(embedded::game_screens_kes2_json)},
-  };
-  auto it = table.find(key);
-  return it == table.end() ? nullptr : &it->second;
+  static const gameid::PerGame<Screens> table{
+      {mustDecodeScreens(embedded::game_screens_kes1_json),
+       mustDecodeScreens(embedded::game_screens_kes2_json)}};
+  const std::optional<gameid::GameId> game = gameid::Parse(key);
+  return game ? &table[*game] : nullptr;
 }
 
 Result<screenart::Set> loadScreen(const installinfo::EntrySource* src, const Screens* screens,

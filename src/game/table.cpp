@@ -6,6 +6,7 @@
 #include "game/classregistry.h"
 #include "game/generator.h"
 #include "game/units.h"
+#include "gameid/gameid.h"
 #include "gofmt/gofmt.h"
 
 namespace vellmark::game {
@@ -58,7 +59,7 @@ void Table::bindGroups() {
 }
 
 const gameFiles& tableFiles(const Table* table) {
-  if (table == nullptr || !table->Edition) return filesOf("kes1");
+  if (table == nullptr || !table->Edition) return filesOf(gameid::GameId::kes1);
   return filesOf(table->Edition->Game);
 }
 
