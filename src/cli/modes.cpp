@@ -70,7 +70,7 @@ int runCutscene(ModeContext& m) {
 }
 
 int runCheck(ModeContext& m) {
-  const options& o = m.state.opts;
+  const Options& o = m.state.opts;
   m.out << m.fe.CheckLine() << "\n";
   for (const std::string& l : m.fe.BaseLines()) m.out << l << "\n";
   if (m.state.mods) {
@@ -119,7 +119,7 @@ int runHeadless(ModeContext& m) {
 }
 
 int runWindow(ModeContext& m) {
-  const options& o = m.state.opts;
+  const Options& o = m.state.opts;
   const game::RuntimeProfile& profile = m.state.profile;
   for (const std::string& l : m.fe.BaseLines()) m.err << l << "\n";
   const std::string source_dir = launchSource();
@@ -180,30 +180,34 @@ int runWindow(ModeContext& m) {
 }
 
 constexpr LaunchMode kModes[] = {
-    {"dump-base", [](const options& o, const launchState&) { return !o.dumpBase.empty(); }, false,
-     ModeMovies::None, false, runDumpBase},
-    {"owner-fidelity-check",
-     [](const options& o, const launchState&) { return !o.fidelityCheck.empty(); }, true,
-     ModeMovies::None, false, runOwnerFidelity},
-    {"sound-options-check",
-     [](const options& o, const launchState&) { return !o.soundCheck.empty(); }, true,
-     ModeMovies::None, false, runSoundOptions},
-    {"media-check", [](const options& o, const launchState&) { return o.mediaCheck; }, false,
-     ModeMovies::Always, false, runMedia},
-    {"cutscene-check",
-     [](const options& o, const launchState&) { return !o.cutsceneCheck.empty(); }, false,
-     ModeMovies::Always, false, runCutscene},
-    {"check", [](const options& o, const launchState&) { return o.check; }, false, ModeMovies::None,
-     false, runCheck},
-    {"headless", [](const options&, const launchState& s) { return s.scenario.has_value(); }, true,
-     ModeMovies::None, true, runHeadless},
-    {"window", [](const options&, const launchState&) { return true; }, true,
-     ModeMovies::WithMovies, false, runWindow},
+    {.chosen = [](const Options& o, const LaunchState&) { return !o.dumpBase.empty(); },
+     .run = runDumpBase},
+    {.chosen = [](const Options& o, const LaunchState&) { return !o.fidelityCheck.empty(); },
+     .profile = true,
+     .run = runOwnerFidelity},
+    {.chosen = [](const Options& o, const LaunchState&) { return !o.soundCheck.empty(); },
+     .profile = true,
+     .run = runSoundOptions},
+    {.chosen = [](const Options& o, const LaunchState&) { return o.mediaCheck; },
+     .movies = ModeMovies::Always,
+     .run = runMedia},
+    {.chosen = [](const Options& o, const LaunchState&) { return !o.cutsceneCheck.empty(); },
+     .movies = ModeMovies::Always,
+     .run = runCutscene},
+    {.chosen = [](const Options& o, const LaunchState&) { return o.check; }, .run = runCheck},
+    {.chosen = [](const Options&, const LaunchState& s) { return s.scenario.has_value(); },
+     .profile = true,
+     .deterministic = true,
+     .run = runHeadless},
+    {.chosen = [](const Options&, const LaunchState&) { return true; },
+     .profile = true,
+     .movies = ModeMovies::WithMovies,
+     .run = runWindow},
 };
 
 }  // namespace
 
-const LaunchMode& chosenMode(const options& o, const launchState& state) {
+const LaunchMode& chosenMode(const Options& o, const LaunchState& state) {
   for (const LaunchMode& mode : kModes) {
     if (mode.chosen(o, state)) return mode;
   }

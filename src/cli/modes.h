@@ -4,7 +4,6 @@
 
 #include <ostream>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "base/match.h"
@@ -20,10 +19,10 @@ struct ModeContext {
   const std::string& root;
   const std::string& exe;
   const base::Match& detected;
-  const saveSource& source;
+  const SaveSource& source;
   const std::vector<std::string>& applied;
   game::FrontEnd& fe;
-  launchState& state;
+  LaunchState& state;
   std::ostream& out;
   std::ostream& err;
 };
@@ -32,15 +31,14 @@ struct ModeContext {
 enum class ModeMovies { None, Always, WithMovies };
 
 struct LaunchMode {
-  std::string_view name;
-  bool (*chosen)(const options& o, const launchState& state);
-  bool profile;  // resolves the player profile even without -saves
-  ModeMovies movies;
-  bool deterministic;  // frames follow a virtual clock
-  int (*run)(ModeContext& m);
+  bool (*chosen)(const Options& o, const LaunchState& state) = nullptr;
+  bool profile = false;  // resolves the player profile even without -saves
+  ModeMovies movies = ModeMovies::None;
+  bool deterministic = false;  // frames follow a virtual clock
+  int (*run)(ModeContext& m) = nullptr;
 };
 
 // The first mode of the table the options choose; the last, the game window, is always chosen.
-const LaunchMode& chosenMode(const options& o, const launchState& state);
+const LaunchMode& chosenMode(const Options& o, const LaunchState& state);
 
 }  // namespace vellmark::cli

@@ -18,7 +18,7 @@
 
 namespace vellmark::cli {
 
-struct options {
+struct Options {
   bool editor = false;
   std::vector<std::string> editorArgs;
   std::string assets;
@@ -72,17 +72,17 @@ struct options {
 };
 
 // The target of one table flag, and the names its usage lists.
-struct launchFlag {
+struct LaunchFlag {
   std::variant<bool*, std::string*, std::int64_t*, flags::Setter> target;
   std::vector<std::string> list;
 };
-using launchTargets = std::map<std::string, launchFlag, std::less<>>;
+using LaunchTargets = std::map<std::string, LaunchFlag, std::less<>>;
 
-launchTargets launchFlags(options& o, std::string& skill_raw, std::string& mods_raw);
-launchTargets registerLaunchFlags(flags::Set& set, options& o, std::string& skill_raw,
+LaunchTargets launchFlags(Options& o, std::string& skill_raw, std::string& mods_raw);
+LaunchTargets registerLaunchFlags(flags::Set& set, Options& o, std::string& skill_raw,
                                   std::string& mods_raw);
-Status checkLaunchBounds(const launchTargets& targets);
-Status checkLaunchExclusions(const launchTargets& targets, const std::set<std::string>& seen);
+Status checkLaunchBounds(const LaunchTargets& targets);
+Status checkLaunchExclusions(const LaunchTargets& targets, const std::set<std::string>& seen);
 
 // blade, axe, bludgen, pike, shooting: slots 1 to 5.
 const std::vector<std::string>& skillNames();
@@ -95,6 +95,6 @@ const std::string& usageText();
 const std::string& skillHelp();
 
 // Fills the options from the arguments (the program name excluded).
-Status parse(std::span<const std::string> args, options& o);
+Status parse(std::span<const std::string> args, Options& o);
 
 }  // namespace vellmark::cli

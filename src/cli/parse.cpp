@@ -49,7 +49,7 @@ struct ModeFacts {
   bool anyCheck() const { return anyMedia() || sound || fidelity; }
 };
 
-ModeFacts factsOf(const options& o, bool mods) {
+ModeFacts factsOf(const Options& o, bool mods) {
   return {.check = o.check,
           .headless = !o.headless.empty(),
           .mods = mods,
@@ -101,7 +101,7 @@ constexpr ModeExclusion kModeExclusions[] = {
 };
 
 template <class T>
-T* targetOf(const launchTargets& targets, const std::string& flag) {
+T* targetOf(const LaunchTargets& targets, const std::string& flag) {
   auto it = targets.find(flag);
   if (it == targets.end()) noTarget(flag);
   T* const* p = std::get_if<T*>(&it->second.target);
@@ -109,7 +109,7 @@ T* targetOf(const launchTargets& targets, const std::string& flag) {
   return *p;
 }
 
-const std::vector<std::string>& listOf(const launchTargets& targets, const std::string& flag) {
+const std::vector<std::string>& listOf(const LaunchTargets& targets, const std::string& flag) {
   static const std::vector<std::string> none;
   auto it = targets.find(flag);
   return it == targets.end() ? none : it->second.list;
@@ -174,9 +174,9 @@ const std::string& skillHelp() {
   return help;
 }
 
-launchTargets launchFlags(options& o, std::string& skill_raw, std::string& mods_raw) {
+LaunchTargets launchFlags(Options& o, std::string& skill_raw, std::string& mods_raw) {
   std::vector<std::string> words(herokind::Words().begin(), herokind::Words().end());
-  launchTargets t;
+  LaunchTargets t;
   t["assets"] = {&o.assets, {}};
   t["base"] = {&o.base, base::IDs()};
   t["mods"] = {&mods_raw, {}};
@@ -210,9 +210,9 @@ launchTargets launchFlags(options& o, std::string& skill_raw, std::string& mods_
   return t;
 }
 
-launchTargets registerLaunchFlags(flags::Set& set, options& o, std::string& skill_raw,
+LaunchTargets registerLaunchFlags(flags::Set& set, Options& o, std::string& skill_raw,
                                   std::string& mods_raw) {
-  launchTargets targets = launchFlags(o, skill_raw, mods_raw);
+  LaunchTargets targets = launchFlags(o, skill_raw, mods_raw);
   for (const launch::Setting& row : launch::LaunchRows()) {
     const std::string help = row.Help(listOf(targets, row.Flag));
     switch (row.Kind) {
@@ -258,7 +258,7 @@ launchTargets registerLaunchFlags(flags::Set& set, options& o, std::string& skil
   return targets;
 }
 
-Status checkLaunchBounds(const launchTargets& targets) {
+Status checkLaunchBounds(const LaunchTargets& targets) {
   for (const launch::Setting& row : launch::LaunchRows()) {
     if (row.Kind != launch::KindWhole || row.Read != launch::ReadBounded) continue;
     VM_CHECK(row.Bounds(*targetOf<std::int64_t>(targets, row.Flag)));
@@ -266,7 +266,7 @@ Status checkLaunchBounds(const launchTargets& targets) {
   return {};
 }
 
-Status checkLaunchExclusions(const launchTargets& targets, const std::set<std::string>& seen) {
+Status checkLaunchExclusions(const LaunchTargets& targets, const std::set<std::string>& seen) {
   for (const launch::Setting& row : launch::LaunchRows()) {
     const launch::Setting* ex = row.Excludes.empty() ? nullptr : launch::ByKey(row.Excludes);
     if (ex == nullptr || !seen.contains(row.Flag)) continue;
@@ -277,7 +277,7 @@ Status checkLaunchExclusions(const launchTargets& targets, const std::set<std::s
   return {};
 }
 
-Status parse(std::span<const std::string> args, options& o) {
+Status parse(std::span<const std::string> args, Options& o) {
   flags::Set set("vellmark");
   std::string skill_raw;
   std::string mods_raw;
@@ -294,7 +294,7 @@ Status parse(std::span<const std::string> args, options& o) {
              "the existing folder -pack-mod writes mod-<id>.res into, outside any install");
   set.Bool("pack-replace", &o.packReplace, false,
            "let -pack-mod write over an existing mod-<id>.res");
-  launchTargets targets = registerLaunchFlags(set, o, skill_raw, mods_raw);
+  LaunchTargets targets = registerLaunchFlags(set, o, skill_raw, mods_raw);
   set.Func("seed",
            "fix the session seed every new game draws from (default: the clock at each new game)",
            [&o](std::string_view text) -> Status {

@@ -11,21 +11,21 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
-options parsed(const Texts& args) {
-  options o;
+Options parsed(const Texts& args) {
+  Options o;
   auto st = parse(args, o);
   EXPECT_TRUE(st) << (args.empty() ? "" : args[0]) << ": " << (st ? "" : st.error().message());
   return o;
 }
 
 std::string refused(const Texts& args) {
-  options o;
+  Options o;
   auto st = parse(args, o);
   return st ? "<accepted>" : st.error().message();
 }
 
 TEST(Parse, Defaults) {
-  options o = parsed({});
+  Options o = parsed({});
   EXPECT_TRUE(o.sound);
   EXPECT_EQ(o.volume, 100);
   EXPECT_TRUE(o.movies);
@@ -37,7 +37,7 @@ TEST(Parse, Defaults) {
 }
 
 TEST(Parse, ReadsEveryKindOfFlag) {
-  options o = parsed({"--assets=/g",
+  Options o = parsed({"--assets=/g",
                       "-base",
                       "kes2",
                       "-mods",
@@ -103,25 +103,25 @@ TEST(Parse, ReadsEveryKindOfFlag) {
 }
 
 TEST(Parse, EditorTakesTheRest) {
-  options o = parsed({"--editor", "-map", "x", "-version"});
+  Options o = parsed({"--editor", "-map", "x", "-version"});
   EXPECT_TRUE(o.editor);
   EXPECT_EQ(o.editorArgs, (Texts{"-map", "x", "-version"}));
   EXPECT_FALSE(o.version);
 
-  options alone = parsed({"-editor=true"});
+  Options alone = parsed({"-editor=true"});
   EXPECT_TRUE(alone.editor);
   EXPECT_TRUE(alone.editorArgs.empty());
 
-  options off = parsed({"-editor=false", "-window"});
+  Options off = parsed({"-editor=false", "-window"});
   EXPECT_FALSE(off.editor);
   EXPECT_TRUE(off.window);
 
-  options map = parsed({"maps/Big.ZmP"});
+  Options map = parsed({"maps/Big.ZmP"});
   EXPECT_TRUE(map.editor);
   EXPECT_EQ(map.editorArgs, Texts{"maps/Big.ZmP"});
 
   // Beside a flag, a map file is a positional argument the game ignores.
-  options beside = parsed({"-window", "maps/big.zmp"});
+  Options beside = parsed({"-window", "maps/big.zmp"});
   EXPECT_FALSE(beside.editor);
   EXPECT_FALSE(parsed({"maps.zmp/file"}).editor);
   EXPECT_FALSE(parsed({"a\\b.zmp.bak"}).editor);
@@ -206,9 +206,9 @@ TEST(Parse, Refusals) {
 
 TEST(Parse, TableAndTargetsAgree) {
   // Every table flag has a target of its kind; a missing one would stop the program at start.
-  options o;
+  Options o;
   std::string skill, mods;
-  launchTargets t = launchFlags(o, skill, mods);
+  LaunchTargets t = launchFlags(o, skill, mods);
   for (const launch::Setting& row : launch::LaunchRows()) {
     if (row.Kind == launch::KindExtra) continue;
     if (row.Kind == launch::KindChoice) {

@@ -54,8 +54,8 @@ int runWithProfilePaths(const std::string& version, std::span<const std::string>
                         const Env& env, std::ostream& out, std::ostream& err,
                         const std::string& exe, const std::string& config_dir,
                         const Services& services) {
-  launchState state;
-  options& o = state.opts;
+  LaunchState state;
+  Options& o = state.opts;
 
   // 1. The command line.
   if (auto st = parse(args, o); !st) return usageError(err, st.error().message());
@@ -155,7 +155,7 @@ int runWithProfilePaths(const std::string& version, std::span<const std::string>
   const LaunchMode& mode = chosenMode(o, state);
   if (!o.dumpBase.empty()) o.sound = false;
   if (state.scenario && !state.scenario->Saves.empty()) o.saves = state.scenario->Saves;
-  saveSource source{root, 0};
+  SaveSource source{root, 0};
   if (!o.saves.empty() || mode.profile) {
     std::optional<Error> failure;
     source = loadSources(root, exe, config_dir, state, services, &failure);

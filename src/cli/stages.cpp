@@ -17,7 +17,7 @@
 
 namespace vellmark::cli {
 
-Result<std::vector<mod::Entry>> resolveMods(const std::string& exe, const options& o,
+Result<std::vector<mod::Entry>> resolveMods(const std::string& exe, const Options& o,
                                             const Services& services) {
   if (o.mods.empty()) return std::vector<mod::Entry>{};
   std::string folder = o.modsDir;
@@ -29,14 +29,14 @@ Result<std::vector<mod::Entry>> resolveMods(const std::string& exe, const option
 }
 
 Status activateMods(const std::vector<mod::Entry>& entries, const std::string& root,
-                    launchState& state, const Services& services) {
+                    LaunchState& state, const Services& services) {
   std::string base_id = game::BaseID(root);
   VM_TRY(state.mods, services.loadMods(entries, base_id, state.opts.modSettings));
   return {};
 }
 
-saveSource loadSources(const std::string& root, const std::string& exe,
-                       const std::string& config_dir, launchState& state, const Services& services,
+SaveSource loadSources(const std::string& root, const std::string& exe,
+                       const std::string& config_dir, LaunchState& state, const Services& services,
                        std::optional<Error>* failure) {
   auto profile = services.resolveProfile(state.opts.saves, exe, config_dir, root);
   if (profile) {
@@ -44,26 +44,28 @@ saveSource loadSources(const std::string& root, const std::string& exe,
   } else if (failure != nullptr) {
     *failure = profile.error();
   }
-  return saveSource{root, 0};
+  return SaveSource{root, 0};
 }
 
-startupSound startupSoundOptions(const game::OptionsStore& store, const options& o) {
+game::StartupSound startupSoundOptions(const game::OptionsStore& store, const Options& o) {
   game::SavedSound saved = game::SoundOptions(store, o.sound, o.volume);
-  startupSound s;
+  game::StartupSound s;
   if (!o.headless.empty()) {
-    s.on = false;
+    s.On = false;
   } else if (o.soundSet) {
-    s.on = o.sound;
+    s.On = o.sound;
   } else {
-    s.on = saved.On;
+    s.On = saved.On;
   }
-  s.volume = o.volumeSet ? o.volume : saved.Volume;
+  s.Master = o.volumeSet ? o.volume : saved.Volume;
+  game::SavedChannels channels = game::SoundChannelVolumes(store);
+  if (channels.Volumes.Valid()) s.Channels = channels.Volumes;
   return s;
 }
 
 game::LaunchConfig launchConfig(const std::string& root, const game::OptionsStore& store,
-                                const launchState& state, const LaunchMode& mode) {
-  const options& o = state.opts;
+                                const LaunchState& state, const LaunchMode& mode) {
+  const Options& o = state.opts;
   game::LaunchConfig c;
   c.Root = root;
   if (state.mods) {
@@ -73,11 +75,7 @@ game::LaunchConfig launchConfig(const std::string& root, const game::OptionsStor
   }
   c.PartySkill = o.skill;
 
-  startupSound sound = startupSoundOptions(store, o);
-  c.Sound.On = sound.on;
-  c.Sound.Master = sound.volume;
-  game::SavedChannels channels = game::SoundChannelVolumes(store);
-  if (channels.Volumes.Valid()) c.Sound.Channels = channels.Volumes;
+  c.Sound = startupSoundOptions(store, o);
 
   // Mitchell-Netravali's filter, else Catmull-Rom's.
   c.Kernel = o.mitchell ? ui::WindowKernel{1.0 / 3.0, 1.0 / 3.0} : ui::WindowKernel{0, 0.5};
@@ -141,7 +139,7 @@ std::vector<std::string> modLines(const modrt::Result& mods) {
   return lines;
 }
 
-Status armNewGameDoor(ui::App& app, game::FrontEnd& fe, const options& o) {
+Status armNewGameDoor(ui::App& app, game::FrontEnd& fe, const Options& o) {
   base::Profile profile = fe.Base().Profile;
   if (!profile.Limits.NoCharacterGeneration) {
     std::int64_t mission = o.startMission(fe.NewGameMission());

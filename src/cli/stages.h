@@ -21,38 +21,36 @@
 namespace vellmark::cli {
 
 // What start-up has gathered: the options, then the player profile and the active mods.
-struct launchState {
-  options opts;
+struct LaunchState {
+  Options opts;
   game::RuntimeProfile profile;
   std::optional<modrt::Result> mods;
   std::optional<game::HeadlessScenario> scenario;
 };
 
 // Where the installed game's own saves are read.
-struct saveSource {
+struct SaveSource {
   std::string folder;
   int selector = 0;
 };
 
-Result<std::vector<mod::Entry>> resolveMods(const std::string& exe, const options& o,
+Result<std::vector<mod::Entry>> resolveMods(const std::string& exe, const Options& o,
                                             const Services& services);
 Status activateMods(const std::vector<mod::Entry>& entries, const std::string& root,
-                    launchState& state, const Services& services);
+                    LaunchState& state, const Services& services);
 // Resolves the profile into the state; the save source comes with any failure.
-saveSource loadSources(const std::string& root, const std::string& exe,
-                       const std::string& config_dir, launchState& state, const Services& services,
+SaveSource loadSources(const std::string& root, const std::string& exe,
+                       const std::string& config_dir, LaunchState& state, const Services& services,
                        std::optional<Error>* failure);
 
-struct startupSound {
-  bool on = true;
-  std::int64_t volume = 100;
-};
-startupSound startupSoundOptions(const game::OptionsStore& store, const options& o);
+// Sound on or off and the master volume: the command line's where it gave them, else the
+// options file's; the channel volumes are the options file's.
+game::StartupSound startupSoundOptions(const game::OptionsStore& store, const Options& o);
 
 struct LaunchMode;
 // The launch configuration of the install at root for the chosen mode.
 game::LaunchConfig launchConfig(const std::string& root, const game::OptionsStore& store,
-                                const launchState& state, const LaunchMode& mode);
+                                const LaunchState& state, const LaunchMode& mode);
 
 Status runSyntheticStage(std::ostream& out, std::ostream& err,
                          const game::HeadlessScenario& scenario);
@@ -60,7 +58,7 @@ Status runMissionStage(const std::string& root, std::ostream& out, std::ostream&
                        const game::HeadlessScenario& scenario);
 int dumpBase(game::FrontEnd& fe, const std::string& folder, std::ostream& out, std::ostream& err);
 std::vector<std::string> modLines(const modrt::Result& mods);
-Status armNewGameDoor(ui::App& app, game::FrontEnd& fe, const options& o);
+Status armNewGameDoor(ui::App& app, game::FrontEnd& fe, const Options& o);
 std::string chargenSummary(const game::FrontEnd& fe);
 void gameWindowIcon();
 std::string menuLabel(const std::string& version);
