@@ -39,11 +39,11 @@ Entity NewActor(const ActorDefinition& d, const ActorPlacement& p) {
   e.DyingTime = d.DyingTime;
   e.Withdraw = d.Withdraw;
   e.Wimpy = d.Wimpy;
-  e.ToHit = d.ToHit;
-  e.Defence = d.Defence;
-  e.Absorption = d.Absorption;
-  e.DamageBase = d.DamageBase;
-  e.DamageSpread = d.DamageSpread;
+  e.ToHit = d.Combat.ToHit;
+  e.Defence = d.Combat.Defence;
+  e.Absorption = d.Combat.Absorption;
+  e.DamageBase = d.Combat.DamageBase;
+  e.DamageSpread = d.Combat.DamageSpread;
   e.SecondBase = d.SecondBase;
   e.SecondSpread = d.SecondSpread;
   e.SecondaryDamage = d.SecondaryDamage;

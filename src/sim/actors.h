@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 
+#include "data/values.h"
 #include "sim/byteform.h"
 #include "sim/world.h"
 
@@ -37,11 +38,7 @@ struct ActorDefinition {
   std::int32_t DyingTime = 0;
   std::int32_t Withdraw = 0;
   std::int32_t Wimpy = 0;
-  std::int32_t ToHit = 0;
-  std::int32_t Defence = 0;
-  std::int32_t Absorption = 0;
-  std::int32_t DamageBase = 0;
-  std::int32_t DamageSpread = 0;
+  data::CombatValues Combat;
   std::uint8_t SecondBase = 0;
   std::uint8_t SecondSpread = 0;
   sim::SecondaryDamage SecondaryDamage;

@@ -23,7 +23,7 @@ TEST(NewActor, TakesTheDefinitionAndPlacementAndNothingElse) {
   d.Speed = 12;
   d.Reach = 2;
   d.DyingTime = 50;
-  d.DamageSpread = 6;
+  d.Combat.DamageSpread = 6;
   d.Protection = {1, 2, 3, 4, 5};
   d.Resistance = {6, 7, 8, 9, 10};
   d.WeaponSpell = 0x1234;
