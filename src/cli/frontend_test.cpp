@@ -151,6 +151,9 @@ struct Harness {
       }
       return std::unique_ptr<game::FrontEnd>(std::make_unique<FakeFrontEnd>(log, match, faults));
     };
+    services.windowIcon = [this](const std::vector<image::NRGBA>& icons) {
+      if (!icons.empty()) log.add("icons");
+    };
     services.resolveProfile = [this](const std::string&, const std::string&, const std::string&,
                                      const std::string&) -> Result<game::RuntimeProfile> {
       profile_asked = true;
@@ -334,10 +337,7 @@ TEST(Sequence, ModFailuresAndTheWindowsModLine) {
 
   Harness window;
   withMods(window);
-  LoopRunner saved = gameLoopRunner();
-  gameLoopRunner() = [](ui::App&) -> Status { return {}; };
   Outcome o = window({"-picker", "-mods", "core"});
-  gameLoopRunner() = saved;
   EXPECT_EQ(o.code, 0) << o.err;
   EXPECT_NE(o.err.find("\nvellmark: 1 mod(s) active, mod-set " + mod::Set{}.Digest() + "\n"),
             std::string::npos)
@@ -356,14 +356,14 @@ TEST(Sequence, WindowRefusesAStartMissionThatNamesNone) {
 TEST(Sequence, WindowRunsTheLoopWithTheConfiguredApp) {
   Harness h;
   bool ran = false;
-  LoopRunner saved = gameLoopRunner();
-  gameLoopRunner() = [&ran](ui::App&) -> Status {
+  h.services.runGame = [&ran](ui::App&) -> Status {
     ran = true;
     return {};
   };
   Outcome o = h({"-picker", "-window", "-movies=false"});
   EXPECT_EQ(o.code, 0) << o.err;
   EXPECT_TRUE(ran);
+  EXPECT_TRUE(h.log.has("icons"));
   EXPECT_TRUE(h.log.has("menu Vellmark 0.163.0 (" + buildinfo::Short(7) + ")"));
   EXPECT_TRUE(h.log.has("windowed"));
   EXPECT_TRUE(h.log.has("picker"));
@@ -372,23 +372,19 @@ TEST(Sequence, WindowRunsTheLoopWithTheConfiguredApp) {
   EXPECT_EQ(h.config.Cutscenes, "");  // -movies=false
 
   Harness hero;
-  gameLoopRunner() = [](ui::App&) -> Status { return errs::fail("window closed badly"); };
+  hero.services.runGame = [](ui::App&) -> Status { return errs::fail("window closed badly"); };
   Outcome e = hero({"-mission", "12", "-hero", "female-mage"});
   EXPECT_EQ(e.code, 1);
   EXPECT_TRUE(e.err.ends_with("vellmark: window closed badly\n")) << e.err;
   EXPECT_TRUE(hero.log.has("open chargen"));
   EXPECT_TRUE(hero.log.has("accept female mage"));
   EXPECT_EQ(hero.config.Cutscenes, "video4");
-  gameLoopRunner() = saved;
 }
 
 TEST(Sequence, DemoShipsNoCharacterGeneration) {
   Harness h;
   h.match.Profile = *base::Find("kes1-demo");
-  LoopRunner saved = gameLoopRunner();
-  gameLoopRunner() = [](ui::App&) -> Status { return {}; };
   Outcome o = h({"-mission", "12"});
-  gameLoopRunner() = saved;
   EXPECT_EQ(o.code, 1);
   EXPECT_TRUE(o.err.ends_with(
       "vellmark: -mission opens character generation, which base kes1-demo does not ship; start "

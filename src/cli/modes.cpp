@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "appicon/appicon.h"
 #include "cli/run.h"
 #include "game/assetroot.h"
 #include "game/headless.h"
@@ -171,8 +172,8 @@ int runWindow(ModeContext& m) {
     }
   }
 
-  gameWindowIcon();
-  if (auto st = gameLoopRunner()(*app); !st) {
+  m.services.windowIcon(appicon::Images("vellmark"));
+  if (auto st = m.services.runGame(*app); !st) {
     fail(m.err, st.error());
     return ExitFailed;
   }

@@ -8,6 +8,7 @@
 
 #include "base/match.h"
 #include "cli/options.h"
+#include "cli/run.h"
 #include "cli/stages.h"
 #include "game/frontend.h"
 
@@ -25,6 +26,7 @@ struct ModeContext {
   LaunchState& state;
   std::ostream& out;
   std::ostream& err;
+  const Services& services;
 };
 
 // Whether a mode plays the install's movies.

@@ -37,17 +37,9 @@ Services defaultServices() {
   s.readScenario = game::ReadHeadlessScenario;
   s.resolveProfile = game::ResolveRuntimeProfile;
   s.newFrontEnd = game::NewModFrontEnd;
+  s.windowIcon = ui::SetWindowIcon;
+  s.runGame = ui::RunGame;
   return s;
-}
-
-IconSetter& windowIconSetter() {
-  static IconSetter setter = ui::SetWindowIcon;
-  return setter;
-}
-
-LoopRunner& gameLoopRunner() {
-  static LoopRunner runner = ui::RunGame;
-  return runner;
 }
 
 int runWithProfilePaths(const std::string& version, std::span<const std::string> args,
@@ -178,7 +170,8 @@ int runWithProfilePaths(const std::string& version, std::span<const std::string>
   }
 
   // 9. The mode.
-  ModeContext context{version, root, exe, detected, source, report.Applied, **fe, state, out, err};
+  ModeContext context{version, root,  exe, detected, source,  report.Applied,
+                      **fe,    state, out, err,      services};
   return mode.run(context);
 }
 

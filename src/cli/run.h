@@ -50,15 +50,12 @@ struct Services {
   std::function<Result<std::unique_ptr<game::FrontEnd>>(const game::LaunchConfig&,
                                                         game::ModDataReport*)>
       newFrontEnd;
+  // Gives the window its icon images.
+  std::function<void(const std::vector<image::NRGBA>&)> windowIcon;
+  // Runs the game loop over the configured application object.
+  std::function<Status(ui::App&)> runGame;
 };
 Services defaultServices();
-
-// The two process-wide function values through which the sequence gives the window its icons
-// and runs the game loop, so that either can be replaced whole.
-using IconSetter = std::function<void(const std::vector<image::NRGBA>&)>;
-using LoopRunner = std::function<Status(ui::App&)>;
-IconSetter& windowIconSetter();
-LoopRunner& gameLoopRunner();
 
 // The start-up sequence; answers the exit code. `version` is the embedded version text.
 int runWithProfilePaths(const std::string& version, std::span<const std::string> args,

@@ -176,10 +176,6 @@ std::string chargenSummary(const game::FrontEnd& fe) {
   return gofmt::sprintf("vellmark: chargen offers %s; budget %d", names, setup.Budget);
 }
 
-void gameWindowIcon() {
-  windowIconSetter()(appicon::Images("vellmark"));
-}
-
 std::string menuLabel(const std::string& version) {
   buildinfo::Program p{"vellmark", version};
   return "Vellmark " + p.Version() + " (" + buildinfo::Short(7) + ")";

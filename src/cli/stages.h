@@ -60,7 +60,6 @@ int dumpBase(game::FrontEnd& fe, const std::string& folder, std::ostream& out, s
 std::vector<std::string> modLines(const modrt::Result& mods);
 Status armNewGameDoor(ui::App& app, game::FrontEnd& fe, const Options& o);
 std::string chargenSummary(const game::FrontEnd& fe);
-void gameWindowIcon();
 std::string menuLabel(const std::string& version);
 std::string launchSource();
 // The build stamp printed by the check modes and the window: the source revision.
