@@ -6,6 +6,7 @@
 #include <set>
 #include <span>
 
+#include "gameid/gameid.h"
 #include "gofmt/gofmt.h"
 
 namespace vellmark::data {
@@ -87,14 +88,9 @@ constexpr std::array<Row, 29> kSecondGame = {{
 }};
 
 std::span<const Row> catalogueRows(SpellGame game) {
-  switch (game) {
-    case 0:
-      return kFirstGame;
-    case 1:
-      return kSecondGame;
-    default:
-      return {};
-  }
+  static constexpr gameid::PerGame<std::span<const Row>> rows = {{kFirstGame, kSecondGame}};
+  if (game >= gameid::kGameCount) return {};
+  return rows[static_cast<gameid::GameId>(game)];
 }
 
 std::string underscored(std::string_view name) {

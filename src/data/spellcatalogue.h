@@ -13,7 +13,8 @@
 
 namespace vellmark::data {
 
-// 0 the first game, 1 the second; any other value names no catalogue.
+// A game's number as the games store it: the GameId's value (0 the first game, 1 the second);
+// any other value names no catalogue.
 using SpellGame = std::uint8_t;
 
 // Arm values of spells the first game lacks.

@@ -29,7 +29,9 @@ SpellPresentation recordOf(SpellGame game) {
 
 const SpellPresentation& SpellPresentationOf(gameid::GameId game) {
   // Filled on first use; C++ makes the initialisation thread-safe and it never changes after.
-  static const gameid::PerGame<SpellPresentation> table = {{recordOf(0), recordOf(1)}};
+  static const gameid::PerGame<SpellPresentation> table = {
+      {recordOf(static_cast<SpellGame>(gameid::GameId::kes1)),
+       recordOf(static_cast<SpellGame>(gameid::GameId::kes2))}};
   return table[game];
 }
 
