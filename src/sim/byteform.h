@@ -76,6 +76,8 @@ struct Inner {
   bool ok = false;
 };
 Inner inner(const FormWrapper& row, ByteSpan form);
+// Decodes the form that an opened envelope closes into `copy`, a copy of the receiving world.
+Status decodeInner(World& copy, const Opened& o, bool proven);
 // Whether the world encodes back to exactly the form (at once true when proven).
 bool marshalsTo(const World& w, ByteSpan form, bool proven);
 
@@ -84,6 +86,10 @@ Result<Bytes> appendCorpseDecayed(const World& w, Bytes form);
 Result<Bytes> appendRewardMarks(const World& w, Bytes form);
 Status unmarshalCorpseDecayed(World& w, ByteSpan form, bool proven);
 Status unmarshalRewardMarks(World& w, ByteSpan form, bool proven);
+// Section 106: the second game's script state; and the writer's check of that state.
+std::optional<Error> kes2ScriptStateFault(const World& w);
+Result<Bytes> appendKES2ScriptState(const World& w, Bytes form);
+Status unmarshalKES2ScriptState(World& w, ByteSpan form, bool proven);
 // Section 119: the speed modifiers of native humans.
 Result<Bytes> appendSpeedModifiers(const World& w, Bytes form);
 Status unmarshalSpeedModifiers(World& w, ByteSpan form, bool proven);

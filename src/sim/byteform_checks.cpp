@@ -2,6 +2,7 @@
 #include "gofmt/gofmt.h"
 #include "sim/byteform.h"
 #include "sim/byteform_internal.h"
+#include "sim/clock.h"
 #include "sim/players.h"
 #include "sim/speedword.h"
 
@@ -80,7 +81,6 @@ std::optional<Error> unbuiltStateFault(const World& w) {
   first(holds(w.autoHealing != zero_healing, "the automatic-healing section"));
   first(holds(w.autoCastSetting != zero_cast, "the automatic-casting section"));
   first(holds(w.actorTraversal.has_value(), "the tactical section"));
-  first(holds(w.areaCostLive, "the area cost section"));
   first(holds(!w.currentTerminalActors.empty(), "the current terminal actor section"));
   first(holds(w.savedSpellGraph.has_value() || !w.savedSpellEffects.empty(),
               "the saved spell graph section"));
@@ -165,9 +165,8 @@ std::optional<Error> marshalFault(const World& w) {
   if (!w.hasSavedStructures && (!w.savedStructures.empty() || !w.savedStructureCells.empty())) {
     return Error("sim: absent saved structure mode carries state");
   }
-  if (!w.hasSessionClock && w.fullTick != 0) {
-    return Error("sim: session clock full counter without a clock");
-  }
+  if (auto err = sessionClockFault(w)) return err;
+  if (auto err = kes2ScriptStateFault(w)) return err;
   for (const Entity& e : w.entities) {
     if (!e.ActionClock.Known && e.ActionClock.End != 0) {
       return Error("sim: absent action clock carries a deadline");

@@ -611,11 +611,7 @@ Status unmarshalBinary(World& w0, ByteSpan form) {
     e.Stride = s.stride;
     if (auto err = strideFault(e)) return errs::fail(errorf("sim: actor %d: %w", s.id, *err));
   }
-  for (const Clock& c : tail.clocks) {
-    const std::int64_t i = indexOfEntity(entities, c.id);
-    if (i < 0) return errs::fail(errorf("sim: action clock names missing actor %d", c.id));
-    entities[static_cast<std::size_t>(i)].ActionClock = {true, c.end};
-  }
+  VM_CHECK(applyActionClocks(entities, tail.clocks));
   for (std::size_t j = 0; j < entities.size(); ++j) {
     const Entity& e = entities[j];
     if (e.HasKillCredit && indexOfEntity(entities, e.KillCreditSource) < 0) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "sim/actionclock.h"
 #include "sim/byteform.h"
 
 namespace vellmark::sim::detail {
@@ -98,11 +99,6 @@ struct Stride {
   NativeStride stride;
 };
 
-struct Clock {
-  EntityID id;
-  std::uint32_t end;
-};
-
 struct Roam {
   std::uint32_t owner, group;
   std::uint8_t counter;
@@ -121,7 +117,7 @@ struct Tail {
   std::vector<StructureUse> uses;
   std::vector<std::uint16_t> scorched;
   std::vector<Roam> roam;
-  std::vector<Clock> clocks;
+  std::vector<ActionClockRecord> clocks;
   std::optional<SavedCellPlanes> planes;
   std::vector<Stride> strides;
   bool session_clock = false;

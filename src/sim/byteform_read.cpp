@@ -4,8 +4,11 @@
 #include <limits>
 
 #include "gofmt/gofmt.h"
+#include "sim/actionclock.h"
 #include "sim/byteform.h"
 #include "sim/byteform_internal.h"
+#include "sim/clock.h"
+#include "sim/identities.h"
 
 namespace vellmark::sim {
 
@@ -105,20 +108,6 @@ Status splitGroupRoam(ByteSpan payload, Tail& t) {
   return {};
 }
 
-Status splitActionClocks(ByteSpan payload, std::uint32_t entities, Tail& t) {
-  if (payload.size() % 8 != 0 || payload.size() / 8 > entities) {
-    return failText("sim: action clock span exceeds actors or payload");
-  }
-  for (std::size_t off = 0; off < payload.size(); off += 8) {
-    const Clock c{rd32(payload, off), rd32(payload, off + 4)};
-    if (!t.clocks.empty() && c.id <= t.clocks.back().id) {
-      return failText("sim: action clock IDs are not strictly ordered");
-    }
-    t.clocks.push_back(c);
-  }
-  return {};
-}
-
 Status splitSavedCellPlanes(ByteSpan payload, Tail& t) {
   if (payload.empty()) return {};
   constexpr std::size_t kLen = 5 * kSavedPlaneCells + 11;
@@ -163,17 +152,13 @@ Status splitNativeStrides(ByteSpan payload, Tail& t) {
 // Takes the tail blocks off the end of the form, last written first; what remains is the
 // fixed region.
 Result<ByteSpan> splitTail(ByteSpan form, std::uint8_t version, Tail& t) {
-  const std::uint32_t entities = rd32(form, 25);
   if (version == kCoreVersion) {
     VM_TRY(form, splitUnbuilt(form, "sim: malformed spell delivery section",
                               "sim: malformed spell delivery section", "spell deliveries"));
   }
-  if (form.size() < 42) return failText("sim: truncated entity identity floor");
-  t.floor = rd64(form, form.size() - 8);
-  if (t.floor > (std::uint64_t{1} << 32)) {
-    return errs::fail(errorf("sim: entity identity floor %d exceeds namespace", t.floor));
-  }
-  form = form.first(form.size() - 8);
+  VM_TRY(SplitFloor floor, splitEntityIDFloor(form));
+  t.floor = floor.floor;
+  form = floor.rest;
   VM_TRY(form, splitUnbuilt(form, "sim: truncated attack notice footer",
                             "sim: attack notice span exceeds actors or payload", "attack notices"));
   VM_TRY(form,
@@ -190,9 +175,8 @@ Result<ByteSpan> splitTail(ByteSpan form, std::uint8_t version, Tail& t) {
   VM_TRY(Footer roam, splitFooter(burnt.rest, "sim: truncated Group counter footer",
                                   "sim: invalid Group counter span"));
   VM_CHECK(splitGroupRoam(roam.payload, t));
-  VM_TRY(Footer clocks, splitFooter(roam.rest, "sim: truncated action clock footer",
-                                    "sim: action clock span exceeds actors or payload"));
-  VM_CHECK(splitActionClocks(clocks.payload, entities, t));
+  VM_TRY(SplitClocks clocks, splitActionClocks(roam.rest));
+  t.clocks = std::move(clocks.records);
   VM_TRY(form, splitUnbuilt(clocks.rest, "sim: truncated carried resume-state footer",
                             "sim: invalid carried resume-state span", "carried resume state"));
   VM_TRY(form, splitUnbuilt(form, "sim: truncated saved object footer",
@@ -211,12 +195,10 @@ Result<ByteSpan> splitTail(ByteSpan form, std::uint8_t version, Tail& t) {
                             "saved structures: truncated footer", "saved structures"));
   VM_TRY(form, splitUnbuilt(form, "sim: missing saved Group span",
                             "sim: saved Group span exceeds payload", "saved groups"));
-  if (form.size() < 39) return failText("sim: truncated session clock suffix");
-  const std::uint8_t clock = form[form.size() - 5];
-  if (clock > 1) return errs::fail(errorf("sim: session clock presence %d is not 0 or 1", clock));
-  t.session_clock = clock == 1;
-  t.full_tick = rd32(form, form.size() - 4);
-  return form.first(form.size() - 5);
+  VM_TRY(SplitSession clock, splitSessionClock(form));
+  t.session_clock = clock.presence;
+  t.full_tick = clock.fullTick;
+  return clock.rest;
 }
 
 RawEntity parseEntityRecord(ByteSpan r) {

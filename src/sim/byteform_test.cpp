@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "sim/byteform_internal.h"
+#include "sim/tick.h"
+#include "testkit/simworld.h"
 #include "testkit/world_builder.h"
 
 namespace vellmark::sim {
@@ -55,6 +57,32 @@ TEST(ByteForm, RoundTripsWorldsOfBothGames) {
     EXPECT_EQ(back.hasSessionClock, w.hasSessionClock);
     EXPECT_EQ(back.fullTick, w.fullTick);
     EXPECT_EQ(back.entityIDFloor, w.entityIDFloor);
+    EXPECT_EQ(back.game.dialect, dialect);
+    EXPECT_EQ(back.kes2, w.kes2);
+  }
+}
+
+// A world that has stepped holds what the tick sets up (live area costs, the clocks moved on);
+// its form is written and read back to the same bytes.
+TEST(ByteForm, SteppedWorldsRoundTrip) {
+  for (std::uint8_t dialect : {0, 1}) {
+    World w = testkit::simWorld(
+        {testkit::simUnit(1, 2, 2), testkit::simUnit(2, 5, 3, 2), testkit::simUnit(3, 9, 9, 3)},
+        dialect == 1 ? testkit::dialectScript(1) : nullptr);
+    for (int i = 0; i < 40; ++i) {
+      auto st = stepWorld(w, {}, nullptr, nullptr, nullptr);
+      ASSERT_TRUE(st) << st.error().message();
+    }
+    auto form = MarshalBinary(w);
+    ASSERT_TRUE(form) << int(dialect) << ": " << form.error().message();
+    World back;
+    ASSERT_TRUE(UnmarshalBinary(back, *form)) << formError(UnmarshalBinary(back, *form));
+    EXPECT_EQ(back.tick, 40u);
+    EXPECT_EQ(back.game.dialect, dialect);
+    auto again = MarshalBinary(back);
+    ASSERT_TRUE(again) << again.error().message();
+    EXPECT_EQ(*again, *form) << int(dialect);
+    EXPECT_EQ(Hash(back), Hash(w));
   }
 }
 

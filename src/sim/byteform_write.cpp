@@ -5,11 +5,12 @@
 #include "sim/actors.h"
 #include "sim/byteform.h"
 #include "sim/byteform_internal.h"
+#include "sim/clock.h"
 #include "sim/deadpool.h"
 #include "sim/deathroll.h"
+#include "sim/draws.h"
 #include "sim/identities.h"
 #include "sim/players.h"
-#include "sim/draws.h"
 
 namespace vellmark::sim {
 
@@ -658,16 +659,6 @@ Bytes savedCellPlanes(const World& w) {
   return out;
 }
 
-Bytes actionClocks(const World& w) {
-  Bytes out;
-  for (const Entity& e : w.entities) {
-    if (!e.ActionClock.Known) continue;
-    detail::appendU32(out, e.ID);
-    detail::appendU32(out, e.ActionClock.End);
-  }
-  return out;
-}
-
 Bytes groupRoam(const World& w) {
   Bytes out;
   for (const GroupAI& g : w.groups) {
@@ -705,9 +696,15 @@ Bytes structureUses(const World& w) {
   return out;
 }
 
+// Appends what a topic's writer wrote.
+void appendWritten(Bytes& b, const bytesio::Writer& out) {
+  b.insert(b.end(), out.data().begin(), out.data().end());
+}
+
 void appendTail(Bytes& b, const World& w) {
-  b.push_back(w.hasSessionClock ? 1 : 0);
-  detail::appendU32(b, w.fullTick);
+  bytesio::Writer clock;
+  appendSessionClock(w, clock);
+  appendWritten(b, clock);
   const Bytes none;
   appendFooter(b, none);  // saved groups
   appendFooter(b, none);  // saved structures
@@ -717,7 +714,9 @@ void appendTail(Bytes& b, const World& w) {
   appendFooter(b, savedCellPlanes(w));
   appendFooter(b, none);  // saved objects
   appendFooter(b, none);  // carried resume state
-  appendFooter(b, actionClocks(w));
+  bytesio::Writer clocks;
+  appendActionClocks(w, clocks);
+  appendWritten(b, clocks);
   appendFooter(b, groupRoam(w));
   appendFooter(b, scorched(w));
   appendFooter(b, structureUses(w));
@@ -745,6 +744,7 @@ Bytes encodePlayInto(const World& w, Bytes buffer) {
 
 Result<Bytes> encodeInto(const World& w, Bytes buffer) {
   Bytes form = encodePlayInto(w, std::move(buffer));
+  VM_TRY(form, appendKES2ScriptState(w, std::move(form)));
   VM_TRY(form, appendPlayerParticipants(w, std::move(form)));
   // Sections 120 to 126, when they are built, follow the speed modifiers here.
   VM_TRY(form, appendSpeedModifiers(w, std::move(form)));

@@ -80,7 +80,7 @@ constexpr std::array<FormWrapper, 52> kWrappers = {{
     {109, "NAB1", 0, Base::Older, unbuiltSection, "malformed native actor basis"},
     {108, "BSL1", 0, Base::Older, unbuiltSection, "malformed admitted book selection"},
     {107, "CLS1", 0, Base::Older, unbuiltSection, "malformed native class section"},
-    {106, "K2S1", 0, Base::Older, unbuiltSection, "malformed KES2 script state section"},
+    {106, "K2S1", 0, Base::Older, unmarshalKES2ScriptState, "malformed KES2 script state section"},
     {105, "TRN1", 0, Base::Older, unbuiltSection, "malformed native training section"},
     {104, "ACP1", 0, Base::Older, unbuiltSection, "malformed area cost section"},
     {103, "CSP1", 0, Base::Older, unbuiltSection, "malformed creature spell section"},
@@ -235,6 +235,12 @@ BufferPool& marshalPool() {
 
 }  // namespace
 
+Status decodeInner(World& copy, const Opened& o, bool proven) {
+  Bytes inner_form(o.form.begin(), o.form.begin() + static_cast<std::ptrdiff_t>(o.payloadStart));
+  inner_form[0] = o.inner;
+  return unmarshalForm(copy, inner_form, proven);
+}
+
 bool marshalsTo(const World& w, ByteSpan form, bool proven) {
   if (proven) return true;
   auto encoded = MarshalBinaryInto(w, marshalPool().take());
@@ -304,10 +310,8 @@ Status unmarshalMarks(World& w, ByteSpan form, bool proven, std::uint8_t version
   const Opened o = readWrapper(form, version);
   const std::size_t len = o.payloadEnd - o.payloadStart;
   if (!o.ok || len == 0 || len % 4 != 0) return errs::fail(refusal);
-  Bytes inner_form(form.begin(), form.begin() + static_cast<std::ptrdiff_t>(o.payloadStart));
-  inner_form[0] = o.inner;
   World scratch = w;
-  VM_CHECK(unmarshalForm(scratch, inner_form, proven));
+  VM_CHECK(decodeInner(scratch, o, proven));
   std::int64_t previous = -1;
   for (std::size_t off = o.payloadStart; off < o.payloadEnd; off += 4) {
     const std::uint32_t index = le32At(form, off);

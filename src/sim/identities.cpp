@@ -295,11 +295,8 @@ Status unmarshalRuntimeIDs(World& w, bytesio::ByteSpan form, bool proven) {
   const std::uint64_t m = bytesio::le32(payload.data() + 4 + 2 * n);
   if (m * 8 != payload.size() - (2 * n + 8)) return errs::fail(kRuntimeIDRefusal);
 
-  std::vector<std::uint8_t> inner_form(form.begin(),
-                                       form.begin() + static_cast<std::ptrdiff_t>(o.payloadStart));
-  inner_form[0] = o.inner;
   World copy = w;
-  VM_CHECK(unmarshalForm(copy, inner_form, proven));
+  VM_CHECK(decodeInner(copy, o, proven));
   for (std::uint64_t k = 0; k < m; ++k) {
     const std::uint8_t* p = payload.data() + 2 * n + 8 + 8 * k;
     const std::uint32_t index = bytesio::le32(p);

@@ -75,24 +75,24 @@ bool isZeroWorld(const World& w) {
          w.relations.cells.empty() && w.purses == zero.purses && w.formations == zero.formations &&
          w.autoHealing == zero.autoHealing && w.autoCastSetting == zero.autoCastSetting &&
          w.entities.empty() && w.routes.empty() && w.carried.empty() && w.equipment.empty() &&
-         w.entityIDFloor == 0 && !w.actorTraversal && w.movers.empty() &&
-         w.cellRecords.empty() && !w.savedMotion && w.groups.empty() && !w.savedGroups &&
-         !w.engageDrew && w.sacks.empty() && w.itemWeights.empty() && !w.savedObjects &&
-         w.spells.empty() && w.casts.empty() && w.bookCasts.empty() && w.deliveries.empty() &&
-         w.scrollCasts.empty() && w.effects.empty() && w.attached.empty() &&
-         w.buildingCasters.empty() && w.authoredBuildingCasters.empty() &&
-         w.savedSpellEffects.empty() && w.savedProjectiles.empty() && !w.savedWorldEffects &&
-         !w.savedSpellGraph && w.effectOrder.empty() && !w.effectWalking && w.burst == zero.burst &&
-         !w.script && !w.kes2 && w.registers == zero.registers && w.latches == zero.latches &&
-         w.won == 0 && w.lost == 0 && w.outcome == 0 && w.scriptVars.empty() &&
-         w.scriptResults.empty() && w.latchTail.empty() && w.scriptCells.empty() &&
-         w.rawSessionHead == zero.rawSessionHead && w.rawSessionMid == zero.rawSessionMid &&
-         w.structures.empty() && w.structureSlots.empty() && !w.hasSavedStructures &&
-         w.savedStructures.empty() && w.savedStructureCells.empty() && w.structureUses.empty() &&
-         !w.visits && w.visitors.empty() && w.originalDead.empty() &&
-         w.currentTerminalActors.empty() && w.removedNativeBases.empty() &&
-         w.passiveBodies.empty() && w.runtimeOrphans.empty() && w.savedCellRecords.empty() &&
-         w.savedDiaries.empty() && w.loadedRecord == zero.loadedRecord;
+         w.entityIDFloor == 0 && !w.actorTraversal && w.movers.empty() && w.cellRecords.empty() &&
+         !w.savedMotion && w.groups.empty() && !w.savedGroups && !w.engageDrew && w.sacks.empty() &&
+         w.itemWeights.empty() && !w.savedObjects && w.spells.empty() && w.casts.empty() &&
+         w.bookCasts.empty() && w.deliveries.empty() && w.scrollCasts.empty() &&
+         w.effects.empty() && w.attached.empty() && w.buildingCasters.empty() &&
+         w.authoredBuildingCasters.empty() && w.savedSpellEffects.empty() &&
+         w.savedProjectiles.empty() && !w.savedWorldEffects && !w.savedSpellGraph &&
+         w.effectOrder.empty() && !w.effectWalking && w.burst == zero.burst && !w.script &&
+         !w.kes2 && w.registers == zero.registers && w.latches == zero.latches && w.won == 0 &&
+         w.lost == 0 && w.outcome == 0 && w.scriptVars.empty() && w.scriptResults.empty() &&
+         w.latchTail.empty() && w.scriptCells.empty() && w.rawSessionHead == zero.rawSessionHead &&
+         w.rawSessionMid == zero.rawSessionMid && w.structures.empty() &&
+         w.structureSlots.empty() && !w.hasSavedStructures && w.savedStructures.empty() &&
+         w.savedStructureCells.empty() && w.structureUses.empty() && !w.visits &&
+         w.visitors.empty() && w.originalDead.empty() && w.currentTerminalActors.empty() &&
+         w.removedNativeBases.empty() && w.passiveBodies.empty() && w.runtimeOrphans.empty() &&
+         w.savedCellRecords.empty() && w.savedDiaries.empty() &&
+         w.loadedRecord == zero.loadedRecord;
 }
 
 std::optional<FormDigest> formDigest(const World& w, ByteSpan form) {
@@ -136,9 +136,9 @@ Status UnmarshalBinary(World& w, ByteSpan form) {
       teardowns.push_back(i);
     }
   }
-  if (digest && !proven) provenFormAdd(*digest);
   VM_CHECK(constructCarriers(scratch, !scratch.hasSessionClock));
   for (std::size_t i : teardowns) finishLegacyTeardown(scratch, i);
+  if (digest && !proven) provenFormAdd(*digest);
   w = std::move(scratch);
   return {};
 }

@@ -152,6 +152,13 @@ TEST(ByteFormWriter, RefusesWorldsThatFailItsChecks) {
        "sim: absent saved structure mode carries state"},
       {[](World& w) { w.autoHealing[3] = 50; },
        "sim: the automatic-healing section is not available yet"},
+      {[](World& w) { w.tick = std::uint64_t{1} << 32; },
+       "sim: source session subtick exceeds uint32"},
+      {[](World& w) {
+         w.hasSessionClock = false;
+         w.fullTick = 3;
+       },
+       "sim: absent session clock carries a full counter"},
   };
   for (const Case& c : cases) {
     World w = testkit::RichWorld(0);

@@ -84,8 +84,21 @@ struct Script {
   friend bool operator==(const Script&, const Script&) = default;
 };
 
-// The second game's script state.
+// One entry of the second game's group activity list.
+struct Kes2GroupActivity {
+  std::uint32_t Owner = 0;
+  std::uint32_t Group = 0;
+  bool Forced = false;
+  friend bool operator==(const Kes2GroupActivity&, const Kes2GroupActivity&) = default;
+};
+
+inline constexpr std::size_t kScenarioEntries = 1024;
+
+// The second game's script state: the scenario bank and the group activity list, kept in
+// strictly ascending (owner, group) order.
 struct Kes2ScriptState {
+  std::array<std::int32_t, kScenarioEntries> Scenario{};
+  std::vector<Kes2GroupActivity> Groups;
   friend bool operator==(const Kes2ScriptState&, const Kes2ScriptState&) = default;
 };
 

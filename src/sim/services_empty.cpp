@@ -1,6 +1,7 @@
 // The empty-data paths of services other topics own: a world with none of their state passes
 // through them; one that holds their state is refused until the topic is built.
 #include "gofmt/gofmt.h"
+#include "sim/clock.h"
 #include "sim/world.h"
 
 namespace vellmark::sim {
@@ -67,7 +68,9 @@ Result<std::vector<GroupAI>> freezeGroups(std::span<const Entity> units) {
   return std::vector<GroupAI>{};
 }
 
-Status constructCarriers(World&, bool) {
+// Only the clock is built of the carriers: the game-form effects, groups and movers have none.
+Status constructCarriers(World& w, bool) {
+  initialClock(w);
   return {};
 }
 

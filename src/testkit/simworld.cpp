@@ -5,6 +5,7 @@
 #include "sim/clock.h"
 #include "sim/identities.h"
 #include "sim/profile.h"
+#include "sim/script.h"
 
 namespace vellmark::testkit {
 
@@ -30,8 +31,8 @@ sim::Entity simUnit(sim::EntityID id, std::int32_t x, std::int32_t y, std::uint3
 sim::World simWorld(std::vector<sim::Entity> units, std::shared_ptr<sim::Script> script,
                     std::int32_t width, std::int32_t height, std::uint64_t seed) {
   sim::World w;
-  w.game = sim::profileForScript(script.get());
   w.script = std::move(script);
+  sim::initializeKES2Script(w);
   w.rng.state = seed;
   w.bounds = {width, height};
   const std::size_t cells = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);

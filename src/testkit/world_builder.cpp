@@ -24,7 +24,8 @@ Entity fixtureUnit(EntityID id, std::int32_t x, std::int32_t y) {
 
 World RichWorld(std::uint8_t dialect) {
   World w;
-  w.tick = 0x0102030405060708ULL;
+  // The first game's session clock counts in 32 bits; the second game's tick takes all 64.
+  w.tick = dialect == 0 ? 0x05060708ULL : 0x0102030405060708ULL;
   w.rng.state = 0xDEADBEEFCAFEF00DULL;
   w.rng.original = dialect == 1;
   w.safeMode = true;
@@ -275,6 +276,14 @@ World RichWorld(std::uint8_t dialect) {
                        .Latch = 12}};
   w.script = script;
   w.game = newGameProfile(dialect);
+  if (dialect == 1) {
+    script->Checks[0].Late = true;
+    w.kes2 = Kes2ScriptState{};
+    w.kes2->Scenario[0] = -1;
+    w.kes2->Scenario[768] = 10;
+    w.kes2->Scenario[1023] = 5;
+    w.kes2->Groups = {{1, 2, false}, {1, 6, true}, {4, 1, false}};
+  }
   w.registers[0] = 5;
   w.registers[99] = -8;
   w.latches[12] = 1;
