@@ -15,22 +15,9 @@
 #include "game/font.h"
 #include "game/screens.h"
 #include "game/soundbank.h"
-
-namespace {
+#include "testkit/mem_source.h"
 
 using namespace vellmark;
-
-class OneFile final : public installinfo::EntrySource {
- public:
-  std::map<std::string, std::vector<std::uint8_t>> files;
-  Result<std::vector<std::uint8_t>> ReadFile(std::string_view name) const override {
-    const auto it = files.find(std::string(name));
-    if (it == files.end()) return errs::fail(Error(errs::ErrNotExist));
-    return it->second;
-  }
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
@@ -64,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     case 3: {
       // The input is both the main sheet and, from its middle, the boundary sheet.
-      OneFile src;
+      testkit::MemSource src;
       src.files["graphics/a.256"] = std::vector<std::uint8_t>(in.begin(), in.end());
       src.files["graphics/ab.256"] = std::vector<std::uint8_t>(
           in.begin() + static_cast<std::ptrdiff_t>(in.size() / 2), in.end());
@@ -78,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     }
     case 4: {
-      auto src = std::make_shared<OneFile>();
+      auto src = std::make_shared<testkit::MemSource>();
       for (const char* name : {"p.bmp", "s.256", "s.16a"}) {
         src->files[name] = std::vector<std::uint8_t>(in.begin(), in.end());
       }

@@ -3,6 +3,7 @@
 #include "game/install.h"
 #include "game/screens.h"
 #include "gameid/gameid.h"
+#include "installinfo/installinfo.h"
 #include "installpath/resolver.h"
 #include "screenart/screenart.h"
 

@@ -11,7 +11,7 @@
 #include "base/match.h"
 #include "errs/errs.h"
 #include "game/installtext.h"
-#include "installinfo/installinfo.h"
+#include "vfs/source.h"
 #include "vfs/vfs.h"
 
 namespace vellmark::screenart {
@@ -21,7 +21,7 @@ class Library;
 namespace vellmark::game {
 
 // A game file system as an entry source.
-class FSSource : public installinfo::EntrySource {
+class FSSource : public vfs::EntrySource {
  public:
   FSSource() = default;
   explicit FSSource(vfs::FS fs) : fs_(std::move(fs)) {}

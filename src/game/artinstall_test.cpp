@@ -171,7 +171,7 @@ TEST_P(ArtInstall, LoadsEveryArtSet) {
   const Archives* a = archives->get();
   ASSERT_EQ(a->Game(), game);
   const auto shared_src = artSourceOf(a);
-  const installinfo::EntrySource* src = shared_src.get();
+  const vfs::EntrySource* src = shared_src.get();
   ASSERT_NE(src, nullptr);
 
   // Units with their owner palettes, tiers and corpse; hero bodies on top.

@@ -84,7 +84,7 @@ std::vector<std::uint8_t> encodeBodyChoice(const data::BodyList& list) {
   return std::vector<std::uint8_t>(out.begin(), out.end());
 }
 
-std::pair<data::BodyList, bool> ReadBodyList(const installinfo::EntrySource* src) {
+std::pair<data::BodyList, bool> ReadBodyList(const vfs::EntrySource* src) {
   if (src == nullptr) return {data::BodyList{}, false};
   const lineText rows = installText(src, textRows::heroPictures.at(), TextCode{});
   if (!rows.ok) return {data::BodyList{}, false};

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "data/bodies.h"
-#include "installinfo/installinfo.h"
+#include "vfs/source.h"
 
 namespace vellmark::game {
 
@@ -20,7 +20,7 @@ inline constexpr std::string_view kBodyChoiceFile = "vellmark/mod-bodies.txt";
 
 // The install's list with the choice file applied when the source serves one; not found (and
 // empty) without a source or without the install's list.
-std::pair<data::BodyList, bool> ReadBodyList(const installinfo::EntrySource* src);
+std::pair<data::BodyList, bool> ReadBodyList(const vfs::EntrySource* src);
 
 // The choice file of a list: "row", "weapon", "body" and "bare" records, each group in
 // ascending order.

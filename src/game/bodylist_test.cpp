@@ -2,14 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "game/art_fixture_test.h"
 #include "gofmt/gofmt.h"
 #include "testkit/allocations.h"
+#include "testkit/mem_source.h"
+#include "testkit/res_builder.h"
 
 namespace vellmark::game {
 namespace {
 
-using testing::MemSource;
+using testkit::MemSource;
 
 std::vector<std::uint8_t> bytes(std::string_view s) {
   return testkit::bytesOf(s);

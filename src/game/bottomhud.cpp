@@ -7,7 +7,7 @@
 
 namespace vellmark::game {
 
-std::shared_ptr<const installinfo::EntrySource> artSourceOf(const Archives* archives) {
+std::shared_ptr<const vfs::EntrySource> artSourceOf(const Archives* archives) {
   if (archives == nullptr) return nullptr;
   if (archives->art_source) return archives->art_source;
   return std::make_shared<FSSource>(archives->Containers);
@@ -18,7 +18,7 @@ const Screens* screensOf(const Archives* archives) {
   return screensNamed(game.Edition().Screens);
 }
 
-Result<BottomHUDArt> LoadBottomHUDArt(const installinfo::EntrySource* src, const Screens* screens) {
+Result<BottomHUDArt> LoadBottomHUDArt(const vfs::EntrySource* src, const Screens* screens) {
   if (src == nullptr) return errs::fail("bottom HUD: no graphics archive");
   VM_TRY(const screenart::Set set, loadScreen(src, screens, "bottom-hud"));
   BottomHUDArt art;

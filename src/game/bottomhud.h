@@ -7,8 +7,8 @@
 
 #include "errs/errs.h"
 #include "game/screens.h"
-#include "installinfo/installinfo.h"
 #include "screenart/screenart.h"
+#include "vfs/source.h"
 
 namespace vellmark::game {
 
@@ -28,12 +28,12 @@ struct BottomHUDArt {
 };
 
 // Fails without a source, for a screen the description lacks, or for a missing required picture.
-Result<BottomHUDArt> LoadBottomHUDArt(const installinfo::EntrySource* src, const Screens* screens);
+Result<BottomHUDArt> LoadBottomHUDArt(const vfs::EntrySource* src, const Screens* screens);
 
 // The art source and the description a front end loads its screens with: the archives' source
 // with their shared library (their file system alone when they have no library), and the
 // description of the archives' game. No source without archives.
-std::shared_ptr<const installinfo::EntrySource> artSourceOf(const Archives* archives);
+std::shared_ptr<const vfs::EntrySource> artSourceOf(const Archives* archives);
 const Screens* screensOf(const Archives* archives);
 
 }  // namespace vellmark::game

@@ -2,14 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "game/art_fixture_test.h"
 #include "game/commandpanelart.h"
 #include "testkit/art_builder.h"
+#include "testkit/mem_source.h"
+#include "testkit/res_builder.h"
 
 namespace vellmark::game {
 namespace {
 
-using testing::MemSource;
+using testkit::MemSource;
 
 struct Picture {
   std::string file;

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "formats/spr256/spr256.h"
-#include "installinfo/installinfo.h"
 #include "render/terrain/art.h"
+#include "vfs/source.h"
 
 namespace vellmark::game {
 
@@ -24,7 +24,7 @@ terrain::Palette opaquePalette(const spr256::Sprite& sheet);
 class sheetCache {
  public:
   // Names are paths below "graphics/"; the source may be null (every sheet is then absent).
-  explicit sheetCache(const installinfo::EntrySource* src) : src_(src) {}
+  explicit sheetCache(const vfs::EntrySource* src) : src_(src) {}
 
   // The decoded sheet, or null when it cannot be read or decoded.
   std::shared_ptr<const spr256::Sprite> sheet(const std::string& name);
@@ -49,7 +49,7 @@ class sheetCache {
   std::int64_t reads() const { return reads_; }
 
  private:
-  const installinfo::EntrySource* src_;
+  const vfs::EntrySource* src_;
   std::map<std::string, std::shared_ptr<const spr256::Sprite>> sheets_;
   std::map<std::string, terrain::FrameList> lists_;
   std::int64_t reads_ = 0;

@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "game/art_fixture_test.h"
 #include "testkit/art_builder.h"
+#include "testkit/mem_source.h"
+#include "testkit/res_builder.h"
 
 namespace vellmark::game {
 namespace {
 
-using testing::MemSource;
+using testkit::MemSource;
 using testkit::Rgb;
 using testkit::sheet256;
 using testkit::solidFrame;

@@ -20,7 +20,7 @@ const T& paneMemo(lazy<T>& slot, const Archives* archives, Load load) {
 
 }  // namespace
 
-Result<TownCharacterPaneArt> LoadTownCharacterPaneArt(const installinfo::EntrySource* src,
+Result<TownCharacterPaneArt> LoadTownCharacterPaneArt(const vfs::EntrySource* src,
                                                       const Screens* screens) {
   VM_TRY(const screenart::Set set, loadScreen(src, screens, "character-pane"));
   return TownCharacterPaneArt{
@@ -29,7 +29,7 @@ Result<TownCharacterPaneArt> LoadTownCharacterPaneArt(const installinfo::EntrySo
   };
 }
 
-Result<CharacterPaneCornerArt> LoadCharacterPaneCornerArt(const installinfo::EntrySource* src,
+Result<CharacterPaneCornerArt> LoadCharacterPaneCornerArt(const vfs::EntrySource* src,
                                                           const Screens* screens) {
   VM_TRY(const screenart::Set set, loadScreen(src, screens, "character-pane-corners"));
   return CharacterPaneCornerArt{
@@ -45,8 +45,7 @@ Result<CharacterPaneCornerArt> LoadCharacterPaneCornerArt(const installinfo::Ent
   };
 }
 
-Result<TownPane> LoadCharacterPaneFillerArt(const installinfo::EntrySource* src,
-                                            const Screens* screens) {
+Result<TownPane> LoadCharacterPaneFillerArt(const vfs::EntrySource* src, const Screens* screens) {
   VM_TRY(const screenart::Set set, loadScreen(src, screens, "character-pane-filler"));
   return TownPane{set.Picture("body"), set.Picture("seam")};
 }
@@ -59,7 +58,7 @@ std::shared_ptr<const CharacterPaneCornerArt> characterPaneCorners(characterPane
                                                                    const Archives* archives) {
   return paneMemo(
       slots.characterCornerCache, archives,
-      [](const installinfo::EntrySource* src,
+      [](const vfs::EntrySource* src,
          const Screens* screens) -> Result<std::shared_ptr<const CharacterPaneCornerArt>> {
         VM_TRY(auto art, LoadCharacterPaneCornerArt(src, screens));
         return std::make_shared<const CharacterPaneCornerArt>(std::move(art));

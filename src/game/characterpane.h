@@ -7,8 +7,8 @@
 #include "errs/errs.h"
 #include "game/lazy.h"
 #include "game/screens.h"
-#include "installinfo/installinfo.h"
 #include "screenart/screenart.h"
+#include "vfs/source.h"
 
 namespace vellmark::game {
 
@@ -29,12 +29,11 @@ struct CharacterPaneCornerArt {
       Diskette, Ar1, Ar2;
 };
 
-Result<TownCharacterPaneArt> LoadTownCharacterPaneArt(const installinfo::EntrySource* src,
+Result<TownCharacterPaneArt> LoadTownCharacterPaneArt(const vfs::EntrySource* src,
                                                       const Screens* screens);
-Result<CharacterPaneCornerArt> LoadCharacterPaneCornerArt(const installinfo::EntrySource* src,
+Result<CharacterPaneCornerArt> LoadCharacterPaneCornerArt(const vfs::EntrySource* src,
                                                           const Screens* screens);
-Result<TownPane> LoadCharacterPaneFillerArt(const installinfo::EntrySource* src,
-                                            const Screens* screens);
+Result<TownPane> LoadCharacterPaneFillerArt(const vfs::EntrySource* src, const Screens* screens);
 
 // The presentation's memo slots of the panes.
 struct characterPaneSlots {

@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "game/archives.h"
-#include "game/art_fixture_test.h"
 #include "testkit/art_builder.h"
+#include "testkit/mem_source.h"
+#include "testkit/res_builder.h"
 
 namespace vellmark::game {
 namespace {
 
-using testing::MemSource;
+using testkit::MemSource;
 
 void putPanes(MemSource& src) {
   const std::vector<std::tuple<std::string, int, int>> pictures = {

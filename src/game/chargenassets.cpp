@@ -5,6 +5,7 @@
 
 #include "game/screens.h"
 #include "gofmt/gofmt.h"
+#include "installinfo/installinfo.h"
 
 namespace vellmark::game {
 
@@ -75,7 +76,7 @@ Status fits(const GeneratorDescription& d) {
 }
 
 // A caller-named table of the install in its text code page.
-Result<TextTable> wordsTable(const installinfo::EntrySource* src, const std::string& path,
+Result<TextTable> wordsTable(const vfs::EntrySource* src, const std::string& path,
                              const TextCode& code) {
   const lineText text = installText(src, textRows::table.with(path), code);
   if (text.err) return std::unexpected(*text.err);
@@ -203,11 +204,11 @@ std::vector<screenart::Entry> generatorArt(const GeneratorDescription& d) {
   return out;
 }
 
-Result<text::Font> chargenFont(const installinfo::EntrySource* src, const GeneratorFont& ref) {
+Result<text::Font> chargenFont(const vfs::EntrySource* src, const GeneratorFont& ref) {
   return LoadFont(src, ref.Name, ref.Atlas == "16a" ? kAtlas16A : kAtlas16);
 }
 
-Result<ChargenAssets> LoadChargenAssets(const installinfo::EntrySource* src,
+Result<ChargenAssets> LoadChargenAssets(const vfs::EntrySource* src,
                                         std::shared_ptr<const GeneratorDescription> d,
                                         std::string_view game) {
   if (!d) return errs::fail("character generator: no description");

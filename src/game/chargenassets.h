@@ -18,8 +18,8 @@
 #include "game/font.h"
 #include "game/generator.h"
 #include "game/installtext.h"
-#include "installinfo/installinfo.h"
 #include "screenart/screenart.h"
+#include "vfs/source.h"
 
 namespace vellmark::game {
 
@@ -67,11 +67,11 @@ struct ChargenAssets {
 std::vector<screenart::Entry> generatorArt(const GeneratorDescription& d);
 
 // The assets of a description; `game` picks the edition whose text code page the words use.
-Result<ChargenAssets> LoadChargenAssets(const installinfo::EntrySource* src,
+Result<ChargenAssets> LoadChargenAssets(const vfs::EntrySource* src,
                                         std::shared_ptr<const GeneratorDescription> d,
                                         std::string_view game);
 
 // A description's font: a .16a atlas when its atlas is exactly "16a", else a .16 atlas.
-Result<text::Font> chargenFont(const installinfo::EntrySource* src, const GeneratorFont& ref);
+Result<text::Font> chargenFont(const vfs::EntrySource* src, const GeneratorFont& ref);
 
 }  // namespace vellmark::game

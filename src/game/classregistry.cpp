@@ -2,7 +2,7 @@
 
 namespace vellmark::game {
 
-Result<reg::Reg> readClassRegistry(const installinfo::EntrySource* src, std::string_view path) {
+Result<reg::Reg> readClassRegistry(const vfs::EntrySource* src, std::string_view path) {
   if (src == nullptr) return errs::fail(gofmt::sprintf("%s: no graphics archive", path));
   VM_TRY(const auto bytes, src->ReadFile(path));
   auto parsed = reg::Parse(bytes);

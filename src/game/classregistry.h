@@ -7,17 +7,17 @@
 #include "errs/errs.h"
 #include "formats/reg/reg.h"
 #include "gofmt/gofmt.h"
-#include "installinfo/installinfo.h"
+#include "vfs/source.h"
 
 namespace vellmark::game {
 
 // The parsed registry: "<path>: no graphics archive" without a source, the read error as it
 // came, or "<path>: <parse failure>".
-Result<reg::Reg> readClassRegistry(const installinfo::EntrySource* src, std::string_view path);
+Result<reg::Reg> readClassRegistry(const vfs::EntrySource* src, std::string_view path);
 
 // The class set built from the registry; a build failure becomes "<path>: <failure>".
 template <class Set>
-Result<Set> loadClassRegistry(const installinfo::EntrySource* src, std::string_view path,
+Result<Set> loadClassRegistry(const vfs::EntrySource* src, std::string_view path,
                               Result<Set> (*build)(const reg::Reg&)) {
   VM_TRY(const reg::Reg parsed, readClassRegistry(src, path));
   auto set = build(parsed);

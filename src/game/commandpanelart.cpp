@@ -2,8 +2,7 @@
 
 namespace vellmark::game {
 
-Result<CommandPanelArt> LoadCommandPanelArt(const installinfo::EntrySource* src,
-                                            const Screens* screens) {
+Result<CommandPanelArt> LoadCommandPanelArt(const vfs::EntrySource* src, const Screens* screens) {
   if (src == nullptr) return errs::fail("command panel: no graphics archive");
   VM_TRY(const screenart::Set set, loadScreen(src, screens, "command-panel"));
   CommandPanelArt art;

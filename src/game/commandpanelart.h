@@ -4,8 +4,8 @@
 
 #include "errs/errs.h"
 #include "game/screens.h"
-#include "installinfo/installinfo.h"
 #include "screenart/screenart.h"
+#include "vfs/source.h"
 
 namespace vellmark::game {
 
@@ -18,7 +18,6 @@ struct CommandPanelArt {
   screenart::PicturePtr Selected;
 };
 
-Result<CommandPanelArt> LoadCommandPanelArt(const installinfo::EntrySource* src,
-                                            const Screens* screens);
+Result<CommandPanelArt> LoadCommandPanelArt(const vfs::EntrySource* src, const Screens* screens);
 
 }  // namespace vellmark::game

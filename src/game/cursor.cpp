@@ -51,7 +51,7 @@ Result<std::vector<image::RGBA>> decodeCursor256Frames(std::string_view path,
   return out;
 }
 
-Result<std::vector<image::RGBA>> loadCursorSlot(const installinfo::EntrySource* src,
+Result<std::vector<image::RGBA>> loadCursorSlot(const vfs::EntrySource* src,
                                                 std::string_view /*name*/, std::string_view path,
                                                 cursorFormat format, std::int64_t /*period*/) {
   const std::string full = "graphics/" + std::string(path);
@@ -76,7 +76,7 @@ Result<image::RGBA> attackPointer(const Result<std::vector<image::RGBA>>& frames
   return frames->front();
 }
 
-CursorArt loadCursorArt(const installinfo::EntrySource* src, std::span<const std::string> games) {
+CursorArt loadCursorArt(const vfs::EntrySource* src, std::span<const std::string> games) {
   CursorArt art;
   const auto& hotspots =
       cursorHotspots(games.empty() ? gameid::Name(gameid::GameId::kes1) : games[0]);

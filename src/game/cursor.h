@@ -13,7 +13,7 @@
 #include "errs/errs.h"
 #include "game/cursorregistry.h"
 #include "image/image.h"
-#include "installinfo/installinfo.h"
+#include "vfs/source.h"
 
 namespace vellmark::game {
 
@@ -25,11 +25,11 @@ struct CursorArt {
 };
 
 // All 28 cursors; only the first of `games` counts (none counts as the first game).
-CursorArt loadCursorArt(const installinfo::EntrySource* src, std::span<const std::string> games);
+CursorArt loadCursorArt(const vfs::EntrySource* src, std::span<const std::string> games);
 
-Result<std::vector<image::RGBA>> loadCursorSlot(const installinfo::EntrySource* src,
-                                                std::string_view name, std::string_view path,
-                                                cursorFormat format, std::int64_t period);
+Result<std::vector<image::RGBA>> loadCursorSlot(const vfs::EntrySource* src, std::string_view name,
+                                                std::string_view path, cursorFormat format,
+                                                std::int64_t period);
 
 Result<std::vector<image::RGBA>> decodeCursor16AFrames(std::string_view path,
                                                        std::span<const std::uint8_t> bytes);

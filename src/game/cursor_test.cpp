@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "game/art_fixture_test.h"
 #include "testkit/art_builder.h"
+#include "testkit/mem_source.h"
+#include "testkit/res_builder.h"
 
 namespace vellmark::game {
 namespace {
 
-using testing::MemSource;
+using testkit::MemSource;
 using testkit::Pixel16a;
 
 const std::vector<testkit::Rgb> kPalette = {{0, 0, 0}, {255, 0, 0}, {0, 200, 100}};

@@ -8,8 +8,7 @@
 
 namespace vellmark::game {
 
-Result<DocumentPanelArt> LoadDocumentPanelArt(const installinfo::EntrySource* src,
-                                              const Screens* screens) {
+Result<DocumentPanelArt> LoadDocumentPanelArt(const vfs::EntrySource* src, const Screens* screens) {
   VM_TRY(const screenart::Set set, loadScreen(src, screens, "documents"));
   DocumentPanelArt art;
   art.Sheet = set.Picture("sheet");
@@ -21,9 +20,8 @@ Result<DocumentPanelArt> LoadDocumentPanelArt(const installinfo::EntrySource* sr
   return art;
 }
 
-std::optional<DocumentPage> LoadDocumentPage(const installinfo::EntrySource* src,
-                                             const Screens* screens, std::int64_t value, int kind,
-                                             const TextCode& code) {
+std::optional<DocumentPage> LoadDocumentPage(const vfs::EntrySource* src, const Screens* screens,
+                                             std::int64_t value, int kind, const TextCode& code) {
   if (src == nullptr) return std::nullopt;
   if (kind == 0) {
     const std::span<const screenart::Entry> entries =

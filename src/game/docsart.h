@@ -14,8 +14,8 @@
 #include "game/installtext.h"
 #include "game/lazy.h"
 #include "game/screens.h"
-#include "installinfo/installinfo.h"
 #include "screenart/screenart.h"
+#include "vfs/source.h"
 
 namespace vellmark::game {
 
@@ -39,13 +39,11 @@ struct DocumentPage {
   std::string Text;  // in the game's code page
 };
 
-Result<DocumentPanelArt> LoadDocumentPanelArt(const installinfo::EntrySource* src,
-                                              const Screens* screens);
+Result<DocumentPanelArt> LoadDocumentPanelArt(const vfs::EntrySource* src, const Screens* screens);
 
 // One document's page, or nothing when it cannot be found.
-std::optional<DocumentPage> LoadDocumentPage(const installinfo::EntrySource* src,
-                                             const Screens* screens, std::int64_t value, int kind,
-                                             const TextCode& code);
+std::optional<DocumentPage> LoadDocumentPage(const vfs::EntrySource* src, const Screens* screens,
+                                             std::int64_t value, int kind, const TextCode& code);
 
 // The pages of the documents, in order; documents that yield nothing are left out, and there
 // are none without archives.

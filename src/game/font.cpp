@@ -5,6 +5,7 @@
 
 #include "formats/spr16/spr16.h"
 #include "gofmt/gofmt.h"
+#include "installinfo/installinfo.h"
 
 namespace vellmark::game {
 
@@ -37,7 +38,7 @@ Result<std::vector<text::Glyph>> glyphs(FontAtlasClass cls, std::span<const std:
   return out;
 }
 
-Result<text::Font> LoadFont(const installinfo::EntrySource* src, std::string_view name,
+Result<text::Font> LoadFont(const vfs::EntrySource* src, std::string_view name,
                             FontAtlasClass cls) {
   const std::string stem = "graphics/" + std::string(name) + "/" + std::string(name);
   const std::string atlas_path = stem + (cls == kAtlas16A ? ".16a" : ".16");
@@ -64,7 +65,7 @@ Result<text::Font> LoadFont(const installinfo::EntrySource* src, std::string_vie
   return font;
 }
 
-Result<FontPtr> loadDisplayFont(const installinfo::EntrySource* src, std::string_view name,
+Result<FontPtr> loadDisplayFont(const vfs::EntrySource* src, std::string_view name,
                                 FontAtlasClass cls) {
   VM_TRY(text::Font font, LoadFont(src, name, cls));
   font.Selector = installinfo::LanguageSelector(src);

@@ -10,8 +10,8 @@
 
 #include "errs/errs.h"
 #include "game/lazy.h"
-#include "installinfo/installinfo.h"
 #include "render/text/font.h"
+#include "vfs/source.h"
 
 namespace vellmark::game {
 
@@ -26,14 +26,13 @@ using FontPtr = std::shared_ptr<const text::Font>;
 
 // The font named `name` ("graphics/<name>/<name>.16" or ".16a", and ".dat"), with Spacing 2
 // and Selector 0; the caller sets the selector.
-Result<text::Font> LoadFont(const installinfo::EntrySource* src, std::string_view name,
-                            FontAtlasClass cls);
+Result<text::Font> LoadFont(const vfs::EntrySource* src, std::string_view name, FontAtlasClass cls);
 
 // The glyphs of an atlas, each with Advance 0.
 Result<std::vector<text::Glyph>> glyphs(FontAtlasClass cls, std::span<const std::uint8_t> atlas);
 
 // A display font: LoadFont with the install's language selector set.
-Result<FontPtr> loadDisplayFont(const installinfo::EntrySource* src, std::string_view name,
+Result<FontPtr> loadDisplayFont(const vfs::EntrySource* src, std::string_view name,
                                 FontAtlasClass cls);
 
 // The selector of the main font held in a front end's font slot (resolving a deferred slot);

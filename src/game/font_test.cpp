@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "game/art_fixture_test.h"
 #include "testkit/art_builder.h"
+#include "testkit/mem_source.h"
+#include "testkit/res_builder.h"
 
 namespace vellmark::game {
 namespace {
 
-using testing::MemSource;
+using testkit::MemSource;
 
 // Rows of '.' (unpainted) and hex digits (painted values) as a .16 frame.
 testkit::Frame16 frame16(const std::vector<std::string>& rows) {

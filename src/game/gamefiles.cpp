@@ -7,21 +7,20 @@ namespace vellmark::game {
 
 namespace {
 
-std::optional<Bytes> firstEventText(const installinfo::EntrySource* src, const base::Edition&,
+std::optional<Bytes> firstEventText(const vfs::EntrySource* src, const base::Edition&,
                                     std::int64_t mission, std::int64_t event) {
   lineText t = installText(src, textRows::event.at({mission, event}), TextCode{});
   if (!t.ok) return std::nullopt;
   return std::move(t.bytes);
 }
 
-Result<std::string> firstBriefing(const installinfo::EntrySource* src, const base::Edition&,
+Result<std::string> firstBriefing(const vfs::EntrySource* src, const base::Edition&,
                                   std::int64_t mission) {
   return MissionObjectives(src, mission);
 }
 
-std::optional<Bytes> secondEventText(const installinfo::EntrySource* src,
-                                     const base::Edition& edition, std::int64_t mission,
-                                     std::int64_t event) {
+std::optional<Bytes> secondEventText(const vfs::EntrySource* src, const base::Edition& edition,
+                                     std::int64_t mission, std::int64_t event) {
   const TextCode code = InstallTextCode(src, edition);
   const lineText t = installText(src, textRows::missionText.at({mission}), code);
   std::string body = t.numberedSection("event", event);
@@ -29,7 +28,7 @@ std::optional<Bytes> secondEventText(const installinfo::EntrySource* src,
   return Bytes(body.begin(), body.end());
 }
 
-Result<std::string> secondGameBriefing(const installinfo::EntrySource*, const base::Edition&,
+Result<std::string> secondGameBriefing(const vfs::EntrySource*, const base::Edition&,
                                        std::int64_t) {
   return errs::fail(Error(ErrSecondBriefingNotBuilt));
 }
@@ -134,7 +133,7 @@ const gameFiles& filesOf(const base::Game& game) {
   return files[game.Id()];
 }
 
-Result<std::string> MissionObjectives(const installinfo::EntrySource* src, std::int64_t mission) {
+Result<std::string> MissionObjectives(const vfs::EntrySource* src, std::int64_t mission) {
   const lineText t = installText(src, textRows::briefing.at({mission}), TextCode{});
   if (!t.ok) return std::string();
   std::string text = t.text();

@@ -18,7 +18,7 @@
 #include "formats/databin/databin.h"
 #include "game/installtext.h"
 #include "image/image.h"
-#include "installinfo/installinfo.h"
+#include "vfs/source.h"
 
 namespace vellmark::game {
 
@@ -109,9 +109,9 @@ using npcFaces = std::map<std::int32_t, data::NPCFace>;
 using rowOutfitReader = std::function<Result<data::Equipment>(int row)>;
 
 // The briefing of a mission, and the text of one of its events (nothing when absent).
-using briefingReader = Result<std::string> (*)(const installinfo::EntrySource* src,
+using briefingReader = Result<std::string> (*)(const vfs::EntrySource* src,
                                                const base::Edition& edition, std::int64_t mission);
-using eventTextReader = std::optional<Bytes> (*)(const installinfo::EntrySource* src,
+using eventTextReader = std::optional<Bytes> (*)(const vfs::EntrySource* src,
                                                  const base::Edition& edition, std::int64_t mission,
                                                  std::int64_t event);
 
@@ -191,7 +191,7 @@ struct gameFiles {
 const gameFiles& filesOf(const base::Game& game);
 
 // The first game's briefing: the mission's briefing file, CP866, trimmed.
-Result<std::string> MissionObjectives(const installinfo::EntrySource* src, std::int64_t mission);
+Result<std::string> MissionObjectives(const vfs::EntrySource* src, std::int64_t mission);
 
 inline constexpr errs::Kind ErrSecondBriefingNotBuilt{
     "the second game's mission briefing is not available yet"};

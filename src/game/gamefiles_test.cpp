@@ -8,19 +8,10 @@
 #include "codepage/codepage.h"
 #include "game/itemnames.h"
 #include "testkit/itemname_builder.h"
+#include "testkit/mem_source.h"
 
 namespace vellmark::game {
 namespace {
-
-class MapSource : public installinfo::EntrySource {
- public:
-  std::map<std::string, std::string> files;
-  Result<Bytes> ReadFile(std::string_view name) const override {
-    auto it = files.find(std::string(name));
-    if (it == files.end()) return errs::fail(Error(errs::ErrNotExist));
-    return Bytes(it->second.begin(), it->second.end());
-  }
-};
 
 std::string str(const Bytes& b) {
   return std::string(b.begin(), b.end());
@@ -42,9 +33,9 @@ TEST(FilesOf, SecondGameOnlyForItsIdentifier) {
 }
 
 TEST(FilesOf, EventTextsOfBothGames) {
-  MapSource src;
-  src.files["main/text/battle/m2/event07.txt"] = "Raw \xa0 bytes";
-  src.files["main/text/mission5.txt"] = "#event30\r\nThirty\r\n#event3\r\nThree\r\n#event4\r\n";
+  testkit::MemSource src;
+  src.put("main/text/battle/m2/event07.txt", "Raw \xa0 bytes");
+  src.put("main/text/mission5.txt", "#event30\r\nThirty\r\n#event3\r\nThree\r\n#event4\r\n");
   const auto& first = filesOf("kes1");
   const auto& second = filesOf("kes2");
   const base::Edition& e1 = base::Game("kes1").Edition();
@@ -65,8 +56,8 @@ TEST(FilesOf, EventTextsOfBothGames) {
 }
 
 TEST(FilesOf, BriefingsAndSpellBodies) {
-  MapSource src;
-  src.files["main/text/battle/m3/briefing.txt"] = "\r\n  \x8f\xe0\xa8\xa2\xa5\xe2 \r\n";
+  testkit::MemSource src;
+  src.put("main/text/battle/m3/briefing.txt", "\r\n  \x8f\xe0\xa8\xa2\xa5\xe2 \r\n");
   const base::Edition& e1 = base::Game("kes1").Edition();
   auto brief = filesOf("kes1").briefing(&src, e1, 3);
   ASSERT_TRUE(brief);
@@ -84,9 +75,9 @@ TEST(FilesOf, BriefingsAndSpellBodies) {
 }
 
 TEST(ItemNames, KeysPairWithLines) {
-  MapSource src;
-  src.files["keys.bin"] = std::string("\x01\x01\x02\x01\x03\x01\x04", 7);
-  src.files["main/text/itemname.txt"] = "one\r\ntwo\r\nthree\r\nfour\r\nfive";
+  testkit::MemSource src;
+  src.put("keys.bin", std::string("\x01\x01\x02\x01\x03\x01\x04", 7));
+  src.put("main/text/itemname.txt", "one\r\ntwo\r\nthree\r\nfour\r\nfive");
   auto names = readItemNamesAt(&src, "keys.bin", {});
   ASSERT_TRUE(names);
   EXPECT_EQ(*names, (ItemNames{{0x0101, "one"}, {0x0102, "two"}, {0x0103, "three"}}));
@@ -94,10 +85,10 @@ TEST(ItemNames, KeysPairWithLines) {
   // A repeated key takes the later line; an empty line names nothing; the last line needs no
   // line end.
   const auto keys = testkit::itemCodes({7, 8, 7, 8, 9});
-  src.files["keys.bin"] = std::string(keys.begin(), keys.end());
-  src.files["main/text/itemname.txt"] = "a\r\nb\nc\r\n\r\nlast";
+  src.put("keys.bin", std::string(keys.begin(), keys.end()));
+  src.put("main/text/itemname.txt", "a\r\nb\nc\r\n\r\nlast");
   EXPECT_EQ(*readItemNamesAt(&src, "keys.bin", {}), (ItemNames{{7, "c"}, {8, "b"}, {9, "last"}}));
-  src.files["main/text/itemname.txt"] = "a\nb\nc\nd\ne\n";
+  src.put("main/text/itemname.txt", "a\nb\nc\nd\ne\n");
   EXPECT_EQ(readItemNamesAt(&src, "keys.bin", {})->at(9), "e");
 
   EXPECT_FALSE(readItemNamesAt(&src, "none.bin", {}));
@@ -107,15 +98,14 @@ TEST(ItemNames, KeysPairWithLines) {
 }
 
 TEST(ItemNames, SecondGameRussianNamesBecomeFontBytes) {
-  MapSource src;
-  src.files["keys.bin"] = std::string("\x01\x01", 2);
-  src.files["main/text/itemname.txt"] =
-      *codepage::encode(codepage::Page::CP1251, "\u041c\u0435\u0447\r\n");
+  testkit::MemSource src;
+  src.put("keys.bin", std::string("\x01\x01", 2));
+  const std::string raw = *codepage::encode(codepage::Page::CP1251, "\u041c\u0435\u0447\r\n");
+  src.put("main/text/itemname.txt", raw);
   auto names = readItemNamesAt(&src, "keys.bin", TextCode{1251, 866, 0});
   ASSERT_TRUE(names);
   EXPECT_EQ(names->at(0x0101), *codepage::encode(codepage::Page::CP866, "\u041c\u0435\u0447"));
-  EXPECT_EQ(readItemNamesAt(&src, "keys.bin", TextCode{})->at(0x0101),
-            src.files["main/text/itemname.txt"].substr(0, 3));
+  EXPECT_EQ(readItemNamesAt(&src, "keys.bin", TextCode{})->at(0x0101), raw.substr(0, 3));
 }
 
 }  // namespace

@@ -807,7 +807,7 @@ Result<std::string> chargenTextAt(const TextTable* table, std::string_view table
   return errs::fail(gofmt::sprintf("%s slot %d is absent", table_name, index));
 }
 
-Result<std::vector<std::string>> heroPictureNames(const installinfo::EntrySource* src,
+Result<std::vector<std::string>> heroPictureNames(const vfs::EntrySource* src,
                                                   const GeneratorDescription* description,
                                                   const TextCode& code) {
   if (description == nullptr) return errs::fail("no generator description");
@@ -823,13 +823,13 @@ Result<std::vector<std::string>> heroPictureNames(const installinfo::EntrySource
   return out;
 }
 
-Result<std::array<std::string, 4>> heroNames(const installinfo::EntrySource* src,
-                                             const TextCode& code, const base::Edition& edition) {
+Result<std::array<std::string, 4>> heroNames(const vfs::EntrySource* src, const TextCode& code,
+                                             const base::Edition& edition) {
   return heroNames(src, code, generatorNamed(edition.Generator));
 }
 
-Result<std::array<std::string, 4>> heroNames(const installinfo::EntrySource* src,
-                                             const TextCode& code, const GeneratorDescription* d) {
+Result<std::array<std::string, 4>> heroNames(const vfs::EntrySource* src, const TextCode& code,
+                                             const GeneratorDescription* d) {
   VM_TRY(const std::vector<std::string> names, heroPictureNames(src, d, code));
   std::array<std::string, 4> out;
   std::array<bool, 4> given{};

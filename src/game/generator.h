@@ -15,7 +15,7 @@
 #include "errs/errs.h"
 #include "game/installtext.h"
 #include "image/image.h"
-#include "installinfo/installinfo.h"
+#include "vfs/source.h"
 
 namespace vellmark::game {
 
@@ -370,16 +370,15 @@ std::optional<std::uint8_t> generatorControlNamed(std::string_view name);
 Result<std::string> chargenTextAt(const TextTable* table, std::string_view table_name,
                                   std::int64_t index);
 // The ready-made heroes' names, in the description's hero order.
-Result<std::vector<std::string>> heroPictureNames(const installinfo::EntrySource* src,
+Result<std::vector<std::string>> heroPictureNames(const vfs::EntrySource* src,
                                                   const GeneratorDescription* description,
                                                   const TextCode& code);
 // The four ready-made heroes' names by 2 x sex + class (male fighter, male mage, female
 // fighter, female mage), from the edition's built-in description.
-Result<std::array<std::string, 4>> heroNames(const installinfo::EntrySource* src,
-                                             const TextCode& code, const base::Edition& edition);
+Result<std::array<std::string, 4>> heroNames(const vfs::EntrySource* src, const TextCode& code,
+                                             const base::Edition& edition);
 // The same from a given description.
-Result<std::array<std::string, 4>> heroNames(const installinfo::EntrySource* src,
-                                             const TextCode& code,
+Result<std::array<std::string, 4>> heroNames(const vfs::EntrySource* src, const TextCode& code,
                                              const GeneratorDescription* description);
 
 }  // namespace vellmark::game

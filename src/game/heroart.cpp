@@ -41,8 +41,8 @@ std::shared_ptr<const terrain::UnitClass> heroDyingBody(sheetCache& cache,
   return out;
 }
 
-void LoadHeroBody(const installinfo::EntrySource* src, terrain::UnitSet* set,
-                  std::string_view folder, std::string_view body) {
+void LoadHeroBody(const vfs::EntrySource* src, terrain::UnitSet* set, std::string_view folder,
+                  std::string_view body) {
   if (src == nullptr || set == nullptr) return;
   const std::string key = !folder.empty() && !body.empty()
                               ? std::string(folder) + "/" + std::string(body)

@@ -7,15 +7,15 @@
 #include <string_view>
 
 #include "game/boundaryshadow.h"
-#include "installinfo/installinfo.h"
 #include "render/terrain/art.h"
+#include "vfs/source.h"
 
 namespace vellmark::game {
 
 // Adds the body to the set's Bodies under folder + "/" + body when it can; a body once stored is
 // never loaded again for the set.
-void LoadHeroBody(const installinfo::EntrySource* src, terrain::UnitSet* set,
-                  std::string_view folder, std::string_view body);
+void LoadHeroBody(const vfs::EntrySource* src, terrain::UnitSet* set, std::string_view folder,
+                  std::string_view body);
 
 // The class a hero of that body is drawn with while dying: the folder's "mage_st" body for
 // mages, else its "unarmed" body; null when its sprites or base class are missing.

@@ -52,9 +52,9 @@ const shareLoaders& defaultShareLoaders() {
   static const shareLoaders l{
       .openArchives = [](const std::string& root) { return OpenArchives(root); },
       .detect = [](const std::string& root) { return DetectBase(root); },
-      .statics = [](const installinfo::EntrySource* s) { return LoadStatics(s); },
-      .structures = [](const installinfo::EntrySource* s) { return LoadStructures(s); },
-      .units = [](const installinfo::EntrySource* s) { return loadUnitRegistry(s); },
+      .statics = [](const vfs::EntrySource* s) { return LoadStatics(s); },
+      .structures = [](const vfs::EntrySource* s) { return LoadStructures(s); },
+      .units = [](const vfs::EntrySource* s) { return loadUnitRegistry(s); },
       .sounds = [](const std::string& root) { return OpenSounds(root); },
   };
   return l;

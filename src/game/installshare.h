@@ -18,8 +18,8 @@
 #include "game/lazy.h"
 #include "game/soundbank.h"
 #include "game/units.h"
-#include "installinfo/installinfo.h"
 #include "render/terrain/art.h"
+#include "vfs/source.h"
 
 namespace vellmark::game {
 
@@ -59,9 +59,9 @@ using sharePtr = std::shared_ptr<const installShare>;
 struct shareLoaders {
   std::function<Result<std::shared_ptr<const Archives>>(const std::string& root)> openArchives;
   std::function<Result<base::Match>(const std::string& root)> detect;
-  std::function<Result<terrain::StaticSet>(const installinfo::EntrySource*)> statics;
-  std::function<Result<terrain::StructureSet>(const installinfo::EntrySource*)> structures;
-  std::function<Result<UnitRegistry>(const installinfo::EntrySource*)> units;
+  std::function<Result<terrain::StaticSet>(const vfs::EntrySource*)> statics;
+  std::function<Result<terrain::StructureSet>(const vfs::EntrySource*)> structures;
+  std::function<Result<UnitRegistry>(const vfs::EntrySource*)> units;
   std::function<SoundBank(const std::string& root)> sounds;
 };
 const shareLoaders& defaultShareLoaders();

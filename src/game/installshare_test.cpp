@@ -38,14 +38,14 @@ struct Counted {
       ++detects;
       return real.detect(root);
     };
-    loaders.statics = [this](const installinfo::EntrySource*) -> Result<terrain::StaticSet> {
+    loaders.statics = [this](const vfs::EntrySource*) -> Result<terrain::StaticSet> {
       ++statics;
       terrain::StaticSet s;
       s.Classes[5] = terrain::StaticClass{};
       s.Classes[5]->Frames.push_back(std::make_shared<terrain::StaticFrame>());
       return s;
     };
-    loaders.structures = [](const installinfo::EntrySource*) -> Result<terrain::StructureSet> {
+    loaders.structures = [](const vfs::EntrySource*) -> Result<terrain::StructureSet> {
       return errs::fail("no structures here");
     };
     loaders.sounds = [this, real](const std::string& root) {

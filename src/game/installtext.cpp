@@ -253,7 +253,7 @@ Bytes decode(textCodec codec, std::span<const std::uint8_t> bytes, const TextCod
   }
 }
 
-lineText installText(const installinfo::EntrySource* src, const textAddress& address,
+lineText installText(const vfs::EntrySource* src, const textAddress& address,
                      const TextCode& code) {
   lineText t;
   t.row = address.row;
@@ -422,7 +422,7 @@ std::optional<std::string> withTextSection(std::string_view text, std::string_vi
   return out;
 }
 
-std::optional<TextTable> LoadTextTable(const installinfo::EntrySource* src, std::string path,
+std::optional<TextTable> LoadTextTable(const vfs::EntrySource* src, std::string path,
                                        const TextCode& code) {
   lineText t = installText(src, textRows::table.with(std::move(path)), code);
   return t.table();

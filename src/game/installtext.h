@@ -14,7 +14,7 @@
 
 #include "base/edition.h"
 #include "errs/errs.h"
-#include "installinfo/installinfo.h"
+#include "vfs/source.h"
 
 namespace vellmark::game {
 
@@ -30,7 +30,7 @@ struct TextCode {
   friend bool operator==(const TextCode&, const TextCode&) = default;
 };
 
-TextCode InstallTextCode(const installinfo::EntrySource* src, const base::Edition& edition);
+TextCode InstallTextCode(const vfs::EntrySource* src, const base::Edition& edition);
 
 // The text with typographic characters replaced by their plain stand-ins.
 std::string plainForm(std::string_view text);
@@ -141,8 +141,7 @@ struct lineText {
   std::string sectionCut(std::string_view key, std::int64_t n) const;
 };
 
-lineText installText(const installinfo::EntrySource* src, const textAddress& address,
-                     const TextCode& code);
+lineText installText(const vfs::EntrySource* src, const textAddress& address, const TextCode& code);
 
 struct sectionBody {
   std::size_t start = 0;
@@ -157,7 +156,7 @@ std::string secondGameTextSection(std::string_view bytes, std::string_view key);
 std::optional<std::string> withTextSection(std::string_view text, std::string_view key,
                                            std::string_view body);
 
-std::optional<TextTable> LoadTextTable(const installinfo::EntrySource* src, std::string path,
+std::optional<TextTable> LoadTextTable(const vfs::EntrySource* src, std::string path,
                                        const TextCode& code);
 
 }  // namespace vellmark::game

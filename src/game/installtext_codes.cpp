@@ -4,6 +4,7 @@
 #include "formats/res/codepages.h"
 #include "formats/textinput/textinput.h"
 #include "game/installtext.h"
+#include "installinfo/installinfo.h"
 #include "locale/locale.h"
 #include "unitext/unitext.h"
 
@@ -73,7 +74,7 @@ std::string toFontPage(const TextCode& code, std::string_view bytes) {
 
 }  // namespace
 
-TextCode InstallTextCode(const installinfo::EntrySource* src, const base::Edition& edition) {
+TextCode InstallTextCode(const vfs::EntrySource* src, const base::Edition& edition) {
   const int selector = installinfo::LanguageSelector(src);
   const locale::Locale row = locale::BySelector(selector).value_or(locale::Locale{});
   TextCode code;

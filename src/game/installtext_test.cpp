@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/edition.h"
+#include "testkit/mem_source.h"
 
 namespace vellmark::game {
 namespace {
@@ -17,16 +18,6 @@ using ::testing::ElementsAre;
 using namespace std::string_literals;
 
 // A source of named files; "main/id" decides the language selector.
-class MapSource : public installinfo::EntrySource {
- public:
-  std::map<std::string, std::string> files;
-  Result<Bytes> ReadFile(std::string_view name) const override {
-    auto it = files.find(std::string(name));
-    if (it == files.end()) return errs::fail(Error(errs::ErrNotExist));
-    return Bytes(it->second.begin(), it->second.end());
-  }
-};
-
 Bytes bytes(std::string_view s) {
   return Bytes(s.begin(), s.end());
 }
@@ -48,8 +39,8 @@ TEST(InstallTextCode, PagesByGameAndLanguage) {
       {"x1", "kes2", {1251, 866, 0}}, {"x7", "kes2", {0, 0, 0}}, {"", "kes2", {0, 0, 0}},
   };
   for (const Case& c : cases) {
-    MapSource src;
-    if (!c.id.empty()) src.files["main/id"] = c.id;
+    testkit::MemSource src;
+    if (!c.id.empty()) src.put("main/id", c.id);
     EXPECT_EQ(InstallTextCode(&src, c.game.Edition()), c.want) << c.id << " " << c.game.id;
   }
   EXPECT_EQ(InstallTextCode(nullptr, base::Game("kes2").Edition()), TextCode{});
@@ -136,11 +127,11 @@ TEST(TextSources, AddressesFromNumbers) {
 }
 
 TEST(TextSources, ReadingAppliesLimitsAbsenceAndCodecs) {
-  MapSource src;
-  src.files["main/text/credits.txt"] = std::string(262145, 'x');
-  src.files["main/text/battle/m4/title.txt"] = "  \r\n \t";
-  src.files["main/text/battle/m4/briefing.txt"] = "\x8F\xE0";
-  src.files["main/text/itemname.txt"] = "\xCF";
+  testkit::MemSource src;
+  src.put("main/text/credits.txt", std::string(262145, 'x'));
+  src.put("main/text/battle/m4/title.txt", "  \r\n \t");
+  src.put("main/text/battle/m4/briefing.txt", "\x8F\xE0");
+  src.put("main/text/itemname.txt", "\xCF");
 
   EXPECT_FALSE(installText(&src, textRows::credits.at(), {}).ok);
   EXPECT_TRUE(installText(&src, textRows::endingCredits.at(), {}).ok);
@@ -172,16 +163,16 @@ TEST(TextSources, EditorWorldMapPageAndUnitNameRows) {
   const std::string word = "\u041f\u0440\u0438\u0432\u0435\u0442";
   const std::string utf8 = "T\u00edtulo";
   const TextCode russian{0, 0, kRussian};
-  MapSource src;
-  src.files["main/text/battle/m4/title.txt"] = "  \r\n \t";
-  src.files["main/text/battle/m5/title.txt"] = utf8;
-  src.files["main/text/battle/m6/title.txt"] = greeting;
-  src.files["main/text/map/empty.txt"] = "";
-  src.files["main/text/map/blank.txt"] = "  ";
-  src.files["main/text/map/font.txt"] = greeting;
-  src.files["main/text/battle/m3/units.txt"] = std::string(1048576, 'u');
-  src.files["main/text/battle/m7/units.txt"] = std::string(1048577, 'u');
-  src.files["main/text/battle/m8/units.txt"] = "\xCF";
+  testkit::MemSource src;
+  src.put("main/text/battle/m4/title.txt", "  \r\n \t");
+  src.put("main/text/battle/m5/title.txt", utf8);
+  src.put("main/text/battle/m6/title.txt", greeting);
+  src.put("main/text/map/empty.txt", "");
+  src.put("main/text/map/blank.txt", "  ");
+  src.put("main/text/map/font.txt", greeting);
+  src.put("main/text/battle/m3/units.txt", std::string(1048576, 'u'));
+  src.put("main/text/battle/m7/units.txt", std::string(1048577, 'u'));
+  src.put("main/text/battle/m8/units.txt", "\xCF");
 
   auto read = [&](const textAddress& a, const TextCode& code = {}) {
     return installText(&src, a, code);
@@ -213,10 +204,10 @@ TEST(TextSources, EditorWorldMapPageAndUnitNameRows) {
   // Mission pages: the caller's path, font bytes decoded only when exact; an empty page is
   // present.
   EXPECT_EQ(str(read(textRows::missionPages.with("main/text/map/font.txt"), russian).bytes), word);
-  src.files["main/text/map/odd.txt"] = "a\x98";
+  src.put("main/text/map/odd.txt", "a\x98");
   EXPECT_EQ(str(read(textRows::missionPages.with("main/text/map/odd.txt")).bytes), "a\x98");
   EXPECT_TRUE(read(textRows::missionPages.with("main/text/map/empty.txt")).ok);
-  src.files["main/text/map/utf8.txt"] = utf8;
+  src.put("main/text/map/utf8.txt", utf8);
   // A UTF-8 page is read as font bytes all the same: C3 and AD are Г and the soft hyphen.
   EXPECT_EQ(str(read(textRows::missionPages.with("main/text/map/utf8.txt")).bytes),
             "T\u0413\u00adtulo");
@@ -371,8 +362,8 @@ TEST(Sections, WritingReplacesOrAppends) {
 }
 
 TEST(TextTables, LoadedThroughTheTableRow) {
-  MapSource src;
-  src.files["main/text/main.txt"] = "zero\r\n\r\ntwo\r\n";
+  testkit::MemSource src;
+  src.put("main/text/main.txt", "zero\r\n\r\ntwo\r\n");
   auto t = LoadTextTable(&src, "main/text/main.txt", {});
   ASSERT_TRUE(t);
   EXPECT_EQ(t->Lines(), 3);

@@ -4,6 +4,7 @@
 
 #include "data/spellpresentation.h"
 #include "gameid/gameid.h"
+#include "installinfo/installinfo.h"
 
 namespace vellmark::game {
 
@@ -37,7 +38,7 @@ spellNaming defaultSpellNaming() {
 
 }  // namespace
 
-InstallWords LoadInstallWords(const installinfo::EntrySource* src, const TextCode& code) {
+InstallWords LoadInstallWords(const vfs::EntrySource* src, const TextCode& code) {
   InstallWords w;
   const std::pair<std::optional<TextTable> InstallWords::*, const char*> tables[] = {
       {&InstallWords::main, "main/text/main.txt"},

@@ -12,8 +12,8 @@
 
 #include "game/archives.h"
 #include "game/installtext.h"
-#include "installinfo/installinfo.h"
 #include "ui/words.h"
+#include "vfs/source.h"
 
 namespace vellmark::game {
 
@@ -36,7 +36,7 @@ struct InstallWords {
 };
 
 // The nine tables and the help text of an install; a missing file leaves its table absent.
-InstallWords LoadInstallWords(const installinfo::EntrySource* src, const TextCode& code);
+InstallWords LoadInstallWords(const vfs::EntrySource* src, const TextCode& code);
 // "patch/patch.txt" of the install's optional "patch.res", when there is one.
 std::optional<TextTable> loadPatchWords(const Archives& archives, const TextCode& code);
 

@@ -4,8 +4,8 @@
 
 namespace vellmark::game {
 
-std::optional<ItemNames> readItemNamesAt(const installinfo::EntrySource* src,
-                                         std::string_view key_path, const TextCode& code) {
+std::optional<ItemNames> readItemNamesAt(const vfs::EntrySource* src, std::string_view key_path,
+                                         const TextCode& code) {
   if (src == nullptr) return std::nullopt;
   auto keys = src->ReadFile(key_path);
   if (!keys) return std::nullopt;

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "game/installtext.h"
-#include "installinfo/installinfo.h"
+#include "vfs/source.h"
 
 namespace vellmark::game {
 
@@ -16,7 +16,7 @@ namespace vellmark::game {
 using ItemNames = std::map<std::uint16_t, std::string>;
 
 // The names, or nothing when the key file or the name text cannot be read.
-std::optional<ItemNames> readItemNamesAt(const installinfo::EntrySource* src,
-                                         std::string_view key_path, const TextCode& code);
+std::optional<ItemNames> readItemNamesAt(const vfs::EntrySource* src, std::string_view key_path,
+                                         const TextCode& code);
 
 }  // namespace vellmark::game

@@ -109,7 +109,7 @@ const Screens* screensNamed(std::string_view key) {
   return game ? &table[*game] : nullptr;
 }
 
-Result<screenart::Set> loadScreen(const installinfo::EntrySource* src, const Screens* screens,
+Result<screenart::Set> loadScreen(const vfs::EntrySource* src, const Screens* screens,
                                   std::string_view screen, std::span<const std::string> names) {
   const ScreenManifest* manifest = nullptr;
   if (screens != nullptr) {
@@ -137,11 +137,11 @@ Result<screenart::Set> loadScreen(const installinfo::EntrySource* src, const Scr
   return screenLibrary(src)->Load(screen, chosen);
 }
 
-std::shared_ptr<screenart::Library> screenLibrary(const installinfo::EntrySource* src) {
+std::shared_ptr<screenart::Library> screenLibrary(const vfs::EntrySource* src) {
   if (auto art = dynamic_cast<const installArt*>(src); art != nullptr && art->lib()) {
     return art->lib();
   }
-  std::shared_ptr<const installinfo::EntrySource> borrowed(src, [](const auto*) {});
+  std::shared_ptr<const vfs::EntrySource> borrowed(src, [](const auto*) {});
   return screenart::NewLibrary(std::make_shared<screenArtSource>(std::move(borrowed)));
 }
 
@@ -151,15 +151,14 @@ Result<image::RGBA> decodeInstallBMP(std::span<const std::uint8_t> bytes, std::s
   return std::move(*p);
 }
 
-Result<image::RGBA> readInstallBMP(const installinfo::EntrySource* src, std::string_view path) {
+Result<image::RGBA> readInstallBMP(const vfs::EntrySource* src, std::string_view path) {
   if (src == nullptr) return errs::fail(gofmt::sprintf("%s: no archive", path));
   auto data = src->ReadFile(path);
   if (!data) return errs::fail(gofmt::errorf("%s: %w", path, data.error()));
   return decodeInstallBMP(*data, path);
 }
 
-Result<image::Paletted> readInstallMask(const installinfo::EntrySource* src,
-                                        std::string_view path) {
+Result<image::Paletted> readInstallMask(const vfs::EntrySource* src, std::string_view path) {
   if (src == nullptr) return errs::fail(gofmt::sprintf("%s: no archive", path));
   auto data = src->ReadFile(path);
   if (!data) return errs::fail(gofmt::errorf("%s: %w", path, data.error()));

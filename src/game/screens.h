@@ -13,8 +13,8 @@
 
 #include "errs/errs.h"
 #include "image/image.h"
-#include "installinfo/installinfo.h"
 #include "screenart/screenart.h"
+#include "vfs/source.h"
 
 namespace vellmark::game {
 
@@ -59,28 +59,27 @@ const Screens* screensNamed(std::string_view key);
 // The library a load through this source uses: the install's shared library when the source is
 // the install art source, else a new library over the source for this one load (the source
 // must outlive it).
-std::shared_ptr<screenart::Library> screenLibrary(const installinfo::EntrySource* src);
+std::shared_ptr<screenart::Library> screenLibrary(const vfs::EntrySource* src);
 
 // A screen's art entries (all of them when no names are given) loaded through screenLibrary.
-Result<screenart::Set> loadScreen(const installinfo::EntrySource* src, const Screens* screens,
+Result<screenart::Set> loadScreen(const vfs::EntrySource* src, const Screens* screens,
                                   std::string_view screen, std::span<const std::string> names = {});
 
 // The picture source of every screen-art library of the program: the install's BMP pictures
 // and masks, and its .256 and .16 sprite sheets.
 class screenArtSource : public screenart::Source {
  public:
-  explicit screenArtSource(std::shared_ptr<const installinfo::EntrySource> src)
-      : src_(std::move(src)) {}
+  explicit screenArtSource(std::shared_ptr<const vfs::EntrySource> src) : src_(std::move(src)) {}
   Result<image::Paletted> Mask(std::string_view key) const override;
   Result<image::RGBA> Picture(std::string_view key) const override;
   std::vector<image::RGBA> Sprites(std::string_view key) const override;
 
  private:
-  std::shared_ptr<const installinfo::EntrySource> src_;
+  std::shared_ptr<const vfs::EntrySource> src_;
 };
 
-Result<image::RGBA> readInstallBMP(const installinfo::EntrySource* src, std::string_view path);
+Result<image::RGBA> readInstallBMP(const vfs::EntrySource* src, std::string_view path);
 Result<image::RGBA> decodeInstallBMP(std::span<const std::uint8_t> bytes, std::string_view path);
-Result<image::Paletted> readInstallMask(const installinfo::EntrySource* src, std::string_view path);
+Result<image::Paletted> readInstallMask(const vfs::EntrySource* src, std::string_view path);
 
 }  // namespace vellmark::game

@@ -9,6 +9,7 @@
 #include "game/install.h"
 #include "testkit/bmp_builder.h"
 #include "testkit/game_install.h"
+#include "testkit/mem_source.h"
 #include "testkit/spr_builder.h"
 #include "testkit/tempdir.h"
 
@@ -17,18 +18,6 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-
-class MapSource : public installinfo::EntrySource {
- public:
-  std::map<std::string, std::vector<std::uint8_t>> files;
-  mutable int reads = 0;
-  Result<std::vector<std::uint8_t>> ReadFile(std::string_view name) const override {
-    ++reads;
-    auto it = files.find(std::string(name));
-    if (it == files.end()) return errs::fail(Error(errs::ErrNotExist));
-    return it->second;
-  }
-};
 
 std::span<const std::uint8_t> bytes(std::string_view s) {
   return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
@@ -169,20 +158,20 @@ TEST(LoadScreen, TheInstallsScreensLoadThroughOneSharedLibrary) {
 }
 
 TEST(LoadScreen, OtherSourcesGetALibraryOfTheirOwn) {
-  MapSource src;
+  testkit::MemSource src;
   src.files["graphics/interface/radiob.256"] = testkit::spriteFile(
       {.table = std::vector<testkit::Rgb>{{1, 2, 3}},
        .frames = std::vector<testkit::SprFrame>(4, {2, 2, testkit::rle256(2, 2, {0, 0, 0, 0}), {}}),
        .has_table_bit = true});
   const Screens* screens = screensNamed("kes1");
   ASSERT_TRUE(loadScreen(&src, screens, "game-options"));
-  const int reads = src.reads;
+  const int reads = src.reads();
   ASSERT_TRUE(loadScreen(&src, screens, "game-options"));
-  EXPECT_EQ(src.reads, 2 * reads);
+  EXPECT_EQ(src.reads(), 2 * reads);
 }
 
 TEST(ScreenArtSource, PicturesMasksAndSheets) {
-  auto src = std::make_shared<MapSource>();
+  auto src = std::make_shared<testkit::MemSource>();
   testkit::BmpSpec p;
   p.width = 2;
   p.height = 1;

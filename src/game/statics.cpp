@@ -14,17 +14,16 @@ constexpr std::string_view kObjectsRegistry = "graphics/objects/objects.reg";
 
 }  // namespace
 
-Result<data::ObjectClasses> LoadObjectCatalog(const installinfo::EntrySource* src) {
+Result<data::ObjectClasses> LoadObjectCatalog(const vfs::EntrySource* src) {
   return loadClassRegistry(src, kObjectsRegistry, data::LoadObjectClasses);
 }
 
-Result<terrain::StaticSet> LoadStatics(const installinfo::EntrySource* src) {
+Result<terrain::StaticSet> LoadStatics(const vfs::EntrySource* src) {
   VM_TRY(const data::ObjectClasses catalog, LoadObjectCatalog(src));
   return staticsOf(src, catalog);
 }
 
-terrain::StaticSet staticsOf(const installinfo::EntrySource* src,
-                             const data::ObjectClasses& catalog) {
+terrain::StaticSet staticsOf(const vfs::EntrySource* src, const data::ObjectClasses& catalog) {
   terrain::StaticSet set;
   sheetCache cache(src);
   for (int i = 1; i < 256; ++i) {

@@ -3,19 +3,18 @@
 
 #include "data/classes.h"
 #include "errs/errs.h"
-#include "installinfo/installinfo.h"
 #include "render/terrain/art.h"
+#include "vfs/source.h"
 
 namespace vellmark::game {
 
 // The object catalogue: the classes of "graphics/objects/objects.reg".
-Result<data::ObjectClasses> LoadObjectCatalog(const installinfo::EntrySource* src);
+Result<data::ObjectClasses> LoadObjectCatalog(const vfs::EntrySource* src);
 
 // The static set of the install; only the catalogue can fail it.
-Result<terrain::StaticSet> LoadStatics(const installinfo::EntrySource* src);
+Result<terrain::StaticSet> LoadStatics(const vfs::EntrySource* src);
 // The static set of a catalogue: object class k in slot k + 1, with frames, boundary-shadow
 // frames, still frame, timeline and dead form. Missing art leaves empty lists.
-terrain::StaticSet staticsOf(const installinfo::EntrySource* src,
-                             const data::ObjectClasses& catalog);
+terrain::StaticSet staticsOf(const vfs::EntrySource* src, const data::ObjectClasses& catalog);
 
 }  // namespace vellmark::game

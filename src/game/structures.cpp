@@ -26,7 +26,7 @@ terrain::FrameList tileFrames(sheetCache& cache, const std::string& sheet) {
 
 }  // namespace
 
-std::shared_ptr<const image::RGBA> loadPortrait(const installinfo::EntrySource* src,
+std::shared_ptr<const image::RGBA> loadPortrait(const vfs::EntrySource* src,
                                                 const std::string& path) {
   if (src == nullptr) return nullptr;
   auto bytes = src->ReadFile(path);
@@ -60,7 +60,7 @@ void structureAnimation(const data::StructureClass& def, terrain::StructureClass
   cls.Live = live;
 }
 
-Result<terrain::StructureSet> LoadStructures(const installinfo::EntrySource* src) {
+Result<terrain::StructureSet> LoadStructures(const vfs::EntrySource* src) {
   VM_TRY(const data::StructureClasses classes,
          loadClassRegistry(src, kStructuresRegistry, data::LoadStructureClasses));
   terrain::StructureSet set;

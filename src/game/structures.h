@@ -11,13 +11,13 @@
 #include "errs/errs.h"
 #include "formats/zmp/map.h"
 #include "image/image.h"
-#include "installinfo/installinfo.h"
 #include "render/terrain/art.h"
+#include "vfs/source.h"
 
 namespace vellmark::game {
 
 // The structure set of the install; only the registry can fail it.
-Result<terrain::StructureSet> LoadStructures(const installinfo::EntrySource* src);
+Result<terrain::StructureSet> LoadStructures(const vfs::EntrySource* src);
 
 // One record per map object, in order.
 std::vector<terrain::StructureRecord> StructureRecords(std::span<const zmp::Object> objects);
@@ -27,7 +27,7 @@ std::vector<terrain::StructureRecord> StructureRecords(std::span<const zmp::Obje
 void structureAnimation(const data::StructureClass& def, terrain::StructureClass& cls);
 
 // A BMP picture whose pure black pixels are see-through, or null on any failure.
-std::shared_ptr<const image::RGBA> loadPortrait(const installinfo::EntrySource* src,
+std::shared_ptr<const image::RGBA> loadPortrait(const vfs::EntrySource* src,
                                                 const std::string& path);
 
 }  // namespace vellmark::game

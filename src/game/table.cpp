@@ -18,8 +18,7 @@ constexpr std::string_view kProjectiles = "graphics/projectiles/projectiles.reg"
 constexpr std::string_view kNPCNames = "main/text/npcnames.txt";
 
 // The projectile records; a registry that is not there gives none and no error.
-Result<std::optional<data::Projectiles>> projectileRecordsOrAbsent(
-    const installinfo::EntrySource* src) {
+Result<std::optional<data::Projectiles>> projectileRecordsOrAbsent(const vfs::EntrySource* src) {
   auto r = readClassRegistry(src, kProjectiles);
   if (!r) {
     if (errs::is(r.error(), errs::ErrNotExist)) return std::optional<data::Projectiles>();
@@ -32,7 +31,7 @@ Result<std::optional<data::Projectiles>> projectileRecordsOrAbsent(
 
 // The unit classes are read here so that their failures end the load as they should; what is
 // built from them belongs to the mission presentation.
-Result<std::shared_ptr<const FlightInputs>> flightInputsWith(const installinfo::EntrySource* src) {
+Result<std::shared_ptr<const FlightInputs>> flightInputsWith(const vfs::EntrySource* src) {
   auto classes = loadUnitClasses(src);
   if (!classes && !errs::is(classes.error(), errs::ErrNotExist)) {
     return errs::fail(classes.error());
@@ -80,7 +79,7 @@ Table& readUnder(const base::Game& game, Table& table) {
   return table;
 }
 
-Result<MapRegistryFile> mapRegistry(const installinfo::EntrySource* src, std::string_view path) {
+Result<MapRegistryFile> mapRegistry(const vfs::EntrySource* src, std::string_view path) {
   MapRegistryFile out;
   if (path.empty() || src == nullptr) return out;
   auto bytes = src->ReadFile(path);
@@ -99,7 +98,7 @@ Result<data::Equipment> RowOutfit(int, const Table&) {
   return errs::fail(Error(ErrRowOutfitNotBuilt));
 }
 
-Result<data::NPCCatalog> LoadNPCCatalog(const installinfo::EntrySource* src) {
+Result<data::NPCCatalog> LoadNPCCatalog(const vfs::EntrySource* src) {
   const std::string path = campaignset::Folder() + "npc.reg";
   if (src == nullptr) return errs::fail(gofmt::sprintf("read %s: no archive", path));
   auto bytes = src->ReadFile(path);
@@ -112,7 +111,7 @@ Result<data::NPCCatalog> LoadNPCCatalog(const installinfo::EntrySource* src) {
 namespace {
 
 // The whole load; the profile's values are copied last when there is a profile.
-Result<Definitions> loadDefinitions(const installinfo::EntrySource* src, const base::Game& game,
+Result<Definitions> loadDefinitions(const vfs::EntrySource* src, const base::Game& game,
                                     const base::Profile* profile) {
   if (src == nullptr) return errs::fail(gofmt::sprintf("read %s: no archive", kDataBin));
   auto bytes = src->ReadFile(kDataBin);
@@ -176,13 +175,11 @@ Result<Definitions> loadDefinitions(const installinfo::EntrySource* src, const b
 
 }  // namespace
 
-Result<Definitions> loadDefinitionsFor(const installinfo::EntrySource* src,
-                                       const base::Game& game) {
+Result<Definitions> loadDefinitionsFor(const vfs::EntrySource* src, const base::Game& game) {
   return loadDefinitions(src, game, nullptr);
 }
 
-Result<Definitions> LoadDefinitionsOf(const installinfo::EntrySource* src,
-                                      const base::Profile& profile) {
+Result<Definitions> LoadDefinitionsOf(const vfs::EntrySource* src, const base::Profile& profile) {
   return loadDefinitions(src, profile.GameOf(), &profile);
 }
 

@@ -29,7 +29,7 @@
 #include "formats/itempkt/itempkt.h"
 #include "game/gamefiles.h"
 #include "game/itemnames.h"
-#include "installinfo/installinfo.h"
+#include "vfs/source.h"
 
 namespace vellmark::game {
 
@@ -113,19 +113,18 @@ const gameFiles& tableFiles(const Table* table);
 
 // Everything for the detected profile's game ("kes1" when it has none), with the profile's
 // cone, outpost, hero-body and death-sack values copied last.
-Result<Definitions> LoadDefinitionsOf(const installinfo::EntrySource* src,
-                                      const base::Profile& profile);
+Result<Definitions> LoadDefinitionsOf(const vfs::EntrySource* src, const base::Profile& profile);
 // Everything but the profile's copies.
-Result<Definitions> loadDefinitionsFor(const installinfo::EntrySource* src, const base::Game& game);
+Result<Definitions> loadDefinitionsFor(const vfs::EntrySource* src, const base::Game& game);
 // data.bin read with the game's group layout.
 Result<databin::File> parseDefinitionTable(std::span<const std::uint8_t> bytes,
                                            const base::Game& game);
 // Sets the edition copy and the rule switches of the game on the table.
 Table& readUnder(const base::Game& game, Table& table);
 // The terrain registry at path: not found (and no error) for an empty path or a missing file.
-Result<MapRegistryFile> mapRegistry(const installinfo::EntrySource* src, std::string_view path);
+Result<MapRegistryFile> mapRegistry(const vfs::EntrySource* src, std::string_view path);
 // The character catalogue of the campaign archive's npc.reg.
-Result<data::NPCCatalog> LoadNPCCatalog(const installinfo::EntrySource* src);
+Result<data::NPCCatalog> LoadNPCCatalog(const vfs::EntrySource* src);
 
 // The worn item codes of a Humans row by slot, as the row's gear cells give them; empty slots
 // for a row outside the table. Read by the mission start's gear readers; until they are

@@ -14,7 +14,7 @@ namespace {
 constexpr std::string_view kUnitsRegistry = "graphics/units/units.reg";
 constexpr std::string_view kOwnerPalettes = "graphics/units/humans/human.pal";
 
-std::vector<terrain::Palette> ownerPalettes(const installinfo::EntrySource* src) {
+std::vector<terrain::Palette> ownerPalettes(const vfs::EntrySource* src) {
   if (src == nullptr) return {};
   auto bytes = src->ReadFile(kOwnerPalettes);
   if (!bytes) return {};
@@ -32,7 +32,7 @@ std::vector<terrain::Palette> ownerPalettes(const installinfo::EntrySource* src)
 
 }  // namespace
 
-Result<data::UnitClasses> loadUnitClasses(const installinfo::EntrySource* src) {
+Result<data::UnitClasses> loadUnitClasses(const vfs::EntrySource* src) {
   return loadClassRegistry(src, kUnitsRegistry, data::LoadUnitClasses);
 }
 
@@ -46,7 +46,7 @@ std::vector<terrain::FrameList> classTiers(sheetCache& cache, tierMap& tiers,
   return out;
 }
 
-terrain::UnitSet unitSet(const installinfo::EntrySource* src, const data::UnitClasses& classes) {
+terrain::UnitSet unitSet(const vfs::EntrySource* src, const data::UnitClasses& classes) {
   terrain::UnitSet set;
   set.OwnerPalettes = ownerPalettes(src);
   set.HasOwnerPalettes = !set.OwnerPalettes.empty();
@@ -92,12 +92,12 @@ terrain::UnitSet unitSet(const installinfo::EntrySource* src, const data::UnitCl
   return set;
 }
 
-Result<terrain::UnitSet> LoadUnits(const installinfo::EntrySource* src) {
+Result<terrain::UnitSet> LoadUnits(const vfs::EntrySource* src) {
   VM_TRY(const data::UnitClasses classes, loadUnitClasses(src));
   return unitSet(src, classes);
 }
 
-Result<UnitRegistry> loadUnitRegistry(const installinfo::EntrySource* src) {
+Result<UnitRegistry> loadUnitRegistry(const vfs::EntrySource* src) {
   VM_TRY(const data::UnitClasses classes, loadUnitClasses(src));
   UnitRegistry out;
   out.Set = unitSet(src, classes);

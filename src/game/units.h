@@ -10,8 +10,8 @@
 #include "data/classes.h"
 #include "errs/errs.h"
 #include "game/boundaryshadow.h"
-#include "installinfo/installinfo.h"
 #include "render/terrain/art.h"
+#include "vfs/source.h"
 
 namespace vellmark::game {
 
@@ -24,19 +24,19 @@ struct UnitSound {
 using UnitSounds = std::map<std::int32_t, UnitSound>;
 
 // The registry's unit classes; only these can fail a unit load.
-Result<data::UnitClasses> loadUnitClasses(const installinfo::EntrySource* src);
+Result<data::UnitClasses> loadUnitClasses(const vfs::EntrySource* src);
 
-Result<terrain::UnitSet> LoadUnits(const installinfo::EntrySource* src);
+Result<terrain::UnitSet> LoadUnits(const vfs::EntrySource* src);
 
 struct UnitRegistry {
   terrain::UnitSet Set;
   UnitSounds Sounds;
 };
 // The set together with the sound table of every class.
-Result<UnitRegistry> loadUnitRegistry(const installinfo::EntrySource* src);
+Result<UnitRegistry> loadUnitRegistry(const vfs::EntrySource* src);
 
 // The set of a class registry. Missing sheets, palettes and owner palettes leave empty lists.
-terrain::UnitSet unitSet(const installinfo::EntrySource* src, const data::UnitClasses& classes);
+terrain::UnitSet unitSet(const vfs::EntrySource* src, const data::UnitClasses& classes);
 
 // A class's frame lists under its palette tiers (its Palette value, at most four).
 std::vector<terrain::FrameList> classTiers(sheetCache& cache, tierMap& tiers,

@@ -25,7 +25,7 @@ std::string archiveLanguage(const std::string& main_path) {
 
 }  // namespace
 
-int LanguageSelector(const EntrySource* src) {
+int LanguageSelector(const vfs::EntrySource* src) {
   if (src == nullptr) return 0;
   auto id = src->ReadFile("main/id");
   if (!id || id->empty()) return 0;

@@ -2,7 +2,6 @@
 // main archive's language, and one plain record of the outcome for pages and tools.
 #pragma once
 
-#include <concepts>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,39 +11,13 @@
 #include "base/detect.h"
 #include "base/match.h"
 #include "errs/errs.h"
+#include "vfs/source.h"
 
 namespace vellmark::installinfo {
 
-// Something that serves game file names, such as the game file system.
-class EntrySource {
- public:
-  virtual ~EntrySource() = default;
-  virtual Result<std::vector<std::uint8_t>> ReadFile(std::string_view name) const = 0;
-};
-
-// Any type with a matching ReadFile as an EntrySource.
-template <class T>
-class SourceOf final : public EntrySource {
- public:
-  explicit SourceOf(const T& src) : src_(src) {}
-  Result<std::vector<std::uint8_t>> ReadFile(std::string_view name) const override {
-    return src_.ReadFile(name);
-  }
-
- private:
-  const T& src_;
-};
-
 // The install's language selector: the last byte of "main/id" when it is an ASCII digit, else
 // 0 (also for no source, a read failure or an empty entry).
-int LanguageSelector(const EntrySource* src);
-
-template <class T>
-requires(!std::derived_from<T, EntrySource>) int LanguageSelector(const T* src) {
-  if (src == nullptr) return 0;
-  SourceOf<T> s(*src);
-  return LanguageSelector(&s);
-}
+int LanguageSelector(const vfs::EntrySource* src);
 
 // Edition detection below root with the built-in editions and the archive language.
 Result<base::Match> Detect(const std::string& root);

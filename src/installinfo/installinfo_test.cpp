@@ -7,6 +7,7 @@
 
 #include "installpath/resolver.h"
 #include "testkit/install_builder.h"
+#include "testkit/mem_source.h"
 #include "testkit/tempdir.h"
 #include "vfs/vfs.h"
 
@@ -17,16 +18,6 @@ using testkit::InstallBuilder;
 using testkit::TempDir;
 
 // Serves names from a map; any other name fails as a missing file would.
-class MapSource : public EntrySource {
- public:
-  std::map<std::string, std::string> files;
-  Result<std::vector<std::uint8_t>> ReadFile(std::string_view name) const override {
-    auto it = files.find(std::string(name));
-    if (it == files.end()) return errs::fail(Error("no such entry", errs::ErrNotExist));
-    return std::vector<std::uint8_t>(it->second.begin(), it->second.end());
-  }
-};
-
 TEST(LanguageSelector, LastByteOfTheIdEntry) {
   struct Case {
     const char* name;
@@ -45,11 +36,11 @@ TEST(LanguageSelector, LastByteOfTheIdEntry) {
       {"slash before 0", "x/", 0},
   };
   for (const Case& c : cases) {
-    MapSource src;
-    if (c.id) src.files["main/id"] = *c.id;
+    testkit::MemSource src;
+    if (c.id) src.put("main/id", *c.id);
     EXPECT_EQ(LanguageSelector(&src), c.want) << c.name;
   }
-  EXPECT_EQ(LanguageSelector(static_cast<const EntrySource*>(nullptr)), 0);
+  EXPECT_EQ(LanguageSelector(static_cast<const vfs::EntrySource*>(nullptr)), 0);
   EXPECT_EQ(LanguageSelector(static_cast<const vfs::FS*>(nullptr)), 0);
 }
 

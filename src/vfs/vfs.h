@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "errs/errs.h"
+#include "vfs/source.h"
 
 namespace vellmark::vfs {
 
@@ -48,10 +49,10 @@ struct Entry {
 // Serves the bytes of an overlay name.
 using Loader = std::function<Result<Bytes>()>;
 
-class FS {
+class FS final : public EntrySource {
  public:
   FS();
-  ~FS();
+  ~FS() override;
   FS(const FS&);
   FS& operator=(const FS&);
   FS(FS&&) noexcept;
@@ -60,7 +61,7 @@ class FS {
   // The bytes of a name from the first tier that holds it, or the "readfile" not-exist path
   // failure (with the name as given); an archive's or the host's own failure when the tier
   // holding the name cannot give its bytes; the resolver's case-conflict failure.
-  Result<Bytes> ReadFile(std::string_view name) const;
+  Result<Bytes> ReadFile(std::string_view name) const override;
   // Serves a name from a loader, whatever the archives and folders hold. Only while setting
   // the file system up: there is no lock against readers.
   void Overlay(std::string_view name, Loader loader);

@@ -16,6 +16,7 @@
 #include "image/image.h"
 #include "render/terrain/art.h"
 #include "render/terrain/light.h"
+#include "vfs/source.h"
 
 namespace vellmark::terrain {
 
@@ -34,12 +35,7 @@ struct Tileset {
   std::vector<std::string> Missing;
 };
 
-// Where install files are read from.
-class EntrySource {
- public:
-  virtual ~EntrySource() = default;
-  virtual Result<std::vector<std::uint8_t>> ReadFile(std::string_view name) const = 0;
-};
+using vfs::EntrySource;
 
 // Never fails: strips that cannot be read leave their slot empty and their name in Missing.
 Tileset LoadTileset(const EntrySource* src);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "testkit/bmp_builder.h"
+#include "testkit/mem_source.h"
 
 namespace vellmark::terrain {
 namespace {
@@ -23,16 +24,6 @@ std::vector<std::uint8_t> stripBmp(int width, int height) {
   }
   return testkit::bmpFile(spec);
 }
-
-class MapSource : public EntrySource {
- public:
-  std::map<std::string, std::vector<std::uint8_t>> files;
-  Result<std::vector<std::uint8_t>> ReadFile(std::string_view name) const override {
-    const auto it = files.find(std::string(name));
-    if (it == files.end()) return errs::fail("no such entry");
-    return it->second;
-  }
-};
 
 TEST(Tileset, StripsAreSlicedAndChecked) {
   const auto fourteen = ReadStrip(stripBmp(32, 448));
@@ -63,7 +54,7 @@ TEST(Tileset, StripsAreSlicedAndChecked) {
 }
 
 TEST(Tileset, LoadsWhatIsThereAndNamesTheRest) {
-  MapSource src;
+  testkit::MemSource src;
   src.files["graphics/terrain/tile1-00.bmp"] = stripBmp(32, 64);
   src.files["graphics/terrain/tile8-15.bmp"] = stripBmp(32, 480);  // too many frames
   const Tileset t = LoadTileset(&src);
