@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "game/installtext.h"
+#include "installtext/installtext.h"
 
 namespace {
 
@@ -17,8 +17,8 @@ void BM_SectionKeys(benchmark::State& state) {
   for (std::int64_t i = 0; i < state.range(0); ++i) {
     text += "#Event" + std::to_string(i) + "\r\nbody\r\n";
   }
-  game::lineText t;
-  t.row = &game::textRows::missionText;
+  installtext::lineText t;
+  t.row = &installtext::textRows::missionText;
   t.bytes.assign(text.begin(), text.end());
   t.ok = true;
   for (auto _ : state) {

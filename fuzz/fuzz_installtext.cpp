@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "game/installtext.h"
+#include "installtext/installtext.h"
 
 namespace {
 

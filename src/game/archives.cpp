@@ -61,10 +61,10 @@ Result<std::shared_ptr<const Archives>> OpenArchives(const std::string& root) {
   return std::shared_ptr<const Archives>(std::move(a));
 }
 
-TextCode textCodeOf(const Archives* archives) {
-  if (archives == nullptr) return TextCode{};
+installtext::TextCode textCodeOf(const Archives* archives) {
+  if (archives == nullptr) return installtext::TextCode{};
   const FSSource src(archives->Containers);
-  return InstallTextCode(&src, base::Game(archives->Game()).Edition());
+  return installtext::InstallTextCode(&src, base::Game(archives->Game()).Edition());
 }
 
 }  // namespace vellmark::game

@@ -10,7 +10,7 @@
 
 #include "base/match.h"
 #include "errs/errs.h"
-#include "game/installtext.h"
+#include "installtext/installtext.h"
 #include "vfs/source.h"
 #include "vfs/vfs.h"
 
@@ -76,6 +76,6 @@ std::string looseHostPath(const std::string& root, std::string_view name);
 Result<vfs::FS> openInstallContainers(const Archives& archives, std::string_view name);
 
 // The code pages of the install's texts for its matched game; zero without archives.
-TextCode textCodeOf(const Archives* archives);
+installtext::TextCode textCodeOf(const Archives* archives);
 
 }  // namespace vellmark::game

@@ -106,7 +106,7 @@ TEST(TextCodeOf, FollowsTheMatchedGameAndLanguage) {
   struct Case {
     std::string game;
     char digit;
-    TextCode want;
+    installtext::TextCode want;
   };
   const std::vector<Case> cases{
       {"kes1", '0', {0, 0, 0}}, {"kes1", '1', {866, 866, 0}}, {"kes2", '1', {1251, 866, 0}}};
@@ -116,7 +116,7 @@ TEST(TextCodeOf, FollowsTheMatchedGameAndLanguage) {
     ASSERT_TRUE(a);
     EXPECT_EQ(textCodeOf(a->get()), c.want) << c.game << c.digit;
   }
-  EXPECT_EQ(textCodeOf(nullptr), TextCode{});
+  EXPECT_EQ(textCodeOf(nullptr), installtext::TextCode{});
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "game/installtext.h"
 #include "gofmt/gofmt.h"
+#include "installtext/installtext.h"
 
 namespace vellmark::game {
 
@@ -86,7 +86,8 @@ std::vector<std::uint8_t> encodeBodyChoice(const data::BodyList& list) {
 
 std::pair<data::BodyList, bool> ReadBodyList(const vfs::EntrySource* src) {
   if (src == nullptr) return {data::BodyList{}, false};
-  const lineText rows = installText(src, textRows::heroPictures.at(), TextCode{});
+  const installtext::lineText rows = installtext::installText(
+      src, installtext::textRows::heroPictures.at(), installtext::TextCode{});
   if (!rows.ok) return {data::BodyList{}, false};
   data::BodyList list = data::ParseBodyList(std::span<const std::uint8_t>(rows.bytes));
   if (const auto choice = src->ReadFile(kBodyChoiceFile)) list = applyBodyChoice(list, *choice);

@@ -76,11 +76,12 @@ Status fits(const GeneratorDescription& d) {
 }
 
 // A caller-named table of the install in its text code page.
-Result<TextTable> wordsTable(const vfs::EntrySource* src, const std::string& path,
-                             const TextCode& code) {
-  const lineText text = installText(src, textRows::table.with(path), code);
+Result<installtext::TextTable> wordsTable(const vfs::EntrySource* src, const std::string& path,
+                                          const installtext::TextCode& code) {
+  const installtext::lineText text =
+      installtext::installText(src, installtext::textRows::table.with(path), code);
   if (text.err) return std::unexpected(*text.err);
-  std::optional<TextTable> table = text.table();
+  std::optional<installtext::TextTable> table = text.table();
   if (!table) return errs::fail(gofmt::sprintf("%s: no install text", path));
   return std::move(*table);
 }
@@ -270,15 +271,15 @@ Result<ChargenAssets> LoadChargenAssets(const vfs::EntrySource* src,
     VM_TRY(value_font, chargenFont(src, *d->Detail.Stats.ValueFont));
   }
 
-  const TextCode code = InstallTextCode(src, base::Game(game).Edition());
-  VM_TRY(const TextTable words, wordsTable(src, d->Words.Table, code));
+  const installtext::TextCode code = installtext::InstallTextCode(src, base::Game(game).Edition());
+  VM_TRY(const installtext::TextTable words, wordsTable(src, d->Words.Table, code));
   a.Selector = installinfo::LanguageSelector(src);
   VM_TRY(const std::vector<std::string> heroes, heroPictureNames(src, d.get(), code));
   for (std::size_t i = 0; i < heroes.size() && i < a.HeroNames.size(); ++i) {
     a.HeroNames[i] = heroes[i];
   }
 
-  VM_TRY(const TextTable names, wordsTable(src, d->Words.Names, code));
+  VM_TRY(const installtext::TextTable names, wordsTable(src, d->Words.Names, code));
   const std::string& wt = d->Words.Table;
   VM_TRY(a.EnterName, chargenTextAt(&names, d->Words.Names, d->PreCreate.Name.EnterLine));
   VM_TRY(a.Prompt, chargenTextAt(&words, wt, d->PreCreate.Name.Prompt.Slot));

@@ -17,7 +17,7 @@
 #include "game/characterpane.h"
 #include "game/font.h"
 #include "game/generator.h"
-#include "game/installtext.h"
+#include "installtext/installtext.h"
 #include "screenart/screenart.h"
 #include "vfs/source.h"
 

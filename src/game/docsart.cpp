@@ -21,7 +21,8 @@ Result<DocumentPanelArt> LoadDocumentPanelArt(const vfs::EntrySource* src, const
 }
 
 std::optional<DocumentPage> LoadDocumentPage(const vfs::EntrySource* src, const Screens* screens,
-                                             std::int64_t value, int kind, const TextCode& code) {
+                                             std::int64_t value, int kind,
+                                             const installtext::TextCode& code) {
   if (src == nullptr) return std::nullopt;
   if (kind == 0) {
     const std::span<const screenart::Entry> entries =
@@ -31,8 +32,10 @@ std::optional<DocumentPage> LoadDocumentPage(const vfs::EntrySource* src, const 
     return std::nullopt;
   }
   if (kind == 1) {
-    const lineText text = installText(
-        src, textRows::shopTips.with(gofmt::sprintf("%s%d.txt", "main/text/docs/", value)), code);
+    const installtext::lineText text = installtext::installText(
+        src,
+        installtext::textRows::shopTips.with(gofmt::sprintf("%s%d.txt", "main/text/docs/", value)),
+        code);
     if (text.ok && !text.bytes.empty()) return DocumentPage{nullptr, text.text()};
   }
   return std::nullopt;
@@ -46,7 +49,7 @@ std::vector<DocumentPage> documentPages(const Archives* archives,
   const std::vector<Document> list(documents.begin(), documents.end());
   const auto src = artSourceOf(archives);
   const Screens* screens = screensOf(archives);
-  const TextCode code = textCodeOf(archives);
+  const installtext::TextCode code = textCodeOf(archives);
   for (const Document& d : list) {
     if (auto page = LoadDocumentPage(src.get(), screens, d.Value, d.Kind, code)) {
       out.push_back(std::move(*page));

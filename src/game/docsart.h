@@ -11,9 +11,9 @@
 
 #include "errs/errs.h"
 #include "game/font.h"
-#include "game/installtext.h"
 #include "game/lazy.h"
 #include "game/screens.h"
+#include "installtext/installtext.h"
 #include "screenart/screenart.h"
 #include "vfs/source.h"
 
@@ -43,7 +43,8 @@ Result<DocumentPanelArt> LoadDocumentPanelArt(const vfs::EntrySource* src, const
 
 // One document's page, or nothing when it cannot be found.
 std::optional<DocumentPage> LoadDocumentPage(const vfs::EntrySource* src, const Screens* screens,
-                                             std::int64_t value, int kind, const TextCode& code);
+                                             std::int64_t value, int kind,
+                                             const installtext::TextCode& code);
 
 // The pages of the documents, in order; documents that yield nothing are left out, and there
 // are none without archives.

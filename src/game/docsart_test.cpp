@@ -49,11 +49,12 @@ TEST(DocumentArt, PagesFromPicturesAndTexts) {
   EXPECT_TRUE(documentPages(nullptr, town).empty());
 
   // A source of the caller's own gets a library of its own.
-  const auto page = LoadDocumentPage(&src, screensNamed("kes1"), 3, 0, TextCode{});
+  const auto page = LoadDocumentPage(&src, screensNamed("kes1"), 3, 0, installtext::TextCode{});
   ASSERT_TRUE(page.has_value());
   EXPECT_EQ(page->Picture->height, 3);
-  EXPECT_FALSE(LoadDocumentPage(&src, nullptr, 3, 0, TextCode{}).has_value());
-  EXPECT_FALSE(LoadDocumentPage(nullptr, screensNamed("kes1"), 3, 0, TextCode{}).has_value());
+  EXPECT_FALSE(LoadDocumentPage(&src, nullptr, 3, 0, installtext::TextCode{}).has_value());
+  EXPECT_FALSE(
+      LoadDocumentPage(nullptr, screensNamed("kes1"), 3, 0, installtext::TextCode{}).has_value());
 }
 
 TEST(DocumentArt, PanelArtAndFontAreLoadedOnce) {

@@ -7,9 +7,10 @@ namespace vellmark::game {
 
 namespace {
 
-std::optional<Bytes> firstEventText(const vfs::EntrySource* src, const base::Edition&,
-                                    std::int64_t mission, std::int64_t event) {
-  lineText t = installText(src, textRows::event.at({mission, event}), TextCode{});
+std::optional<vfs::Bytes> firstEventText(const vfs::EntrySource* src, const base::Edition&,
+                                         std::int64_t mission, std::int64_t event) {
+  installtext::lineText t = installtext::installText(
+      src, installtext::textRows::event.at({mission, event}), installtext::TextCode{});
   if (!t.ok) return std::nullopt;
   return std::move(t.bytes);
 }
@@ -19,13 +20,14 @@ Result<std::string> firstBriefing(const vfs::EntrySource* src, const base::Editi
   return MissionObjectives(src, mission);
 }
 
-std::optional<Bytes> secondEventText(const vfs::EntrySource* src, const base::Edition& edition,
-                                     std::int64_t mission, std::int64_t event) {
-  const TextCode code = InstallTextCode(src, edition);
-  const lineText t = installText(src, textRows::missionText.at({mission}), code);
+std::optional<vfs::Bytes> secondEventText(const vfs::EntrySource* src, const base::Edition& edition,
+                                          std::int64_t mission, std::int64_t event) {
+  const installtext::TextCode code = installtext::InstallTextCode(src, edition);
+  const installtext::lineText t =
+      installtext::installText(src, installtext::textRows::missionText.at({mission}), code);
   std::string body = t.numberedSection("event", event);
   if (body.empty()) return std::nullopt;
-  return Bytes(body.begin(), body.end());
+  return vfs::Bytes(body.begin(), body.end());
 }
 
 Result<std::string> secondGameBriefing(const vfs::EntrySource*, const base::Edition&,
@@ -134,10 +136,12 @@ const gameFiles& filesOf(const base::Game& game) {
 }
 
 Result<std::string> MissionObjectives(const vfs::EntrySource* src, std::int64_t mission) {
-  const lineText t = installText(src, textRows::briefing.at({mission}), TextCode{});
+  const installtext::lineText t = installtext::installText(
+      src, installtext::textRows::briefing.at({mission}), installtext::TextCode{});
   if (!t.ok) return std::string();
   std::string text = t.text();
-  if (textRows::briefing.edge == textEdge::Trim) text = std::string(unitext::trimSpace(text));
+  if (installtext::textRows::briefing.edge == installtext::textEdge::Trim)
+    text = std::string(unitext::trimSpace(text));
   return text;
 }
 

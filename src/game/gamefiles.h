@@ -16,8 +16,8 @@
 #include "data/npccatalogue.h"
 #include "errs/errs.h"
 #include "formats/databin/databin.h"
-#include "game/installtext.h"
 #include "image/image.h"
+#include "installtext/installtext.h"
 #include "vfs/source.h"
 
 namespace vellmark::game {
@@ -111,9 +111,9 @@ using rowOutfitReader = std::function<Result<data::Equipment>(int row)>;
 // The briefing of a mission, and the text of one of its events (nothing when absent).
 using briefingReader = Result<std::string> (*)(const vfs::EntrySource* src,
                                                const base::Edition& edition, std::int64_t mission);
-using eventTextReader = std::optional<Bytes> (*)(const vfs::EntrySource* src,
-                                                 const base::Edition& edition, std::int64_t mission,
-                                                 std::int64_t event);
+using eventTextReader = std::optional<vfs::Bytes> (*)(const vfs::EntrySource* src,
+                                                      const base::Edition& edition,
+                                                      std::int64_t mission, std::int64_t event);
 
 // Fields whose values are records of other subsystems (hover rules, cursor hot spots, layouts,
 // editor tables, script compilers, item namers and so on) join this record with those

@@ -799,7 +799,7 @@ const GeneratorDescription* generatorNamed(std::string_view name) {
   return game ? &table[*game] : nullptr;
 }
 
-Result<std::string> chargenTextAt(const TextTable* table, std::string_view table_name,
+Result<std::string> chargenTextAt(const installtext::TextTable* table, std::string_view table_name,
                                   std::int64_t index) {
   if (table != nullptr && index >= 0 && index < table->Lines()) {
     if (auto line = table->At(static_cast<int>(index))) return *line;
@@ -809,12 +809,13 @@ Result<std::string> chargenTextAt(const TextTable* table, std::string_view table
 
 Result<std::vector<std::string>> heroPictureNames(const vfs::EntrySource* src,
                                                   const GeneratorDescription* description,
-                                                  const TextCode& code) {
+                                                  const installtext::TextCode& code) {
   if (description == nullptr) return errs::fail("no generator description");
   const std::string& path = description->Words.Names;
-  const lineText t = installText(src, textRows::table.with(path), code);
+  const installtext::lineText t =
+      installtext::installText(src, installtext::textRows::table.with(path), code);
   if (t.err) return errs::fail(*t.err);
-  const std::optional<TextTable> names = t.table();
+  const std::optional<installtext::TextTable> names = t.table();
   std::vector<std::string> out;
   for (const GeneratorHero& h : description->PreCreate.Heroes) {
     VM_TRY(std::string name, chargenTextAt(names ? &*names : nullptr, path, h.NameLine));
@@ -823,12 +824,14 @@ Result<std::vector<std::string>> heroPictureNames(const vfs::EntrySource* src,
   return out;
 }
 
-Result<std::array<std::string, 4>> heroNames(const vfs::EntrySource* src, const TextCode& code,
+Result<std::array<std::string, 4>> heroNames(const vfs::EntrySource* src,
+                                             const installtext::TextCode& code,
                                              const base::Edition& edition) {
   return heroNames(src, code, generatorNamed(edition.Generator));
 }
 
-Result<std::array<std::string, 4>> heroNames(const vfs::EntrySource* src, const TextCode& code,
+Result<std::array<std::string, 4>> heroNames(const vfs::EntrySource* src,
+                                             const installtext::TextCode& code,
                                              const GeneratorDescription* d) {
   VM_TRY(const std::vector<std::string> names, heroPictureNames(src, d, code));
   std::array<std::string, 4> out;

@@ -13,8 +13,8 @@
 
 #include "base/edition.h"
 #include "errs/errs.h"
-#include "game/installtext.h"
 #include "image/image.h"
+#include "installtext/installtext.h"
 #include "vfs/source.h"
 
 namespace vellmark::game {
@@ -367,18 +367,20 @@ Status checkOrder(std::span<const std::int64_t> order, std::int64_t n);
 std::optional<std::uint8_t> generatorControlNamed(std::string_view name);
 
 // Line `index` of an install text table, when the table has it and it is not empty.
-Result<std::string> chargenTextAt(const TextTable* table, std::string_view table_name,
+Result<std::string> chargenTextAt(const installtext::TextTable* table, std::string_view table_name,
                                   std::int64_t index);
 // The ready-made heroes' names, in the description's hero order.
 Result<std::vector<std::string>> heroPictureNames(const vfs::EntrySource* src,
                                                   const GeneratorDescription* description,
-                                                  const TextCode& code);
+                                                  const installtext::TextCode& code);
 // The four ready-made heroes' names by 2 x sex + class (male fighter, male mage, female
 // fighter, female mage), from the edition's built-in description.
-Result<std::array<std::string, 4>> heroNames(const vfs::EntrySource* src, const TextCode& code,
+Result<std::array<std::string, 4>> heroNames(const vfs::EntrySource* src,
+                                             const installtext::TextCode& code,
                                              const base::Edition& edition);
 // The same from a given description.
-Result<std::array<std::string, 4>> heroNames(const vfs::EntrySource* src, const TextCode& code,
+Result<std::array<std::string, 4>> heroNames(const vfs::EntrySource* src,
+                                             const installtext::TextCode& code,
                                              const GeneratorDescription* description);
 
 }  // namespace vellmark::game

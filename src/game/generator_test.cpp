@@ -196,7 +196,7 @@ TEST(HeroNames, ByDescriptionOrderAndBySexAndClass) {
       auto a = OpenArchives(install.writeTo(dir));
       ASSERT_TRUE(a);
       const FSSource src((*a)->Containers);
-      const TextCode code = textCodeOf(a->get());
+      const installtext::TextCode code = textCodeOf(a->get());
       const base::Edition& edition = base::Game(game).Edition();
       const GeneratorDescription* d = generatorNamed(edition.Generator);
 
@@ -269,7 +269,7 @@ TEST(HeroNames, Refusals) {
   }
 
   EXPECT_EQ(chargenTextAt(nullptr, "t.txt", 0).error().message(), "t.txt slot 0 is absent");
-  const TextTable t{{"a", "", "c"}};
+  const installtext::TextTable t{{"a", "", "c"}};
   EXPECT_EQ(*chargenTextAt(&t, "t.txt", 2), "c");
   EXPECT_FALSE(chargenTextAt(&t, "t.txt", 1));
   EXPECT_FALSE(chargenTextAt(&t, "t.txt", 3));

@@ -12,10 +12,10 @@
 #include "game/gamefiles.h"
 #include "game/generator.h"
 #include "game/install.h"
-#include "game/itemnames.h"
 #include "game/screens.h"
 #include "game/table.h"
 #include "game/units.h"
+#include "installtext/itemnames.h"
 #include "testkit/game_install.h"
 #include "testkit/tempdir.h"
 
@@ -49,8 +49,8 @@ TEST(InstallChain, EachGameInEachLanguage) {
       ASSERT_TRUE(openInstallContainers(arc, "patch.res"));
 
       // Texts: the font's bytes are CP866 in Russian, whatever page the files are in.
-      const TextCode code = textCodeOf(&arc);
-      const auto table = LoadTextTable(&src, "main/text/npcnames.txt", code);
+      const installtext::TextCode code = textCodeOf(&arc);
+      const auto table = installtext::LoadTextTable(&src, "main/text/npcnames.txt", code);
       ASSERT_TRUE(table);
       const std::string male_fighter =
           testkit::GameInstall::NamesTable(game == "kes2", russian)[game == "kes2" ? 23 : 20];
@@ -59,7 +59,7 @@ TEST(InstallChain, EachGameInEachLanguage) {
 
       // The file profile and its per-game names.
       const gameFiles& files = filesOf(arc.Game());
-      auto names = readItemNamesAt(&src, files.itemNameKeys, code);
+      auto names = installtext::readItemNamesAt(&src, files.itemNameKeys, code);
       ASSERT_TRUE(names);
       EXPECT_EQ(names->size(), 3u);
       if (game == "kes1") {

@@ -23,7 +23,7 @@ constexpr mainHook kMainHooks[] = {
 };
 
 // Line n of a table, when the table is present and its line n is there and not empty.
-void from(const std::optional<TextTable>& t, int n, std::string& word) {
+void from(const std::optional<installtext::TextTable>& t, int n, std::string& word) {
   if (!t) return;
   if (auto line = t->At(n)) word = std::move(*line);
 }
@@ -38,9 +38,9 @@ spellNaming defaultSpellNaming() {
 
 }  // namespace
 
-InstallWords LoadInstallWords(const vfs::EntrySource* src, const TextCode& code) {
+InstallWords LoadInstallWords(const vfs::EntrySource* src, const installtext::TextCode& code) {
   InstallWords w;
-  const std::pair<std::optional<TextTable> InstallWords::*, const char*> tables[] = {
+  const std::pair<std::optional<installtext::TextTable> InstallWords::*, const char*> tables[] = {
       {&InstallWords::main, "main/text/main.txt"},
       {&InstallWords::dialogs, "main/text/dialogs.txt"},
       {&InstallWords::stats, "main/text/stats.txt"},
@@ -51,18 +51,20 @@ InstallWords LoadInstallWords(const vfs::EntrySource* src, const TextCode& code)
       {&InstallWords::spellNames, "main/text/spell.txt"},
       {&InstallWords::spellBookNames, "main/text/spells.txt"},
   };
-  for (const auto& [field, path] : tables) w.*field = LoadTextTable(src, path, code);
+  for (const auto& [field, path] : tables) w.*field = installtext::LoadTextTable(src, path, code);
   w.Selector = installinfo::LanguageSelector(src);
-  lineText help = installText(src, textRows::help.at(), code);
+  installtext::lineText help =
+      installtext::installText(src, installtext::textRows::help.at(), code);
   if (help.ok) w.help = help.text();
   return w;
 }
 
-std::optional<TextTable> loadPatchWords(const Archives& archives, const TextCode& code) {
+std::optional<installtext::TextTable> loadPatchWords(const Archives& archives,
+                                                     const installtext::TextCode& code) {
   auto fs = openInstallContainers(archives, "patch.res");
   if (!fs) return std::nullopt;
   const FSSource src(std::move(*fs));
-  return LoadTextTable(&src, "patch/patch.txt", code);
+  return installtext::LoadTextTable(&src, "patch/patch.txt", code);
 }
 
 ui::Words InstallWords::Words() const {
@@ -76,7 +78,7 @@ ui::Words WordsOf(const InstallWords* in) {
 
   w.Engine = words::For(t.Language);
   auto book = [&](std::string_view id) {
-    return encodeInstallRunes(w.Engine.Text(id), t.Selector, false);
+    return installtext::encodeInstallRunes(w.Engine.Text(id), t.Selector, false);
   };
   w.ItemMagic = book("item.magic");
   w.DurationUnit = book("item.duration_unit");

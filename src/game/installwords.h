@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "game/archives.h"
-#include "game/installtext.h"
+#include "installtext/installtext.h"
 #include "ui/words.h"
 #include "vfs/source.h"
 
@@ -25,8 +25,8 @@ struct spellNaming {
 };
 
 struct InstallWords {
-  std::optional<TextTable> main, dialogs, stats, unitNames, npcNames, buildingNames, sites,
-      spellNames, spellBookNames, patch;
+  std::optional<installtext::TextTable> main, dialogs, stats, unitNames, npcNames, buildingNames,
+      sites, spellNames, spellBookNames, patch;
   std::string help;
   int Selector = 0;
   std::string Language;  // picks the message book
@@ -36,9 +36,10 @@ struct InstallWords {
 };
 
 // The nine tables and the help text of an install; a missing file leaves its table absent.
-InstallWords LoadInstallWords(const vfs::EntrySource* src, const TextCode& code);
+InstallWords LoadInstallWords(const vfs::EntrySource* src, const installtext::TextCode& code);
 // "patch/patch.txt" of the install's optional "patch.res", when there is one.
-std::optional<TextTable> loadPatchWords(const Archives& archives, const TextCode& code);
+std::optional<installtext::TextTable> loadPatchWords(const Archives& archives,
+                                                     const installtext::TextCode& code);
 
 // The word table over the authored defaults; an absent InstallWords gives the defaults alone.
 ui::Words WordsOf(const InstallWords* words);

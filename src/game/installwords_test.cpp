@@ -47,7 +47,7 @@ struct Install {
     EXPECT_TRUE(a) << a.error().message();
     archives = *a;
     FSSource src(archives->Containers);
-    return LoadInstallWords(&src, TextCode{});
+    return LoadInstallWords(&src, installtext::TextCode{});
   }
 };
 
@@ -105,7 +105,7 @@ TEST(InstallWords, FullInstall) {
   EXPECT_EQ(w.ItemCasts, "m92");
   EXPECT_TRUE(w.Engine.empty());
   // Without patch.res the new-mission notice keeps its default.
-  EXPECT_FALSE(loadPatchWords(*in.archives, TextCode{}));
+  EXPECT_FALSE(loadPatchWords(*in.archives, installtext::TextCode{}));
   EXPECT_EQ(w.NewMission, def.NewMission);
 
   EXPECT_EQ(mainWord(w, 232, true), "Leave");
@@ -152,7 +152,7 @@ TEST(InstallWords, RussianBookAndStats) {
   InstallWords iw;
   iw.Language = "russian";
   iw.Selector = 1;
-  iw.stats = TextTable{numbered("s", 50)};
+  iw.stats = installtext::TextTable{numbered("s", 50)};
   ui::Words w = iw.Words();
   EXPECT_EQ(w.Engine.Lang(), "ru");
   EXPECT_EQ(w.ItemDamage, "s43");
@@ -165,8 +165,8 @@ TEST(InstallWords, RussianBookAndStats) {
 
 TEST(InstallWords, SpellNames) {
   InstallWords iw;
-  iw.spellNames = TextTable{numbered("spell", 40, {{2, ""}})};
-  iw.spellBookNames = TextTable{{"Fireball#12", "", "Heal"}};
+  iw.spellNames = installtext::TextTable{numbered("spell", 40, {{2, ""}})};
+  iw.spellBookNames = installtext::TextTable{{"Fireball#12", "", "Heal"}};
   iw.Spells = spellNaming{28, {4, 7, 0}, 6};
   ui::Words w = iw.Words();
   const ui::Words def = ui::AuthoredWords();
@@ -181,7 +181,7 @@ TEST(InstallWords, SpellNames) {
   EXPECT_EQ(w.SpellBookNames[0], "Heal");
 
   // One line more than the book rows changes no spell-book name.
-  iw.spellBookNames = TextTable{{"Fireball", "Ice", "Heal", "Extra"}};
+  iw.spellBookNames = installtext::TextTable{{"Fireball", "Ice", "Heal", "Extra"}};
   EXPECT_EQ(iw.Words().SpellBookNames, def.SpellBookNames);
   EXPECT_EQ(spellBookRowName("Name#3#4"), "Name");
   EXPECT_EQ(spellBookRowName("Plain"), "Plain");
@@ -192,7 +192,7 @@ TEST(InstallWords, PatchTable) {
   std::string patch = table(numbered("p", 98, {{97, "A new task!"}}));
   in.b.file("patch.res", testkit::resArchive({{"patch.txt", testkit::bytesOf(patch)}}));
   InstallWords iw = in.load();
-  iw.patch = loadPatchWords(*in.archives, TextCode{});
+  iw.patch = loadPatchWords(*in.archives, installtext::TextCode{});
   ASSERT_TRUE(iw.patch);
   EXPECT_EQ(iw.Words().NewMission, "A new task!");
 }

@@ -149,8 +149,9 @@ Result<Definitions> loadDefinitions(const vfs::EntrySource* src, const base::Gam
     }
   }
 
-  const TextCode code = InstallTextCode(src, game.Edition());
-  if (auto names = readItemNamesAt(src, files.itemNameKeys, code)) table->Names = std::move(*names);
+  const installtext::TextCode code = installtext::InstallTextCode(src, game.Edition());
+  if (auto names = installtext::readItemNamesAt(src, files.itemNameKeys, code))
+    table->Names = std::move(*names);
 
   if (!files.itemPacket.empty()) {
     auto packet = src->ReadFile(files.itemPacket);
@@ -159,7 +160,7 @@ Result<Definitions> loadDefinitions(const vfs::EntrySource* src, const base::Gam
   }
 
   if (auto heroes = heroNames(src, code, game.Edition())) table->HeroNames = std::move(*heroes);
-  if (auto npcs = LoadTextTable(src, std::string(kNPCNames), code)) {
+  if (auto npcs = installtext::LoadTextTable(src, std::string(kNPCNames), code)) {
     table->NPCNames = std::move(npcs->lines);
   }
 

@@ -28,7 +28,7 @@
 #include "formats/databin/databin.h"
 #include "formats/itempkt/itempkt.h"
 #include "game/gamefiles.h"
-#include "game/itemnames.h"
+#include "installtext/itemnames.h"
 #include "vfs/source.h"
 
 namespace vellmark::game {
@@ -83,7 +83,7 @@ class Table {
 
   std::optional<data::Projectiles> Projectiles;
   std::shared_ptr<const game::FlightInputs> FlightInputs;
-  ItemNames Names;
+  installtext::ItemNames Names;
   std::map<std::uint16_t, itempkt::Record> ItemRecords;
   std::array<std::string, 4> HeroNames;
   std::vector<std::string> NPCNames;

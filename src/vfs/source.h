@@ -10,11 +10,13 @@
 
 namespace vellmark::vfs {
 
+using Bytes = std::vector<std::uint8_t>;
+
 class EntrySource {
  public:
   virtual ~EntrySource() = default;
   // The bytes of a game file name; a missing name fails with the ErrNotExist kind.
-  virtual Result<std::vector<std::uint8_t>> ReadFile(std::string_view name) const = 0;
+  virtual Result<Bytes> ReadFile(std::string_view name) const = 0;
 };
 
 }  // namespace vellmark::vfs

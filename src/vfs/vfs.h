@@ -22,8 +22,6 @@
 
 namespace vellmark::vfs {
 
-using Bytes = std::vector<std::uint8_t>;
-
 // Where a name was found.
 enum class Tier : int { None = 0, Archive = 1, Dir = 2 };
 // "archive", "dir", or "none" for any other value.

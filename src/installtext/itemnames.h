@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "game/installtext.h"
+#include "installtext/installtext.h"
 #include "vfs/source.h"
 
-namespace vellmark::game {
+namespace vellmark::installtext {
 
 // Item key -> name in font bytes.
 using ItemNames = std::map<std::uint16_t, std::string>;
@@ -19,4 +19,4 @@ using ItemNames = std::map<std::uint16_t, std::string>;
 std::optional<ItemNames> readItemNamesAt(const vfs::EntrySource* src, std::string_view key_path,
                                          const TextCode& code);
 
-}  // namespace vellmark::game
+}  // namespace vellmark::installtext

@@ -1,5 +1,5 @@
 // The fixed sources of the install's texts and the forms they are cut into.
-#include "game/installtext.h"
+#include "installtext/installtext.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,7 +11,7 @@
 #include "namefold/namefold.h"
 #include "unitext/unitext.h"
 
-namespace vellmark::game {
+namespace vellmark::installtext {
 
 namespace {
 
@@ -428,4 +428,4 @@ std::optional<TextTable> LoadTextTable(const vfs::EntrySource* src, std::string 
   return t.table();
 }
 
-}  // namespace vellmark::game
+}  // namespace vellmark::installtext

@@ -1,4 +1,4 @@
-#include "game/installtext.h"
+#include "installtext/installtext.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include "base/edition.h"
 #include "testkit/mem_source.h"
 
-namespace vellmark::game {
+namespace vellmark::installtext {
 namespace {
 
 using ::testing::ElementsAre;
@@ -373,4 +373,4 @@ TEST(TextTables, LoadedThroughTheTableRow) {
 }
 
 }  // namespace
-}  // namespace vellmark::game
+}  // namespace vellmark::installtext

@@ -3,12 +3,12 @@
 
 #include "formats/res/codepages.h"
 #include "formats/textinput/textinput.h"
-#include "game/installtext.h"
 #include "installinfo/installinfo.h"
+#include "installtext/installtext.h"
 #include "locale/locale.h"
 #include "unitext/unitext.h"
 
-namespace vellmark::game {
+namespace vellmark::installtext {
 
 namespace {
 
@@ -182,4 +182,4 @@ std::vector<char32_t> ModTextUnserved(const TextCode& code, std::string_view tex
   return out;
 }
 
-}  // namespace vellmark::game
+}  // namespace vellmark::installtext

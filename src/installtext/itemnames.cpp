@@ -1,8 +1,8 @@
-#include "game/itemnames.h"
+#include "installtext/itemnames.h"
 
 #include "formats/itemname/itemname.h"
 
-namespace vellmark::game {
+namespace vellmark::installtext {
 
 std::optional<ItemNames> readItemNamesAt(const vfs::EntrySource* src, std::string_view key_path,
                                          const TextCode& code) {
@@ -14,4 +14,4 @@ std::optional<ItemNames> readItemNamesAt(const vfs::EntrySource* src, std::strin
   return itemname::Parse(*keys, names.text());
 }
 
-}  // namespace vellmark::game
+}  // namespace vellmark::installtext

@@ -16,7 +16,7 @@
 #include "errs/errs.h"
 #include "vfs/source.h"
 
-namespace vellmark::game {
+namespace vellmark::installtext {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -159,4 +159,4 @@ std::optional<std::string> withTextSection(std::string_view text, std::string_vi
 std::optional<TextTable> LoadTextTable(const vfs::EntrySource* src, std::string path,
                                        const TextCode& code);
 
-}  // namespace vellmark::game
+}  // namespace vellmark::installtext
