@@ -11,14 +11,14 @@
 
 namespace vellmark::data {
 
-struct classAccess {
+struct ClassAccess {
   template <class R>
   static void setBase(R& record, std::string base) {
     record.base_ = std::move(base);
   }
 };
 
-std::string keyKind::String() const {
+std::string KeyKind::String() const {
   switch (value) {
     case 0:
       return "int";
@@ -41,56 +41,56 @@ template <class R>
 using Field = std::variant<std::int32_t R::*, std::string R::*, Ints R::*>;
 
 template <class R>
-struct keyRow {
+struct KeyRow {
   std::string_view name;
-  keyKind kind;
+  KeyKind kind;
   Field<R> ptr;
 };
 
 template <class R>
-keyRow<R> intKey(std::string_view name, std::int32_t R::*p) {
+KeyRow<R> intKey(std::string_view name, std::int32_t R::*p) {
   return {name, kKeyInt, p};
 }
 template <class R>
-keyRow<R> strKey(std::string_view name, std::string R::*p) {
+KeyRow<R> strKey(std::string_view name, std::string R::*p) {
   return {name, kKeyStr, p};
 }
 template <class R>
-keyRow<R> arrayKey(std::string_view name, Ints R::*p) {
+KeyRow<R> arrayKey(std::string_view name, Ints R::*p) {
   return {name, kKeyArray, p};
 }
 
-struct keyDefault {
+struct KeyDefault {
   std::string_view key;
   std::int32_t value = 0;
   bool noInherit = false;
 };
 
-struct fixedLen {
+struct FixedLen {
   std::string_view key;
   std::int64_t n = 0;
 };
 
-struct animPair {
+struct AnimPair {
   std::string_view time;
   std::string_view frame;
 };
 
-struct maskRule {
+struct MaskRule {
   std::string_view key;  // empty: no rule
   std::string_view width;
   std::string_view height;
 };
 
-struct registrySpec {
+struct RegistrySpec {
   std::string_view countKey;
   std::string_view sectionPrefix;
   std::string_view folder;
   bool fileIndexed = false;
   bool inherits = false;
-  std::vector<fixedLen> fixed;
-  std::vector<animPair> pairs;
-  maskRule mask;
+  std::vector<FixedLen> fixed;
+  std::vector<AnimPair> pairs;
+  MaskRule mask;
 };
 
 const reg::Node* findChild(const reg::Node* node, std::string_view name) {
@@ -101,17 +101,17 @@ const reg::Node* findSection(const reg::Node* node, std::string_view name) {
   return regSection(node, name);
 }
 
-enum class readResult { found, wrongKind, missing };
+enum class ReadResult { found, wrongKind, missing };
 
-struct keyRead {
-  readResult result = readResult::missing;
+struct KeyRead {
+  ReadResult result = ReadResult::missing;
   const reg::Node* node = nullptr;
 };
 
-keyRead readKey(const reg::Node* section, std::string_view key, keyKind kind) {
+KeyRead readKey(const reg::Node* section, std::string_view key, KeyKind kind) {
   const reg::Node* child = findChild(section, key);
   if (child == nullptr) return {};
-  if (child->Dir) return {readResult::wrongKind, child};
+  if (child->Dir) return {ReadResult::wrongKind, child};
   bool ok = false;
   switch (kind.value) {
     case 0:
@@ -127,10 +127,10 @@ keyRead readKey(const reg::Node* section, std::string_view key, keyKind kind) {
     default:
       break;
   }
-  return {ok ? readResult::found : readResult::wrongKind, child};
+  return {ok ? ReadResult::found : ReadResult::wrongKind, child};
 }
 
-Value valueOf(const reg::Node& node, keyKind kind) {
+Value valueOf(const reg::Node& node, KeyKind kind) {
   switch (kind.value) {
     case 0:
       return node.Int;
@@ -142,19 +142,19 @@ Value valueOf(const reg::Node& node, keyKind kind) {
 }
 
 Result<std::int32_t> globalCount(const reg::Node& root, std::string_view key) {
-  const keyRead r = readKey(findSection(&root, "Global"), key, kKeyInt);
+  const KeyRead r = readKey(findSection(&root, "Global"), key, kKeyInt);
   switch (r.result) {
-    case readResult::missing:
+    case ReadResult::missing:
       return errs::fail(gofmt::sprintf("Global: %s: missing", key));
-    case readResult::wrongKind:
+    case ReadResult::wrongKind:
       return errs::fail(gofmt::sprintf("Global: %s: wrong kind, want int", key));
-    case readResult::found:
+    case ReadResult::found:
       break;
   }
   return r.node->Int;
 }
 
-struct spriteEnv {
+struct SpriteEnv {
   std::string_view countKey;
   std::string_view sectionPrefix;
   std::string_view folder;
@@ -173,8 +173,8 @@ struct spriteEnv {
             gofmt::sprintf("%s: File: index %d is outside [0, %d)", section, i, fileCount));
       }
       const std::string key = gofmt::sprintf("File%d", i);
-      const keyRead r = readKey(files, key, kKeyStr);
-      if (r.result != readResult::found) {
+      const KeyRead r = readKey(files, key, kKeyStr);
+      if (r.result != ReadResult::found) {
         return errs::fail(gofmt::sprintf("%s: File: [Files] has no entry %s", section, key));
       }
       if (r.node->Str.empty()) {
@@ -188,8 +188,8 @@ struct spriteEnv {
   }
 };
 
-Result<spriteEnv> newSpriteEnv(const reg::Node& root, const registrySpec& spec) {
-  spriteEnv env{spec.countKey, spec.sectionPrefix, spec.folder, spec.fileIndexed, spec.inherits};
+Result<SpriteEnv> newSpriteEnv(const reg::Node& root, const RegistrySpec& spec) {
+  SpriteEnv env{spec.countKey, spec.sectionPrefix, spec.folder, spec.fileIndexed, spec.inherits};
   if (spec.fileIndexed) {
     VM_TRY(env.fileCount, globalCount(root, "FileCount"));
     env.files = findSection(&root, "Files");
@@ -198,7 +198,7 @@ Result<spriteEnv> newSpriteEnv(const reg::Node& root, const registrySpec& spec) 
 }
 
 template <class R>
-int keyIndex(const std::vector<keyRow<R>>& keys, std::string_view name) {
+int keyIndex(const std::vector<KeyRow<R>>& keys, std::string_view name) {
   for (std::size_t i = 0; i < keys.size(); ++i) {
     if (keys[i].name == name) return static_cast<int>(i);
   }
@@ -209,14 +209,14 @@ std::int64_t listLength(const Slot& v) {
   return v ? static_cast<std::int64_t>(std::get<Ints>(*v).size()) : 0;
 }
 
-using lengthCheck = std::function<Status(std::string_view section, const std::vector<Slot>&)>;
+using LengthCheck = std::function<Status(std::string_view section, const std::vector<Slot>&)>;
 
 // The checks whose keys are all keys of the record; the others are left out.
 template <class R>
-std::vector<lengthCheck> lengthChecks(const std::vector<keyRow<R>>& keys,
-                                      const registrySpec& spec) {
-  std::vector<lengthCheck> checks;
-  for (const fixedLen& f : spec.fixed) {
+std::vector<LengthCheck> lengthChecks(const std::vector<KeyRow<R>>& keys,
+                                      const RegistrySpec& spec) {
+  std::vector<LengthCheck> checks;
+  for (const FixedLen& f : spec.fixed) {
     const int k = keyIndex(keys, f.key);
     if (k < 0) continue;
     checks.push_back([f, k](std::string_view section, const std::vector<Slot>& v) -> Status {
@@ -227,7 +227,7 @@ std::vector<lengthCheck> lengthChecks(const std::vector<keyRow<R>>& keys,
       return {};
     });
   }
-  for (const animPair& p : spec.pairs) {
+  for (const AnimPair& p : spec.pairs) {
     const int t = keyIndex(keys, p.time);
     const int fr = keyIndex(keys, p.frame);
     if (t < 0 || fr < 0) continue;
@@ -242,7 +242,7 @@ std::vector<lengthCheck> lengthChecks(const std::vector<keyRow<R>>& keys,
     });
   }
   if (!spec.mask.key.empty()) {
-    const maskRule m = spec.mask;
+    const MaskRule m = spec.mask;
     const int k = keyIndex(keys, m.key);
     const int w = keyIndex(keys, m.width);
     const int h = keyIndex(keys, m.height);
@@ -269,23 +269,23 @@ std::vector<lengthCheck> lengthChecks(const std::vector<keyRow<R>>& keys,
 }
 
 template <class R>
-struct loaded {
+struct Loaded {
   std::vector<R> records;
   std::map<std::int32_t, std::size_t> ids;
 };
 
 template <class R>
-Result<loaded<R>> loadSet(const reg::Node& root, const std::vector<keyRow<R>>& keys,
-                          const std::vector<keyDefault>& defaults, void (*setBase)(R&, std::string),
-                          const registrySpec& spec) {
+Result<Loaded<R>> loadSet(const reg::Node& root, const std::vector<KeyRow<R>>& keys,
+                          const std::vector<KeyDefault>& defaults, void (*setBase)(R&, std::string),
+                          const RegistrySpec& spec) {
   VM_TRY(const std::int32_t count, globalCount(root, spec.countKey));
-  VM_TRY(const spriteEnv env, newSpriteEnv(root, spec));
-  const std::vector<lengthCheck> checks = lengthChecks(keys, spec);
+  VM_TRY(const SpriteEnv env, newSpriteEnv(root, spec));
+  const std::vector<LengthCheck> checks = lengthChecks(keys, spec);
 
   const std::size_t nkeys = keys.size();
   std::vector<std::int32_t> fallback(nkeys, 0);
   std::vector<bool> no_inherit(nkeys, false);
-  for (const keyDefault& d : defaults) {
+  for (const KeyDefault& d : defaults) {
     const int k = keyIndex(keys, d.key);
     if (k < 0 || keys[static_cast<std::size_t>(k)].kind != kKeyInt) continue;
     fallback[static_cast<std::size_t>(k)] = d.value;
@@ -308,12 +308,12 @@ Result<loaded<R>> loadSet(const reg::Node& root, const std::vector<keyRow<R>>& k
     }
     std::vector<Slot> values(nkeys);
     for (std::size_t k = 0; k < nkeys; ++k) {
-      const keyRead r = readKey(section, keys[k].name, keys[k].kind);
-      if (r.result == readResult::wrongKind) {
+      const KeyRead r = readKey(section, keys[k].name, keys[k].kind);
+      if (r.result == ReadResult::wrongKind) {
         return errs::fail(gofmt::sprintf("%s: %s: wrong kind, want %s", name, keys[k].name,
                                          keys[k].kind.String()));
       }
-      if (r.result == readResult::found) values[k] = valueOf(*r.node, keys[k].kind);
+      if (r.result == ReadResult::found) values[k] = valueOf(*r.node, keys[k].kind);
     }
     if (id_key >= 0 && values[static_cast<std::size_t>(id_key)]) {
       const std::int32_t id = std::get<std::int32_t>(*values[static_cast<std::size_t>(id_key)]);
@@ -365,10 +365,10 @@ Result<loaded<R>> loadSet(const reg::Node& root, const std::vector<keyRow<R>>& k
         values[k] = resolved[*parent][k];
       }
     }
-    for (const lengthCheck& check : checks) VM_CHECK(check(name, values));
+    for (const LengthCheck& check : checks) VM_CHECK(check(name, values));
   }
 
-  loaded<R> out;
+  Loaded<R> out;
   out.records.reserve(resolved.size());
   for (std::size_t i = 0; i < resolved.size(); ++i) {
     R record{};
@@ -397,9 +397,9 @@ Result<loaded<R>> loadSet(const reg::Node& root, const std::vector<keyRow<R>>& k
   return out;
 }
 
-const std::vector<keyRow<UnitClass>>& unitKeys() {
+const std::vector<KeyRow<UnitClass>>& unitKeys() {
   using U = UnitClass;
-  static const std::vector<keyRow<U>> keys = {
+  static const std::vector<KeyRow<U>> keys = {
       intKey<U>("ID", &U::ID),
       intKey<U>("File", &U::File),
       strKey<U>("DescText", &U::DescText),
@@ -441,8 +441,8 @@ const std::vector<keyRow<UnitClass>>& unitKeys() {
   return keys;
 }
 
-const std::vector<keyDefault>& unitDefaults() {
-  static const std::vector<keyDefault> defaults = {
+const std::vector<KeyDefault>& unitDefaults() {
+  static const std::vector<KeyDefault> defaults = {
       {"ID", -1},           {"File", -1},
       {"AttackDelay", 0},   {"Dying", 0},
       {"AttackPhases", -1}, {"Palette", 0},
@@ -460,8 +460,8 @@ const std::vector<keyDefault>& unitDefaults() {
   return defaults;
 }
 
-const registrySpec& unitSpec() {
-  static const registrySpec spec = {
+const RegistrySpec& unitSpec() {
+  static const RegistrySpec spec = {
       .countKey = "UnitCount",
       .sectionPrefix = "Unit",
       .folder = "units/",
@@ -476,9 +476,9 @@ const registrySpec& unitSpec() {
   return spec;
 }
 
-const std::vector<keyRow<ObjectClass>>& objectKeys() {
+const std::vector<KeyRow<ObjectClass>>& objectKeys() {
   using O = ObjectClass;
-  static const std::vector<keyRow<O>> keys = {
+  static const std::vector<KeyRow<O>> keys = {
       intKey<O>("ID", &O::ID),
       intKey<O>("File", &O::File),
       strKey<O>("DescText", &O::DescText),
@@ -499,8 +499,8 @@ const std::vector<keyRow<ObjectClass>>& objectKeys() {
   return keys;
 }
 
-const std::vector<keyDefault>& objectDefaults() {
-  static const std::vector<keyDefault> defaults = {
+const std::vector<KeyDefault>& objectDefaults() {
+  static const std::vector<KeyDefault> defaults = {
       {"ID", -1},      {"File", -1, true}, {"InMapEditor", 0}, {"Index", -1},
       {"Phases", -1},  {"Width", -1},      {"Height", -1},     {"CenterX", -1},
       {"CenterY", -1}, {"Parent", -1},     {"DeadObject", -1}, {"FireObject", -1},
@@ -508,8 +508,8 @@ const std::vector<keyDefault>& objectDefaults() {
   return defaults;
 }
 
-const registrySpec& objectSpec() {
-  static const registrySpec spec = {
+const RegistrySpec& objectSpec() {
+  static const RegistrySpec spec = {
       .countKey = "ObjectCount",
       .sectionPrefix = "Object",
       .folder = "objects/",
@@ -522,9 +522,9 @@ const registrySpec& objectSpec() {
   return spec;
 }
 
-const std::vector<keyRow<StructureClass>>& structureKeys() {
+const std::vector<KeyRow<StructureClass>>& structureKeys() {
   using S = StructureClass;
-  static const std::vector<keyRow<S>> keys = {
+  static const std::vector<KeyRow<S>> keys = {
       intKey<S>("ID", &S::ID),
       strKey<S>("DescText", &S::DescText),
       strKey<S>("File", &S::File),
@@ -552,8 +552,8 @@ const std::vector<keyRow<StructureClass>>& structureKeys() {
   return keys;
 }
 
-const registrySpec& structureSpec() {
-  static const registrySpec spec = {
+const RegistrySpec& structureSpec() {
+  static const RegistrySpec spec = {
       .countKey = "Count",
       .sectionPrefix = "Structure",
       .folder = "structures/",
@@ -567,10 +567,10 @@ const registrySpec& structureSpec() {
 }
 
 template <class Set, class R>
-Result<Set> wrapSet(Result<loaded<R>> l) {
+Result<Set> wrapSet(Result<Loaded<R>> l) {
   if (!l) return std::unexpected(std::move(l).error());
   Set s;
-  static_cast<classSet<R>&>(s) = classSet<R>(std::move(l->records), std::move(l->ids));
+  static_cast<ClassSet<R>&>(s) = ClassSet<R>(std::move(l->records), std::move(l->ids));
   return s;
 }
 
@@ -578,17 +578,17 @@ Result<Set> wrapSet(Result<loaded<R>> l) {
 
 Result<UnitClasses> LoadUnitClasses(const reg::Reg& reg) {
   return wrapSet<UnitClasses>(loadSet<UnitClass>(reg.Root, unitKeys(), unitDefaults(),
-                                                 &classAccess::setBase<UnitClass>, unitSpec()));
+                                                 &ClassAccess::setBase<UnitClass>, unitSpec()));
 }
 
 Result<ObjectClasses> LoadObjectClasses(const reg::Reg& reg) {
   return wrapSet<ObjectClasses>(loadSet<ObjectClass>(
-      reg.Root, objectKeys(), objectDefaults(), &classAccess::setBase<ObjectClass>, objectSpec()));
+      reg.Root, objectKeys(), objectDefaults(), &ClassAccess::setBase<ObjectClass>, objectSpec()));
 }
 
 Result<StructureClasses> LoadStructureClasses(const reg::Reg& reg) {
   return wrapSet<StructureClasses>(loadSet<StructureClass>(
-      reg.Root, structureKeys(), {}, &classAccess::setBase<StructureClass>, structureSpec()));
+      reg.Root, structureKeys(), {}, &ClassAccess::setBase<StructureClass>, structureSpec()));
 }
 
 }  // namespace vellmark::data

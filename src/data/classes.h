@@ -15,17 +15,17 @@
 namespace vellmark::data {
 
 // The kind of a registry key: 0 int, 1 str, 2 array.
-struct keyKind {
+struct KeyKind {
   int value = 0;
   // "int", "str", "array", "kind?" for any other value.
   std::string String() const;
-  friend constexpr bool operator==(keyKind, keyKind) = default;
+  friend constexpr bool operator==(KeyKind, KeyKind) = default;
 };
-inline constexpr keyKind kKeyInt{0};
-inline constexpr keyKind kKeyStr{1};
-inline constexpr keyKind kKeyArray{2};
+inline constexpr KeyKind kKeyInt{0};
+inline constexpr KeyKind kKeyStr{1};
+inline constexpr KeyKind kKeyArray{2};
 
-struct classAccess;
+struct ClassAccess;
 
 // A section of units.reg. Fields carry the registry's key names.
 struct UnitClass {
@@ -77,7 +77,7 @@ struct UnitClass {
   const std::string& Base() const { return base_; }
 
  private:
-  friend struct classAccess;
+  friend struct ClassAccess;
   std::string base_;
 };
 
@@ -106,7 +106,7 @@ struct ObjectClass {
   const std::string& Base() const { return base_; }
 
  private:
-  friend struct classAccess;
+  friend struct ClassAccess;
   std::string base_;
 };
 
@@ -142,16 +142,16 @@ struct StructureClass {
   const std::string& Base() const { return base_; }
 
  private:
-  friend struct classAccess;
+  friend struct ClassAccess;
   std::string base_;
 };
 
 // The records of one registry in section order, and the sections that carry an ID by ID.
 template <class R>
-class classSet {
+class ClassSet {
  public:
-  classSet() = default;
-  classSet(std::vector<R> records, std::map<std::int32_t, std::size_t> ids)
+  ClassSet() = default;
+  ClassSet(std::vector<R> records, std::map<std::int32_t, std::size_t> ids)
       : records_(std::move(records)), ids_(std::move(ids)) {}
 
   // A new list of the records in section order.
@@ -173,9 +173,9 @@ class classSet {
   std::map<std::int32_t, std::size_t> ids_;
 };
 
-struct UnitClasses : classSet<UnitClass> {};
-struct ObjectClasses : classSet<ObjectClass> {};
-struct StructureClasses : classSet<StructureClass> {};
+struct UnitClasses : ClassSet<UnitClass> {};
+struct ObjectClasses : ClassSet<ObjectClass> {};
+struct StructureClasses : ClassSet<StructureClass> {};
 
 // Loaders of a parsed registry; the caller puts the file's path before a failure.
 Result<UnitClasses> LoadUnitClasses(const reg::Reg& reg);

@@ -79,7 +79,7 @@ struct HeroTraits {
   std::uint8_t Face = 0;
 };
 
-struct heroTemplate {
+struct HeroTemplate {
   std::string Flags;
   std::int32_t Face = 0;
 };
@@ -122,7 +122,7 @@ class NPCDefs {
   std::map<std::int32_t, MercenaryTerms> mercenary_;
   std::map<std::int32_t, NPCTokens> composed_;
   std::map<std::int32_t, NPCTokens> flags_;
-  std::map<std::int32_t, heroTemplate> hero_;
+  std::map<std::int32_t, HeroTemplate> hero_;
   std::array<std::int32_t, 4> heroFaces_ = {1, 1, 1, 1};
   std::array<data::HeroArchetype, 4> archetypes_{};
   std::array<bool, 4> hasArchetype_{};

@@ -95,7 +95,7 @@ TEST_F(NPCRegistry, PlacementFacts) {
   EXPECT_EQ(defs.ComposedArchetype(8, true, true), std::nullopt);
 
   EXPECT_EQ(defs.HeroFaces(), (std::array<std::int32_t, 4>{4, 1, 1, 9}));
-  EXPECT_EQ(defs.HeroArchetype(false, false), (HeroArchetype{30, 25, 15, 20, 5, 4}));
+  EXPECT_EQ(defs.HeroArchetype(false, false), (HeroArchetype{{30, 25, 15, 20}, 5, 4}));
   EXPECT_EQ(defs.HeroArchetype(true, true), std::nullopt);
   EXPECT_EQ(defs.HeroArchetype(false, true), std::nullopt);
 
