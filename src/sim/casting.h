@@ -17,6 +17,7 @@ struct Command;
 struct CastObservation;
 struct BookCast;
 struct ScrollCast;
+struct SpellRule;
 
 using UnitSet = std::set<EntityID>;
 
@@ -42,5 +43,23 @@ Result<bool> beginScroll(World& w, std::size_t index, const Command& c);
 Result<bool> cancelScroll(World& w, std::size_t index);
 Status dropCastApproach(World& w, std::size_t index);
 Status readBook(World& w, std::size_t index, std::int32_t stack);
+
+// What the attack cycle asks of spells.
+// The spell the unit strikes with now, when it strikes with one.
+Result<std::optional<SpellRule>> weaponSpell(const World& w, std::size_t unit);
+// The unit's range of attack in cells: its automatic spell's when it can cast it, else its reach.
+Result<std::int32_t> attackRange(const World& w, std::size_t unit);
+// The strike of a weapon-spell cycle.
+Status releaseWeaponSpell(World& w, std::size_t unit, std::size_t victim, CastObservation* observer,
+                          const SpellRule& rule);
+// Another victim within `reach` for the weapon spell, when there is one.
+Result<std::optional<EntityID>> autoCastTargetWithin(const World& w, std::size_t unit,
+                                                     std::int32_t reach, std::int32_t level,
+                                                     const SpellRule& rule);
+// The effect a weapon carries onto its victim after a blow; `alive`: the victim still lives.
+Status weaponRiderApply(World& w, std::size_t attacker, std::size_t victim, bool alive,
+                        CastObservation* observer);
+// A creature's (or mage's) engage cast at the target; true when a cast started.
+Result<bool> creatureEngageCast(World& w, std::size_t unit, EntityID target);
 
 }  // namespace vellmark::sim

@@ -97,4 +97,36 @@ Status readBook(World&, std::size_t, std::int32_t) {
   return errs::fail(notAvailable("reading a book"));
 }
 
+Result<std::optional<SpellRule>> weaponSpell(const World& w, std::size_t unit) {
+  if (w.entities[unit].WeaponSpell == 0) return std::optional<SpellRule>{};
+  return errs::fail(notAvailable("weapon spells"));
+}
+
+Result<std::int32_t> attackRange(const World& w, std::size_t unit) {
+  const Entity& e = w.entities[unit];
+  if (e.AutoSpell == 0) return std::int32_t{e.Reach};
+  return errs::fail(notAvailable("the attack range of automatic spells"));
+}
+
+Status releaseWeaponSpell(World&, std::size_t, std::size_t, CastObservation*, const SpellRule&) {
+  return errs::fail(notAvailable("weapon spells"));
+}
+
+Result<std::optional<EntityID>> autoCastTargetWithin(const World&, std::size_t, std::int32_t,
+                                                     std::int32_t, const SpellRule&) {
+  return errs::fail(notAvailable("weapon spells"));
+}
+
+// Only a weapon with effects can carry a rider.
+Status weaponRiderApply(World& w, std::size_t attacker, std::size_t, bool, CastObservation*) {
+  if (attacker >= w.equipment.size() || w.equipment[attacker][0].Effects.empty()) return {};
+  return errs::fail(notAvailable("weapon riders"));
+}
+
+Result<bool> creatureEngageCast(World& w, std::size_t unit, EntityID) {
+  const Entity& e = w.entities[unit];
+  if (e.KnownSpells == 0 && e.Book == Spellbook{}) return false;
+  return errs::fail(notAvailable("engage casts"));
+}
+
 }  // namespace vellmark::sim

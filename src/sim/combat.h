@@ -16,6 +16,7 @@ struct World;
 struct Command;
 struct CastObservation;
 struct GroupTrace;
+struct Entity;
 
 Status takePendingOrders(World& w);
 Status takePendingAttacks(World& w);
@@ -36,5 +37,21 @@ Status applyAttackOrder(World& w, std::size_t index, const Command& c,
 Status returnHero(World& w, std::size_t index, std::int32_t x, std::int32_t y);
 // A loss of health seen by the step: the unit before and after.
 void observeLoss(World& w, std::size_t index, std::int32_t before_hp);
+
+// Attack notices: the victim remembers the cell it was struck from, and the AI sight of its
+// side looks there.
+void rememberAttacker(World& w, std::size_t attacker, std::size_t victim);
+void stampAttackNotices(const World& w, std::vector<std::uint8_t>& plane,
+                        std::span<const std::size_t> units, bool advance);
+// Records a physical blow, hit or miss, for the step report: the victim now and before.
+void reportPhysicalBlow(World& w, std::size_t victim, const Entity& before);
+
+// Ends an acquired pursuit the unit's game suppresses; true when it did.
+Result<bool> suppressAcquisition(World& w, std::size_t unit);
+
+// Structure combat: the structure a unit attacks, the reach test, the blow and the closing step.
+Result<std::int64_t> attackStructure(const World& w, std::size_t unit);
+Status resolveStructureBlow(World& w, std::size_t unit);
+Status approachStructure(World& w, std::size_t unit);
 
 }  // namespace vellmark::sim

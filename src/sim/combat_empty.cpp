@@ -30,10 +30,6 @@ Result<std::vector<char>> stepRetreatExecutors(World& w) {
   return std::vector<char>{};
 }
 
-Status advanceAttack(World&, std::size_t, CastObservation*) {
-  return errs::fail(notAvailable("the attack cycle"));
-}
-
 Status clearAllOrders(World&, std::size_t) {
   return errs::fail(notAvailable("clearing orders"));
 }
@@ -78,6 +74,24 @@ void observeLoss(World& w, std::size_t index, std::int32_t before_hp) {
   if (w.damageObservation == nullptr) return;
   const Entity& e = w.entities[index];
   w.damageObservation->events.push_back({e.ID, before_hp, e.HP});
+}
+
+}  // namespace vellmark::sim
+
+namespace vellmark::sim {
+
+using detail::notAvailable;
+
+Result<std::int64_t> attackStructure(const World&, std::size_t) {
+  return errs::fail(notAvailable("structure combat"));
+}
+
+Status resolveStructureBlow(World&, std::size_t) {
+  return errs::fail(notAvailable("structure combat"));
+}
+
+Status approachStructure(World&, std::size_t) {
+  return errs::fail(notAvailable("structure combat"));
 }
 
 }  // namespace vellmark::sim

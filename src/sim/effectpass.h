@@ -9,6 +9,7 @@ namespace vellmark::sim {
 
 struct World;
 struct CastObservation;
+struct SpellRule;
 
 Status stepSavedWorldEffects(World& w, CastObservation* observer);
 Status stepAttachedEffects(World& w);
@@ -20,5 +21,9 @@ Status reclassAfterEquipment(World& w, std::size_t index);
 Status openCostWindow(World& w);
 Status settleCostWindow(World& w);
 Status syncAreaCosts(World& w);
+// Whether releasing the unit's weapon spell at the victim would hit an area it must not hit
+// without an order.
+Result<bool> unsafeUnorderedArea(const World& w, std::size_t unit, std::size_t victim,
+                                 const SpellRule& rule);
 
 }  // namespace vellmark::sim

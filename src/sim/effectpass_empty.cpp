@@ -53,4 +53,8 @@ Status syncAreaCosts(World& w) {
   return {};
 }
 
+Result<bool> unsafeUnorderedArea(const World&, std::size_t, std::size_t, const SpellRule&) {
+  return errs::fail(notAvailable("weapon spell areas"));
+}
+
 }  // namespace vellmark::sim

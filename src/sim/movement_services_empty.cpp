@@ -62,7 +62,6 @@ bool stepEscortOrder(World&, RouteScratch&, std::size_t) {
   return false;
 }
 
-void clearAttackBetweenCycles(World&, std::size_t) {}
 bool pursueAttack(World&, RouteScratch&, std::size_t, bool&) {
   return false;
 }

@@ -74,13 +74,6 @@ Status constructCarriers(World& w, bool) {
   return {};
 }
 
-std::optional<Error> attackFault(const Entity& e) {
-  if (!e.HasAttackTarget && e.AttackPhase == 0 && e.AttackCountdown == 0) {
-    return std::nullopt;
-  }
-  return notYet("the attack cycle's checks");
-}
-
 bool canAttackStructure(const World&, const Entity&, const Structure&) {
   return false;
 }

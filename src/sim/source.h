@@ -60,6 +60,8 @@ struct SourceActor {
   std::uint8_t MoverSpeed = 0;
   std::array<std::uint8_t, 22> Defence{};
   std::array<std::uint16_t, 14> Stats{};
+  // The unit's sight for fog, 8.8 fixed-point cells.
+  std::uint16_t Sight = 0;
   // The worn slots carry run-time items.
   bool EquipmentRuntimePresent = false;
   friend bool operator==(const SourceActor&, const SourceActor&) = default;

@@ -87,8 +87,8 @@ struct PackageTables {
   // The first word of each row of the group-word tables: new command groups, constructed groups.
   std::array<std::uint16_t, 2> commandGroupWords{};
   std::array<std::uint16_t, 2> constructedGroupWords{};
-  std::array<SightWindow, 9> sightWindows{};  // slot 0 empty
-  const SightWindow* defaultSightWindow = nullptr;
+  std::array<SightWindowTables, 9> sightWindows{};  // slot 0 empty
+  const SightWindowTables* defaultSightWindow = nullptr;
   std::array<std::vector<CellStep>, 20> rings{};  // slot 0 empty
   std::vector<SpellArm> spellArms;
   std::array<AutoCastTier, 3> autoCastTiers{};

@@ -78,6 +78,9 @@ struct HumanMovement {
 
 struct RetreatContinuation {
   bool Known = false;
+  std::uint8_t Progress = 0;
+  bool Complete = false;
+  bool Failure = false;
   friend bool operator==(const RetreatContinuation&, const RetreatContinuation&) = default;
 };
 
@@ -88,7 +91,11 @@ struct ActionClock {
   friend bool operator==(const ActionClock&, const ActionClock&) = default;
 };
 
+// The cell (x in the low byte, y in the high byte; 0 for none) a unit was last struck from, and
+// how often the notice was counted while ageing.
 struct AttackNotice {
+  std::uint16_t Cell = 0;
+  std::uint8_t Scans = 0;
   friend bool operator==(const AttackNotice&, const AttackNotice&) = default;
 };
 
