@@ -75,11 +75,7 @@ Derived recompute(const Hero& h, const Profile& p, const Loadout& l,
   // A failed derivation still leaves what it computed; heroes are drawn with that.
   const HumanDeriveResult d = DeriveHuman(in).result;
 
-  c.Values = {.ToHit = d.ToHit,
-              .DamageBase = d.DamageBase,
-              .DamageSpread = d.DamageSpread,
-              .Defence = d.Defence,
-              .Absorption = d.Absorption};
+  c.Values = d.Combat;
   if (g.HasSecondaryDamage) c.SecondaryDamage = g.SecondaryDamage;
 
   Derived out;

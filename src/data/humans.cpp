@@ -142,8 +142,8 @@ HumanDerivation DeriveHuman(const HumanDeriveInput& in) {
   // 9. Base damage.
   auto d = trunc(std::pow(1.1, body) / 20);
   if (!d) return out;
-  r.DamageBase = exact::wrapUint8(*d);
-  r.DamageSpread = exact::wrapUint8(*d);
+  r.Combat.DamageBase = exact::wrapUint8(*d);
+  r.Combat.DamageSpread = exact::wrapUint8(*d);
 
   // 10. Attack.
   auto attack = trunc((std::pow(1.1, body) + std::pow(1.1, reaction)) / 5);
@@ -158,7 +158,7 @@ HumanDerivation DeriveHuman(const HumanDeriveInput& in) {
   // 12. The weapon's school skill.
   if (in.AttackSkill >= 1 && in.AttackSkill <= 5) {
     const std::int32_t k = r.Skill[in.AttackSkill];
-    r.DamageBase = exact::wrapUint8(r.DamageBase + k / 5);
+    r.Combat.DamageBase = exact::wrapUint8(r.Combat.DamageBase + k / 5);
     t += 3 * static_cast<std::int64_t>(k);
   }
 
@@ -171,15 +171,16 @@ HumanDerivation DeriveHuman(const HumanDeriveInput& in) {
   r.Capacity = add32(r.Capacity, in.CapacityBonus);
 
   // 14. Gear on attack and damage.
-  r.ToHit = exact::wrapInt16(t + in.Combat.ToHit);
-  r.DamageBase = exact::wrapUint8(static_cast<std::int64_t>(r.DamageBase) + in.Combat.DamageBase);
-  r.DamageSpread =
-      exact::wrapUint8(static_cast<std::int64_t>(r.DamageSpread) + in.Combat.DamageSpread);
+  r.Combat.ToHit = exact::wrapInt16(t + in.Combat.ToHit);
+  r.Combat.DamageBase =
+      exact::wrapUint8(static_cast<std::int64_t>(r.Combat.DamageBase) + in.Combat.DamageBase);
+  r.Combat.DamageSpread =
+      exact::wrapUint8(static_cast<std::int64_t>(r.Combat.DamageSpread) + in.Combat.DamageSpread);
 
   // 15. Defence and absorption.
-  r.Defence = static_cast<std::int32_t>(std::max<std::int64_t>(
+  r.Combat.Defence = static_cast<std::int32_t>(std::max<std::int64_t>(
       0, exact::wrapInt32(reaction / 3 + static_cast<std::int64_t>(in.Combat.Defence))));
-  r.Absorption = std::max<std::int32_t>(0, in.Combat.Absorption);
+  r.Combat.Absorption = std::max<std::int32_t>(0, in.Combat.Absorption);
 
   // 16. Protections and resistances.
   const std::int64_t half_spirit = spirit / 2;

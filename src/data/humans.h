@@ -78,11 +78,7 @@ struct HumanDeriveResult {
   std::int32_t Speed = 0;
   std::int32_t SpeedModifier = 0;
   std::array<std::int32_t, 6> Skill{};
-  std::int32_t ToHit = 0;
-  std::uint8_t DamageBase = 0;
-  std::uint8_t DamageSpread = 0;
-  std::int32_t Defence = 0;
-  std::int32_t Absorption = 0;
+  CombatValues Combat;  // the damage values within 0..255, as the game's bytes hold them
   ProtectionBlock Protections;
 
   friend bool operator==(const HumanDeriveResult&, const HumanDeriveResult&) = default;

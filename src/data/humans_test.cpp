@@ -115,8 +115,8 @@ TEST(Humans, WorkedDerivations) {
   want.Capacity = 301;
   want.BaseSpeed = 18;
   want.Speed = 18;
-  want.ToHit = 6;
-  want.Defence = 10;
+  want.Combat.ToHit = 6;
+  want.Combat.Defence = 10;
   want.Protections.Protection = {10, 10, 10, 10, 10};
   EXPECT_EQ(d.result, want);
 
@@ -146,8 +146,8 @@ TEST(Humans, WorkedDerivations) {
   want.Capacity = 201;
   want.BaseSpeed = 17;
   want.Speed = 17;
-  want.ToHit = 3;
-  want.Defence = 8;
+  want.Combat.ToHit = 3;
+  want.Combat.Defence = 8;
   want.Protections.Protection = {17, 17, 17, 17, 17};
   EXPECT_EQ(d.result, want);
 
@@ -213,14 +213,14 @@ TEST(Humans, SkillsAndTheWeaponSkill) {
     in.AttackSkill = slot;
     const HumanDeriveResult r = DeriveHuman(in).result;
     EXPECT_EQ(r.Skill[0], 500);
-    EXPECT_EQ(r.ToHit, 6) << slot;
-    EXPECT_EQ(r.DamageBase, 0) << slot;
+    EXPECT_EQ(r.Combat.ToHit, 6) << slot;
+    EXPECT_EQ(r.Combat.DamageBase, 0) << slot;
   }
   in.AttackSkill = 2;
   HumanDeriveResult r = DeriveHuman(in).result;
-  EXPECT_EQ(r.ToHit, 156);
-  EXPECT_EQ(r.DamageBase, 10);
-  EXPECT_EQ(r.DamageSpread, 0);
+  EXPECT_EQ(r.Combat.ToHit, 156);
+  EXPECT_EQ(r.Combat.DamageBase, 10);
+  EXPECT_EQ(r.Combat.DamageSpread, 0);
 }
 
 TEST(Humans, GearBonusesAndAuthoredValues) {
@@ -244,11 +244,11 @@ TEST(Humans, GearBonusesAndAuthoredValues) {
   EXPECT_EQ(r.ManaMax, 12);  // no mana pool: the bonus alone
   EXPECT_EQ(r.Sight, 1536 + 100);
   EXPECT_EQ(r.Capacity, 551 + 50);
-  EXPECT_EQ(r.ToHit, 41 + 4);
-  EXPECT_EQ(r.DamageBase, 3);  // 9 + 250, modulo 256
-  EXPECT_EQ(r.DamageSpread, 16);
-  EXPECT_EQ(r.Defence, 0);
-  EXPECT_EQ(r.Absorption, 0);
+  EXPECT_EQ(r.Combat.ToHit, 41 + 4);
+  EXPECT_EQ(r.Combat.DamageBase, 3);  // 9 + 250, modulo 256
+  EXPECT_EQ(r.Combat.DamageSpread, 16);
+  EXPECT_EQ(r.Combat.Defence, 0);
+  EXPECT_EQ(r.Combat.Absorption, 0);
   EXPECT_EQ(r.Protections.Protection, (std::array<std::int32_t, 5>{15, 0, 80, 10, 80}));
   EXPECT_EQ(r.Protections.Resistance, in.Protections.Resistance);
 
@@ -275,7 +275,7 @@ TEST(Humans, GearBonusesAndAuthoredValues) {
 
   HumanDeriveInput sharp = fighter();
   sharp.Combat.ToHit = 32767;  // the attack is kept in 16 bits
-  EXPECT_EQ(DeriveHuman(sharp).result.ToHit, -32763);
+  EXPECT_EQ(DeriveHuman(sharp).result.Combat.ToHit, -32763);
 }
 
 TEST(Humans, HugeStatsFailTheDerivation) {
@@ -350,7 +350,7 @@ TEST(Humans, ExtremeInputsStayDefined) {
     if (v == -1) {
       EXPECT_EQ(d.result.HealthMax, -1);  // the authored value
       EXPECT_EQ(d.result.Capacity, -20);  // Body min(-1, -1 + -1): 10 x -2 + 1, plus -1
-      EXPECT_EQ(d.result.Defence, 0);
+      EXPECT_EQ(d.result.Combat.Defence, 0);
       EXPECT_EQ(d.result.Protections.Protection, (std::array<std::int32_t, 5>{0, 0, 0, 0, 0}));
     }
   }

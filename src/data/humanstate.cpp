@@ -78,17 +78,17 @@ Status derive(HumanState& s) {
   if (!had_mana) s.Mana = 0;
   s.Modifier.Speed = exact::wrapUint16(d.SpeedModifier);
   for (std::size_t i = 0; i < 6; ++i) s.Attack.Skill[i] = exact::wrapUint16(d.Skill[i]);
-  s.Attack.ToHit = exact::wrapUint16(d.ToHit);
-  s.Attack.DamageBase = d.DamageBase;
-  s.Attack.DamageSpread = d.DamageSpread;
+  s.Attack.ToHit = exact::wrapUint16(d.Combat.ToHit);
+  s.Attack.DamageBase = exact::wrapUint8(d.Combat.DamageBase);
+  s.Attack.DamageSpread = exact::wrapUint8(d.Combat.DamageSpread);
   s.Attack.SecondBase = m.Attack.SecondBase;
   s.Attack.SecondSpread = m.Attack.SecondSpread;
   s.Attack.ElementalBase = m.Attack.ElementalBase;
   s.Attack.ElementalSpread = m.Attack.ElementalSpread;
   s.Attack.ElementalKind = m.Attack.ElementalKind;
   s.Defence = HumanDefence{};
-  s.Defence.Defence = exact::wrapUint16(d.Defence);
-  s.Defence.Absorption = exact::wrapUint16(d.Absorption);
+  s.Defence.Defence = exact::wrapUint16(d.Combat.Defence);
+  s.Defence.Absorption = exact::wrapUint16(d.Combat.Absorption);
   s.Defence.Protection[0] = m.Defence.Protection[0];
   s.Defence.Resistance[0] = m.Defence.Resistance[0];
   for (std::size_t i = 0; i < 5; ++i) {
