@@ -15,6 +15,8 @@
 #include "base/profile.h"
 #include "formats/zch/zch.h"
 #include "shopitem/item.h"
+#include "sim/byteform.h"
+#include "sim/tick.h"
 #include "testkit/bmp_builder.h"
 #include "testkit/chr_builder.h"
 #include "testkit/fame_builder.h"
@@ -22,6 +24,8 @@
 #include "testkit/itemname_builder.h"
 #include "testkit/pal_builder.h"
 #include "testkit/reg_builder.h"
+#include "testkit/simworld.h"
+#include "testkit/world_builder.h"
 #include "testkit/res_builder.h"
 #include "testkit/sound_builder.h"
 #include "testkit/spr_builder.h"
@@ -353,6 +357,21 @@ void maps(Corpus& c) {
   c.add("zmp", "texts-record", {3}, zf::textsRecordPayload({{"a", {1}}, {"b/c", {}}}));
 }
 
+// World byte forms as the encoder writes them: the rich worlds of both games (most sections) and
+// small worlds that have stepped.
+void worldForms(Corpus& c) {
+  for (std::uint8_t dialect : {0, 1}) {
+    const std::string game = dialect == 0 ? "first" : "second";
+    if (auto form = sim::MarshalBinary(RichWorld(dialect))) c.add("worldform", "rich-" + game, *form);
+    sim::World w = simWorld({simUnit(1, 2, 2), simUnit(2, 5, 3, 2), simUnit(3, 9, 9, 3)},
+                            dialect == 1 ? dialectScript(1) : nullptr);
+    for (int i = 0; i < 20; ++i) {
+      if (!sim::stepWorld(w, {}, nullptr, nullptr, nullptr)) break;
+    }
+    if (auto form = sim::MarshalBinary(w)) c.add("worldform", "stepped-" + game, *form);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -372,6 +391,7 @@ int main(int argc, char** argv) {
   smallFiles(c);
   texts(c);
   maps(c);
+  worldForms(c);
   for (const auto& [target, n] : c.counts()) std::printf("seeds: %-12s %3d\n", target.c_str(), n);
   return c.failed() ? 1 : 0;
 }
