@@ -24,11 +24,11 @@
 #include "testkit/itemname_builder.h"
 #include "testkit/pal_builder.h"
 #include "testkit/reg_builder.h"
-#include "testkit/simworld.h"
-#include "testkit/world_builder.h"
 #include "testkit/res_builder.h"
+#include "testkit/simworld.h"
 #include "testkit/sound_builder.h"
 #include "testkit/spr_builder.h"
+#include "testkit/world_builder.h"
 #include "testkit/zmp_builder.h"
 
 namespace {
@@ -362,7 +362,8 @@ void maps(Corpus& c) {
 void worldForms(Corpus& c) {
   for (std::uint8_t dialect : {0, 1}) {
     const std::string game = dialect == 0 ? "first" : "second";
-    if (auto form = sim::MarshalBinary(RichWorld(dialect))) c.add("worldform", "rich-" + game, *form);
+    if (auto form = sim::MarshalBinary(RichWorld(dialect)))
+      c.add("worldform", "rich-" + game, *form);
     sim::World w = simWorld({simUnit(1, 2, 2), simUnit(2, 5, 3, 2), simUnit(3, 9, 9, 3)},
                             dialect == 1 ? dialectScript(1) : nullptr);
     for (int i = 0; i < 20; ++i) {
