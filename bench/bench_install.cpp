@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "game/archives.h"
 #include "game/install.h"
 #include "game/table.h"
 #include "gameid/gameid.h"
+#include "installinfo/archives.h"
 #include "testkit/game_install.h"
 #include "testkit/tempdir.h"
 
@@ -32,7 +32,7 @@ const std::string& installRoot(int game) {
 void BM_OpenArchives(benchmark::State& state) {
   const std::string& root = installRoot(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    auto a = game::OpenArchives(root);
+    auto a = installinfo::OpenArchives(root);
     if (!a) std::abort();
     benchmark::DoNotOptimize(a);
   }
@@ -40,9 +40,9 @@ void BM_OpenArchives(benchmark::State& state) {
 BENCHMARK(BM_OpenArchives)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_LoadDefinitions(benchmark::State& state) {
-  auto a = game::OpenArchives(installRoot(static_cast<int>(state.range(0))));
+  auto a = installinfo::OpenArchives(installRoot(static_cast<int>(state.range(0))));
   if (!a) std::abort();
-  const game::FSSource src((*a)->Containers);
+  const vfs::FS& src = (*a)->Containers;
   for (auto _ : state) {
     auto d = game::LoadDefinitionsOf(&src, (*a)->Base.Profile);
     if (!d) std::abort();
@@ -54,9 +54,9 @@ BENCHMARK(BM_LoadDefinitions)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 void BM_OpenAndLoad(benchmark::State& state) {
   const std::string& root = installRoot(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    auto a = game::OpenArchives(root);
+    auto a = installinfo::OpenArchives(root);
     if (!a) std::abort();
-    const game::FSSource src((*a)->Containers);
+    const vfs::FS& src = (*a)->Containers;
     auto d = game::LoadDefinitionsOf(&src, (*a)->Base.Profile);
     if (!d) std::abort();
     benchmark::DoNotOptimize(d);

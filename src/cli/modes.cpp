@@ -5,10 +5,10 @@
 
 #include "appicon/appicon.h"
 #include "cli/run.h"
-#include "game/assetroot.h"
 #include "game/headless.h"
 #include "game/install.h"
 #include "gofmt/gofmt.h"
+#include "installinfo/assetroot.h"
 #include "lexpath/lexpath.h"
 
 namespace vellmark::cli {

@@ -6,9 +6,9 @@
 #include "cli/options.h"
 #include "cli/stages.h"
 #include "editorapp/run.h"
-#include "game/assetroot.h"
 #include "game/install.h"
 #include "gofmt/gofmt.h"
+#include "installinfo/assetroot.h"
 #include "launch/launch.h"
 #include "lexpath/lexpath.h"
 #include "platform/process.h"
@@ -95,10 +95,11 @@ int runWithProfilePaths(const std::string& version, std::span<const std::string>
   const bool mission_stage = state.scenario && state.scenario->StageName() == "mission";
 
   // 5. The asset root.
-  std::vector<game::AssetSource> sources = {{game::SourceAssetsFlag, o.assets},
-                                            {game::SourceEnvironment, env("VELLMARK_ASSETS")},
-                                            {game::SourceExecutable, exe}};
-  game::FoundRoot found = game::FindAssetRoot(sources);
+  std::vector<installinfo::AssetSource> sources = {
+      {installinfo::SourceAssetsFlag, o.assets},
+      {installinfo::SourceEnvironment, env("VELLMARK_ASSETS")},
+      {installinfo::SourceExecutable, exe}};
+  installinfo::FoundRoot found = installinfo::FindAssetRoot(sources);
   if (found.Root.empty()) {
     err << "vellmark: no asset root configured; pass -assets or set VELLMARK_ASSETS, or run this "
            "binary from inside the game folder\n"
@@ -106,7 +107,7 @@ int runWithProfilePaths(const std::string& version, std::span<const std::string>
     return ExitUsage;
   }
   const std::string root = found.Root;
-  if (found.Kind == game::SourceExecutable) {
+  if (found.Kind == installinfo::SourceExecutable) {
     err << gofmt::sprintf(
         "vellmark: no -assets and no VELLMARK_ASSETS; using the install found at %s\n", root);
   }

@@ -8,9 +8,10 @@
 #include "base/profile.h"
 #include "buildinfo/buildinfo.h"
 #include "cli/modes.h"
-#include "game/assetroot.h"
 #include "game/install.h"
 #include "gofmt/gofmt.h"
+#include "installinfo/archives.h"
+#include "installinfo/assetroot.h"
 #include "launch/launch.h"
 #include "launch/starter.h"
 #include "lexpath/lexpath.h"
@@ -88,7 +89,7 @@ game::LaunchConfig launchConfig(const std::string& root, const game::OptionsStor
   c.Options = store;
   c.Music = !o.noMusic;
   if (mode.movies == ModeMovies::Always || (mode.movies == ModeMovies::WithMovies && o.movies)) {
-    c.Cutscenes = game::CutsceneArchive(o.fourX, o.eightX);
+    c.Cutscenes = installinfo::CutsceneArchive(o.fourX, o.eightX);
   }
   c.DeterministicFrames = mode.deterministic;
   return c;
@@ -104,7 +105,7 @@ Status runSyntheticStage(std::ostream& out, std::ostream& err,
 
 Status runMissionStage(const std::string& root, std::ostream& out, std::ostream& err,
                        const game::HeadlessScenario& scenario) {
-  VM_TRY(auto archives, game::OpenArchives(root));
+  VM_TRY(auto archives, installinfo::OpenArchives(root));
   VM_TRY(game::StartedMission started, game::StartScenarioMission(archives, scenario));
   const game::PlayWorld& w = started.World;
   std::size_t others = w.Units >= w.Party ? w.Units - w.Party : 0;

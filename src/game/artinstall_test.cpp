@@ -2,7 +2,6 @@
 // an install: archives written to a folder, read back through the game file system.
 #include <gtest/gtest.h>
 
-#include "game/archives.h"
 #include "game/bodylist.h"
 #include "game/bottomhud.h"
 #include "game/characterpane.h"
@@ -15,6 +14,7 @@
 #include "game/statics.h"
 #include "game/structures.h"
 #include "game/units.h"
+#include "installinfo/archives.h"
 #include "testkit/art_builder.h"
 #include "testkit/classreg_builder.h"
 
@@ -166,12 +166,12 @@ class ArtInstall : public ::testing::TestWithParam<const char*> {};
 TEST_P(ArtInstall, LoadsEveryArtSet) {
   const std::string game = GetParam();
   testkit::TempDir dir;
-  auto archives = OpenArchives(writeInstall(dir, game == "kes2"));
+  auto archives = installinfo::OpenArchives(writeInstall(dir, game == "kes2"));
   ASSERT_TRUE(archives.has_value()) << archives.error().message();
-  const Archives* a = archives->get();
+  const installinfo::Archives* a = archives->get();
   ASSERT_EQ(a->Game(), game);
-  const auto shared_src = artSourceOf(a);
-  const vfs::EntrySource* src = shared_src.get();
+  const InstallArt art = InstallArtOf(*a);
+  const vfs::EntrySource* src = art.Files.get();
   ASSERT_NE(src, nullptr);
 
   // Units with their owner palettes, tiers and corpse; hero bodies on top.
@@ -229,7 +229,7 @@ TEST_P(ArtInstall, LoadsEveryArtSet) {
   ASSERT_NE(cursors.AttackPointer, nullptr);
 
   // HUD, panes and documents through the game's screen descriptions.
-  const Screens* screens = screensOf(a);
+  const Screens* screens = art.Descriptions;
   ASSERT_NE(screens, nullptr);
   EXPECT_EQ(screens->Name, game);
   auto hud = LoadBottomHUDArt(src, screens);
@@ -239,27 +239,27 @@ TEST_P(ArtInstall, LoadsEveryArtSet) {
   ASSERT_TRUE(panel.has_value()) << panel.error().message();
 
   characterPaneSlots panes;
-  const TownCharacterPaneArt figure = characterPanes(panes, a);
+  const TownCharacterPaneArt figure = characterPanes(panes, &art);
   ASSERT_NE(figure.Figure.Body, nullptr);
   EXPECT_EQ(figure.Stats.Seam->width, 16);
-  const auto corners = characterPaneCorners(panes, a);
+  const auto corners = characterPaneCorners(panes, &art);
   ASSERT_NE(corners, nullptr);
-  EXPECT_EQ(characterPaneCorners(panes, a), corners);
-  EXPECT_EQ(characterPaneFiller(panes, a).Body->height, 46);
+  EXPECT_EQ(characterPaneCorners(panes, &art), corners);
+  EXPECT_EQ(characterPaneFiller(panes, &art).Body->height, 46);
 
   documentSlots docs;
-  const auto sheet = documentArt(docs, a);
+  const auto sheet = documentArt(docs, &art);
   ASSERT_NE(sheet, nullptr);
   EXPECT_EQ(sheet->Left[2]->width, 56);
   EXPECT_EQ(sheet->OK[3]->height, 32);
   const std::vector<Document> town = {{7, 1}, {4, 0}, {5, 0}, {8, 1}, {4, 2}};
-  const std::vector<DocumentPage> pages = documentPages(a, town);
+  const std::vector<DocumentPage> pages = documentPages(&art, town);
   ASSERT_EQ(pages.size(), 2u);
   EXPECT_EQ(pages[0].Text, "Dear reader");
   EXPECT_EQ(pages[0].Picture, nullptr);
   ASSERT_NE(pages[1].Picture, nullptr);
   EXPECT_EQ(pages[1].Picture->width, 3);
-  const FontPtr doc_font = documentFont(docs, a, nullptr);
+  const FontPtr doc_font = documentFont(docs, &art, nullptr);
   ASSERT_NE(doc_font, nullptr);
   EXPECT_TRUE(doc_font->Glyphs[0].CoverageLevels);
   EXPECT_EQ(doc_font->Selector, 1);

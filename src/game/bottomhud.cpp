@@ -1,26 +1,13 @@
 #include "game/bottomhud.h"
 
-#include "base/edition.h"
-#include "game/archives.h"
-#include "gameid/gameid.h"
 #include "gofmt/gofmt.h"
 
 namespace vellmark::game {
 
-std::shared_ptr<const vfs::EntrySource> artSourceOf(const Archives* archives) {
-  if (archives == nullptr) return nullptr;
-  if (archives->art_source) return archives->art_source;
-  return std::make_shared<FSSource>(archives->Containers);
-}
-
-const Screens* screensOf(const Archives* archives) {
-  const base::Game game = archives == nullptr ? gameid::GameId::kes1 : base::Game(archives->Game());
-  return screensNamed(game.Edition().Screens);
-}
-
-Result<BottomHUDArt> LoadBottomHUDArt(const vfs::EntrySource* src, const Screens* screens) {
+Result<BottomHUDArt> LoadBottomHUDArt(const vfs::EntrySource* src, const Screens* screens,
+                                      screenart::Library* lib) {
   if (src == nullptr) return errs::fail("bottom HUD: no graphics archive");
-  VM_TRY(const screenart::Set set, loadScreen(src, screens, "bottom-hud"));
+  VM_TRY(const screenart::Set set, loadScreen(src, screens, "bottom-hud", {}, lib));
   BottomHUDArt art;
   art.Book = set.Picture("book");
   art.UnknownSpell = set.Picture("unknown-spell");

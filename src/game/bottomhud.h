@@ -12,8 +12,6 @@
 
 namespace vellmark::game {
 
-struct Archives;
-
 // Every field a picture, or null.
 struct BottomHUDArt {
   screenart::PicturePtr Book;
@@ -28,12 +26,8 @@ struct BottomHUDArt {
 };
 
 // Fails without a source, for a screen the description lacks, or for a missing required picture.
-Result<BottomHUDArt> LoadBottomHUDArt(const vfs::EntrySource* src, const Screens* screens);
-
-// The art source and the description a front end loads its screens with: the archives' source
-// with their shared library (their file system alone when they have no library), and the
-// description of the archives' game. No source without archives.
-std::shared_ptr<const vfs::EntrySource> artSourceOf(const Archives* archives);
-const Screens* screensOf(const Archives* archives);
+// The pictures are read through lib when one is given.
+Result<BottomHUDArt> LoadBottomHUDArt(const vfs::EntrySource* src, const Screens* screens,
+                                      screenart::Library* lib = nullptr);
 
 }  // namespace vellmark::game

@@ -1,28 +1,25 @@
 #include "game/characterpane.h"
 
-#include "game/archives.h"
-#include "game/bottomhud.h"
-
 namespace vellmark::game {
 
 namespace {
 
-// The memo protocol over a loader of the archives' art; without archives the slot is tried
-// and stays empty.
+// The memo protocol over a loader of the install's art; without it the slot is tried and stays
+// empty.
 template <class T, class Load>
-const T& paneMemo(lazy<T>& slot, const Archives* archives, Load load) {
+const T& paneMemo(installinfo::lazy<T>& slot, const InstallArt* art, Load load) {
   return slot.memo([&]() -> Result<T> {
-    const auto src = artSourceOf(archives);
-    if (src == nullptr) return errs::fail("no install archives");
-    return load(src.get(), screensOf(archives));
+    if (art == nullptr || art->Files == nullptr) return errs::fail("no install archives");
+    return load(art->Files.get(), art->Descriptions, art->Library.get());
   });
 }
 
 }  // namespace
 
 Result<TownCharacterPaneArt> LoadTownCharacterPaneArt(const vfs::EntrySource* src,
-                                                      const Screens* screens) {
-  VM_TRY(const screenart::Set set, loadScreen(src, screens, "character-pane"));
+                                                      const Screens* screens,
+                                                      screenart::Library* lib) {
+  VM_TRY(const screenart::Set set, loadScreen(src, screens, "character-pane", {}, lib));
   return TownCharacterPaneArt{
       .Figure = {set.Picture("figure-body"), set.Picture("figure-seam")},
       .Stats = {set.Picture("stats-body"), set.Picture("stats-seam")},
@@ -30,8 +27,9 @@ Result<TownCharacterPaneArt> LoadTownCharacterPaneArt(const vfs::EntrySource* sr
 }
 
 Result<CharacterPaneCornerArt> LoadCharacterPaneCornerArt(const vfs::EntrySource* src,
-                                                          const Screens* screens) {
-  VM_TRY(const screenart::Set set, loadScreen(src, screens, "character-pane-corners"));
+                                                          const Screens* screens,
+                                                          screenart::Library* lib) {
+  VM_TRY(const screenart::Set set, loadScreen(src, screens, "character-pane-corners", {}, lib));
   return CharacterPaneCornerArt{
       .BackpackOpen = set.Picture("backpack-open"),
       .BackpackClosed = set.Picture("backpack-closed"),
@@ -45,28 +43,29 @@ Result<CharacterPaneCornerArt> LoadCharacterPaneCornerArt(const vfs::EntrySource
   };
 }
 
-Result<TownPane> LoadCharacterPaneFillerArt(const vfs::EntrySource* src, const Screens* screens) {
-  VM_TRY(const screenart::Set set, loadScreen(src, screens, "character-pane-filler"));
+Result<TownPane> LoadCharacterPaneFillerArt(const vfs::EntrySource* src, const Screens* screens,
+                                            screenart::Library* lib) {
+  VM_TRY(const screenart::Set set, loadScreen(src, screens, "character-pane-filler", {}, lib));
   return TownPane{set.Picture("body"), set.Picture("seam")};
 }
 
-TownCharacterPaneArt characterPanes(characterPaneSlots& slots, const Archives* archives) {
-  return paneMemo(slots.characterPaneCache, archives, LoadTownCharacterPaneArt);
+TownCharacterPaneArt characterPanes(characterPaneSlots& slots, const InstallArt* art) {
+  return paneMemo(slots.characterPaneCache, art, LoadTownCharacterPaneArt);
 }
 
 std::shared_ptr<const CharacterPaneCornerArt> characterPaneCorners(characterPaneSlots& slots,
-                                                                   const Archives* archives) {
+                                                                   const InstallArt* art) {
   return paneMemo(
-      slots.characterCornerCache, archives,
-      [](const vfs::EntrySource* src,
-         const Screens* screens) -> Result<std::shared_ptr<const CharacterPaneCornerArt>> {
-        VM_TRY(auto art, LoadCharacterPaneCornerArt(src, screens));
-        return std::make_shared<const CharacterPaneCornerArt>(std::move(art));
+      slots.characterCornerCache, art,
+      [](const vfs::EntrySource* src, const Screens* screens,
+         screenart::Library* lib) -> Result<std::shared_ptr<const CharacterPaneCornerArt>> {
+        VM_TRY(auto corners, LoadCharacterPaneCornerArt(src, screens, lib));
+        return std::make_shared<const CharacterPaneCornerArt>(std::move(corners));
       });
 }
 
-TownPane characterPaneFiller(characterPaneSlots& slots, const Archives* archives) {
-  return paneMemo(slots.characterFillerCache, archives, LoadCharacterPaneFillerArt);
+TownPane characterPaneFiller(characterPaneSlots& slots, const InstallArt* art) {
+  return paneMemo(slots.characterFillerCache, art, LoadCharacterPaneFillerArt);
 }
 
 }  // namespace vellmark::game

@@ -5,14 +5,12 @@
 #include <memory>
 
 #include "errs/errs.h"
-#include "game/lazy.h"
 #include "game/screens.h"
+#include "installinfo/lazy.h"
 #include "screenart/screenart.h"
 #include "vfs/source.h"
 
 namespace vellmark::game {
-
-struct Archives;
 
 struct TownPane {
   screenart::PicturePtr Body;
@@ -30,23 +28,26 @@ struct CharacterPaneCornerArt {
 };
 
 Result<TownCharacterPaneArt> LoadTownCharacterPaneArt(const vfs::EntrySource* src,
-                                                      const Screens* screens);
+                                                      const Screens* screens,
+                                                      screenart::Library* lib = nullptr);
 Result<CharacterPaneCornerArt> LoadCharacterPaneCornerArt(const vfs::EntrySource* src,
-                                                          const Screens* screens);
-Result<TownPane> LoadCharacterPaneFillerArt(const vfs::EntrySource* src, const Screens* screens);
+                                                          const Screens* screens,
+                                                          screenart::Library* lib = nullptr);
+Result<TownPane> LoadCharacterPaneFillerArt(const vfs::EntrySource* src, const Screens* screens,
+                                            screenart::Library* lib = nullptr);
 
 // The presentation's memo slots of the panes.
 struct characterPaneSlots {
-  lazy<TownCharacterPaneArt> characterPaneCache;
-  lazy<std::shared_ptr<const CharacterPaneCornerArt>> characterCornerCache;
-  lazy<TownPane> characterFillerCache;
+  installinfo::lazy<TownCharacterPaneArt> characterPaneCache;
+  installinfo::lazy<std::shared_ptr<const CharacterPaneCornerArt>> characterCornerCache;
+  installinfo::lazy<TownPane> characterFillerCache;
 };
 
-// The cached getters. The first call marks its slot tried and loads from the archives (nothing
-// without archives); a failed load is neither reported nor tried again.
-TownCharacterPaneArt characterPanes(characterPaneSlots& slots, const Archives* archives);
+// The cached getters. The first call marks its slot tried and loads from the install's art
+// (nothing without it); a failed load is neither reported nor tried again.
+TownCharacterPaneArt characterPanes(characterPaneSlots& slots, const InstallArt* art);
 std::shared_ptr<const CharacterPaneCornerArt> characterPaneCorners(characterPaneSlots& slots,
-                                                                   const Archives* archives);
-TownPane characterPaneFiller(characterPaneSlots& slots, const Archives* archives);
+                                                                   const InstallArt* art);
+TownPane characterPaneFiller(characterPaneSlots& slots, const InstallArt* art);
 
 }  // namespace vellmark::game

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/archives.h"
+#include "installinfo/archives.h"
 #include "testkit/art_builder.h"
 #include "testkit/mem_source.h"
 #include "testkit/res_builder.h"
@@ -71,24 +71,21 @@ TEST(CharacterPanes, GettersLoadOnceAndForgetFailures) {
       return bytes;
     });
   }
-  Archives archives;
-  archives.Containers = fs;
-  archives.art =
-      screenart::NewLibrary(std::make_shared<screenArtSource>(std::make_shared<FSSource>(fs)));
-  archives.art_source = std::make_shared<installArt>(fs, archives.art);
+  const InstallArt art =
+      NewInstallArt(std::make_shared<vfs::FS>(fs), screensNamed("kes1"), installtext::TextCode{});
 
   characterPaneSlots slots;
-  EXPECT_EQ(characterPaneFiller(slots, &archives).Body, nullptr);
+  EXPECT_EQ(characterPaneFiller(slots, &art).Body, nullptr);
   const int after_first = reads;
-  EXPECT_EQ(characterPaneFiller(slots, &archives).Body, nullptr);
+  EXPECT_EQ(characterPaneFiller(slots, &art).Body, nullptr);
   EXPECT_EQ(reads, after_first);
 
-  const auto corners = characterPaneCorners(slots, &archives);
+  const auto corners = characterPaneCorners(slots, &art);
   ASSERT_NE(corners, nullptr);
   const int after_corners = reads;
-  EXPECT_EQ(characterPaneCorners(slots, &archives), corners);
+  EXPECT_EQ(characterPaneCorners(slots, &art), corners);
   EXPECT_EQ(reads, after_corners);
-  EXPECT_NE(characterPanes(slots, &archives).Stats.Body, nullptr);
+  EXPECT_NE(characterPanes(slots, &art).Stats.Body, nullptr);
 }
 
 }  // namespace

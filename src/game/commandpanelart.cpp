@@ -2,9 +2,10 @@
 
 namespace vellmark::game {
 
-Result<CommandPanelArt> LoadCommandPanelArt(const vfs::EntrySource* src, const Screens* screens) {
+Result<CommandPanelArt> LoadCommandPanelArt(const vfs::EntrySource* src, const Screens* screens,
+                                            screenart::Library* lib) {
   if (src == nullptr) return errs::fail("command panel: no graphics archive");
-  VM_TRY(const screenart::Set set, loadScreen(src, screens, "command-panel"));
+  VM_TRY(const screenart::Set set, loadScreen(src, screens, "command-panel", {}, lib));
   CommandPanelArt art;
   art.Heads = set.Picture("heads");
   art.HeadsSeam = set.Picture("heads-seam");

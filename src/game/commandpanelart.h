@@ -18,6 +18,7 @@ struct CommandPanelArt {
   screenart::PicturePtr Selected;
 };
 
-Result<CommandPanelArt> LoadCommandPanelArt(const vfs::EntrySource* src, const Screens* screens);
+Result<CommandPanelArt> LoadCommandPanelArt(const vfs::EntrySource* src, const Screens* screens,
+                                            screenart::Library* lib = nullptr);
 
 }  // namespace vellmark::game

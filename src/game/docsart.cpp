@@ -2,14 +2,13 @@
 
 #include <utility>
 
-#include "game/archives.h"
-#include "game/bottomhud.h"
 #include "gofmt/gofmt.h"
 
 namespace vellmark::game {
 
-Result<DocumentPanelArt> LoadDocumentPanelArt(const vfs::EntrySource* src, const Screens* screens) {
-  VM_TRY(const screenart::Set set, loadScreen(src, screens, "documents"));
+Result<DocumentPanelArt> LoadDocumentPanelArt(const vfs::EntrySource* src, const Screens* screens,
+                                              screenart::Library* lib) {
+  VM_TRY(const screenart::Set set, loadScreen(src, screens, "documents", {}, lib));
   DocumentPanelArt art;
   art.Sheet = set.Picture("sheet");
   for (std::size_t i = 0; i < 3; ++i) {
@@ -22,12 +21,18 @@ Result<DocumentPanelArt> LoadDocumentPanelArt(const vfs::EntrySource* src, const
 
 std::optional<DocumentPage> LoadDocumentPage(const vfs::EntrySource* src, const Screens* screens,
                                              std::int64_t value, int kind,
-                                             const installtext::TextCode& code) {
+                                             const installtext::TextCode& code,
+                                             screenart::Library* lib) {
   if (src == nullptr) return std::nullopt;
   if (kind == 0) {
     const std::span<const screenart::Entry> entries =
         screens == nullptr ? std::span<const screenart::Entry>() : screens->Art("documents");
-    const auto pictures = screenLibrary(src)->Bind("documents", entries, "page", value);
+    std::shared_ptr<screenart::Library> own;
+    if (lib == nullptr) {
+      own = screenLibrary(src);
+      lib = own.get();
+    }
+    const auto pictures = lib->Bind("documents", entries, "page", value);
     if (pictures && !pictures->empty()) return DocumentPage{pictures->front(), {}};
     return std::nullopt;
   }
@@ -41,39 +46,35 @@ std::optional<DocumentPage> LoadDocumentPage(const vfs::EntrySource* src, const 
   return std::nullopt;
 }
 
-std::vector<DocumentPage> documentPages(const Archives* archives,
+std::vector<DocumentPage> documentPages(const InstallArt* art,
                                         std::span<const Document> documents) {
   std::vector<DocumentPage> out;
-  if (archives == nullptr) return out;
+  if (art == nullptr || art->Files == nullptr) return out;
   // A copy, so that changes to the town during the walk do not matter.
   const std::vector<Document> list(documents.begin(), documents.end());
-  const auto src = artSourceOf(archives);
-  const Screens* screens = screensOf(archives);
-  const installtext::TextCode code = textCodeOf(archives);
   for (const Document& d : list) {
-    if (auto page = LoadDocumentPage(src.get(), screens, d.Value, d.Kind, code)) {
+    if (auto page = LoadDocumentPage(art->Files.get(), art->Descriptions, d.Value, d.Kind,
+                                     art->Code, art->Library.get())) {
       out.push_back(std::move(*page));
     }
   }
   return out;
 }
 
-std::shared_ptr<const DocumentPanelArt> documentArt(documentSlots& slots,
-                                                    const Archives* archives) {
+std::shared_ptr<const DocumentPanelArt> documentArt(documentSlots& slots, const InstallArt* art) {
   return slots.docArtCache.memo([&]() -> Result<std::shared_ptr<const DocumentPanelArt>> {
-    const auto src = artSourceOf(archives);
-    if (src == nullptr) return errs::fail("no install archives");
-    VM_TRY(auto art, LoadDocumentPanelArt(src.get(), screensOf(archives)));
-    return std::make_shared<const DocumentPanelArt>(std::move(art));
+    if (art == nullptr || art->Files == nullptr) return errs::fail("no install archives");
+    VM_TRY(auto panel,
+           LoadDocumentPanelArt(art->Files.get(), art->Descriptions, art->Library.get()));
+    return std::make_shared<const DocumentPanelArt>(std::move(panel));
   });
 }
 
-FontPtr documentFont(documentSlots& slots, const Archives* archives, const FontPtr& chargen_name) {
+FontPtr documentFont(documentSlots& slots, const InstallArt* art, const FontPtr& chargen_name) {
   return slots.docFontCache.memo([&]() -> Result<FontPtr> {
-    const auto src = artSourceOf(archives);
-    if (src == nullptr) return errs::fail("no install archives");
+    if (art == nullptr || art->Files == nullptr) return errs::fail("no install archives");
     if (chargen_name) return chargen_name;
-    return loadDisplayFont(src.get(), "font4", kAtlas16A);
+    return loadDisplayFont(art->Files.get(), "font4", kAtlas16A);
   });
 }
 

@@ -11,15 +11,13 @@
 
 #include "errs/errs.h"
 #include "game/font.h"
-#include "game/lazy.h"
 #include "game/screens.h"
+#include "installinfo/lazy.h"
 #include "installtext/installtext.h"
 #include "screenart/screenart.h"
 #include "vfs/source.h"
 
 namespace vellmark::game {
-
-struct Archives;
 
 struct DocumentPanelArt {
   screenart::PicturePtr Sheet;
@@ -39,28 +37,29 @@ struct DocumentPage {
   std::string Text;  // in the game's code page
 };
 
-Result<DocumentPanelArt> LoadDocumentPanelArt(const vfs::EntrySource* src, const Screens* screens);
+Result<DocumentPanelArt> LoadDocumentPanelArt(const vfs::EntrySource* src, const Screens* screens,
+                                              screenart::Library* lib = nullptr);
 
 // One document's page, or nothing when it cannot be found.
 std::optional<DocumentPage> LoadDocumentPage(const vfs::EntrySource* src, const Screens* screens,
                                              std::int64_t value, int kind,
-                                             const installtext::TextCode& code);
+                                             const installtext::TextCode& code,
+                                             screenart::Library* lib = nullptr);
 
 // The pages of the documents, in order; documents that yield nothing are left out, and there
-// are none without archives.
-std::vector<DocumentPage> documentPages(const Archives* archives,
-                                        std::span<const Document> documents);
+// are none without the install's art.
+std::vector<DocumentPage> documentPages(const InstallArt* art, std::span<const Document> documents);
 
 // The presentation's memo slots of the documents screen.
 struct documentSlots {
-  lazy<std::shared_ptr<const DocumentPanelArt>> docArtCache;
-  lazy<FontPtr> docFontCache;
+  installinfo::lazy<std::shared_ptr<const DocumentPanelArt>> docArtCache;
+  installinfo::lazy<FontPtr> docFontCache;
 };
 
 // The panel art, loaded once; null when it cannot be had.
-std::shared_ptr<const DocumentPanelArt> documentArt(documentSlots& slots, const Archives* archives);
+std::shared_ptr<const DocumentPanelArt> documentArt(documentSlots& slots, const InstallArt* art);
 // The character-generation name font when there is one, else "font4" (a .16a atlas) with the
 // install's language selector; loaded once, null when it cannot be had.
-FontPtr documentFont(documentSlots& slots, const Archives* archives, const FontPtr& chargen_name);
+FontPtr documentFont(documentSlots& slots, const InstallArt* art, const FontPtr& chargen_name);
 
 }  // namespace vellmark::game

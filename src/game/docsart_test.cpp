@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/archives.h"
+#include "installinfo/archives.h"
 #include "testkit/art_builder.h"
 #include "testkit/mem_source.h"
 #include "testkit/res_builder.h"
@@ -12,10 +12,10 @@ namespace {
 
 using testkit::MemSource;
 
-// Archives over an in-memory file system whose reads are counted.
+// The install's art over an in-memory file system whose reads are counted.
 struct CountedArchives {
   int reads = 0;
-  Archives archives;
+  InstallArt art;
 
   explicit CountedArchives(const MemSource& src) {
     vfs::FS fs;
@@ -25,10 +25,8 @@ struct CountedArchives {
         return bytes;
       });
     }
-    archives.Containers = fs;
-    archives.art =
-        screenart::NewLibrary(std::make_shared<screenArtSource>(std::make_shared<FSSource>(fs)));
-    archives.art_source = std::make_shared<installArt>(fs, archives.art);
+    art =
+        NewInstallArt(std::make_shared<vfs::FS>(fs), screensNamed("kes1"), installtext::TextCode{});
   }
 };
 
@@ -40,7 +38,7 @@ TEST(DocumentArt, PagesFromPicturesAndTexts) {
   src.put("main/text/docs/6.txt", std::string_view(""));
   CountedArchives a(src);
   const std::vector<Document> town = {{1, 0}, {2, 0}, {3, 0}, {4, 1}, {6, 1}, {1, 7}};
-  const std::vector<DocumentPage> pages = documentPages(&a.archives, town);
+  const std::vector<DocumentPage> pages = documentPages(&a.art, town);
   ASSERT_EQ(pages.size(), 3u);
   EXPECT_EQ(pages[0].Picture->width, 2);
   EXPECT_EQ(pages[1].Picture->width, 3);
@@ -65,22 +63,22 @@ TEST(DocumentArt, PanelArtAndFontAreLoadedOnce) {
   src.put("main/id", std::string_view("vellmark-1"));
   CountedArchives a(src);
   documentSlots slots;
-  EXPECT_EQ(documentArt(slots, &a.archives), nullptr);
+  EXPECT_EQ(documentArt(slots, &a.art), nullptr);
   const int after = a.reads;
-  EXPECT_EQ(documentArt(slots, &a.archives), nullptr);
+  EXPECT_EQ(documentArt(slots, &a.art), nullptr);
   EXPECT_EQ(a.reads, after);
 
   // The character-generation name font is the document font, and font4 is not read.
   documentSlots with_name;
   const FontPtr name = std::make_shared<const text::Font>();
-  EXPECT_EQ(documentFont(with_name, &a.archives, name), name);
+  EXPECT_EQ(documentFont(with_name, &a.art, name), name);
   EXPECT_EQ(a.reads, after);
 
   documentSlots own;
-  const FontPtr font4 = documentFont(own, &a.archives, nullptr);
+  const FontPtr font4 = documentFont(own, &a.art, nullptr);
   ASSERT_NE(font4, nullptr);
   EXPECT_EQ(font4->Selector, 1);
-  EXPECT_EQ(documentFont(own, &a.archives, name), font4);
+  EXPECT_EQ(documentFont(own, &a.art, name), font4);
 
   documentSlots empty;
   EXPECT_EQ(documentFont(empty, nullptr, name), nullptr);

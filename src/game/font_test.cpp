@@ -189,11 +189,12 @@ TEST(InstallFonts, LanguageSelector) {
   }
 
   EXPECT_EQ(textSelector(nullptr), 0);
-  const auto failed = lazy<FontPtr>::settled(nullptr, Error("no font"));
+  const auto failed = installinfo::lazy<FontPtr>::settled(nullptr, Error("no font"));
   EXPECT_EQ(textSelector(&failed), 0);
   text::Font russian;
   russian.Selector = 1;
-  const auto main = lazy<FontPtr>::settled(std::make_shared<const text::Font>(russian));
+  const auto main =
+      installinfo::lazy<FontPtr>::settled(std::make_shared<const text::Font>(russian));
   EXPECT_EQ(textSelector(&main), 1);
 }
 

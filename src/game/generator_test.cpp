@@ -10,8 +10,8 @@
 
 #include "codepage/codepage.h"
 #include "embed/game_generators.h"
-#include "game/archives.h"
 #include "game/install.h"
+#include "installinfo/archives.h"
 #include "testkit/game_install.h"
 #include "testkit/tempdir.h"
 
@@ -193,10 +193,10 @@ TEST(HeroNames, ByDescriptionOrderAndBySexAndClass) {
       testkit::TempDir dir;
       testkit::GameInstall install(game);
       install.language(russian ? '1' : '0');
-      auto a = OpenArchives(install.writeTo(dir));
+      auto a = installinfo::OpenArchives(install.writeTo(dir));
       ASSERT_TRUE(a);
-      const FSSource src((*a)->Containers);
-      const installtext::TextCode code = textCodeOf(a->get());
+      const vfs::FS& src = (*a)->Containers;
+      const installtext::TextCode code = installtext::textCodeOf(a->get());
       const base::Edition& edition = base::Game(game).Edition();
       const GeneratorDescription* d = generatorNamed(edition.Generator);
 
@@ -230,9 +230,9 @@ TEST(HeroNames, Refusals) {
   std::vector<std::string> lines = testkit::GameInstall::NamesTable(false, false);
   lines[21] = "";
   install.file("main/text/npcnames.txt", install.text(lines));
-  auto a = OpenArchives(install.writeTo(dir));
+  auto a = installinfo::OpenArchives(install.writeTo(dir));
   ASSERT_TRUE(a);
-  const FSSource src((*a)->Containers);
+  const vfs::FS& src = (*a)->Containers;
   auto absent = heroNames(&src, {}, base::Game("kes1").Edition());
   ASSERT_FALSE(absent);
   EXPECT_EQ(absent.error().message(), "main/text/npcnames.txt slot 21 is absent");

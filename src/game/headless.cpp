@@ -29,7 +29,7 @@ Result<PlayWorld> BuildWorld(const HeadlessWorldSpec&) {
   return errs::fail(Error(ErrHeadlessNotBuilt));
 }
 
-Result<StartedMission> StartScenarioMission(const std::shared_ptr<const Archives>&,
+Result<StartedMission> StartScenarioMission(const std::shared_ptr<const installinfo::Archives>&,
                                             const HeadlessScenario&) {
   return errs::fail(Error(ErrHeadlessNotBuilt));
 }

@@ -11,6 +11,7 @@
 
 #include "errs/errs.h"
 #include "game/install.h"
+#include "installinfo/archives.h"
 
 namespace vellmark::ui {
 class App;
@@ -78,8 +79,8 @@ struct StartedMission {
   PlayWorld World;
   ScenarioMission Mission;
 };
-Result<StartedMission> StartScenarioMission(const std::shared_ptr<const Archives>& archives,
-                                            const HeadlessScenario& scenario);
+Result<StartedMission> StartScenarioMission(
+    const std::shared_ptr<const installinfo::Archives>& archives, const HeadlessScenario& scenario);
 
 // Runs the scenario's steps on a world; answers the first failure.
 Status RunPlayScenario(PlayWorld& world, std::ostream& out, std::ostream& err,

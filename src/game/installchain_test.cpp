@@ -8,13 +8,13 @@
 #include "codepage/codepage.h"
 #include "data/classes.h"
 #include "formats/reg/reg.h"
-#include "game/archives.h"
 #include "game/gamefiles.h"
 #include "game/generator.h"
 #include "game/install.h"
 #include "game/screens.h"
 #include "game/table.h"
 #include "game/units.h"
+#include "installinfo/archives.h"
 #include "installtext/itemnames.h"
 #include "testkit/game_install.h"
 #include "testkit/tempdir.h"
@@ -40,16 +40,16 @@ TEST(InstallChain, EachGameInEachLanguage) {
       testkit::GameInstall install(game);
       install.language(russian ? '1' : '0');
       install.archive("patch.res", {{"text/patch.txt", testkit::GameInstall::Bytes{'p'}}});
-      auto opened = OpenArchives(install.writeTo(dir));
+      auto opened = installinfo::OpenArchives(install.writeTo(dir));
       ASSERT_TRUE(opened) << opened.error().message();
-      const Archives& arc = **opened;
-      const FSSource src(arc.Containers);
+      const installinfo::Archives& arc = **opened;
+      const vfs::FS& src = arc.Containers;
       EXPECT_EQ(arc.Game(), game);
       EXPECT_EQ(arc.Base.Profile.Language, russian ? "russian" : "english");
-      ASSERT_TRUE(openInstallContainers(arc, "patch.res"));
+      ASSERT_TRUE(installinfo::openInstallContainers(arc, "patch.res"));
 
       // Texts: the font's bytes are CP866 in Russian, whatever page the files are in.
-      const installtext::TextCode code = textCodeOf(&arc);
+      const installtext::TextCode code = installtext::textCodeOf(&arc);
       const auto table = installtext::LoadTextTable(&src, "main/text/npcnames.txt", code);
       ASSERT_TRUE(table);
       const std::string male_fighter =
@@ -102,7 +102,7 @@ TEST(InstallChain, EachGameInEachLanguage) {
       const base::Edition& edition = arc.Base.Profile.Edition();
       ASSERT_TRUE(generatorNamed(edition.Generator));
       EXPECT_EQ(generatorNamed(edition.Generator)->Generator, game);
-      auto menu = loadScreen(&arc.ArtSource(), screensNamed(edition.Screens), "main-menu");
+      auto menu = loadScreen(&arc.Containers, screensNamed(edition.Screens), "main-menu");
       ASSERT_TRUE(menu) << menu.error().message();
 
       // A mission's definition tables.

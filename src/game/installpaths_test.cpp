@@ -4,11 +4,11 @@
 // when a file exists where the climb would lead.
 #include <gtest/gtest.h>
 
-#include "game/archives.h"
 #include "game/bodylist.h"
 #include "game/heroart.h"
 #include "game/install.h"
 #include "game/units.h"
+#include "installinfo/archives.h"
 #include "testkit/classreg_builder.h"
 #include "testkit/game_install.h"
 #include "testkit/spr_builder.h"
@@ -39,7 +39,7 @@ TEST(InstallPaths, NamesFromTheInstallCannotClimbOutOfTheirFolder) {
   units.sections[1] = {testkit::RegNode::i32("ID", 2), testkit::RegNode::i32("File", 1)};
   install.file("graphics/units/units.reg", units.bytes());
   const std::string root = install.writeTo(dir);
-  auto a = OpenArchives(root);
+  auto a = installinfo::OpenArchives(root);
   ASSERT_TRUE(a);
 
   // Through the archives and through a file system that also answers from the install folder.
@@ -55,7 +55,7 @@ TEST(InstallPaths, NamesFromTheInstallCannotClimbOutOfTheirFolder) {
     EXPECT_TRUE(errs::is(climbed.error(), errs::ErrNotExist));
   }
 
-  const FSSource src((*a)->Containers);
+  const vfs::FS& src = (*a)->Containers;
   auto [bodies, found] = ReadBodyList(&src);
   ASSERT_TRUE(found);
   ASSERT_EQ(bodies.Len(), 2);

@@ -31,7 +31,7 @@ shareTable& table() {
 }
 
 townArtLoad unbuiltTownArt() {
-  return std::make_shared<const lazyLoad<std::shared_ptr<const TownArt>>>([] {
+  return std::make_shared<const installinfo::lazyLoad<std::shared_ptr<const TownArt>>>([] {
     return std::pair<std::shared_ptr<const TownArt>, std::optional<Error>>{
         nullptr, Error(ErrTownArtNotBuilt)};
   });
@@ -50,7 +50,7 @@ std::shared_ptr<const T> keep(Result<T> r, std::optional<Error>& err) {
 
 const shareLoaders& defaultShareLoaders() {
   static const shareLoaders l{
-      .openArchives = [](const std::string& root) { return OpenArchives(root); },
+      .openArchives = [](const std::string& root) { return installinfo::OpenArchives(root); },
       .detect = [](const std::string& root) { return DetectBase(root); },
       .statics = [](const vfs::EntrySource* s) { return LoadStatics(s); },
       .structures = [](const vfs::EntrySource* s) { return LoadStructures(s); },
@@ -67,7 +67,7 @@ std::optional<std::string> installShareKey(const std::string& root) {
   if (ec) return std::nullopt;
   std::string key = root + "|" + abs.string();
   installpath::Resolver r = installpath::New(abs.string());
-  for (std::string_view name : RequiredArchiveNames()) {
+  for (std::string_view name : installinfo::RequiredArchiveNames()) {
     auto found = r.Resolve(name);
     if (!found) return std::nullopt;
     fs::path host = abs / found->Rel;
@@ -91,14 +91,14 @@ Result<std::shared_ptr<installShare>> loadModInstallShareWith(const std::string&
                                                               SoundBank bank,
                                                               const shareLoaders& loaders) {
   (void)order;
-  VM_TRY(std::shared_ptr<const Archives> opened, loaders.openArchives(root));
+  VM_TRY(std::shared_ptr<const installinfo::Archives> opened, loaders.openArchives(root));
   VM_TRY(base::Match match, loaders.detect(root));
-  auto archives = std::make_shared<Archives>(*opened);
+  auto archives = std::make_shared<installinfo::Archives>(*opened);
   archives->Base = std::move(match);
   if (!files.empty()) return errs::fail(ErrModFilesNotBuilt);
 
   auto share = std::make_shared<installShare>();
-  const FSSource src(archives->Containers);
+  const vfs::FS& src = archives->Containers;
   share->statics = keep(loaders.statics(&src), share->staticsErr);
   share->structures = keep(loaders.structures(&src), share->structuresErr);
   if (auto u = loaders.units(&src)) {

@@ -14,10 +14,10 @@
 
 #include "base/match.h"
 #include "errs/errs.h"
-#include "game/archives.h"
-#include "game/lazy.h"
 #include "game/soundbank.h"
 #include "game/units.h"
+#include "installinfo/archives.h"
+#include "installinfo/lazy.h"
 #include "render/terrain/art.h"
 #include "vfs/source.h"
 
@@ -27,7 +27,7 @@ namespace vellmark::game {
 // yet: their loaders report ErrTownArtNotBuilt.
 inline constexpr errs::Kind ErrTownArtNotBuilt{"town art is not available yet"};
 struct TownArt;
-using townArtLoad = std::shared_ptr<const lazyLoad<std::shared_ptr<const TownArt>>>;
+using townArtLoad = std::shared_ptr<const installinfo::lazyLoad<std::shared_ptr<const TownArt>>>;
 
 // One install file a mod serves in place of the install's own, and the mods' load order (mod
 // id to the ids it loads after). Serving them is the mod file layer's, which is not built yet:
@@ -40,7 +40,7 @@ struct modInstallFile {
 using modPrecedence = std::map<std::string, std::vector<std::string>>;
 
 struct installShare {
-  std::shared_ptr<const Archives> archives;  // Base set to the detected edition
+  std::shared_ptr<const installinfo::Archives> archives;  // Base set to the detected edition
   std::shared_ptr<const terrain::StaticSet> statics;
   std::optional<Error> staticsErr;
   std::shared_ptr<const terrain::StructureSet> structures;
@@ -57,7 +57,8 @@ using sharePtr = std::shared_ptr<const installShare>;
 
 // The loads a share is made of; the defaults read the install.
 struct shareLoaders {
-  std::function<Result<std::shared_ptr<const Archives>>(const std::string& root)> openArchives;
+  std::function<Result<std::shared_ptr<const installinfo::Archives>>(const std::string& root)>
+      openArchives;
   std::function<Result<base::Match>(const std::string& root)> detect;
   std::function<Result<terrain::StaticSet>(const vfs::EntrySource*)> statics;
   std::function<Result<terrain::StructureSet>(const vfs::EntrySource*)> structures;

@@ -59,11 +59,11 @@ InstallWords LoadInstallWords(const vfs::EntrySource* src, const installtext::Te
   return w;
 }
 
-std::optional<installtext::TextTable> loadPatchWords(const Archives& archives,
+std::optional<installtext::TextTable> loadPatchWords(const installinfo::Archives& archives,
                                                      const installtext::TextCode& code) {
-  auto fs = openInstallContainers(archives, "patch.res");
+  auto fs = installinfo::openInstallContainers(archives, "patch.res");
   if (!fs) return std::nullopt;
-  const FSSource src(std::move(*fs));
+  const vfs::FS src = std::move(*fs);
   return installtext::LoadTextTable(&src, "patch/patch.txt", code);
 }
 

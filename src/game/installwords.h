@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/archives.h"
+#include "installinfo/archives.h"
 #include "installtext/installtext.h"
 #include "ui/words.h"
 #include "vfs/source.h"
@@ -38,7 +38,7 @@ struct InstallWords {
 // The nine tables and the help text of an install; a missing file leaves its table absent.
 InstallWords LoadInstallWords(const vfs::EntrySource* src, const installtext::TextCode& code);
 // "patch/patch.txt" of the install's optional "patch.res", when there is one.
-std::optional<installtext::TextTable> loadPatchWords(const Archives& archives,
+std::optional<installtext::TextTable> loadPatchWords(const installinfo::Archives& archives,
                                                      const installtext::TextCode& code);
 
 // The word table over the authored defaults; an absent InstallWords gives the defaults alone.

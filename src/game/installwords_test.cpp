@@ -35,7 +35,7 @@ struct Install {
   testkit::TempDir dir;
   InstallBuilder b;
   std::string root;
-  std::shared_ptr<const Archives> archives;
+  std::shared_ptr<const installinfo::Archives> archives;
 
   Install& text(const std::string& name, const std::vector<std::string>& lines) {
     b.mainFile("text/" + name, table(lines));
@@ -43,10 +43,10 @@ struct Install {
   }
   InstallWords load() {
     root = b.writeTo(dir);
-    auto a = OpenArchives(root);
+    auto a = installinfo::OpenArchives(root);
     EXPECT_TRUE(a) << a.error().message();
     archives = *a;
-    FSSource src(archives->Containers);
+    vfs::FS src = archives->Containers;
     return LoadInstallWords(&src, installtext::TextCode{});
   }
 };

@@ -5,13 +5,14 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
+#include "base/edition.h"
 #include "embed/game_screens.h"
 #include "formats/bmp/bmp.h"
 #include "formats/spr16/spr16.h"
 #include "formats/spr256/spr256.h"
-#include "game/archives.h"
 #include "gameid/gameid.h"
 #include "gofmt/gofmt.h"
+#include "installinfo/archives.h"
 #include "namefold/namefold.h"
 
 namespace vellmark::game {
@@ -110,7 +111,8 @@ const Screens* screensNamed(std::string_view key) {
 }
 
 Result<screenart::Set> loadScreen(const vfs::EntrySource* src, const Screens* screens,
-                                  std::string_view screen, std::span<const std::string> names) {
+                                  std::string_view screen, std::span<const std::string> names,
+                                  screenart::Library* lib) {
   const ScreenManifest* manifest = nullptr;
   if (screens != nullptr) {
     for (const ScreenManifest& m : screens->Manifests) {
@@ -134,13 +136,27 @@ Result<screenart::Set> loadScreen(const vfs::EntrySource* src, const Screens* sc
       if (!found) return errs::fail(gofmt::sprintf("screen %s: no art entry %q", screen, n));
     }
   }
+  if (lib != nullptr) return lib->Load(screen, chosen);
   return screenLibrary(src)->Load(screen, chosen);
 }
 
+InstallArt NewInstallArt(std::shared_ptr<const vfs::EntrySource> files, const Screens* screens,
+                         const installtext::TextCode& code) {
+  InstallArt art;
+  art.Library = screenart::NewLibrary(std::make_shared<screenArtSource>(files));
+  art.Files = std::move(files);
+  art.Descriptions = screens;
+  art.Code = code;
+  return art;
+}
+
+InstallArt InstallArtOf(const installinfo::Archives& archives) {
+  return NewInstallArt(std::make_shared<vfs::FS>(archives.Containers),
+                       screensNamed(base::Game(archives.Game()).Edition().Screens),
+                       installtext::textCodeOf(&archives));
+}
+
 std::shared_ptr<screenart::Library> screenLibrary(const vfs::EntrySource* src) {
-  if (auto art = dynamic_cast<const installArt*>(src); art != nullptr && art->lib()) {
-    return art->lib();
-  }
   std::shared_ptr<const vfs::EntrySource> borrowed(src, [](const auto*) {});
   return screenart::NewLibrary(std::make_shared<screenArtSource>(std::move(borrowed)));
 }

@@ -13,8 +13,13 @@
 
 #include "errs/errs.h"
 #include "image/image.h"
+#include "installtext/installtext.h"
 #include "screenart/screenart.h"
 #include "vfs/source.h"
+
+namespace vellmark::installinfo {
+struct Archives;
+}
 
 namespace vellmark::game {
 
@@ -56,14 +61,28 @@ Screens mustDecodeScreens(std::span<const std::uint8_t> bytes);
 // The built-in description with that key ("kes1", "kes2"), or null.
 const Screens* screensNamed(std::string_view key);
 
-// The library a load through this source uses: the install's shared library when the source is
-// the install art source, else a new library over the source for this one load (the source
-// must outlive it).
+// A new library over the source (which must outlive it).
 std::shared_ptr<screenart::Library> screenLibrary(const vfs::EntrySource* src);
 
-// A screen's art entries (all of them when no names are given) loaded through screenLibrary.
+// A screen's art entries (all of them when no names are given), loaded through the library
+// given, else through a library of their own over the source.
 Result<screenart::Set> loadScreen(const vfs::EntrySource* src, const Screens* screens,
-                                  std::string_view screen, std::span<const std::string> names = {});
+                                  std::string_view screen, std::span<const std::string> names = {},
+                                  screenart::Library* lib = nullptr);
+
+// One opened install's screen art as a front end holds it: its files, the library shared by
+// everything drawn from them (so that a picture is read once), the description of its game's
+// screens and the code pages of its texts.
+struct InstallArt {
+  std::shared_ptr<const vfs::EntrySource> Files;
+  std::shared_ptr<screenart::Library> Library;
+  const Screens* Descriptions = nullptr;
+  installtext::TextCode Code;
+};
+InstallArt NewInstallArt(std::shared_ptr<const vfs::EntrySource> files, const Screens* screens,
+                         const installtext::TextCode& code);
+// The art of opened archives: a library over their file system, the description of their game.
+InstallArt InstallArtOf(const installinfo::Archives& archives);
 
 // The picture source of every screen-art library of the program: the install's BMP pictures
 // and masks, and its .256 and .16 sprite sheets.

@@ -5,8 +5,8 @@
 
 #include <map>
 
-#include "game/archives.h"
 #include "game/install.h"
+#include "installinfo/archives.h"
 #include "testkit/bmp_builder.h"
 #include "testkit/game_install.h"
 #include "testkit/mem_source.h"
@@ -94,9 +94,9 @@ TEST(Screens, DecodingRefusals) {
 
 TEST(LoadScreen, ChoosesEntriesByNameOnce) {
   testkit::TempDir dir;
-  auto a = OpenArchives(testkit::GameInstall("kes1").writeTo(dir));
+  auto a = installinfo::OpenArchives(testkit::GameInstall("kes1").writeTo(dir));
   ASSERT_TRUE(a);
-  const installArt& src = (*a)->ArtSource();
+  const vfs::FS& src = (*a)->Containers;
   const Screens* screens = screensNamed("kes1");
 
   const std::vector<std::string> twice{"gem-on", "gem-on"};
@@ -119,38 +119,42 @@ TEST(LoadScreen, ChoosesEntriesByNameOnce) {
 TEST(LoadScreen, TheInstallsScreensLoadThroughOneSharedLibrary) {
   for (const std::string game : {"kes1", "kes2"}) {
     testkit::TempDir dir;
-    auto a = OpenArchives(testkit::GameInstall(game).writeTo(dir));
+    auto a = installinfo::OpenArchives(testkit::GameInstall(game).writeTo(dir));
     ASSERT_TRUE(a);
-    const Archives& arc = **a;
-    const Screens* screens = screensNamed(game);
+    const InstallArt art = InstallArtOf(**a);
+    const Screens* screens = art.Descriptions;
+    ASSERT_EQ(screens, screensNamed(game));
+    auto load = [&](std::string_view screen) {
+      return loadScreen(art.Files.get(), screens, screen, {}, art.Library.get());
+    };
     for (const char* screen : {"tip-panel", "menu-panel", "game-options", "menu-media",
                                "mission-minimap", "main-menu"}) {
-      auto set = loadScreen(&arc.ArtSource(), screens, screen);
+      auto set = load(screen);
       ASSERT_TRUE(set) << game << " " << screen << ": " << set.error().message();
       EXPECT_THAT(set->Problems, ElementsAre())
           << game << " " << screen << ": " << ::testing::PrintToString(set->Problems);
     }
-    const std::int64_t reads = arc.art->Reads();
+    const std::int64_t reads = art.Library->Reads();
     // Tip and menu panels share one read of their sheet, and a second load reads nothing.
-    EXPECT_TRUE(loadScreen(&arc.ArtSource(), screens, "menu-panel"));
-    EXPECT_EQ(arc.art->Reads(), reads);
+    EXPECT_TRUE(load("menu-panel"));
+    EXPECT_EQ(art.Library->Reads(), reads);
 
-    auto menu = loadScreen(&arc.ArtSource(), screens, "main-menu");
+    auto menu = load("main-menu");
     ASSERT_TRUE(menu);
     EXPECT_EQ(menu->Mask("mask")->width, 640);
     EXPECT_EQ(menu->Picture("hover/0")->width, game == "kes1" ? 212 : 104);
     EXPECT_EQ(menu->Frames.contains("caption/7"), game == "kes2");
-    auto media = loadScreen(&arc.ArtSource(), screens, "menu-media");
+    auto media = load("menu-media");
     EXPECT_EQ(media->Picture("hover")->at(0, 0).a, 0);
     EXPECT_EQ(media->Picture("hover")->at(1, 0).a, 255);
     EXPECT_EQ(media->pictures("scroll").size(), 3u);
 
     // Optional pictures missing from the install are problems; a required one fails the load.
-    auto hall = loadScreen(&arc.ArtSource(), screens, "hall-of-fame");
+    auto hall = load("hall-of-fame");
     ASSERT_TRUE(hall);
     ASSERT_EQ(hall->Problems.size(), 1u);
     EXPECT_THAT(hall->Problems[0], HasSubstr("main/graphics/famehall/hall.bmp: "));
-    auto hud = loadScreen(&arc.ArtSource(), screens, "bottom-hud");
+    auto hud = load("bottom-hud");
     ASSERT_FALSE(hud);
     EXPECT_THAT(hud.error().message(), HasSubstr("graphics/interface/spellbook.bmp: "));
     EXPECT_TRUE(errs::is(hud.error(), errs::ErrNotExist));

@@ -3,8 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "game/archives.h"
 #include "game/install.h"
+#include "installinfo/archives.h"
 #include "testkit/game_install.h"
 #include "testkit/mapreg_builder.h"
 #include "testkit/tempdir.h"
@@ -18,15 +18,15 @@ using ::testing::StartsWith;
 // Loads the definitions of a synthetic install.
 struct Loaded {
   testkit::TempDir dir;
-  std::shared_ptr<const Archives> archives;
-  FSSource src;
+  std::shared_ptr<const installinfo::Archives> archives;
+  vfs::FS src;
 
   explicit Loaded(const testkit::GameInstall& install) {
-    auto a = OpenArchives(install.writeTo(dir));
+    auto a = installinfo::OpenArchives(install.writeTo(dir));
     EXPECT_TRUE(a) << a.error().message();
     if (a) {
       archives = *a;
-      src = FSSource(archives->Containers);
+      src = vfs::FS(archives->Containers);
     }
   }
   Result<Definitions> load(const base::Game& game) { return loadDefinitionsFor(&src, game); }

@@ -16,6 +16,10 @@
 #include "errs/errs.h"
 #include "vfs/source.h"
 
+namespace vellmark::installinfo {
+struct Archives;
+}
+
 namespace vellmark::installtext {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -31,6 +35,8 @@ struct TextCode {
 };
 
 TextCode InstallTextCode(const vfs::EntrySource* src, const base::Edition& edition);
+// The code pages of opened archives for their matched game; zero without archives.
+TextCode textCodeOf(const installinfo::Archives* archives);
 
 // The text with typographic characters replaced by their plain stand-ins.
 std::string plainForm(std::string_view text);

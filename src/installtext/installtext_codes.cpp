@@ -3,6 +3,7 @@
 
 #include "formats/res/codepages.h"
 #include "formats/textinput/textinput.h"
+#include "installinfo/archives.h"
 #include "installinfo/installinfo.h"
 #include "installtext/installtext.h"
 #include "locale/locale.h"
@@ -180,6 +181,11 @@ std::vector<char32_t> ModTextUnserved(const TextCode& code, std::string_view tex
     if (served != EncodeInstallTextFile(alone, selector)) out.push_back(c);
   }
   return out;
+}
+
+TextCode textCodeOf(const installinfo::Archives* archives) {
+  if (archives == nullptr) return TextCode{};
+  return InstallTextCode(&archives->Containers, base::Game(archives->Game()).Edition());
 }
 
 }  // namespace vellmark::installtext

@@ -1,4 +1,4 @@
-#include "game/assetroot.h"
+#include "installinfo/assetroot.h"
 
 #include <filesystem>
 #include <system_error>
@@ -10,7 +10,7 @@
 #include "lexpath/lexpath.h"
 #include "unitext/unitext.h"
 
-namespace vellmark::game {
+namespace vellmark::installinfo {
 namespace {
 
 std::string workingDir() {
@@ -88,4 +88,4 @@ std::string CutsceneArchive(bool four_x, bool eight_x) {
   return (eight_x && !four_x) ? "video8" : "video4";
 }
 
-}  // namespace vellmark::game
+}  // namespace vellmark::installinfo

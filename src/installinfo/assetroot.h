@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vellmark::game {
+namespace vellmark::installinfo {
 
 // The kinds of asset source, tried in rising order.
 enum AssetSourceKind : int {
@@ -36,4 +36,4 @@ FoundRoot FindAssetRoot(const std::vector<AssetSource>& sources);
 // The movie folder: "video8" when 8x is set and 4x is not, else "video4".
 std::string CutsceneArchive(bool four_x, bool eight_x);
 
-}  // namespace vellmark::game
+}  // namespace vellmark::installinfo

@@ -12,7 +12,7 @@
 
 #include "errs/errs.h"
 
-namespace vellmark::game {
+namespace vellmark::installinfo {
 
 // A one-shot loader: runs its read once, whichever thread asks first, and keeps what it gave.
 template <class T>
@@ -93,4 +93,4 @@ class lazy {
   std::shared_ptr<const lazyLoad<T>> load_;
 };
 
-}  // namespace vellmark::game
+}  // namespace vellmark::installinfo

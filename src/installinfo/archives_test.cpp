@@ -1,18 +1,15 @@
-#include "game/archives.h"
+#include "installinfo/archives.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "game/install.h"
-#include "game/screens.h"
 #include "installpath/resolver.h"
-#include "screenart/screenart.h"
 #include "testkit/game_install.h"
 #include "testkit/install_builder.h"
 #include "testkit/res_builder.h"
 #include "testkit/tempdir.h"
 
-namespace vellmark::game {
+namespace vellmark::installinfo {
 namespace {
 
 using ::testing::HasSubstr;
@@ -48,9 +45,6 @@ TEST(OpenArchives, OpensTheFiveArchivesTheFolderAndTheEdition) {
     auto patch = openInstallContainers(arc, "PATCH.RES");
     ASSERT_TRUE(patch) << patch.error().message();
     EXPECT_EQ(str(*patch->ReadFile("patch/text/extra.txt")), "patched");
-
-    // One library for everything built over this opening.
-    EXPECT_EQ(arc.ArtSource().lib(), arc.art);
   }
 }
 
@@ -102,22 +96,5 @@ TEST(InstallFile, ResolvesWithoutCaseAndJoinsMissingNames) {
   EXPECT_EQ(looseHostPath(root, "data/README.txt"), root + "/Data/Readme.TXT");
 }
 
-TEST(TextCodeOf, FollowsTheMatchedGameAndLanguage) {
-  struct Case {
-    std::string game;
-    char digit;
-    installtext::TextCode want;
-  };
-  const std::vector<Case> cases{
-      {"kes1", '0', {0, 0, 0}}, {"kes1", '1', {866, 866, 0}}, {"kes2", '1', {1251, 866, 0}}};
-  for (const Case& c : cases) {
-    testkit::TempDir dir;
-    auto a = OpenArchives(testkit::GameInstall(c.game).language(c.digit).writeTo(dir));
-    ASSERT_TRUE(a);
-    EXPECT_EQ(textCodeOf(a->get()), c.want) << c.game << c.digit;
-  }
-  EXPECT_EQ(textCodeOf(nullptr), installtext::TextCode{});
-}
-
 }  // namespace
-}  // namespace vellmark::game
+}  // namespace vellmark::installinfo

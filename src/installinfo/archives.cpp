@@ -1,13 +1,10 @@
-#include "game/archives.h"
+#include "installinfo/archives.h"
 
-#include "game/install.h"
-#include "game/screens.h"
 #include "gameid/gameid.h"
 #include "installinfo/installinfo.h"
 #include "installpath/resolver.h"
-#include "screenart/screenart.h"
 
-namespace vellmark::game {
+namespace vellmark::installinfo {
 
 const std::array<std::string_view, 5>& RequiredArchiveNames() {
   static const std::array<std::string_view, 5> names{"main.res", "graphics.res", "scenario.res",
@@ -53,18 +50,9 @@ Result<std::shared_ptr<const Archives>> OpenArchives(const std::string& root) {
   VM_TRY(a->Containers, vfs::Open(paths, {}));
   const std::vector<std::string> loose{root};
   VM_TRY(a->Loose, vfs::Open({}, loose));
-  a->art = screenart::NewLibrary(
-      std::make_shared<screenArtSource>(std::make_shared<FSSource>(a->Containers)));
-  a->art_source = std::make_shared<installArt>(a->Containers, a->art);
   // The install share detects again and reports a failure; here it only leaves Base zero.
   if (auto m = installinfo::Detect(root)) a->Base = std::move(*m);
   return std::shared_ptr<const Archives>(std::move(a));
 }
 
-installtext::TextCode textCodeOf(const Archives* archives) {
-  if (archives == nullptr) return installtext::TextCode{};
-  const FSSource src(archives->Containers);
-  return installtext::InstallTextCode(&src, base::Game(archives->Game()).Edition());
-}
-
-}  // namespace vellmark::game
+}  // namespace vellmark::installinfo

@@ -1,4 +1,4 @@
-#include "game/assetroot.h"
+#include "installinfo/assetroot.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include "testkit/install_builder.h"
 #include "testkit/tempdir.h"
 
-namespace vellmark::game {
+namespace vellmark::installinfo {
 namespace {
 
 TEST(HoldsMainArchives, AnyCaseButAllFive) {
@@ -85,4 +85,4 @@ TEST(CutsceneArchive, EightXOnlyWithoutFourX) {
 }
 
 }  // namespace
-}  // namespace vellmark::game
+}  // namespace vellmark::installinfo

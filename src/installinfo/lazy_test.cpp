@@ -1,4 +1,4 @@
-#include "game/lazy.h"
+#include "installinfo/lazy.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-namespace vellmark::game {
+namespace vellmark::installinfo {
 namespace {
 
 TEST(Lazy, DeferredSlotsShareOneLoaderAcrossCopiesAndThreads) {
@@ -76,4 +76,4 @@ TEST(Lazy, SettledUntriedAndMemoSlots) {
 }
 
 }  // namespace
-}  // namespace vellmark::game
+}  // namespace vellmark::installinfo
