@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 
@@ -110,6 +111,28 @@ struct ActorCreationProfile {
 // A unit at the definition's health, decay stage 0, with no order, target or route; every
 // field that neither input names is zero.
 Entity NewActor(const ActorDefinition& definition, const ActorPlacement& placement);
+
+// Chooses the cell of a new unit (at `row` of the world handed in), or none.
+using CellChooser = std::function<std::optional<Cell>(const World&, std::size_t row)>;
+// The open cell of the map nearest (x, y), the first of equally near ones in row-major order.
+CellChooser nearestFreeCell(std::int32_t x, std::int32_t y);
+
+// Adds one unit to a running world with its carried stacks and worn items, keeping every
+// invariant of the world; returns its identity. On any error the world is as it was, except that
+// with `keep_draws` the generator keeps the draws the attempt took.
+Result<EntityID> createActor(World& w, std::span<const ItemStack> stacks, std::int32_t anchor_x,
+                             std::int32_t anchor_y, const CellChooser& choose, bool keep_draws,
+                             Entity unit, const WornSlots& worn,
+                             std::optional<ActorCreationProfile> profile = std::nullopt);
+
+// The game-form group a unit created for `slot` at an anchor cell joins: the container (player)
+// identity and the owner reference.
+struct SummonOwner {
+  std::uint32_t container = 0;
+  SavedGroupReference reference;
+  friend bool operator==(const SummonOwner&, const SummonOwner&) = default;
+};
+SummonOwner cheatSummonOwner(const World& w, std::uint32_t slot, std::int32_t x, std::int32_t y);
 
 // The most item and effect values a world may hold.
 inline constexpr std::uint64_t kHoldingBound = 0x100000;

@@ -79,6 +79,11 @@ Result<SavedGroupState> constructedGroups(const World& w, bool native);
 // Whether the world's table is fresh, not native and what constructedGroups would build now.
 bool groupsAsConstructed(const World& w);
 
+// Gives a unit created during a mission a game-form command group of its own at (x, y) under the
+// owner (with the guard group words when asked) and brings its game-form order in line.
+Status groupCreatedActor(World& w, std::size_t row, std::int32_t x, std::int32_t y,
+                         std::uint32_t owner_id, const SavedGroupReference& owner, bool guards);
+
 // Builds the world's carriers: clock row, game-form effects, groups and movers.
 Status constructCarriers(World& w, bool flag);
 

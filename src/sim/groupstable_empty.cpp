@@ -14,4 +14,11 @@ bool groupsAsConstructed(const World&) {
   return false;
 }
 
+// A world without a game-form group table keeps no groups for created units.
+Status groupCreatedActor(World& w, std::size_t, std::int32_t, std::int32_t, std::uint32_t,
+                         const SavedGroupReference&, bool) {
+  if (w.savedGroups) return errs::fail(detail::notAvailable("game-form groups of created units"));
+  return {};
+}
+
 }  // namespace vellmark::sim

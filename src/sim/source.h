@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "sim/ids.h"
@@ -54,6 +55,8 @@ struct NativeActorBasis {
 // The game-form actor record behind a unit; Class 0 means the unit carries none.
 struct SourceActor {
   std::uint8_t Class = 0;
+  // The record belongs to an owned unit.
+  bool HasOwner = false;
   bool Fighter = false;
   std::array<std::uint16_t, 6> Base{};
   std::uint16_t ManaFloor = 0;
@@ -160,6 +163,10 @@ struct CurrentTerminalActor {
 struct PassiveBody {
   friend bool operator==(const PassiveBody&, const PassiveBody&) = default;
 };
+
+// Brings the unit's owned game-form record up to date from the unit; false when it has none, the
+// world has no derivation or the derivation fails.
+bool deriveSource(World& w, std::size_t row);
 
 // The unit's native basis brought up to date from its live values.
 NativeActorBasis nativeBasisNow(const World& w, const Entity& e);

@@ -1,0 +1,71 @@
+#include "sim/presence.h"
+
+#include <gtest/gtest.h>
+
+#include "sim/traversal.h"
+#include "testkit/simworld.h"
+
+namespace vellmark::sim {
+namespace {
+
+World threeUnits() {
+  return testkit::simWorld(
+      {testkit::simUnit(1, 4, 4), testkit::simUnit(2, 6, 6), testkit::simUnit(3, 9, 9)});
+}
+
+TEST(Presence, OffTheMapAndBack) {
+  World w = threeUnits();
+  ASSERT_TRUE(takeOffMap(w, 1));
+  EXPECT_TRUE(w.entities[1].OffMap);
+  EXPECT_EQ(ActorTraversal(w), (std::vector<EntityID>{1, 3}));
+  const World off = w;
+  EXPECT_FALSE(takeOffMap(w, 1));
+  EXPECT_EQ(w.entities, off.entities);
+
+  // The own cell is free: back on it at the first attempt, last in the traversal.
+  ASSERT_TRUE(returnToMap(w, 1));
+  EXPECT_FALSE(w.entities[1].OffMap);
+  EXPECT_EQ(Cell(w.entities[1].X, w.entities[1].Y), (Cell{6, 6}));
+  EXPECT_EQ(ActorTraversal(w), (std::vector<EntityID>{1, 3, 2}));
+  EXPECT_FALSE(returnToMap(w, 1));
+
+  // In identity order again the traversal is the implicit one.
+  World v = threeUnits();
+  ASSERT_TRUE(takeOffMap(v, 2));
+  ASSERT_TRUE(returnToMap(v, 2));
+  EXPECT_FALSE(v.actorTraversal.has_value());
+}
+
+TEST(Presence, ReturnSearchesAroundATakenCell) {
+  World w = threeUnits();
+  ASSERT_TRUE(takeOffMap(w, 1));
+  w.entities[0].X = 6;  // another unit now stands on the cell
+  w.entities[0].Y = 6;
+  w.rng.set(random::ModeOriginal, 3);
+  ASSERT_TRUE(returnToMap(w, 1));
+  const Cell got{w.entities[1].X, w.entities[1].Y};
+  EXPECT_NE(got, (Cell{6, 6}));
+  // Random attempts reach one cell left or up and two right or down.
+  EXPECT_GE(got.X, 5);
+  EXPECT_LE(got.X, 8);
+  EXPECT_GE(got.Y, 5);
+  EXPECT_LE(got.Y, 8);
+  // The two attempts at the cell itself take no draws in the game's own mode; the first random
+  // attempt around it does.
+  EXPECT_NE(w.rng.state, 3u);
+}
+
+TEST(Presence, PlacementRefusedWhereTheFootprintCannotStand) {
+  World w = threeUnits();
+  ASSERT_TRUE(takeOffMap(w, 1));
+  w.grid[5 * 16 + 5] = 0x01;
+  EXPECT_FALSE(placeAt(w, 1, 5, 5));   // blocked terrain
+  EXPECT_FALSE(placeAt(w, 1, 9, 9));   // another unit
+  EXPECT_FALSE(placeAt(w, 1, -1, 0));  // off the map
+  EXPECT_TRUE(w.entities[1].OffMap);
+  EXPECT_TRUE(placeAt(w, 1, 0, 0));
+  EXPECT_EQ(Cell(w.entities[1].X, w.entities[1].Y), (Cell{0, 0}));
+}
+
+}  // namespace
+}  // namespace vellmark::sim
