@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "sim/byteform_internal.h"
+#include "sim/players.h"
 #include "sim/tick.h"
 #include "testkit/simworld.h"
 #include "testkit/world_builder.h"
@@ -59,6 +60,78 @@ TEST(ByteForm, RoundTripsWorldsOfBothGames) {
     EXPECT_EQ(back.entityIDFloor, w.entityIDFloor);
     EXPECT_EQ(back.game.dialect, dialect);
     EXPECT_EQ(back.kes2, w.kes2);
+  }
+}
+
+// The section versions of a form, outermost first.
+std::vector<int> sectionVersions(Bytes form) {
+  std::vector<int> versions;
+  while (!form.empty() && formWrapperOf(form[0]) != nullptr) {
+    const Opened o = readWrapper(form, form[0]);
+    if (!o.ok) break;
+    versions.push_back(form[0]);
+    form.resize(o.payloadStart);
+    form[0] = o.inner;
+  }
+  return versions;
+}
+
+// A rich world that carries every section this build writes: the unit records, runtime
+// identities, current players and, for the second game, its script state. A body still at its
+// first decay stage and a dead list out of unit order do not travel in one form (the dead-rank
+// section is read before the corpse-decay marks that make such a body a member of the list),
+// so `ranked` trades the corpse-decay section for the dead-rank one.
+World everySectionWorld(std::uint8_t dialect, bool ranked) {
+  World w = RichWorld(dialect);
+  Entity& a = w.entities[0];
+  a.SpeedModifier = -4;
+  a.Walk.NextX = 2;
+  a.Walk.NextY = 1;
+  a.DeathItem = {.Chance = 30, .Min = 1, .Max = 9, .Mask = 0x10};
+  a.KindWord = 0x1234;
+  a.MainSkill = 3;
+  w.sacks[1].runtimeID = 9;
+  w.runtimeOrphans = {4, 700};
+  const SavedGroupPlayer players[] = {{3, 1}, {7, 2}};
+  const PlayerParticipant participants[] = {{3, 0}, {7, 2}};
+  EXPECT_TRUE(RestoreCurrentPlayers(w, players, participants, true));
+  if (ranked) {
+    w.entities[2].CorpseDecayed = false;
+    Entity bones = w.entities[3];
+    bones.ID = 25;
+    bones.SuppressRewards = false;
+    bones.deadRank = 1;
+    w.entities[3].deadRank = 2;
+    w.entities.push_back(bones);
+    w.routes.emplace_back();
+    w.carried.emplace_back();
+    w.equipment.emplace_back();
+  }
+  return w;
+}
+
+TEST(ByteForm, EverySectionRoundTrips) {
+  for (std::uint8_t dialect : {0, 1}) {
+    for (bool ranked : {false, true}) {
+      const World w = everySectionWorld(dialect, ranked);
+      auto form = MarshalBinary(w);
+      ASSERT_TRUE(form) << form.error().message();
+      std::vector<int> want = ranked ? std::vector<int>{145, 139, 138, 134, 132, 128, 119, 111}
+                                     : std::vector<int>{147, 145, 139, 134, 132, 128, 119, 111};
+      if (dialect == 1) want.push_back(106);
+      EXPECT_EQ(sectionVersions(*form), want) << int(dialect) << ranked;
+      World back;
+      ASSERT_TRUE(UnmarshalBinary(back, *form)) << formError(UnmarshalBinary(back, *form));
+      auto again = MarshalBinary(back);
+      ASSERT_TRUE(again) << again.error().message();
+      EXPECT_EQ(*again, *form) << int(dialect) << ranked;
+      EXPECT_EQ(back.entities, w.entities);
+      EXPECT_EQ(back.runtimeOrphans, w.runtimeOrphans);
+      EXPECT_EQ(back.sacks, w.sacks);
+      ASSERT_NE(back.currentPlayers, nullptr);
+      EXPECT_EQ(*back.currentPlayers, *w.currentPlayers);
+      EXPECT_EQ(Hash(back), Hash(w));
+    }
   }
 }
 
