@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "game/bodylist.h"
-#include "game/boundaryshadow.h"
 #include "game/cursor.h"
 #include "game/font.h"
 #include "game/screens.h"
 #include "game/soundbank.h"
+#include "render/terrain/boundaryshadow.h"
 #include "testkit/mem_source.h"
 
 using namespace vellmark;
@@ -56,11 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       src.files["graphics/ab.256"] = std::vector<std::uint8_t>(
           in.begin() + static_cast<std::ptrdiff_t>(in.size() / 2), in.end());
       src.files["graphics/p.pal"] = std::vector<std::uint8_t>(in.begin(), in.end());
-      game::sheetCache cache(&src);
+      terrain::sheetCache cache(&src);
       const terrain::FrameList frames = cache.frames("a.256");
       const terrain::FrameList paired = cache.boundaryFrames(frames, "a.256", "ab.256");
       if (!paired.empty() && paired.size() != frames.size()) __builtin_trap();
-      game::tierMap tiers;
+      terrain::tierMap tiers;
       for (const auto& f : cache.tier(tiers, "a.256", "p.pal")) (void)f->RGBA();
       break;
     }

@@ -9,12 +9,12 @@
 #include "game/cursor.h"
 #include "game/docsart.h"
 #include "game/font.h"
-#include "game/heroart.h"
 #include "game/install.h"
-#include "game/statics.h"
-#include "game/structures.h"
-#include "game/units.h"
 #include "installinfo/archives.h"
+#include "render/terrain/heroart.h"
+#include "render/terrain/loadstatics.h"
+#include "render/terrain/loadstructures.h"
+#include "render/terrain/loadunits.h"
 #include "testkit/art_builder.h"
 #include "testkit/classreg_builder.h"
 
@@ -175,7 +175,7 @@ TEST_P(ArtInstall, LoadsEveryArtSet) {
   ASSERT_NE(src, nullptr);
 
   // Units with their owner palettes, tiers and corpse; hero bodies on top.
-  auto units = LoadUnits(src);
+  auto units = terrain::LoadUnits(src);
   ASSERT_TRUE(units.has_value()) << units.error().message();
   ASSERT_TRUE(units->HasOwnerPalettes);
   EXPECT_EQ(units->OwnerPalettes[4][1], (image::RGBA8{40, 41, 42, 255}));
@@ -190,18 +190,18 @@ TEST_P(ArtInstall, LoadsEveryArtSet) {
   auto [bodies, found] = ReadBodyList(src);
   ASSERT_TRUE(found);
   ASSERT_EQ(bodies.Len(), 2);
-  LoadHeroBody(src, &*units, "heroes", bodies.Entry(1));
+  terrain::LoadHeroBody(src, &*units, "heroes", bodies.Entry(1));
   ASSERT_TRUE(units->Bodies.contains("heroes/mage"));
   EXPECT_EQ(units->Bodies.at("heroes/mage").Frames[0]->Width, 3);
   EXPECT_NE(units->Bodies.at("heroes/mage").Corpse, nullptr);
 
   // Statics and structures with boundary shadows.
-  auto statics = LoadStatics(src);
+  auto statics = terrain::LoadStatics(src);
   ASSERT_TRUE(statics.has_value()) << statics.error().message();
   ASSERT_TRUE(statics->Classes[1].has_value());
   EXPECT_EQ(statics->Classes[1]->Frame, statics->Classes[1]->Frames[1]);
   EXPECT_NE(statics->Classes[1]->Frames[0]->Boundary, nullptr);
-  auto structures = LoadStructures(src);
+  auto structures = terrain::LoadStructures(src);
   ASSERT_TRUE(structures.has_value()) << structures.error().message();
   ASSERT_EQ(structures->Classes[1]->Frames.size(), 2u);
   EXPECT_NE(structures->Classes[1]->Frames[1]->Boundary, nullptr);

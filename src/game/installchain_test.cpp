@@ -13,9 +13,9 @@
 #include "game/install.h"
 #include "game/screens.h"
 #include "game/table.h"
-#include "game/units.h"
 #include "installinfo/archives.h"
 #include "installtext/itemnames.h"
+#include "render/terrain/loadunits.h"
 #include "testkit/game_install.h"
 #include "testkit/tempdir.h"
 
@@ -74,7 +74,7 @@ TEST(InstallChain, EachGameInEachLanguage) {
       EXPECT_EQ(std::string(event->begin(), event->end()), "One\r\n");
 
       // The class sets.
-      auto units = loadUnitClasses(&src);
+      auto units = terrain::loadUnitClasses(&src);
       ASSERT_TRUE(units) << units.error().message();
       ASSERT_TRUE(units->ByID(6));
       EXPECT_EQ(units->ByID(6)->Dying, 6);  // inherited from its parent

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "game/bodylist.h"
-#include "game/heroart.h"
 #include "game/install.h"
-#include "game/units.h"
 #include "installinfo/archives.h"
+#include "render/terrain/heroart.h"
+#include "render/terrain/loadunits.h"
 #include "testkit/classreg_builder.h"
 #include "testkit/game_install.h"
 #include "testkit/spr_builder.h"
@@ -61,12 +61,13 @@ TEST(InstallPaths, NamesFromTheInstallCannotClimbOutOfTheirFolder) {
   ASSERT_EQ(bodies.Len(), 2);
   EXPECT_EQ(bodies.Entry(1), "../../x");
 
-  auto set = LoadUnits(&src);
+  auto set = terrain::LoadUnits(&src);
   ASSERT_TRUE(set) << set.error().message();
   EXPECT_FALSE(set->Classes.at(1).Frames.empty());
   EXPECT_TRUE(set->Classes.at(2).Frames.empty());
 
-  for (int i = 0; i < bodies.Len(); ++i) LoadHeroBody(&src, &*set, "heroes", bodies.Entry(i));
+  for (int i = 0; i < bodies.Len(); ++i)
+    terrain::LoadHeroBody(&src, &*set, "heroes", bodies.Entry(i));
   EXPECT_TRUE(set->Bodies.contains("heroes/unarmed"));
   EXPECT_FALSE(set->Bodies.contains("heroes/../../x"));
 }

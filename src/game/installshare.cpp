@@ -6,9 +6,9 @@
 #include <unordered_map>
 
 #include "game/install.h"
-#include "game/statics.h"
-#include "game/structures.h"
 #include "installpath/resolver.h"
+#include "render/terrain/loadstatics.h"
+#include "render/terrain/loadstructures.h"
 
 namespace vellmark::game {
 
@@ -52,9 +52,9 @@ const shareLoaders& defaultShareLoaders() {
   static const shareLoaders l{
       .openArchives = [](const std::string& root) { return installinfo::OpenArchives(root); },
       .detect = [](const std::string& root) { return DetectBase(root); },
-      .statics = [](const vfs::EntrySource* s) { return LoadStatics(s); },
-      .structures = [](const vfs::EntrySource* s) { return LoadStructures(s); },
-      .units = [](const vfs::EntrySource* s) { return loadUnitRegistry(s); },
+      .statics = [](const vfs::EntrySource* s) { return terrain::LoadStatics(s); },
+      .structures = [](const vfs::EntrySource* s) { return terrain::LoadStructures(s); },
+      .units = [](const vfs::EntrySource* s) { return terrain::loadUnitRegistry(s); },
       .sounds = [](const std::string& root) { return OpenSounds(root); },
   };
   return l;

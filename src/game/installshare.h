@@ -15,10 +15,10 @@
 #include "base/match.h"
 #include "errs/errs.h"
 #include "game/soundbank.h"
-#include "game/units.h"
 #include "installinfo/archives.h"
 #include "installinfo/lazy.h"
 #include "render/terrain/art.h"
+#include "render/terrain/loadunits.h"
 #include "vfs/source.h"
 
 namespace vellmark::game {
@@ -46,7 +46,7 @@ struct installShare {
   std::shared_ptr<const terrain::StructureSet> structures;
   std::optional<Error> structuresErr;
   std::shared_ptr<const terrain::UnitSet> units;
-  UnitSounds unitSounds;
+  terrain::UnitSounds unitSounds;
   std::optional<Error> unitsErr;
   // The install's sound bank, for front ends that lay no mod sounds over it.
   SoundBank sounds;
@@ -62,7 +62,7 @@ struct shareLoaders {
   std::function<Result<base::Match>(const std::string& root)> detect;
   std::function<Result<terrain::StaticSet>(const vfs::EntrySource*)> statics;
   std::function<Result<terrain::StructureSet>(const vfs::EntrySource*)> structures;
-  std::function<Result<UnitRegistry>(const vfs::EntrySource*)> units;
+  std::function<Result<terrain::UnitRegistry>(const vfs::EntrySource*)> units;
   std::function<SoundBank(const std::string& root)> sounds;
 };
 const shareLoaders& defaultShareLoaders();

@@ -3,11 +3,11 @@
 #include "campaignset/numbers.h"
 #include "formats/reg/reg.h"
 #include "game/bodylist.h"
-#include "game/classregistry.h"
 #include "game/generator.h"
-#include "game/units.h"
 #include "gameid/gameid.h"
 #include "gofmt/gofmt.h"
+#include "render/terrain/classregistry.h"
+#include "render/terrain/loadunits.h"
 
 namespace vellmark::game {
 
@@ -19,7 +19,7 @@ constexpr std::string_view kNPCNames = "main/text/npcnames.txt";
 
 // The projectile records; a registry that is not there gives none and no error.
 Result<std::optional<data::Projectiles>> projectileRecordsOrAbsent(const vfs::EntrySource* src) {
-  auto r = readClassRegistry(src, kProjectiles);
+  auto r = terrain::readClassRegistry(src, kProjectiles);
   if (!r) {
     if (errs::is(r.error(), errs::ErrNotExist)) return std::optional<data::Projectiles>();
     return errs::fail(r.error());
@@ -32,7 +32,7 @@ Result<std::optional<data::Projectiles>> projectileRecordsOrAbsent(const vfs::En
 // The unit classes are read here so that their failures end the load as they should; what is
 // built from them belongs to the mission presentation.
 Result<std::shared_ptr<const FlightInputs>> flightInputsWith(const vfs::EntrySource* src) {
-  auto classes = loadUnitClasses(src);
+  auto classes = terrain::loadUnitClasses(src);
   if (!classes && !errs::is(classes.error(), errs::ErrNotExist)) {
     return errs::fail(classes.error());
   }

@@ -9,11 +9,11 @@
 
 #include "data/classes.h"
 #include "errs/errs.h"
-#include "game/boundaryshadow.h"
 #include "render/terrain/art.h"
+#include "render/terrain/boundaryshadow.h"
 #include "vfs/source.h"
 
-namespace vellmark::game {
+namespace vellmark::terrain {
 
 struct UnitSound {
   std::vector<std::int32_t> Slots;
@@ -26,20 +26,19 @@ using UnitSounds = std::map<std::int32_t, UnitSound>;
 // The registry's unit classes; only these can fail a unit load.
 Result<data::UnitClasses> loadUnitClasses(const vfs::EntrySource* src);
 
-Result<terrain::UnitSet> LoadUnits(const vfs::EntrySource* src);
+Result<UnitSet> LoadUnits(const vfs::EntrySource* src);
 
 struct UnitRegistry {
-  terrain::UnitSet Set;
+  UnitSet Set;
   UnitSounds Sounds;
 };
 // The set together with the sound table of every class.
 Result<UnitRegistry> loadUnitRegistry(const vfs::EntrySource* src);
 
 // The set of a class registry. Missing sheets, palettes and owner palettes leave empty lists.
-terrain::UnitSet unitSet(const vfs::EntrySource* src, const data::UnitClasses& classes);
+UnitSet unitSet(const vfs::EntrySource* src, const data::UnitClasses& classes);
 
 // A class's frame lists under its palette tiers (its Palette value, at most four).
-std::vector<terrain::FrameList> classTiers(sheetCache& cache, tierMap& tiers,
-                                           const data::UnitClass& cls);
+std::vector<FrameList> classTiers(sheetCache& cache, tierMap& tiers, const data::UnitClass& cls);
 
-}  // namespace vellmark::game
+}  // namespace vellmark::terrain

@@ -1,12 +1,12 @@
-#include "game/statics.h"
+#include "render/terrain/loadstatics.h"
 
 #include <string>
 #include <utility>
 
-#include "game/boundaryshadow.h"
-#include "game/classregistry.h"
+#include "render/terrain/boundaryshadow.h"
+#include "render/terrain/classregistry.h"
 
-namespace vellmark::game {
+namespace vellmark::terrain {
 
 namespace {
 
@@ -18,19 +18,19 @@ Result<data::ObjectClasses> LoadObjectCatalog(const vfs::EntrySource* src) {
   return loadClassRegistry(src, kObjectsRegistry, data::LoadObjectClasses);
 }
 
-Result<terrain::StaticSet> LoadStatics(const vfs::EntrySource* src) {
+Result<StaticSet> LoadStatics(const vfs::EntrySource* src) {
   VM_TRY(const data::ObjectClasses catalog, LoadObjectCatalog(src));
   return staticsOf(src, catalog);
 }
 
-terrain::StaticSet staticsOf(const vfs::EntrySource* src, const data::ObjectClasses& catalog) {
-  terrain::StaticSet set;
+StaticSet staticsOf(const vfs::EntrySource* src, const data::ObjectClasses& catalog) {
+  StaticSet set;
   sheetCache cache(src);
   for (int i = 1; i < 256; ++i) {
     const data::ObjectClass* def = catalog.ByID(i - 1);
     if (def == nullptr) continue;
     const std::string sheet = def->SpritePath();
-    terrain::StaticClass c;
+    StaticClass c;
     c.Frames = cache.frames(sheet);
     cache.boundaryFrames(c.Frames, sheet, def->OverlayPath());
     c.Frame = cache.frame(sheet, def->Index);
@@ -50,7 +50,7 @@ terrain::StaticSet staticsOf(const vfs::EntrySource* src, const data::ObjectClas
     if (d < 0 || d > 254) continue;
     const auto& dead = set.Classes[static_cast<std::size_t>(d) + 1];
     if (!dead || dead->Frames.empty() || !dead->Frames[0]) continue;
-    auto still = std::make_shared<terrain::StaticClass>(*dead);
+    auto still = std::make_shared<StaticClass>(*dead);
     still->Frame = still->Frames[0];
     still->Index = 0;
     still->Timeline.clear();
@@ -60,4 +60,4 @@ terrain::StaticSet staticsOf(const vfs::EntrySource* src, const data::ObjectClas
   return set;
 }
 
-}  // namespace vellmark::game
+}  // namespace vellmark::terrain

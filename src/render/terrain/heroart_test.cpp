@@ -1,4 +1,4 @@
-#include "game/heroart.h"
+#include "render/terrain/heroart.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include "testkit/mem_source.h"
 #include "testkit/res_builder.h"
 
-namespace vellmark::game {
+namespace vellmark::terrain {
 namespace {
 
 using testkit::MemSource;
@@ -22,13 +22,13 @@ void putBody(MemSource& src, const std::string& folder, const std::string& body,
 }
 
 // A set whose class k has a corpse, a tier and a name telling which it is.
-terrain::UnitSet baseSet() {
-  terrain::UnitSet set;
+UnitSet baseSet() {
+  UnitSet set;
   for (const int k : {1, 3, 23, 24}) {
-    terrain::UnitClass c;
+    UnitClass c;
     c.Name = "class " + std::to_string(k);
-    c.Tiers.push_back({std::make_shared<terrain::StaticFrame>()});
-    c.Corpse = std::make_shared<terrain::UnitClass>();
+    c.Tiers.push_back({std::make_shared<StaticFrame>()});
+    c.Corpse = std::make_shared<UnitClass>();
     set.Classes[k] = c;
   }
   return set;
@@ -40,7 +40,7 @@ TEST(HeroBodies, BodiesAndTheirDyingBodies) {
            {"swordsman", 3}, {"mage", 23}, {"unarmed", 1}, {"mage_st", 24}, {"glaive", 9}}) {
     putBody(src, "heroes", body, width);
   }
-  terrain::UnitSet set = baseSet();
+  UnitSet set = baseSet();
   LoadHeroBody(&src, &set, "heroes", "swordsman");
   LoadHeroBody(&src, &set, "heroes", "mage");
   LoadHeroBody(&src, &set, "heroes", "glaive");  // not in the body-class table: class 1
@@ -55,7 +55,7 @@ TEST(HeroBodies, BodiesAndTheirDyingBodies) {
                                          {"heroes/mage", "class 23", 23, 24},
                                          {"heroes/glaive", "class 1", 9, 1}}) {
     ASSERT_TRUE(set.Bodies.contains(w.key)) << w.key;
-    const terrain::UnitClass& c = set.Bodies.at(w.key);
+    const UnitClass& c = set.Bodies.at(w.key);
     EXPECT_EQ(c.Name, w.base) << w.key;
     ASSERT_EQ(c.Frames.size(), 2u);
     EXPECT_EQ(c.Frames[0]->Width, w.width) << w.key;
@@ -78,7 +78,7 @@ TEST(HeroBodies, WhatIsNotLoaded) {
   MemSource src;
   putBody(src, "heroes", "swordsman", 3);  // no unarmed body in this folder
   putBody(src, "heroes", "axeman", 7);     // no class 7 in the set
-  terrain::UnitSet set = baseSet();
+  UnitSet set = baseSet();
 
   LoadHeroBody(&src, &set, "heroes", "swordsman");
   ASSERT_TRUE(set.Bodies.contains("heroes/swordsman"));
@@ -99,4 +99,4 @@ TEST(HeroBodies, WhatIsNotLoaded) {
 }
 
 }  // namespace
-}  // namespace vellmark::game
+}  // namespace vellmark::terrain

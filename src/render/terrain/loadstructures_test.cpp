@@ -1,4 +1,4 @@
-#include "game/structures.h"
+#include "render/terrain/loadstructures.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include "testkit/mem_source.h"
 #include "testkit/res_builder.h"
 
-namespace vellmark::game {
+namespace vellmark::terrain {
 namespace {
 
 using testkit::MemSource;
@@ -70,7 +70,7 @@ TEST(StructureArt, ClassesTilesAndAnimation) {
   const auto& cls = set->Classes;
   EXPECT_FALSE(cls[0].has_value());
 
-  const terrain::StructureClass& hut = *cls[1];  // structure class 1 sits in slot 1
+  const StructureClass& hut = *cls[1];  // structure class 1 sits in slot 1
   EXPECT_EQ(hut.ID, 1);
   EXPECT_EQ(hut.Name, "Hut");
   EXPECT_EQ(hut.Frames.size(), 4u);
@@ -81,7 +81,7 @@ TEST(StructureArt, ClassesTilesAndAnimation) {
   EXPECT_EQ(hut.Live, 2);
   EXPECT_TRUE(hut.Flat);
   EXPECT_FALSE(hut.Usable);
-  EXPECT_EQ(hut.Selection, (terrain::Rect{1, 0, 0, 9}));
+  EXPECT_EQ(hut.Selection, (Rect{1, 0, 0, 9}));
   EXPECT_TRUE(hut.SelectionSet);
   EXPECT_EQ(hut.LightRadius, 4);
   EXPECT_EQ(hut.ShadowY, -2);
@@ -147,11 +147,11 @@ TEST(StructureArt, RecordsOfMapObjects) {
   };
   const auto records = StructureRecords(objects);
   ASSERT_EQ(records.size(), 4u);
-  EXPECT_EQ(records[0], (terrain::StructureRecord{0, 5, 6, 12, 0, 0}));
-  EXPECT_EQ(records[1], (terrain::StructureRecord{1, 7, 8, 0x10021, 3, 2}));
-  EXPECT_EQ(records[2], (terrain::StructureRecord{2, 1, 1, 33, 0, 0}));
-  EXPECT_EQ(records[3], (terrain::StructureRecord{3, 1, 1, 33, 0, 0}));
+  EXPECT_EQ(records[0], (StructureRecord{0, 5, 6, 12, 0, 0}));
+  EXPECT_EQ(records[1], (StructureRecord{1, 7, 8, 0x10021, 3, 2}));
+  EXPECT_EQ(records[2], (StructureRecord{2, 1, 1, 33, 0, 0}));
+  EXPECT_EQ(records[3], (StructureRecord{3, 1, 1, 33, 0, 0}));
 }
 
 }  // namespace
-}  // namespace vellmark::game
+}  // namespace vellmark::terrain

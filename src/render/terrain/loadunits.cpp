@@ -1,26 +1,26 @@
-#include "game/units.h"
+#include "render/terrain/loadunits.h"
 
 #include <memory>
 #include <string>
 #include <utility>
 
 #include "formats/pal/pal.h"
-#include "game/classregistry.h"
+#include "render/terrain/classregistry.h"
 
-namespace vellmark::game {
+namespace vellmark::terrain {
 
 namespace {
 
 constexpr std::string_view kUnitsRegistry = "graphics/units/units.reg";
 constexpr std::string_view kOwnerPalettes = "graphics/units/humans/human.pal";
 
-std::vector<terrain::Palette> ownerPalettes(const vfs::EntrySource* src) {
+std::vector<Palette> ownerPalettes(const vfs::EntrySource* src) {
   if (src == nullptr) return {};
   auto bytes = src->ReadFile(kOwnerPalettes);
   if (!bytes) return {};
   auto tables = pal::DecodeOwnerTables(*bytes);
   if (!tables) return {};
-  std::vector<terrain::Palette> out(tables->size());
+  std::vector<Palette> out(tables->size());
   for (std::size_t t = 0; t < tables->size(); ++t) {
     for (std::size_t i = 0; i < 256; ++i) {
       const pal::Color c = (*tables)[t][i];
@@ -36,9 +36,8 @@ Result<data::UnitClasses> loadUnitClasses(const vfs::EntrySource* src) {
   return loadClassRegistry(src, kUnitsRegistry, data::LoadUnitClasses);
 }
 
-std::vector<terrain::FrameList> classTiers(sheetCache& cache, tierMap& tiers,
-                                           const data::UnitClass& cls) {
-  std::vector<terrain::FrameList> out;
+std::vector<FrameList> classTiers(sheetCache& cache, tierMap& tiers, const data::UnitClass& cls) {
+  std::vector<FrameList> out;
   const int n = cls.TierCount();
   for (int k = 1; k <= n; ++k) {
     out.push_back(cache.tier(tiers, cls.SpritePath(), cls.PalettePath(k)));
@@ -46,8 +45,8 @@ std::vector<terrain::FrameList> classTiers(sheetCache& cache, tierMap& tiers,
   return out;
 }
 
-terrain::UnitSet unitSet(const vfs::EntrySource* src, const data::UnitClasses& classes) {
-  terrain::UnitSet set;
+UnitSet unitSet(const vfs::EntrySource* src, const data::UnitClasses& classes) {
+  UnitSet set;
   set.OwnerPalettes = ownerPalettes(src);
   set.HasOwnerPalettes = !set.OwnerPalettes.empty();
 
@@ -56,7 +55,7 @@ terrain::UnitSet unitSet(const vfs::EntrySource* src, const data::UnitClasses& c
   std::vector<std::pair<std::int32_t, std::int32_t>> dying;
   for (const data::UnitClass* def : classes.All()) {
     const std::string sheet = def->SpritePath();
-    terrain::UnitClass c;
+    UnitClass c;
     c.Frames = cache.frames(sheet);
     c.Boundary = cache.boundaryFrames(c.Frames, sheet, def->OverlayPath());
     c.Anim = def->Anim();
@@ -85,14 +84,14 @@ terrain::UnitSet unitSet(const vfs::EntrySource* src, const data::UnitClasses& c
       it->second.Corpse = nullptr;
       continue;
     }
-    auto copy = std::make_shared<terrain::UnitClass>(corpse->second);
+    auto copy = std::make_shared<UnitClass>(corpse->second);
     copy->Corpse = nullptr;
     it->second.Corpse = std::move(copy);
   }
   return set;
 }
 
-Result<terrain::UnitSet> LoadUnits(const vfs::EntrySource* src) {
+Result<UnitSet> LoadUnits(const vfs::EntrySource* src) {
   VM_TRY(const data::UnitClasses classes, loadUnitClasses(src));
   return unitSet(src, classes);
 }
@@ -107,4 +106,4 @@ Result<UnitRegistry> loadUnitRegistry(const vfs::EntrySource* src) {
   return out;
 }
 
-}  // namespace vellmark::game
+}  // namespace vellmark::terrain

@@ -6,22 +6,20 @@
 #include <memory>
 #include <string_view>
 
-#include "game/boundaryshadow.h"
 #include "render/terrain/art.h"
+#include "render/terrain/boundaryshadow.h"
 #include "vfs/source.h"
 
-namespace vellmark::game {
+namespace vellmark::terrain {
 
 // Adds the body to the set's Bodies under folder + "/" + body when it can; a body once stored is
 // never loaded again for the set.
-void LoadHeroBody(const vfs::EntrySource* src, terrain::UnitSet* set, std::string_view folder,
+void LoadHeroBody(const vfs::EntrySource* src, UnitSet* set, std::string_view folder,
                   std::string_view body);
 
 // The class a hero of that body is drawn with while dying: the folder's "mage_st" body for
 // mages, else its "unarmed" body; null when its sprites or base class are missing.
-std::shared_ptr<const terrain::UnitClass> heroDyingBody(sheetCache& cache,
-                                                        const terrain::UnitSet& set,
-                                                        std::string_view folder,
-                                                        std::string_view body);
+std::shared_ptr<const UnitClass> heroDyingBody(sheetCache& cache, const UnitSet& set,
+                                               std::string_view folder, std::string_view body);
 
-}  // namespace vellmark::game
+}  // namespace vellmark::terrain

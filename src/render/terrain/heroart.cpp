@@ -1,11 +1,11 @@
-#include "game/heroart.h"
+#include "render/terrain/heroart.h"
 
 #include <string>
 #include <utility>
 
 #include "data/bodies.h"
 
-namespace vellmark::game {
+namespace vellmark::terrain {
 
 namespace {
 
@@ -16,24 +16,22 @@ std::string bodySheet(std::string_view folder, std::string_view body, std::strin
          std::string(suffix) + ".256";
 }
 
-const terrain::UnitClass* baseClass(const terrain::UnitSet& set, std::string_view body) {
+const UnitClass* baseClass(const UnitSet& set, std::string_view body) {
   const auto it = set.Classes.find(data::BodyNumber(body));
   return it == set.Classes.end() ? nullptr : &it->second;
 }
 
 }  // namespace
 
-std::shared_ptr<const terrain::UnitClass> heroDyingBody(sheetCache& cache,
-                                                        const terrain::UnitSet& set,
-                                                        std::string_view folder,
-                                                        std::string_view body) {
+std::shared_ptr<const UnitClass> heroDyingBody(sheetCache& cache, const UnitSet& set,
+                                               std::string_view folder, std::string_view body) {
   const std::string_view dying = body == "mage" || body == "mage_st" ? "mage_st" : "unarmed";
-  const terrain::UnitClass* base = baseClass(set, dying);
+  const UnitClass* base = baseClass(set, dying);
   if (base == nullptr) return nullptr;
   const std::string sheet = bodySheet(folder, dying, "");
-  terrain::FrameList frames = cache.frames(sheet);
+  FrameList frames = cache.frames(sheet);
   if (frames.empty()) return nullptr;
-  auto out = std::make_shared<terrain::UnitClass>(*base);
+  auto out = std::make_shared<UnitClass>(*base);
   out->Boundary = cache.boundaryFrames(frames, sheet, bodySheet(folder, dying, "b"));
   out->Frames = std::move(frames);
   out->Tiers.clear();
@@ -41,22 +39,22 @@ std::shared_ptr<const terrain::UnitClass> heroDyingBody(sheetCache& cache,
   return out;
 }
 
-void LoadHeroBody(const vfs::EntrySource* src, terrain::UnitSet* set, std::string_view folder,
+void LoadHeroBody(const vfs::EntrySource* src, UnitSet* set, std::string_view folder,
                   std::string_view body) {
   if (src == nullptr || set == nullptr) return;
   const std::string key = !folder.empty() && !body.empty()
                               ? std::string(folder) + "/" + std::string(body)
                               : std::string();
   if (set->Bodies.contains(key)) return;
-  const terrain::UnitClass* base = baseClass(*set, body);
+  const UnitClass* base = baseClass(*set, body);
   if (base == nullptr) return;
   sheetCache cache(src);
   const std::string sheet = bodySheet(folder, body, "");
-  terrain::FrameList frames = cache.frames(sheet);
+  FrameList frames = cache.frames(sheet);
   if (frames.empty()) return;
-  terrain::FrameList boundary = cache.boundaryFrames(frames, sheet, bodySheet(folder, body, "b"));
+  FrameList boundary = cache.boundaryFrames(frames, sheet, bodySheet(folder, body, "b"));
   auto dying = heroDyingBody(cache, *set, folder, body);
-  terrain::UnitClass c = *base;
+  UnitClass c = *base;
   c.Frames = std::move(frames);
   c.Tiers.clear();
   c.Boundary = std::move(boundary);
@@ -64,4 +62,4 @@ void LoadHeroBody(const vfs::EntrySource* src, terrain::UnitSet* set, std::strin
   set->Bodies[key] = std::move(c);
 }
 
-}  // namespace vellmark::game
+}  // namespace vellmark::terrain

@@ -1,6 +1,6 @@
-#include "game/classregistry.h"
+#include "render/terrain/classregistry.h"
 
-namespace vellmark::game {
+namespace vellmark::terrain {
 
 Result<reg::Reg> readClassRegistry(const vfs::EntrySource* src, std::string_view path) {
   if (src == nullptr) return errs::fail(gofmt::sprintf("%s: no graphics archive", path));
@@ -10,4 +10,4 @@ Result<reg::Reg> readClassRegistry(const vfs::EntrySource* src, std::string_view
   return std::move(*parsed);
 }
 
-}  // namespace vellmark::game
+}  // namespace vellmark::terrain

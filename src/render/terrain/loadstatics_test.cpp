@@ -1,4 +1,4 @@
-#include "game/statics.h"
+#include "render/terrain/loadstatics.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include "testkit/mem_source.h"
 #include "testkit/res_builder.h"
 
-namespace vellmark::game {
+namespace vellmark::terrain {
 namespace {
 
 using testkit::MemSource;
@@ -41,7 +41,7 @@ TEST(StaticArt, SlotsFramesTimelineAndBoundaries) {
   ASSERT_TRUE(set.has_value()) << set.error().message();
   EXPECT_FALSE(set->Classes[0].has_value());
   ASSERT_TRUE(set->Classes[1].has_value());  // object class 0 sits in slot 1
-  const terrain::StaticClass& oak = *set->Classes[1];
+  const StaticClass& oak = *set->Classes[1];
   ASSERT_EQ(oak.Frames.size(), 4u);
   EXPECT_EQ(oak.Frame, oak.Frames[2]);
   EXPECT_EQ(oak.Index, 2);
@@ -108,4 +108,4 @@ TEST(StaticArt, CatalogueFailures) {
 }
 
 }  // namespace
-}  // namespace vellmark::game
+}  // namespace vellmark::terrain

@@ -1,11 +1,11 @@
-#include "game/boundaryshadow.h"
+#include "render/terrain/boundaryshadow.h"
 
 #include <span>
 #include <utility>
 
 #include "formats/pal/pal.h"
 
-namespace vellmark::game {
+namespace vellmark::terrain {
 
 namespace {
 
@@ -27,8 +27,8 @@ std::string tierKey(const std::string& name, const std::string& palette) {
 
 }  // namespace
 
-terrain::Palette opaquePalette(const spr256::Sprite& sheet) {
-  terrain::Palette out{};
+Palette opaquePalette(const spr256::Sprite& sheet) {
+  Palette out{};
   const auto table = sheet.Table();
   if (!table) return out;
   for (std::size_t i = 0; i < out.size(); ++i) {
@@ -58,7 +58,7 @@ std::shared_ptr<const spr256::Sprite> sheetCache::heldSheet(const std::string& n
   return it == sheets_.end() ? nullptr : it->second;
 }
 
-terrain::FramePtr sheetCache::frame(const std::string& name, std::int64_t index) {
+FramePtr sheetCache::frame(const std::string& name, std::int64_t index) {
   if (auto it = lists_.find(name); it != lists_.end()) {
     if (index < 0 || index >= static_cast<std::int64_t>(it->second.size())) return nullptr;
     return it->second[static_cast<std::size_t>(index)];
@@ -68,7 +68,7 @@ terrain::FramePtr sheetCache::frame(const std::string& name, std::int64_t index)
     return nullptr;
   }
   const spr256::Frame& f = s->Frames[static_cast<std::size_t>(index)];
-  auto out = std::make_shared<terrain::StaticFrame>();
+  auto out = std::make_shared<StaticFrame>();
   out->Width = f.Width;
   out->Height = f.Height;
   out->Pixels.reserve(f.Pixels.size());
@@ -77,14 +77,14 @@ terrain::FramePtr sheetCache::frame(const std::string& name, std::int64_t index)
   return out;
 }
 
-terrain::FrameList sheetCache::frames(const std::string& name) {
+FrameList sheetCache::frames(const std::string& name) {
   if (auto it = lists_.find(name); it != lists_.end()) return it->second;
-  terrain::FrameList list;
+  FrameList list;
   if (const auto s = sheet(name)) {
     const std::int64_t n = static_cast<std::int64_t>(s->Frames.size());
     list.reserve(static_cast<std::size_t>(n));
     for (std::int64_t i = 0; i < n; ++i) {
-      terrain::FramePtr f = frame(name, i);
+      FramePtr f = frame(name, i);
       if (!f) {
         list.clear();
         break;
@@ -96,9 +96,8 @@ terrain::FrameList sheetCache::frames(const std::string& name) {
   return list;
 }
 
-terrain::FrameList sheetCache::boundaryFrames(const terrain::FrameList& frames,
-                                              const std::string& main,
-                                              const std::string& boundary) {
+FrameList sheetCache::boundaryFrames(const FrameList& frames, const std::string& main,
+                                     const std::string& boundary) {
   if (boundary.empty() || frames.empty()) return {};
   const auto m = sheet(main);
   const auto b = sheet(boundary);
@@ -117,7 +116,7 @@ terrain::FrameList sheetCache::boundaryFrames(const terrain::FrameList& frames,
     if (had) before = sheets_[boundary];
     sheets_[boundary] = recoloured;
     lists_.erase(boundary);
-    terrain::FrameList paired = this->frames(boundary);
+    FrameList paired = this->frames(boundary);
     lists_.erase(boundary);
     if (had) {
       sheets_[boundary] = before;
@@ -126,41 +125,40 @@ terrain::FrameList sheetCache::boundaryFrames(const terrain::FrameList& frames,
     }
     it = lists_.emplace(key, std::move(paired)).first;
   }
-  const terrain::FrameList& paired = it->second;
+  const FrameList& paired = it->second;
   if (paired.size() != frames.size()) return {};
   for (std::size_t i = 0; i < frames.size(); ++i) frames[i]->Boundary = paired[i];
   return paired;
 }
 
-terrain::FrameList sheetCache::tier(tierMap& tiers, const std::string& name,
-                                    const std::string& palette) {
+FrameList sheetCache::tier(tierMap& tiers, const std::string& name, const std::string& palette) {
   const std::string key = tierKey(name, palette);
   if (auto it = tiers.find(key); it != tiers.end()) return it->second;
 
-  terrain::FrameList out;
-  const terrain::FrameList base = frames(name);
+  FrameList out;
+  const FrameList base = frames(name);
   if (!base.empty() && src_ != nullptr) {
     ++reads_;
     auto bytes = src_->ReadFile("graphics/" + palette);
     auto decoded =
         bytes ? pal::Decode(*bytes) : Result<pal::Palette>(std::unexpected(bytes.error()));
     if (decoded) {
-      terrain::Palette colours{};
+      Palette colours{};
       for (std::size_t i = 0; i < colours.size(); ++i) {
         const pal::Color c = (*decoded)[i];
         colours[i] = image::RGBA8{c.R, c.G, c.B, 255};
       }
       bool same = true;
-      for (const terrain::FramePtr& f : base) same = same && f->Palette == colours;
+      for (const FramePtr& f : base) same = same && f->Palette == colours;
       if (same) {
         out = base;
       } else {
         out.reserve(base.size());
-        for (const terrain::FramePtr& f : base) {
-          auto copy = std::make_shared<terrain::StaticFrame>(*f);
+        for (const FramePtr& f : base) {
+          auto copy = std::make_shared<StaticFrame>(*f);
           copy->Palette = colours;
           if (f->Boundary) {
-            auto edge = std::make_shared<terrain::StaticFrame>(*f->Boundary);
+            auto edge = std::make_shared<StaticFrame>(*f->Boundary);
             edge->Palette = colours;
             copy->Boundary = std::move(edge);
           }
@@ -173,4 +171,4 @@ terrain::FrameList sheetCache::tier(tierMap& tiers, const std::string& name,
   return out;
 }
 
-}  // namespace vellmark::game
+}  // namespace vellmark::terrain

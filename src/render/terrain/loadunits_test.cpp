@@ -1,4 +1,4 @@
-#include "game/units.h"
+#include "render/terrain/loadunits.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include "testkit/mem_source.h"
 #include "testkit/res_builder.h"
 
-namespace vellmark::game {
+namespace vellmark::terrain {
 namespace {
 
 using testkit::MemSource;
@@ -54,14 +54,14 @@ TEST(UnitArt, ClassesFramesAndFields) {
   auto r = in.load();
   ASSERT_TRUE(r.has_value()) << r.error().message();
   ASSERT_TRUE(r->Set.Classes.contains(5));
-  const terrain::UnitClass& wolf = r->Set.Classes.at(5);
+  const UnitClass& wolf = r->Set.Classes.at(5);
   ASSERT_EQ(wolf.Frames.size(), 2u);
   ASSERT_EQ(wolf.Boundary.size(), 2u);
   EXPECT_EQ(wolf.Frames[1]->Boundary, wolf.Boundary[1]);
   EXPECT_EQ(wolf.Boundary[0]->Palette[1], (image::RGBA8{50, 60, 70, 255}));
   EXPECT_EQ(wolf.Name, "Wolf");
   EXPECT_EQ(wolf.Portrait, "wolfpic");
-  EXPECT_EQ(wolf.Selection, (terrain::Rect{-3, -4, 6, 7}));
+  EXPECT_EQ(wolf.Selection, (Rect{-3, -4, 6, 7}));
   EXPECT_TRUE(wolf.SelectionSet);
   EXPECT_EQ(wolf.Projectile, 12);
   EXPECT_EQ(wolf.ShootDelay, 3);
@@ -87,7 +87,7 @@ TEST(UnitArt, PaletteTiers) {
   ASSERT_TRUE(r.has_value()) << r.error().message();
   const auto& classes = r->Set.Classes;
 
-  const terrain::UnitClass& seven = classes.at(1);
+  const UnitClass& seven = classes.at(1);
   ASSERT_EQ(seven.Tiers.size(), 4u);
   EXPECT_FALSE(seven.OwnerShaded);
   EXPECT_EQ(seven.Tiers[3][0]->Palette[1], (image::RGBA8{11, 22, 33, 255}));
@@ -187,4 +187,4 @@ TEST(UnitArt, OnlyTheRegistryFails) {
 }
 
 }  // namespace
-}  // namespace vellmark::game
+}  // namespace vellmark::terrain

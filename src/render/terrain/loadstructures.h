@@ -14,20 +14,20 @@
 #include "render/terrain/art.h"
 #include "vfs/source.h"
 
-namespace vellmark::game {
+namespace vellmark::terrain {
 
 // The structure set of the install; only the registry can fail it.
-Result<terrain::StructureSet> LoadStructures(const vfs::EntrySource* src);
+Result<StructureSet> LoadStructures(const vfs::EntrySource* src);
 
 // One record per map object, in order.
-std::vector<terrain::StructureRecord> StructureRecords(std::span<const zmp::Object> objects);
+std::vector<StructureRecord> StructureRecords(std::span<const zmp::Object> objects);
 
 // Fills the class's timeline, tile ranks and live count from its definition, when the
 // definition animates (two phases or more and a mask covering the footprint).
-void structureAnimation(const data::StructureClass& def, terrain::StructureClass& cls);
+void structureAnimation(const data::StructureClass& def, StructureClass& cls);
 
 // A BMP picture whose pure black pixels are see-through, or null on any failure.
 std::shared_ptr<const image::RGBA> loadPortrait(const vfs::EntrySource* src,
                                                 const std::string& path);
 
-}  // namespace vellmark::game
+}  // namespace vellmark::terrain

@@ -1,13 +1,13 @@
-#include "game/structures.h"
+#include "render/terrain/loadstructures.h"
 
 #include <map>
 #include <utility>
 
 #include "formats/bmp/bmp.h"
-#include "game/boundaryshadow.h"
-#include "game/classregistry.h"
+#include "render/terrain/boundaryshadow.h"
+#include "render/terrain/classregistry.h"
 
-namespace vellmark::game {
+namespace vellmark::terrain {
 
 namespace {
 
@@ -16,9 +16,9 @@ constexpr std::int32_t kVariableClass = 33;
 constexpr int kTile = 32;
 
 // The sheet's frames when every one is a whole 32 x 32 tile, else none.
-terrain::FrameList tileFrames(sheetCache& cache, const std::string& sheet) {
-  terrain::FrameList tiles = cache.frames(sheet);
-  for (const terrain::FramePtr& f : tiles) {
+FrameList tileFrames(sheetCache& cache, const std::string& sheet) {
+  FrameList tiles = cache.frames(sheet);
+  for (const FramePtr& f : tiles) {
     if (!f || f->Width != kTile || f->Height != kTile) return {};
   }
   return tiles;
@@ -40,7 +40,7 @@ std::shared_ptr<const image::RGBA> loadPortrait(const vfs::EntrySource* src,
   return out;
 }
 
-void structureAnimation(const data::StructureClass& def, terrain::StructureClass& cls) {
+void structureAnimation(const data::StructureClass& def, StructureClass& cls) {
   if (def.Phases < 2) return;
   const std::int64_t cells = static_cast<std::int64_t>(def.TileWidth) * def.FullHeight;
   if (cells <= 0 || static_cast<std::int64_t>(def.AnimMask.size()) != cells) return;
@@ -60,16 +60,16 @@ void structureAnimation(const data::StructureClass& def, terrain::StructureClass
   cls.Live = live;
 }
 
-Result<terrain::StructureSet> LoadStructures(const vfs::EntrySource* src) {
+Result<StructureSet> LoadStructures(const vfs::EntrySource* src) {
   VM_TRY(const data::StructureClasses classes,
          loadClassRegistry(src, kStructuresRegistry, data::LoadStructureClasses));
-  terrain::StructureSet set;
+  StructureSet set;
   sheetCache cache(src);
   std::map<std::string, std::shared_ptr<const image::RGBA>> portraits;
   for (std::int32_t i = 1; i < 256; ++i) {
     const data::StructureClass* def = classes.ByID(i);
     if (def == nullptr) continue;
-    terrain::StructureClass c;
+    StructureClass c;
     if (!def->Picture.empty()) {
       const std::string path = "graphics/infowindow/" + def->Picture + ".bmp";
       auto it = portraits.find(path);
@@ -94,7 +94,7 @@ Result<terrain::StructureSet> LoadStructures(const vfs::EntrySource* src) {
       c.TileWidth = def->TileWidth;
       c.TileHeight = def->TileHeight;
       c.FullHeight = def->FullHeight;
-      terrain::FrameList tiles = tileFrames(cache, sheet);
+      FrameList tiles = tileFrames(cache, sheet);
       if (!c.VariableSize) {
         c.Frames = std::move(tiles);
         structureAnimation(*def, c);
@@ -113,12 +113,12 @@ Result<terrain::StructureSet> LoadStructures(const vfs::EntrySource* src) {
   return set;
 }
 
-std::vector<terrain::StructureRecord> StructureRecords(std::span<const zmp::Object> objects) {
-  std::vector<terrain::StructureRecord> out;
+std::vector<StructureRecord> StructureRecords(std::span<const zmp::Object> objects) {
+  std::vector<StructureRecord> out;
   out.reserve(objects.size());
   for (std::size_t i = 0; i < objects.size(); ++i) {
     const zmp::Object& o = objects[i];
-    terrain::StructureRecord r;
+    StructureRecord r;
     r.ID = static_cast<std::uint32_t>(i);
     r.X = o.X;
     r.Y = o.Y;
@@ -132,4 +132,4 @@ std::vector<terrain::StructureRecord> StructureRecords(std::span<const zmp::Obje
   return out;
 }
 
-}  // namespace vellmark::game
+}  // namespace vellmark::terrain

@@ -12,14 +12,14 @@
 #include "render/terrain/art.h"
 #include "vfs/source.h"
 
-namespace vellmark::game {
+namespace vellmark::terrain {
 
 // Frame lists of (sheet, palette path) pairs, shared by the classes of one set build.
-using tierMap = std::map<std::string, terrain::FrameList>;
+using tierMap = std::map<std::string, FrameList>;
 
 // The frames of a .256 sheet turned into drawable frames, for tests and the loaders: the sheet's
 // own palette with alpha 255.
-terrain::Palette opaquePalette(const spr256::Sprite& sheet);
+Palette opaquePalette(const spr256::Sprite& sheet);
 
 class sheetCache {
  public:
@@ -30,16 +30,16 @@ class sheetCache {
   std::shared_ptr<const spr256::Sprite> sheet(const std::string& name);
   // One frame: from the cached list when the name has one, else built afresh (and not cached);
   // null when the sheet is missing, has no 256-colour palette, or lacks the index.
-  terrain::FramePtr frame(const std::string& name, std::int64_t index);
+  FramePtr frame(const std::string& name, std::int64_t index);
   // Every frame of the sheet, or an empty list when any one cannot be built.
-  terrain::FrameList frames(const std::string& name);
+  FrameList frames(const std::string& name);
   // The boundary frames paired with `frames` (set as each frame's Boundary), or an empty list
   // when the boundary sheet does not pair with the main sheet.
-  terrain::FrameList boundaryFrames(const terrain::FrameList& frames, const std::string& main,
-                                    const std::string& boundary);
+  FrameList boundaryFrames(const FrameList& frames, const std::string& main,
+                           const std::string& boundary);
   // The sheet's frames under the palette file "graphics/" + palette; empty when either is
   // missing. Results are kept in `tiers`.
-  terrain::FrameList tier(tierMap& tiers, const std::string& name, const std::string& palette);
+  FrameList tier(tierMap& tiers, const std::string& name, const std::string& palette);
 
   // What the cache holds, for tests: whether a sheet name has an entry (absent sheets too) and
   // the sheet it holds, and whether a frame list is cached under a key.
@@ -51,8 +51,8 @@ class sheetCache {
  private:
   const vfs::EntrySource* src_;
   std::map<std::string, std::shared_ptr<const spr256::Sprite>> sheets_;
-  std::map<std::string, terrain::FrameList> lists_;
+  std::map<std::string, FrameList> lists_;
   std::int64_t reads_ = 0;
 };
 
-}  // namespace vellmark::game
+}  // namespace vellmark::terrain

@@ -9,7 +9,7 @@
 #include "gofmt/gofmt.h"
 #include "vfs/source.h"
 
-namespace vellmark::game {
+namespace vellmark::terrain {
 
 // The parsed registry: "<path>: no graphics archive" without a source, the read error as it
 // came, or "<path>: <parse failure>".
@@ -25,4 +25,4 @@ Result<Set> loadClassRegistry(const vfs::EntrySource* src, std::string_view path
   return set;
 }
 
-}  // namespace vellmark::game
+}  // namespace vellmark::terrain

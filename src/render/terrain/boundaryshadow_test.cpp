@@ -1,4 +1,4 @@
-#include "game/boundaryshadow.h"
+#include "render/terrain/boundaryshadow.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include "testkit/mem_source.h"
 #include "testkit/res_builder.h"
 
-namespace vellmark::game {
+namespace vellmark::terrain {
 namespace {
 
 using testkit::MemSource;
@@ -33,15 +33,15 @@ TEST(SheetCache, FramesAndSingleFrames) {
   src.put("graphics/u/bare.256", sheet256({solidFrame(1, 1, 0)}, std::nullopt));
   sheetCache cache(&src);
 
-  const terrain::FrameList frames = cache.frames("u/a.256");
+  const FrameList frames = cache.frames("u/a.256");
   ASSERT_EQ(frames.size(), 5u);
   EXPECT_EQ(frames[0]->Width, 2);
-  EXPECT_EQ(frames[0]->Pixels[1], (terrain::StaticPixel{1, true}));
+  EXPECT_EQ(frames[0]->Pixels[1], (StaticPixel{1, true}));
   EXPECT_EQ(frames[0]->Palette[1], (image::RGBA8{200, 100, 50, 255}));
   EXPECT_EQ(frames[0]->Palette[9], (image::RGBA8{0, 0, 0, 255}));
   EXPECT_EQ(cache.frame("u/a.256", 4), frames[4]);
   // Drawn, opaque pixels take their palette colour and the rest stay clear.
-  terrain::StaticFrame edge = *frames[0];
+  StaticFrame edge = *frames[0];
   edge.Pixels = {{1, true}, {1, false}};
   const image::RGBA drawn = edge.RGBA();
   EXPECT_EQ(drawn.at(0, 0), (image::RGBA8{200, 100, 50, 255}));
@@ -66,8 +66,8 @@ TEST(SheetCache, FramesAndSingleFrames) {
 TEST(SheetCache, SingleFramesBeforeAListAreFreshCopies) {
   MemSource src = pair(2, 2);
   sheetCache cache(&src);
-  const terrain::FramePtr a = cache.frame("u/a.256", 0);
-  const terrain::FramePtr b = cache.frame("u/a.256", 0);
+  const FramePtr a = cache.frame("u/a.256", 0);
+  const FramePtr b = cache.frame("u/a.256", 0);
   ASSERT_NE(a, nullptr);
   EXPECT_NE(a, b);
   EXPECT_FALSE(cache.holdsFrames("u/a.256"));
@@ -76,9 +76,9 @@ TEST(SheetCache, SingleFramesBeforeAListAreFreshCopies) {
 TEST(SheetCache, BoundaryFramesTakeTheMainPalette) {
   MemSource src = pair(3, 3);
   sheetCache cache(&src);
-  const terrain::FrameList frames = cache.frames("u/a.256");
+  const FrameList frames = cache.frames("u/a.256");
   const auto before = cache.sheet("u/ab.256");
-  const terrain::FrameList paired = cache.boundaryFrames(frames, "u/a.256", "u/ab.256");
+  const FrameList paired = cache.boundaryFrames(frames, "u/a.256", "u/ab.256");
   ASSERT_EQ(paired.size(), 3u);
   for (std::size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(frames[i]->Boundary, paired[i]);
@@ -91,7 +91,7 @@ TEST(SheetCache, BoundaryFramesTakeTheMainPalette) {
 
   // A second pairing reuses the paired list and sets the same pointers again.
   for (const auto& f : frames) f->Boundary = nullptr;
-  const terrain::FrameList again = cache.boundaryFrames(frames, "u/a.256", "u/ab.256");
+  const FrameList again = cache.boundaryFrames(frames, "u/a.256", "u/ab.256");
   EXPECT_EQ(again, paired);
   EXPECT_EQ(frames[2]->Boundary, paired[2]);
   EXPECT_EQ(src.reads("graphics/u/ab.256"), 1);
@@ -111,10 +111,10 @@ TEST(SheetCache, BoundaryFramesThatDoNotPair) {
   };
   for (Case& c : cases) {
     sheetCache cache(&c.src);
-    terrain::FrameList frames;
+    FrameList frames;
     for (int i = 0; i < 3; ++i) {
       // Frames of the main sheet; without its palette they are built by hand.
-      frames.push_back(std::make_shared<terrain::StaticFrame>());
+      frames.push_back(std::make_shared<StaticFrame>());
     }
     EXPECT_TRUE(cache.boundaryFrames(frames, "u/a.256", c.boundary).empty()) << c.name;
     for (const auto& f : frames) EXPECT_EQ(f->Boundary, nullptr) << c.name;
@@ -127,14 +127,14 @@ TEST(SheetCache, TiersRecolourOrShareTheSheet) {
   src.put("graphics/u/palette2.pal", testkit::palFile(kOther));
   src.put("graphics/u/broken.pal", std::string_view("not a palette"));
   sheetCache cache(&src);
-  const terrain::FrameList frames = cache.frames("u/a.256");
+  const FrameList frames = cache.frames("u/a.256");
   cache.boundaryFrames(frames, "u/a.256", "u/ab.256");
   tierMap tiers;
 
   // The sheet's own colours: the sheet's own frames.
   EXPECT_EQ(cache.tier(tiers, "u/a.256", "u/palette.pal"), frames);
 
-  const terrain::FrameList other = cache.tier(tiers, "u/a.256", "u/palette2.pal");
+  const FrameList other = cache.tier(tiers, "u/a.256", "u/palette2.pal");
   ASSERT_EQ(other.size(), 2u);
   EXPECT_NE(other[0], frames[0]);
   EXPECT_EQ(other[0]->Palette[1], (image::RGBA8{70, 60, 50, 255}));
@@ -158,4 +158,4 @@ TEST(SheetCache, NoSourceMeansNoSheets) {
 }
 
 }  // namespace
-}  // namespace vellmark::game
+}  // namespace vellmark::terrain
