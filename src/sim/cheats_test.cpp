@@ -1,0 +1,137 @@
+#include "sim/cheats.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "sim/actors.h"
+#include "testkit/simworld.h"
+
+namespace vellmark::sim {
+namespace {
+
+std::string messageOf(const Status& st) {
+  return st ? std::string() : st.error().message();
+}
+
+TEST(Cheats, AddGoldHoldsAtTheTop) {
+  constexpr std::uint32_t kTop = std::numeric_limits<std::uint32_t>::max();
+  struct Case {
+    std::uint32_t slot, before, amount;
+    bool applied;
+    std::uint32_t after;
+  } cases[] = {
+      {3, 10, 25, true, 35},    {49, kTop - 5, 5, true, kTop}, {2, kTop - 5, 6, true, kTop},
+      {1, 7, kTop, true, kTop}, {50, 0, 5, false, 0},
+  };
+  for (const Case& c : cases) {
+    World w = testkit::simWorld({});
+    if (c.slot < kPlayerSlots) w.purses[c.slot] = c.before;
+    const auto purses = w.purses;
+    EXPECT_EQ(CheatAddGold(w, c.slot, c.amount), c.applied) << c.slot;
+    auto want = purses;
+    if (c.slot < kPlayerSlots) want[c.slot] = c.after;
+    EXPECT_EQ(w.purses, want) << c.slot << " " << c.amount;
+  }
+}
+
+TEST(Cheats, GodRaisesProtections) {
+  Entity beast = testkit::simUnit(1, 1, 1);
+  Entity human = testkit::simUnit(2, 2, 2);
+  human.Humanoid = true;
+  human.Protection = {1, 2, 3, 4, 5};
+  Entity bound = testkit::simUnit(3, 3, 3);
+  bound.ActorLoad.Source.Class = 2;
+  World w = testkit::simWorld({beast, human, bound});
+  EXPECT_FALSE(CheatGod(w, 9));
+
+  ASSERT_TRUE(CheatGod(w, 1));
+  const NativeActorBasis& b = w.entities[0].NativeBasis;
+  EXPECT_TRUE(b.ModifierPresent);
+  EXPECT_TRUE(b.DefencePresent);
+  for (std::size_t j = 0; j < 6; ++j) {
+    EXPECT_EQ(b.Modifier[46 + 2 * j], 100) << j;
+    EXPECT_EQ(b.Modifier[47 + 2 * j], 0) << j;
+    EXPECT_EQ(b.Modifier[58 + j], 100) << j;
+    EXPECT_EQ(b.Defence[4 + 2 * j], 100) << j;
+    EXPECT_EQ(b.Defence[16 + j], 100) << j;
+  }
+  EXPECT_EQ(b.ModifierKnown, 0xFFFFC00000000000ULL);  // bytes 46 to 63
+  EXPECT_EQ(b.DefenceKnown, 0x3FFFF0u);               // bytes 4 to 21
+  EXPECT_EQ(w.entities[0].Protection, (std::array<std::int32_t, 5>{100, 100, 100, 100, 100}));
+  EXPECT_EQ(w.entities[0].Resistance, (std::array<std::uint8_t, 5>{100, 100, 100, 100, 100}));
+
+  // A human gets the first defence word and byte only, and keeps its protections.
+  ASSERT_TRUE(CheatGod(w, 2));
+  const NativeActorBasis& h = w.entities[1].NativeBasis;
+  EXPECT_EQ(h.DefenceKnown, (1u << 4) | (1u << 5) | (1u << 16));
+  EXPECT_EQ(h.Defence[6], 0);
+  EXPECT_EQ(w.entities[1].Protection, (std::array<std::int32_t, 5>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(h.ModifierKnown, 0xFFFFC00000000000ULL);
+
+  const Entity before = w.entities[2];
+  EXPECT_FALSE(CheatGod(w, 3));
+  EXPECT_EQ(w.entities[2], before);
+}
+
+TEST(Cheats, PickupIsAllOrNothing) {
+  World w = testkit::simWorld({testkit::simUnit(1, 1, 1)});
+  w.sacks = {Sack{.X = 2, .Y = 2, .Gold = 5}, Sack{.X = 3, .Y = 2}, Sack{.X = 4, .Y = 2}};
+  const std::vector<Sack> ground = w.sacks;
+  auto takeFirst = [](World& v, const Sack&) -> Status {
+    v.sacks.erase(v.sacks.begin());
+    return {};
+  };
+  auto refuseAt = [&](std::int32_t x) {
+    return [=](World& v, const Sack& s) -> Status {
+      if (s.X == x) return errs::fail("sim: cheat pickup refused the sack at (3,2)");
+      return takeFirst(v, s);
+    };
+  };
+  auto leave = [](World&, const Sack&) -> Status { return {}; };
+  struct Case {
+    const char* name;
+    EntityID unit;
+    PickupStep step;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"an absent unit", 7, takeFirst, "sim: cheat pickup names absent entity 7"},
+      {"the second sack refused", 1, refuseAt(3), "sim: cheat pickup refused the sack at (3,2)"},
+      {"a sack left lying", 1, leave, "sim: cheat pickup left the sack at (2,2)"},
+  };
+  for (const Case& c : cases) {
+    World v = w;
+    EXPECT_EQ(messageOf(cheatPickupEach(v, c.unit, c.step)), c.want) << c.name;
+    EXPECT_EQ(v.sacks, ground) << c.name;
+  }
+  ASSERT_TRUE(cheatPickupEach(w, 1, takeFirst));
+  EXPECT_TRUE(w.sacks.empty());
+
+  // Sack items count toward the bound before anything is picked up.
+  World full = testkit::simWorld({testkit::simUnit(1, 1, 1)});
+  full.sacks = {Sack{.X = 2, .Y = 2}};
+  full.sacks[0].ItemInstances.assign(kHoldingBound - 11, ItemInstance{.Code = 1});
+  EXPECT_EQ(messageOf(cheatPickupEach(full, 1, takeFirst)),
+            "sim: cheat pickup holdings exceed bounded item/effect values");
+  EXPECT_EQ(full.sacks.size(), 1u);
+}
+
+TEST(Cheats, SummonNextToAnAnchorOnTheMap) {
+  World w = testkit::simWorld({testkit::simUnit(1, 4, 4)});
+  Entity tmpl = testkit::simUnit(0, 0, 0, 3);
+  for (Cell anchor : {Cell{-1, 4}, Cell{16, 4}, Cell{4, 16}, Cell{4, -1}}) {
+    auto r = CheatSummon(w, {}, anchor.X, anchor.Y, tmpl, WornSlots{});
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().message(), "sim: cheat summon anchor is outside map");
+  }
+  // The anchor is taken: the summoned unit stands on the nearest free cell, the one above.
+  auto id = CheatSummon(w, {}, 4, 4, tmpl, WornSlots{});
+  ASSERT_TRUE(id) << id.error().message();
+  EXPECT_EQ(*id, 2u);
+  EXPECT_EQ(Cell(w.entities[1].X, w.entities[1].Y), (Cell{4, 3}));
+  EXPECT_EQ(w.entities[1].Owner, 3u);
+}
+
+}  // namespace
+}  // namespace vellmark::sim
