@@ -10,12 +10,6 @@ namespace vellmark::sim {
 
 namespace {
 
-// Units entering or leaving the map would take or give up game-form cell slots, which this
-// build does not keep yet.
-bool slotTableInForce(const World& w) {
-  return w.savedCellPlanes.has_value() || !w.cellRecords.empty();
-}
-
 // An explicit traversal that lists the on-map actors in identity order says no more than an
 // absent one; keep it absent so that the byte form, which writes the order only when it differs,
 // stays as it was.
@@ -32,9 +26,13 @@ void settleTraversal(World& w, bool was_implicit) {
 
 }  // namespace
 
+bool cellSlotsKept(const World& w) {
+  return w.savedCellPlanes.has_value() || !w.cellRecords.empty();
+}
+
 bool takeOffMap(World& w, std::size_t row) {
   Entity& e = w.entities[row];
-  if (e.OffMap || slotTableInForce(w)) return false;
+  if (e.OffMap || cellSlotsKept(w)) return false;
   const bool was_implicit = !w.actorTraversal;
   unlinkActorTraversal(w, e.ID);
   e.OffMap = true;
@@ -44,7 +42,7 @@ bool takeOffMap(World& w, std::size_t row) {
 }
 
 bool placeAt(World& w, std::size_t row, std::int32_t x, std::int32_t y) {
-  if (slotTableInForce(w)) return false;
+  if (cellSlotsKept(w)) return false;
   const Entity& unit = w.entities[row];
   if (!terrainOpenSize(w, unit.Domain, footprintSize(unit), x, y)) return false;
   requestFootprintCasts(w, row, x, y);

@@ -16,6 +16,10 @@
 
 namespace vellmark::sim {
 
+// Whether units entering and leaving the map would take and give up game-form cell slots, which
+// this build does not keep yet; placing and taking off then answer false.
+bool cellSlotsKept(const World& w);
+
 // False when the unit is off the map already.
 bool takeOffMap(World& w, std::size_t row);
 // False when the unit is on the map or no place was found: two attempts at its own cell, then

@@ -16,9 +16,4 @@ Result<bool> beginStructureUse(World&, std::size_t, std::uint32_t) {
   return errs::fail(notAvailable("using a structure"));
 }
 
-Status leaveBuilding(World& w, std::size_t index) {
-  if (!w.entities[index].OffMap) return {};
-  return errs::fail(notAvailable("leaving a building"));
-}
-
 }  // namespace vellmark::sim
