@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "audio/soundbank.h"
 #include "game/bodylist.h"
 #include "game/cursor.h"
-#include "game/font.h"
 #include "game/screens.h"
-#include "game/soundbank.h"
 #include "render/terrain/boundaryshadow.h"
+#include "render/text/installfont.h"
 #include "testkit/mem_source.h"
 
 using namespace vellmark;
@@ -30,8 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     }
     case 1: {
-      for (const game::FontAtlasClass cls : {game::kAtlas16, game::kAtlas16A}) {
-        auto glyphs = game::glyphs(cls, in);
+      for (const text::FontAtlasClass cls : {text::kAtlas16, text::kAtlas16A}) {
+        auto glyphs = text::glyphs(cls, in);
         if (!glyphs) continue;
         text::Font f;
         f.Glyphs = std::move(*glyphs);
@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 5: {
       auto r = reg::Parse(in);
       if (!r) break;
-      if (auto table = game::sfxSlotTable(*r)) {
+      if (auto table = audio::sfxSlotTable(*r)) {
         for (const auto& [slot, file] : *table) {
           if (slot <= 0 || !file.ends_with(".wav") || file.find('\\') != std::string::npos) {
             __builtin_trap();

@@ -8,13 +8,13 @@
 #include "game/commandpanelart.h"
 #include "game/cursor.h"
 #include "game/docsart.h"
-#include "game/font.h"
 #include "game/install.h"
 #include "installinfo/archives.h"
 #include "render/terrain/heroart.h"
 #include "render/terrain/loadstatics.h"
 #include "render/terrain/loadstructures.h"
 #include "render/terrain/loadunits.h"
+#include "render/text/installfont.h"
 #include "testkit/art_builder.h"
 #include "testkit/classreg_builder.h"
 
@@ -207,7 +207,7 @@ TEST_P(ArtInstall, LoadsEveryArtSet) {
   EXPECT_NE(structures->Classes[1]->Frames[1]->Boundary, nullptr);
 
   // The main font with the install's language selector draws a known string.
-  auto font = loadDisplayFont(src, "font1", kAtlas16);
+  auto font = text::loadDisplayFont(src, "font1", text::kAtlas16);
   ASSERT_TRUE(font.has_value()) << font.error().message();
   EXPECT_EQ((*font)->Selector, 1);
   EXPECT_EQ((*font)->Measure("I I"), (std::pair<std::int64_t, int>{3 + 3 + 1 + 3, 2}));
@@ -259,7 +259,7 @@ TEST_P(ArtInstall, LoadsEveryArtSet) {
   EXPECT_EQ(pages[0].Picture, nullptr);
   ASSERT_NE(pages[1].Picture, nullptr);
   EXPECT_EQ(pages[1].Picture->width, 3);
-  const FontPtr doc_font = documentFont(docs, &art, nullptr);
+  const text::FontPtr doc_font = documentFont(docs, &art, nullptr);
   ASSERT_NE(doc_font, nullptr);
   EXPECT_TRUE(doc_font->Glyphs[0].CoverageLevels);
   EXPECT_EQ(doc_font->Selector, 1);

@@ -206,7 +206,7 @@ std::vector<screenart::Entry> generatorArt(const GeneratorDescription& d) {
 }
 
 Result<text::Font> chargenFont(const vfs::EntrySource* src, const GeneratorFont& ref) {
-  return LoadFont(src, ref.Name, ref.Atlas == "16a" ? kAtlas16A : kAtlas16);
+  return text::LoadFont(src, ref.Name, ref.Atlas == "16a" ? text::kAtlas16A : text::kAtlas16);
 }
 
 Result<ChargenAssets> LoadChargenAssets(const vfs::EntrySource* src,

@@ -15,9 +15,9 @@
 #include "base/edition.h"
 #include "errs/errs.h"
 #include "game/characterpane.h"
-#include "game/font.h"
 #include "game/generator.h"
 #include "installtext/installtext.h"
+#include "render/text/installfont.h"
 #include "screenart/screenart.h"
 #include "vfs/source.h"
 
@@ -46,10 +46,10 @@ struct ChargenPresentation {
   TownPane DollPane;
   screenart::PicturePtr CardSeam;
   screenart::PicturePtr CardBackground;
-  FontPtr Font;
-  FontPtr ValueFont;
-  FontPtr NameFont;
-  FontPtr TipFont;
+  text::FontPtr Font;
+  text::FontPtr ValueFont;
+  text::FontPtr NameFont;
+  text::FontPtr TipFont;
 };
 
 struct ChargenAssets {

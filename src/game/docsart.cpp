@@ -70,11 +70,12 @@ std::shared_ptr<const DocumentPanelArt> documentArt(documentSlots& slots, const 
   });
 }
 
-FontPtr documentFont(documentSlots& slots, const InstallArt* art, const FontPtr& chargen_name) {
-  return slots.docFontCache.memo([&]() -> Result<FontPtr> {
+text::FontPtr documentFont(documentSlots& slots, const InstallArt* art,
+                           const text::FontPtr& chargen_name) {
+  return slots.docFontCache.memo([&]() -> Result<text::FontPtr> {
     if (art == nullptr || art->Files == nullptr) return errs::fail("no install archives");
     if (chargen_name) return chargen_name;
-    return loadDisplayFont(art->Files.get(), "font4", kAtlas16A);
+    return text::loadDisplayFont(art->Files.get(), "font4", text::kAtlas16A);
   });
 }
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "errs/errs.h"
-#include "game/font.h"
 #include "game/screens.h"
 #include "installinfo/lazy.h"
 #include "installtext/installtext.h"
+#include "render/text/installfont.h"
 #include "screenart/screenart.h"
 #include "vfs/source.h"
 
@@ -53,13 +53,14 @@ std::vector<DocumentPage> documentPages(const InstallArt* art, std::span<const D
 // The presentation's memo slots of the documents screen.
 struct documentSlots {
   installinfo::lazy<std::shared_ptr<const DocumentPanelArt>> docArtCache;
-  installinfo::lazy<FontPtr> docFontCache;
+  installinfo::lazy<text::FontPtr> docFontCache;
 };
 
 // The panel art, loaded once; null when it cannot be had.
 std::shared_ptr<const DocumentPanelArt> documentArt(documentSlots& slots, const InstallArt* art);
 // The character-generation name font when there is one, else "font4" (a .16a atlas) with the
 // install's language selector; loaded once, null when it cannot be had.
-FontPtr documentFont(documentSlots& slots, const InstallArt* art, const FontPtr& chargen_name);
+text::FontPtr documentFont(documentSlots& slots, const InstallArt* art,
+                           const text::FontPtr& chargen_name);
 
 }  // namespace vellmark::game

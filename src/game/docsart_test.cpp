@@ -70,12 +70,12 @@ TEST(DocumentArt, PanelArtAndFontAreLoadedOnce) {
 
   // The character-generation name font is the document font, and font4 is not read.
   documentSlots with_name;
-  const FontPtr name = std::make_shared<const text::Font>();
+  const text::FontPtr name = std::make_shared<const text::Font>();
   EXPECT_EQ(documentFont(with_name, &a.art, name), name);
   EXPECT_EQ(a.reads, after);
 
   documentSlots own;
-  const FontPtr font4 = documentFont(own, &a.art, nullptr);
+  const text::FontPtr font4 = documentFont(own, &a.art, nullptr);
   ASSERT_NE(font4, nullptr);
   EXPECT_EQ(font4->Selector, 1);
   EXPECT_EQ(documentFont(own, &a.art, name), font4);

@@ -55,7 +55,7 @@ const shareLoaders& defaultShareLoaders() {
       .statics = [](const vfs::EntrySource* s) { return terrain::LoadStatics(s); },
       .structures = [](const vfs::EntrySource* s) { return terrain::LoadStructures(s); },
       .units = [](const vfs::EntrySource* s) { return terrain::loadUnitRegistry(s); },
-      .sounds = [](const std::string& root) { return OpenSounds(root); },
+      .sounds = [](const std::string& root) { return audio::OpenSounds(root); },
   };
   return l;
 }
@@ -88,7 +88,7 @@ std::optional<std::string> installShareKey(const std::string& root) {
 Result<std::shared_ptr<installShare>> loadModInstallShareWith(const std::string& root,
                                                               std::span<const modInstallFile> files,
                                                               const modPrecedence* order,
-                                                              SoundBank bank,
+                                                              audio::SoundBank bank,
                                                               const shareLoaders& loaders) {
   (void)order;
   VM_TRY(std::shared_ptr<const installinfo::Archives> opened, loaders.openArchives(root));
@@ -118,7 +118,7 @@ Result<std::shared_ptr<installShare>> loadModInstallShareWith(const std::string&
 Result<std::shared_ptr<installShare>> loadModInstallShare(const std::string& root,
                                                           std::span<const modInstallFile> files,
                                                           const modPrecedence* order,
-                                                          SoundBank bank) {
+                                                          audio::SoundBank bank) {
   return loadModInstallShareWith(root, files, order, std::move(bank), defaultShareLoaders());
 }
 

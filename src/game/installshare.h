@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "audio/soundbank.h"
 #include "base/match.h"
 #include "errs/errs.h"
-#include "game/soundbank.h"
 #include "installinfo/archives.h"
 #include "installinfo/lazy.h"
 #include "render/terrain/art.h"
@@ -49,7 +49,7 @@ struct installShare {
   terrain::UnitSounds unitSounds;
   std::optional<Error> unitsErr;
   // The install's sound bank, for front ends that lay no mod sounds over it.
-  SoundBank sounds;
+  audio::SoundBank sounds;
   townArtLoad townSchool, townTavern, townSquare;
 };
 
@@ -63,7 +63,7 @@ struct shareLoaders {
   std::function<Result<terrain::StaticSet>(const vfs::EntrySource*)> statics;
   std::function<Result<terrain::StructureSet>(const vfs::EntrySource*)> structures;
   std::function<Result<terrain::UnitRegistry>(const vfs::EntrySource*)> units;
-  std::function<SoundBank(const std::string& root)> sounds;
+  std::function<audio::SoundBank(const std::string& root)> sounds;
 };
 const shareLoaders& defaultShareLoaders();
 
@@ -81,11 +81,11 @@ std::optional<std::string> installShareKey(const std::string& root);
 Result<std::shared_ptr<installShare>> loadModInstallShare(const std::string& root,
                                                           std::span<const modInstallFile> files,
                                                           const modPrecedence* order,
-                                                          SoundBank bank);
+                                                          audio::SoundBank bank);
 Result<std::shared_ptr<installShare>> loadModInstallShareWith(const std::string& root,
                                                               std::span<const modInstallFile> files,
                                                               const modPrecedence* order,
-                                                              SoundBank bank,
+                                                              audio::SoundBank bank,
                                                               const shareLoaders& loaders);
 
 // Private copies of the sets a front end may change. Frames themselves stay shared.

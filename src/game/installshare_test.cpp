@@ -203,11 +203,11 @@ TEST(LoadModInstallShare, ModFilesAreNotServedYet) {
   testkit::TempDir dir;
   std::string root = soundInstall(dir);
   std::vector<modInstallFile> files = {{"m", "files/sfx/x.wav", "", "sfx/x.wav", "sound", {}}};
-  auto r = loadModInstallShare(root, files, nullptr, SoundBank());
+  auto r = loadModInstallShare(root, files, nullptr, audio::SoundBank());
   ASSERT_FALSE(r);
   EXPECT_TRUE(errs::is(r.error(), ErrModFilesNotBuilt));
   // Without files a given bank becomes the share's.
-  SoundBank own = OpenSounds(root);
+  audio::SoundBank own = audio::OpenSounds(root);
   auto p = loadModInstallShare(root, {}, nullptr, own);
   ASSERT_TRUE(p) << p.error().message();
   EXPECT_TRUE((*p)->sounds.same(own));

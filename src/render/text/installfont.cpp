@@ -1,4 +1,4 @@
-#include "game/font.h"
+#include "render/text/installfont.h"
 
 #include <string>
 #include <utility>
@@ -7,15 +7,15 @@
 #include "gofmt/gofmt.h"
 #include "installinfo/installinfo.h"
 
-namespace vellmark::game {
+namespace vellmark::text {
 
-Result<std::vector<text::Glyph>> glyphs(FontAtlasClass cls, std::span<const std::uint8_t> atlas) {
-  std::vector<text::Glyph> out;
+Result<std::vector<Glyph>> glyphs(FontAtlasClass cls, std::span<const std::uint8_t> atlas) {
+  std::vector<Glyph> out;
   if (cls == kAtlas16A) {
     VM_TRY(const spr16::SpriteA sprite, spr16::DecodeA(atlas, true));
     out.reserve(sprite.Frames.size());
     for (const spr16::FrameA& f : sprite.Frames) {
-      text::Glyph g;
+      Glyph g;
       g.Width = f.Width;
       g.Height = f.Height;
       g.Pixels.reserve(f.Pixels.size());
@@ -28,7 +28,7 @@ Result<std::vector<text::Glyph>> glyphs(FontAtlasClass cls, std::span<const std:
   VM_TRY(const std::vector<spr16::FrameG> frames, spr16::DecodeG(atlas));
   out.reserve(frames.size());
   for (const spr16::FrameG& f : frames) {
-    text::Glyph g;
+    Glyph g;
     g.Width = f.Width;
     g.Height = f.Height;
     g.Pixels.reserve(f.Pixels.size());
@@ -38,8 +38,7 @@ Result<std::vector<text::Glyph>> glyphs(FontAtlasClass cls, std::span<const std:
   return out;
 }
 
-Result<text::Font> LoadFont(const vfs::EntrySource* src, std::string_view name,
-                            FontAtlasClass cls) {
+Result<Font> LoadFont(const vfs::EntrySource* src, std::string_view name, FontAtlasClass cls) {
   const std::string stem = "graphics/" + std::string(name) + "/" + std::string(name);
   const std::string atlas_path = stem + (cls == kAtlas16A ? ".16a" : ".16");
   if (src == nullptr) return errs::fail(gofmt::sprintf("%s: no graphics archive", atlas_path));
@@ -57,7 +56,7 @@ Result<text::Font> LoadFont(const vfs::EntrySource* src, std::string_view name,
     return errs::fail(gofmt::sprintf("%s has %d advances for %s's %d glyph records", dat_path,
                                      advances->size(), atlas_path, cut->size()));
   }
-  text::Font font;
+  Font font;
   font.Glyphs = std::move(*cut);
   for (std::size_t i = 0; i < font.Glyphs.size(); ++i) font.Glyphs[i].Advance = (*advances)[i];
   font.Spacing = 2;
@@ -67,9 +66,9 @@ Result<text::Font> LoadFont(const vfs::EntrySource* src, std::string_view name,
 
 Result<FontPtr> loadDisplayFont(const vfs::EntrySource* src, std::string_view name,
                                 FontAtlasClass cls) {
-  VM_TRY(text::Font font, LoadFont(src, name, cls));
+  VM_TRY(Font font, LoadFont(src, name, cls));
   font.Selector = installinfo::LanguageSelector(src);
-  return std::make_shared<const text::Font>(std::move(font));
+  return std::make_shared<const Font>(std::move(font));
 }
 
 std::int64_t textSelector(const installinfo::lazy<FontPtr>* main_font) {
@@ -78,4 +77,4 @@ std::int64_t textSelector(const installinfo::lazy<FontPtr>* main_font) {
   return f ? f->Selector : 0;
 }
 
-}  // namespace vellmark::game
+}  // namespace vellmark::text

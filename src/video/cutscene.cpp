@@ -1,4 +1,4 @@
-#include "game/cutscene.h"
+#include "video/cutscene.h"
 
 #include <filesystem>
 #include <fstream>
@@ -12,7 +12,7 @@
 #include "installpath/resolver.h"
 #include "vfs/vfs.h"
 
-namespace vellmark::game {
+namespace vellmark::video {
 
 namespace {
 
@@ -220,4 +220,4 @@ Result<std::string> cutsceneInstallPath(const std::string& root,
   return r.Path(join(segments, segments.size()));
 }
 
-}  // namespace vellmark::game
+}  // namespace vellmark::video

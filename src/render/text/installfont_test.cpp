@@ -1,4 +1,4 @@
-#include "game/font.h"
+#include "render/text/installfont.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include "testkit/mem_source.h"
 #include "testkit/res_builder.h"
 
-namespace vellmark::game {
+namespace vellmark::text {
 namespace {
 
 using testkit::MemSource;
@@ -114,10 +114,10 @@ TEST(InstallFonts, AtlasClassesShareTheAdvanceTable) {
   auto coverage = LoadFont(&src, "font4", kAtlas16A);
   ASSERT_TRUE(coverage.has_value()) << coverage.error().message();
   ASSERT_EQ(coverage->Glyphs.size(), 1u);
-  const text::Glyph& g = coverage->Glyphs[0];
+  const Glyph& g = coverage->Glyphs[0];
   EXPECT_TRUE(g.CoverageLevels);
   EXPECT_EQ(g.Advance, 4);
-  EXPECT_EQ(g.Pixels, (std::vector<text::Pixel>{{7, true}, {0, false}}));
+  EXPECT_EQ(g.Pixels, (std::vector<Pixel>{{7, true}, {0, false}}));
 
   // The .16 atlas of the same name has 96 glyphs, so the one-entry table no longer fits it.
   auto plain = LoadFont(&src, "font4", kAtlas16);
@@ -191,12 +191,11 @@ TEST(InstallFonts, LanguageSelector) {
   EXPECT_EQ(textSelector(nullptr), 0);
   const auto failed = installinfo::lazy<FontPtr>::settled(nullptr, Error("no font"));
   EXPECT_EQ(textSelector(&failed), 0);
-  text::Font russian;
+  Font russian;
   russian.Selector = 1;
-  const auto main =
-      installinfo::lazy<FontPtr>::settled(std::make_shared<const text::Font>(russian));
+  const auto main = installinfo::lazy<FontPtr>::settled(std::make_shared<const Font>(russian));
   EXPECT_EQ(textSelector(&main), 1);
 }
 
 }  // namespace
-}  // namespace vellmark::game
+}  // namespace vellmark::text

@@ -1,4 +1,4 @@
-#include "game/cutscene.h"
+#include "video/cutscene.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include "testkit/res_builder.h"
 #include "testkit/tempdir.h"
 
-namespace vellmark::game {
+namespace vellmark::video {
 namespace {
 
 using testkit::bytesOf;
@@ -197,4 +197,4 @@ TEST(CutsceneBank, RegistryNodeCap) {
 }
 
 }  // namespace
-}  // namespace vellmark::game
+}  // namespace vellmark::video

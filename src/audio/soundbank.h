@@ -15,12 +15,12 @@
 #include "formats/reg/reg.h"
 #include "vfs/vfs.h"
 
-namespace vellmark::game {
+namespace vellmark::audio {
 
 // Every sound is decoded at the rate of the audio output.
 inline constexpr int kSoundRate = 22050;
 
-using SamplePtr = std::shared_ptr<const audio::Sample>;
+using SamplePtr = std::shared_ptr<const Sample>;
 
 // A handle on a sound bank; copies share the bank. The empty handle is the absent bank: every
 // question on it answers not found.
@@ -68,4 +68,4 @@ const reg::Node* regSection(const reg::Reg& r, std::string_view name);
 // The slot of a key "sfx<number>", the number above 0.
 std::optional<std::int64_t> sfxSlotID(std::string_view key);
 
-}  // namespace vellmark::game
+}  // namespace vellmark::audio

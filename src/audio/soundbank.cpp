@@ -1,4 +1,4 @@
-#include "game/soundbank.h"
+#include "audio/soundbank.h"
 
 #include <algorithm>
 #include <charconv>
@@ -8,7 +8,7 @@
 #include "installpath/resolver.h"
 #include "namefold/namefold.h"
 
-namespace vellmark::game {
+namespace vellmark::audio {
 
 // The caches are guarded so that front ends sharing one bank may ask from their own threads.
 struct SoundBank::bank {
@@ -30,9 +30,9 @@ std::string foldName(std::string_view name) {
 SamplePtr decodeFile(const vfs::FS& fs, const std::string& name) {
   auto bytes = fs.ReadFile("sfx/" + name);
   if (!bytes) return nullptr;
-  auto s = audio::DecodeWAV(*bytes, kSoundRate);
+  auto s = DecodeWAV(*bytes, kSoundRate);
   if (!s) return nullptr;
-  return std::make_shared<const audio::Sample>(std::move(*s));
+  return std::make_shared<const Sample>(std::move(*s));
 }
 
 }  // namespace
@@ -146,4 +146,4 @@ std::optional<std::int64_t> sfxSlotID(std::string_view key) {
   return v;
 }
 
-}  // namespace vellmark::game
+}  // namespace vellmark::audio

@@ -12,7 +12,7 @@
 
 #include "errs/errs.h"
 
-namespace vellmark::game {
+namespace vellmark::video {
 
 // Every failure for a film missing from its archive wraps this, so that a player can skip it.
 inline constexpr errs::Kind ErrMediaAbsent{"video: media absent"};
@@ -80,4 +80,4 @@ Result<std::string> cutsceneMember(std::string_view name);
 Result<std::string> cutsceneInstallPath(const std::string& root,
                                         std::span<const std::string> segments);
 
-}  // namespace vellmark::game
+}  // namespace vellmark::video

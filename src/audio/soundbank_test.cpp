@@ -1,4 +1,4 @@
-#include "game/soundbank.h"
+#include "audio/soundbank.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "testkit/sound_builder.h"
 #include "testkit/tempdir.h"
 
-namespace vellmark::game {
+namespace vellmark::audio {
 namespace {
 
 using testkit::RegNode;
@@ -172,4 +172,4 @@ TEST(RegSection, FirstTopLevelSectionWithoutRegardToCase) {
 }
 
 }  // namespace
-}  // namespace vellmark::game
+}  // namespace vellmark::audio
