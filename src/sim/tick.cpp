@@ -5,6 +5,7 @@
 #include "exact/exact.h"
 #include "gofmt/gofmt.h"
 #include "sim/actionclock.h"
+#include "sim/attack.h"
 #include "sim/casting.h"
 #include "sim/clock.h"
 #include "sim/combat.h"
@@ -240,12 +241,21 @@ Status applyCommands(World& w, const std::vector<Command>& commands, StepScratch
   return {};
 }
 
-// Steps 2 to 4 of the attack pass; the attack cycle itself is combat's.
+// Whether a unit whose attack cycle just ended keeps its attack: a unit with somewhere else to
+// be (a move goal or a structure it uses) drops it.
+bool dropsEndedAttack(const World& w, std::size_t i) {
+  const Entity& e = w.entities[i];
+  return e.HasTarget || usesStructure(w, i);
+}
+
+// The attack pass. What pending orders, retreat continuations and the game-form order bytes add
+// to it belongs to the orders topic; the attack cycle itself (advanceAttack) to combat.
 Status attackPass(World& w, const std::optional<ActivityMask>& mask,
                   const std::vector<char>& retreat_ran, CastObservation* observer) {
-  for (std::size_t i = 0, n = w.entities.size(); i < n; ++i) {
+  for (std::size_t i = 0, n = w.entities.size(); i < n && i < w.entities.size(); ++i) {
     const Entity& e = w.entities[i];
-    const bool active = e.CommandGroup != 0 || !mask || mask->contains({e.Group, e.Owner});
+    // The mask holds the (owner, group) pairs that are active this tick.
+    const bool active = e.CommandGroup != 0 || !mask || mask->contains({e.Owner, e.Group});
     if (!active) continue;
     if (!Alive(e)) {
       if (e.HasAttackTarget && !Dying(e)) VM_CHECK(clearAllOrders(w, i));
@@ -253,7 +263,16 @@ Status attackPass(World& w, const std::optional<ActivityMask>& mask,
     }
     if (e.OffMap || !e.HasAttackTarget) continue;
     if (i < retreat_ran.size() && retreat_ran[i]) continue;
+    if (admissionOrderState(w, i) == 5 || stoneCursed(w, i) || castHolds(w, i)) continue;
+    const std::uint8_t phase_before = e.AttackPhase;
     VM_CHECK(advanceAttack(w, i, observer));
+    if (i >= w.entities.size() || phase_before == 0 || w.entities[i].AttackPhase != 0) continue;
+    Entity& after = w.entities[i];
+    if (after.HasAttackTarget) {
+      if (dropsEndedAttack(w, i)) clearActiveAttack(after);
+    } else if (after.HasTarget && after.X == after.TargetX && after.Y == after.TargetY) {
+      clearOrder(w, i);
+    }
   }
   return {};
 }

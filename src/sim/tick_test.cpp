@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "sim/clock.h"
 #include "testkit/simworld.h"
 
@@ -247,6 +249,65 @@ TEST(StepTest, SameCommandsGiveTheSameWorld) {
   EXPECT_EQ(a.entities, b.entities);
   EXPECT_EQ(a.tick, b.tick);
   EXPECT_EQ(a.entities[2].HP, 1);
+}
+
+// An attacker of player 2 beside its victim of player 3, at the given phase of its cycle.
+World attackPassWorld(std::uint8_t phase) {
+  Entity a = simUnit(1, 4, 4, 2);
+  a.HasAttackTarget = true;
+  a.AttackTarget = 2;
+  a.AttackPhase = phase;
+  Entity v = simUnit(2, 5, 4, 3);
+  v.HP = v.MaxHP = 100;
+  return simWorld({a, v});
+}
+
+TEST(StepTest, AttackPassSettlesEndedCycles) {
+  struct Case {
+    const char* name;
+    std::function<void(World&)> change;
+    bool attack_kept;
+    bool goal_kept;
+  };
+  const Case cases[] = {
+      // Phase 5 ends the cycle: with nowhere else to be the unit keeps its attack.
+      {"cycle ends", [](World&) {}, true, false},
+      // A unit with a move goal lets its attack go when the cycle ends.
+      {"cycle ends with a move goal",
+       [](World& w) {
+         w.entities[0].HasTarget = true;
+         w.entities[0].TargetX = 12;
+         w.entities[0].TargetY = 12;
+       },
+       false, true},
+      // Mid-charge the attack is kept whatever the goal.
+      {"mid-charge with a move goal",
+       [](World& w) {
+         w.entities[0].AttackPhase = 1;
+         w.entities[0].AttackCountdown = 9;
+         w.entities[0].HasTarget = true;
+         w.entities[0].TargetX = 12;
+         w.entities[0].TargetY = 12;
+       },
+       true, true},
+      // A victim gone ends the cycle with no attack left, and a goal the unit stands on is done.
+      {"victim gone on the goal",
+       [](World& w) {
+         w.entities[1].OffMap = true;
+         w.entities[0].HasTarget = true;
+         w.entities[0].TargetX = 4;
+         w.entities[0].TargetY = 4;
+       },
+       false, false},
+  };
+  for (const Case& c : cases) {
+    World w = attackPassWorld(5);
+    c.change(w);
+    auto st = stepWorld(w, {}, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(st.has_value()) << c.name << ": " << st.error().message();
+    EXPECT_EQ(w.entities[0].HasAttackTarget, c.attack_kept) << c.name;
+    EXPECT_EQ(w.entities[0].HasTarget, c.goal_kept) << c.name;
+  }
 }
 
 }  // namespace
