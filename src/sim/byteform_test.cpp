@@ -77,11 +77,10 @@ std::vector<int> sectionVersions(Bytes form) {
 }
 
 // A rich world that carries every section this build writes: the unit records, runtime
-// identities, current players and, for the second game, its script state. A body still at its
-// first decay stage and a dead list out of unit order do not travel in one form (the dead-rank
-// section is read before the corpse-decay marks that make such a body a member of the list),
-// so `ranked` trades the corpse-decay section for the dead-rank one.
-World everySectionWorld(std::uint8_t dialect, bool ranked) {
+// identities, current players, a dead list out of unit order (with a body at its first decay
+// stage, whose corpse-decay mark is read after the ranks) and, for the second game, its script
+// state.
+World everySectionWorld(std::uint8_t dialect) {
   World w = RichWorld(dialect);
   Entity& a = w.entities[0];
   a.SpeedModifier = -4;
@@ -95,43 +94,38 @@ World everySectionWorld(std::uint8_t dialect, bool ranked) {
   const SavedGroupPlayer players[] = {{3, 1}, {7, 2}};
   const PlayerParticipant participants[] = {{3, 0}, {7, 2}};
   EXPECT_TRUE(RestoreCurrentPlayers(w, players, participants, true));
-  if (ranked) {
-    w.entities[2].CorpseDecayed = false;
-    Entity bones = w.entities[3];
-    bones.ID = 25;
-    bones.SuppressRewards = false;
-    bones.deadRank = 1;
-    w.entities[3].deadRank = 2;
-    w.entities.push_back(bones);
-    w.routes.emplace_back();
-    w.carried.emplace_back();
-    w.equipment.emplace_back();
-  }
+  Entity bones = w.entities[3];
+  bones.ID = 25;
+  bones.SuppressRewards = false;
+  w.entities[2].deadRank = 1;
+  bones.deadRank = 2;
+  w.entities[3].deadRank = 3;
+  w.entities.push_back(bones);
+  w.routes.emplace_back();
+  w.carried.emplace_back();
+  w.equipment.emplace_back();
   return w;
 }
 
 TEST(ByteForm, EverySectionRoundTrips) {
   for (std::uint8_t dialect : {0, 1}) {
-    for (bool ranked : {false, true}) {
-      const World w = everySectionWorld(dialect, ranked);
-      auto form = MarshalBinary(w);
-      ASSERT_TRUE(form) << form.error().message();
-      std::vector<int> want = ranked ? std::vector<int>{145, 139, 138, 134, 132, 128, 119, 111}
-                                     : std::vector<int>{147, 145, 139, 134, 132, 128, 119, 111};
-      if (dialect == 1) want.push_back(106);
-      EXPECT_EQ(sectionVersions(*form), want) << int(dialect) << ranked;
-      World back;
-      ASSERT_TRUE(UnmarshalBinary(back, *form)) << formError(UnmarshalBinary(back, *form));
-      auto again = MarshalBinary(back);
-      ASSERT_TRUE(again) << again.error().message();
-      EXPECT_EQ(*again, *form) << int(dialect) << ranked;
-      EXPECT_EQ(back.entities, w.entities);
-      EXPECT_EQ(back.runtimeOrphans, w.runtimeOrphans);
-      EXPECT_EQ(back.sacks, w.sacks);
-      ASSERT_NE(back.currentPlayers, nullptr);
-      EXPECT_EQ(*back.currentPlayers, *w.currentPlayers);
-      EXPECT_EQ(Hash(back), Hash(w));
-    }
+    const World w = everySectionWorld(dialect);
+    auto form = MarshalBinary(w);
+    ASSERT_TRUE(form) << form.error().message();
+    std::vector<int> want = {147, 145, 139, 138, 134, 132, 128, 119, 111};
+    if (dialect == 1) want.push_back(106);
+    EXPECT_EQ(sectionVersions(*form), want) << int(dialect);
+    World back;
+    ASSERT_TRUE(UnmarshalBinary(back, *form)) << formError(UnmarshalBinary(back, *form));
+    auto again = MarshalBinary(back);
+    ASSERT_TRUE(again) << again.error().message();
+    EXPECT_EQ(*again, *form) << int(dialect);
+    EXPECT_EQ(back.entities, w.entities);
+    EXPECT_EQ(back.runtimeOrphans, w.runtimeOrphans);
+    EXPECT_EQ(back.sacks, w.sacks);
+    ASSERT_NE(back.currentPlayers, nullptr);
+    EXPECT_EQ(*back.currentPlayers, *w.currentPlayers);
+    EXPECT_EQ(Hash(back), Hash(w));
   }
 }
 

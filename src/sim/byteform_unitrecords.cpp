@@ -91,11 +91,13 @@ Result<Bytes> appendDeadRanks(const World& w, Bytes form) {
   const std::vector<std::size_t> rows = corpseList(w);
   if (std::is_sorted(rows.begin(), rows.end())) return form;
   // The reader gives ranks only to bodies without dwell; a list it would refuse is not written.
+  // A ranked body at the first decay stage is not yet a terminal one while the sections inside
+  // the corpse-decay marks are read, so membership of the registry is not asked here.
   for (std::size_t row : rows) {
     const Entity& e = w.entities[row];
-    if (!terminalRegistryActor(e) || e.Dwell != 0) {
-      return errs::fail(gofmt::errorf(
-          "sim: dead list holds actor %d, which is alive, undecayed or still dwelling", e.ID));
+    if (Alive(e) || e.Dwell != 0) {
+      return errs::fail(
+          gofmt::errorf("sim: dead list holds actor %d, which is alive or still dwelling", e.ID));
     }
   }
   const std::uint8_t prior = form[0];

@@ -125,7 +125,7 @@ TEST(DeadList, WriterRefusesAListItsReaderRefuses) {
   auto form = MarshalBinary(w);
   ASSERT_FALSE(form);
   EXPECT_EQ(form.error().message(),
-            "sim: dead list holds actor 8, which is alive, undecayed or still dwelling");
+            "sim: dead list holds actor 8, which is alive or still dwelling");
   // In unit order no section is written, so nothing is refused.
   World ordered = eightUnits(true);
   dieInOrder(ordered, {2, 7});
