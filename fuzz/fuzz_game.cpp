@@ -11,11 +11,11 @@
 
 #include "audio/soundbank.h"
 #include "game/bodylist.h"
-#include "game/cursor.h"
-#include "game/screens.h"
 #include "render/terrain/boundaryshadow.h"
 #include "render/text/installfont.h"
 #include "testkit/mem_source.h"
+#include "ui/screens/cursor.h"
+#include "ui/screens/screens.h"
 
 using namespace vellmark;
 
@@ -46,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     }
     case 2:
-      (void)game::decodeCursor16AFrames("c.16a", in);
-      (void)game::decodeCursor256Frames("c.256", in);
+      (void)screens::decodeCursor16AFrames("c.16a", in);
+      (void)screens::decodeCursor256Frames("c.256", in);
       break;
     case 3: {
       // The input is both the main sheet and, from its middle, the boundary sheet.
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       for (const char* name : {"p.bmp", "s.256", "s.16a"}) {
         src->files[name] = std::vector<std::uint8_t>(in.begin(), in.end());
       }
-      const game::screenArtSource art(src);
+      const screens::screenArtSource art(src);
       if (auto p = art.Picture("p.bmp"); p && p->pix.size() != 4u * p->width * p->height) {
         __builtin_trap();
       }

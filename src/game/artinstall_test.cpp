@@ -3,11 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "game/bodylist.h"
-#include "game/bottomhud.h"
-#include "game/characterpane.h"
-#include "game/commandpanelart.h"
-#include "game/cursor.h"
-#include "game/docsart.h"
 #include "game/install.h"
 #include "installinfo/archives.h"
 #include "render/terrain/heroart.h"
@@ -17,6 +12,11 @@
 #include "render/text/installfont.h"
 #include "testkit/art_builder.h"
 #include "testkit/classreg_builder.h"
+#include "ui/screens/bottomhud.h"
+#include "ui/screens/characterpane.h"
+#include "ui/screens/commandpanelart.h"
+#include "ui/screens/cursor.h"
+#include "ui/screens/docsart.h"
 
 namespace vellmark::game {
 namespace {
@@ -84,8 +84,8 @@ std::vector<ResFile> graphics() {
   put("font4/font4.16a", testkit::sprite16a(kColours, {{1, 1, {testkit::Pixel16a{1, 9}}}}));
   put("font4/font4.dat", testkit::advanceTable({2}));
 
-  for (const cursorRegistration& row : cursorTable()) {
-    if (row.format == kCursor256) {
+  for (const screens::cursorRegistration& row : screens::cursorTable()) {
+    if (row.format == screens::kCursor256) {
       put(std::string(row.path), testkit::sheet256(frames(1, 2, 2), kColours));
     } else {
       put(std::string(row.path),
@@ -170,7 +170,7 @@ TEST_P(ArtInstall, LoadsEveryArtSet) {
   ASSERT_TRUE(archives.has_value()) << archives.error().message();
   const installinfo::Archives* a = archives->get();
   ASSERT_EQ(a->Game(), game);
-  const InstallArt art = InstallArtOf(*a);
+  const screens::InstallArt art = screens::InstallArtOf(*a);
   const vfs::EntrySource* src = art.Files.get();
   ASSERT_NE(src, nullptr);
 
@@ -220,46 +220,46 @@ TEST_P(ArtInstall, LoadsEveryArtSet) {
 
   // Cursors with the game's hot spots and two animation frames.
   const std::vector<std::string> games = {a->Game()};
-  const CursorArt cursors = loadCursorArt(src, games);
+  const screens::CursorArt cursors = screens::loadCursorArt(src, games);
   ASSERT_NE(cursors.Registry, nullptr) << cursors.RegistryErr->message();
-  const CursorSlot* move = cursors.Registry->Find("move");
-  EXPECT_EQ(move->Hotspot, game == "kes2" ? (HotSpot{2, 3}) : (HotSpot{15, 15}));
+  const screens::CursorSlot* move = cursors.Registry->Find("move");
+  EXPECT_EQ(move->Hotspot, game == "kes2" ? (screens::HotSpot{2, 3}) : (screens::HotSpot{15, 15}));
   EXPECT_EQ(move->FrameCount, 2);
   EXPECT_EQ(move->Frames[1].at(0, 0), (image::RGBA8{80, 90, 100, 255}));
   ASSERT_NE(cursors.AttackPointer, nullptr);
 
   // HUD, panes and documents through the game's screen descriptions.
-  const Screens* screens = art.Descriptions;
+  const screens::Screens* screens = art.Descriptions;
   ASSERT_NE(screens, nullptr);
   EXPECT_EQ(screens->Name, game);
-  auto hud = LoadBottomHUDArt(src, screens);
+  auto hud = screens::LoadBottomHUDArt(src, screens);
   ASSERT_TRUE(hud.has_value()) << hud.error().message();
   EXPECT_EQ(hud->PackArrow[3]->width, 32);
-  auto panel = LoadCommandPanelArt(src, screens);
+  auto panel = screens::LoadCommandPanelArt(src, screens);
   ASSERT_TRUE(panel.has_value()) << panel.error().message();
 
-  characterPaneSlots panes;
-  const TownCharacterPaneArt figure = characterPanes(panes, &art);
+  screens::characterPaneSlots panes;
+  const screens::TownCharacterPaneArt figure = screens::characterPanes(panes, &art);
   ASSERT_NE(figure.Figure.Body, nullptr);
   EXPECT_EQ(figure.Stats.Seam->width, 16);
-  const auto corners = characterPaneCorners(panes, &art);
+  const auto corners = screens::characterPaneCorners(panes, &art);
   ASSERT_NE(corners, nullptr);
-  EXPECT_EQ(characterPaneCorners(panes, &art), corners);
-  EXPECT_EQ(characterPaneFiller(panes, &art).Body->height, 46);
+  EXPECT_EQ(screens::characterPaneCorners(panes, &art), corners);
+  EXPECT_EQ(screens::characterPaneFiller(panes, &art).Body->height, 46);
 
-  documentSlots docs;
-  const auto sheet = documentArt(docs, &art);
+  screens::documentSlots docs;
+  const auto sheet = screens::documentArt(docs, &art);
   ASSERT_NE(sheet, nullptr);
   EXPECT_EQ(sheet->Left[2]->width, 56);
   EXPECT_EQ(sheet->OK[3]->height, 32);
-  const std::vector<Document> town = {{7, 1}, {4, 0}, {5, 0}, {8, 1}, {4, 2}};
-  const std::vector<DocumentPage> pages = documentPages(&art, town);
+  const std::vector<screens::Document> town = {{7, 1}, {4, 0}, {5, 0}, {8, 1}, {4, 2}};
+  const std::vector<screens::DocumentPage> pages = screens::documentPages(&art, town);
   ASSERT_EQ(pages.size(), 2u);
   EXPECT_EQ(pages[0].Text, "Dear reader");
   EXPECT_EQ(pages[0].Picture, nullptr);
   ASSERT_NE(pages[1].Picture, nullptr);
   EXPECT_EQ(pages[1].Picture->width, 3);
-  const text::FontPtr doc_font = documentFont(docs, &art, nullptr);
+  const text::FontPtr doc_font = screens::documentFont(docs, &art, nullptr);
   ASSERT_NE(doc_font, nullptr);
   EXPECT_TRUE(doc_font->Glyphs[0].CoverageLevels);
   EXPECT_EQ(doc_font->Selector, 1);

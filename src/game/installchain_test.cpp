@@ -9,15 +9,15 @@
 #include "data/classes.h"
 #include "formats/reg/reg.h"
 #include "game/gamefiles.h"
-#include "game/generator.h"
 #include "game/install.h"
-#include "game/screens.h"
 #include "game/table.h"
 #include "installinfo/archives.h"
 #include "installtext/itemnames.h"
 #include "render/terrain/loadunits.h"
 #include "testkit/game_install.h"
 #include "testkit/tempdir.h"
+#include "ui/screens/generator.h"
+#include "ui/screens/screens.h"
 
 namespace vellmark::game {
 namespace {
@@ -100,9 +100,10 @@ TEST(InstallChain, EachGameInEachLanguage) {
 
       // The built-in descriptions of the edition.
       const base::Edition& edition = arc.Base.Profile.Edition();
-      ASSERT_TRUE(generatorNamed(edition.Generator));
-      EXPECT_EQ(generatorNamed(edition.Generator)->Generator, game);
-      auto menu = loadScreen(&arc.Containers, screensNamed(edition.Screens), "main-menu");
+      ASSERT_TRUE(screens::generatorNamed(edition.Generator));
+      EXPECT_EQ(screens::generatorNamed(edition.Generator)->Generator, game);
+      auto menu =
+          screens::loadScreen(&arc.Containers, screens::screensNamed(edition.Screens), "main-menu");
       ASSERT_TRUE(menu) << menu.error().message();
 
       // A mission's definition tables.

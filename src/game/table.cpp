@@ -3,11 +3,11 @@
 #include "campaignset/numbers.h"
 #include "formats/reg/reg.h"
 #include "game/bodylist.h"
-#include "game/generator.h"
 #include "gameid/gameid.h"
 #include "gofmt/gofmt.h"
 #include "render/terrain/classregistry.h"
 #include "render/terrain/loadunits.h"
+#include "ui/screens/generator.h"
 
 namespace vellmark::game {
 
@@ -159,7 +159,8 @@ Result<Definitions> loadDefinitions(const vfs::EntrySource* src, const base::Gam
     VM_TRY(table->ItemRecords, itempkt::Parse(*packet));
   }
 
-  if (auto heroes = heroNames(src, code, game.Edition())) table->HeroNames = std::move(*heroes);
+  if (auto heroes = screens::heroNames(src, code, game.Edition()))
+    table->HeroNames = std::move(*heroes);
   if (auto npcs = installtext::LoadTextTable(src, std::string(kNPCNames), code)) {
     table->NPCNames = std::move(npcs->lines);
   }

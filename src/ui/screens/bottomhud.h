@@ -6,11 +6,11 @@
 #include <memory>
 
 #include "errs/errs.h"
-#include "game/screens.h"
 #include "screenart/screenart.h"
+#include "ui/screens/screens.h"
 #include "vfs/source.h"
 
-namespace vellmark::game {
+namespace vellmark::screens {
 
 // Every field a picture, or null.
 struct BottomHUDArt {
@@ -30,4 +30,4 @@ struct BottomHUDArt {
 Result<BottomHUDArt> LoadBottomHUDArt(const vfs::EntrySource* src, const Screens* screens,
                                       screenart::Library* lib = nullptr);
 
-}  // namespace vellmark::game
+}  // namespace vellmark::screens

@@ -1,10 +1,10 @@
-#include "game/cursorregistry.h"
+#include "ui/screens/cursorregistry.h"
 
 #include <utility>
 
 #include "gameid/gameid.h"
 
-namespace vellmark::game {
+namespace vellmark::screens {
 
 const std::array<cursorRegistration, kCursorCount>& cursorTable() {
   static const std::array<cursorRegistration, kCursorCount> table = {{
@@ -71,4 +71,4 @@ CursorRegistry newCursorRegistry(std::vector<CursorSlot> slots) {
   return r;
 }
 
-}  // namespace vellmark::game
+}  // namespace vellmark::screens

@@ -1,4 +1,4 @@
-#include "game/cursor.h"
+#include "ui/screens/cursor.h"
 
 #include <utility>
 
@@ -8,7 +8,7 @@
 #include "gameid/gameid.h"
 #include "gofmt/gofmt.h"
 
-namespace vellmark::game {
+namespace vellmark::screens {
 
 namespace {
 
@@ -117,4 +117,4 @@ CursorArt loadCursorArt(const vfs::EntrySource* src, std::span<const std::string
   return art;
 }
 
-}  // namespace vellmark::game
+}  // namespace vellmark::screens

@@ -1,11 +1,10 @@
-#include "game/screens.h"
+#include "ui/screens/screens.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <map>
 
-#include "game/install.h"
 #include "installinfo/archives.h"
 #include "testkit/bmp_builder.h"
 #include "testkit/game_install.h"
@@ -13,7 +12,7 @@
 #include "testkit/spr_builder.h"
 #include "testkit/tempdir.h"
 
-namespace vellmark::game {
+namespace vellmark::screens {
 namespace {
 
 using ::testing::ElementsAre;
@@ -234,4 +233,4 @@ TEST(ScreenArtSource, PicturesMasksAndSheets) {
 }
 
 }  // namespace
-}  // namespace vellmark::game
+}  // namespace vellmark::screens

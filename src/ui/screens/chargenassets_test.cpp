@@ -1,4 +1,4 @@
-#include "game/chargenassets.h"
+#include "ui/screens/chargenassets.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include "testkit/mem_source.h"
 #include "testkit/res_builder.h"
 
-namespace vellmark::game {
+namespace vellmark::screens {
 namespace {
 
 using testkit::MemSource;
@@ -349,4 +349,4 @@ TEST(ChargenArt, TipFontAndRefusals) {
 }
 
 }  // namespace
-}  // namespace vellmark::game
+}  // namespace vellmark::screens

@@ -1,8 +1,8 @@
-#include "game/bottomhud.h"
+#include "ui/screens/bottomhud.h"
 
 #include "gofmt/gofmt.h"
 
-namespace vellmark::game {
+namespace vellmark::screens {
 
 Result<BottomHUDArt> LoadBottomHUDArt(const vfs::EntrySource* src, const Screens* screens,
                                       screenart::Library* lib) {
@@ -23,4 +23,4 @@ Result<BottomHUDArt> LoadBottomHUDArt(const vfs::EntrySource* src, const Screens
   return art;
 }
 
-}  // namespace vellmark::game
+}  // namespace vellmark::screens

@@ -1,4 +1,4 @@
-#include "game/docsart.h"
+#include "ui/screens/docsart.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include "testkit/mem_source.h"
 #include "testkit/res_builder.h"
 
-namespace vellmark::game {
+namespace vellmark::screens {
 namespace {
 
 using testkit::MemSource;
@@ -86,4 +86,4 @@ TEST(DocumentArt, PanelArtAndFontAreLoadedOnce) {
 }
 
 }  // namespace
-}  // namespace vellmark::game
+}  // namespace vellmark::screens

@@ -1,4 +1,4 @@
-#include "game/generator.h"
+#include "ui/screens/generator.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -9,13 +9,12 @@
 #include <nlohmann/json.hpp>
 
 #include "codepage/codepage.h"
-#include "embed/game_generators.h"
-#include "game/install.h"
+#include "embed/ui_generators.h"
 #include "installinfo/archives.h"
 #include "testkit/game_install.h"
 #include "testkit/tempdir.h"
 
-namespace vellmark::game {
+namespace vellmark::screens {
 namespace {
 
 using ::testing::ElementsAre;
@@ -73,7 +72,7 @@ TEST(Generators, BuiltInDescriptionsDecode) {
 }
 
 TEST(Generators, DecodingAndValidationRefusals) {
-  const Json base = builtIn(embedded::game_generators_kes1_json);
+  const Json base = builtIn(embedded::ui_generators_kes1_json);
   struct Case {
     std::string name;
     std::function<void(Json&)> change;
@@ -277,4 +276,4 @@ TEST(HeroNames, Refusals) {
 }
 
 }  // namespace
-}  // namespace vellmark::game
+}  // namespace vellmark::screens

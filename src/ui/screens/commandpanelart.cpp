@@ -1,6 +1,6 @@
-#include "game/commandpanelart.h"
+#include "ui/screens/commandpanelart.h"
 
-namespace vellmark::game {
+namespace vellmark::screens {
 
 Result<CommandPanelArt> LoadCommandPanelArt(const vfs::EntrySource* src, const Screens* screens,
                                             screenart::Library* lib) {
@@ -16,4 +16,4 @@ Result<CommandPanelArt> LoadCommandPanelArt(const vfs::EntrySource* src, const S
   return art;
 }
 
-}  // namespace vellmark::game
+}  // namespace vellmark::screens

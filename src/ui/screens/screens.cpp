@@ -1,4 +1,4 @@
-#include "game/screens.h"
+#include "ui/screens/screens.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/edition.h"
-#include "embed/game_screens.h"
+#include "embed/ui_screens.h"
 #include "formats/bmp/bmp.h"
 #include "formats/spr16/spr16.h"
 #include "formats/spr256/spr256.h"
@@ -15,7 +15,7 @@
 #include "installinfo/archives.h"
 #include "namefold/namefold.h"
 
-namespace vellmark::game {
+namespace vellmark::screens {
 
 namespace {
 
@@ -103,9 +103,8 @@ Screens mustDecodeScreens(std::span<const std::uint8_t> bytes) {
 }
 
 const Screens* screensNamed(std::string_view key) {
-  static const gameid::PerGame<Screens> table{
-      {mustDecodeScreens(embedded::game_screens_kes1_json),
-       mustDecodeScreens(embedded::game_screens_kes2_json)}};
+  static const gameid::PerGame<Screens> table{{mustDecodeScreens(embedded::ui_screens_kes1_json),
+                                               mustDecodeScreens(embedded::ui_screens_kes2_json)}};
   const std::optional<gameid::GameId> game = gameid::Parse(key);
   return game ? &table[*game] : nullptr;
 }
@@ -214,4 +213,4 @@ std::vector<image::RGBA> screenArtSource::Sprites(std::string_view key) const {
   return out;
 }
 
-}  // namespace vellmark::game
+}  // namespace vellmark::screens

@@ -17,7 +17,7 @@
 #include "installtext/installtext.h"
 #include "vfs/source.h"
 
-namespace vellmark::game {
+namespace vellmark::screens {
 
 struct GeneratorPoint {
   std::int64_t X = 0, Y = 0;
@@ -383,4 +383,4 @@ Result<std::array<std::string, 4>> heroNames(const vfs::EntrySource* src,
                                              const installtext::TextCode& code,
                                              const GeneratorDescription* description);
 
-}  // namespace vellmark::game
+}  // namespace vellmark::screens

@@ -3,11 +3,11 @@
 #pragma once
 
 #include "errs/errs.h"
-#include "game/screens.h"
 #include "screenart/screenart.h"
+#include "ui/screens/screens.h"
 #include "vfs/source.h"
 
-namespace vellmark::game {
+namespace vellmark::screens {
 
 struct CommandPanelArt {
   screenart::PicturePtr Heads;
@@ -21,4 +21,4 @@ struct CommandPanelArt {
 Result<CommandPanelArt> LoadCommandPanelArt(const vfs::EntrySource* src, const Screens* screens,
                                             screenart::Library* lib = nullptr);
 
-}  // namespace vellmark::game
+}  // namespace vellmark::screens

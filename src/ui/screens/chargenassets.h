@@ -14,14 +14,14 @@
 
 #include "base/edition.h"
 #include "errs/errs.h"
-#include "game/characterpane.h"
-#include "game/generator.h"
 #include "installtext/installtext.h"
 #include "render/text/installfont.h"
 #include "screenart/screenart.h"
+#include "ui/screens/characterpane.h"
+#include "ui/screens/generator.h"
 #include "vfs/source.h"
 
-namespace vellmark::game {
+namespace vellmark::screens {
 
 struct ChargenPresentation {
   std::shared_ptr<const GeneratorDescription> Layout;
@@ -74,4 +74,4 @@ Result<ChargenAssets> LoadChargenAssets(const vfs::EntrySource* src,
 // A description's font: a .16a atlas when its atlas is exactly "16a", else a .16 atlas.
 Result<text::Font> chargenFont(const vfs::EntrySource* src, const GeneratorFont& ref);
 
-}  // namespace vellmark::game
+}  // namespace vellmark::screens

@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "errs/errs.h"
-#include "game/screens.h"
 #include "installinfo/lazy.h"
 #include "installtext/installtext.h"
 #include "render/text/installfont.h"
 #include "screenart/screenart.h"
+#include "ui/screens/screens.h"
 #include "vfs/source.h"
 
-namespace vellmark::game {
+namespace vellmark::screens {
 
 struct DocumentPanelArt {
   screenart::PicturePtr Sheet;
@@ -63,4 +63,4 @@ std::shared_ptr<const DocumentPanelArt> documentArt(documentSlots& slots, const 
 text::FontPtr documentFont(documentSlots& slots, const InstallArt* art,
                            const text::FontPtr& chargen_name);
 
-}  // namespace vellmark::game
+}  // namespace vellmark::screens

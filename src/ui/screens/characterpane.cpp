@@ -1,6 +1,6 @@
-#include "game/characterpane.h"
+#include "ui/screens/characterpane.h"
 
-namespace vellmark::game {
+namespace vellmark::screens {
 
 namespace {
 
@@ -68,4 +68,4 @@ TownPane characterPaneFiller(characterPaneSlots& slots, const InstallArt* art) {
   return paneMemo(slots.characterFillerCache, art, LoadCharacterPaneFillerArt);
 }
 
-}  // namespace vellmark::game
+}  // namespace vellmark::screens

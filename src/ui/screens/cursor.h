@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "errs/errs.h"
-#include "game/cursorregistry.h"
 #include "image/image.h"
+#include "ui/screens/cursorregistry.h"
 #include "vfs/source.h"
 
-namespace vellmark::game {
+namespace vellmark::screens {
 
 struct CursorArt {
   std::shared_ptr<const image::RGBA> AttackPointer;
@@ -39,4 +39,4 @@ Result<std::vector<image::RGBA>> decodeCursor256Frames(std::string_view path,
 // The first frame of the attack cursor.
 Result<image::RGBA> attackPointer(const Result<std::vector<image::RGBA>>& frames);
 
-}  // namespace vellmark::game
+}  // namespace vellmark::screens

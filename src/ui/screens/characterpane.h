@@ -5,12 +5,12 @@
 #include <memory>
 
 #include "errs/errs.h"
-#include "game/screens.h"
 #include "installinfo/lazy.h"
 #include "screenart/screenart.h"
+#include "ui/screens/screens.h"
 #include "vfs/source.h"
 
-namespace vellmark::game {
+namespace vellmark::screens {
 
 struct TownPane {
   screenart::PicturePtr Body;
@@ -50,4 +50,4 @@ std::shared_ptr<const CharacterPaneCornerArt> characterPaneCorners(characterPane
                                                                    const InstallArt* art);
 TownPane characterPaneFiller(characterPaneSlots& slots, const InstallArt* art);
 
-}  // namespace vellmark::game
+}  // namespace vellmark::screens

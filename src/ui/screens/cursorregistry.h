@@ -12,7 +12,7 @@
 
 #include "image/image.h"
 
-namespace vellmark::game {
+namespace vellmark::screens {
 
 // 0 a .16a sprite (palette, then index, coverage and painted flag a pixel); 1 a .256 sprite.
 using cursorFormat = int;
@@ -62,4 +62,4 @@ struct CursorRegistry {
 // The registry of filled slots, with every slot findable by its name.
 CursorRegistry newCursorRegistry(std::vector<CursorSlot> slots);
 
-}  // namespace vellmark::game
+}  // namespace vellmark::screens

@@ -1,4 +1,4 @@
-#include "game/generator.h"
+#include "ui/screens/generator.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,12 +6,12 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
-#include "embed/game_generators.h"
+#include "embed/ui_generators.h"
 #include "gameid/gameid.h"
 #include "gofmt/gofmt.h"
 #include "jsonbind/jsonbind.h"
 
-namespace vellmark::game {
+namespace vellmark::screens {
 
 namespace {
 
@@ -793,8 +793,8 @@ GeneratorDescription mustDecodeGenerator(std::span<const std::uint8_t> bytes) {
 
 const GeneratorDescription* generatorNamed(std::string_view name) {
   static const gameid::PerGame<GeneratorDescription> table{
-      {mustDecodeGenerator(embedded::game_generators_kes1_json),
-       mustDecodeGenerator(embedded::game_generators_kes2_json)}};
+      {mustDecodeGenerator(embedded::ui_generators_kes1_json),
+       mustDecodeGenerator(embedded::ui_generators_kes2_json)}};
   const std::optional<gameid::GameId> game = gameid::Parse(name);
   return game ? &table[*game] : nullptr;
 }
@@ -852,4 +852,4 @@ Result<std::array<std::string, 4>> heroNames(const vfs::EntrySource* src,
   return out;
 }
 
-}  // namespace vellmark::game
+}  // namespace vellmark::screens

@@ -1,13 +1,13 @@
-#include "game/bottomhud.h"
+#include "ui/screens/bottomhud.h"
 
 #include <gtest/gtest.h>
 
-#include "game/commandpanelart.h"
 #include "testkit/art_builder.h"
 #include "testkit/mem_source.h"
 #include "testkit/res_builder.h"
+#include "ui/screens/commandpanelart.h"
 
-namespace vellmark::game {
+namespace vellmark::screens {
 namespace {
 
 using testkit::MemSource;
@@ -110,4 +110,4 @@ TEST(HUDArt, Failures) {
 }
 
 }  // namespace
-}  // namespace vellmark::game
+}  // namespace vellmark::screens

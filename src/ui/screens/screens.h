@@ -21,7 +21,7 @@ namespace vellmark::installinfo {
 struct Archives;
 }
 
-namespace vellmark::game {
+namespace vellmark::screens {
 
 struct CutsceneLibraryLayout {
   screenart::Rect Panel;
@@ -101,4 +101,4 @@ Result<image::RGBA> readInstallBMP(const vfs::EntrySource* src, std::string_view
 Result<image::RGBA> decodeInstallBMP(std::span<const std::uint8_t> bytes, std::string_view path);
 Result<image::Paletted> readInstallMask(const vfs::EntrySource* src, std::string_view path);
 
-}  // namespace vellmark::game
+}  // namespace vellmark::screens

@@ -1,10 +1,10 @@
-#include "game/docsart.h"
+#include "ui/screens/docsart.h"
 
 #include <utility>
 
 #include "gofmt/gofmt.h"
 
-namespace vellmark::game {
+namespace vellmark::screens {
 
 Result<DocumentPanelArt> LoadDocumentPanelArt(const vfs::EntrySource* src, const Screens* screens,
                                               screenart::Library* lib) {
@@ -79,4 +79,4 @@ text::FontPtr documentFont(documentSlots& slots, const InstallArt* art,
   });
 }
 
-}  // namespace vellmark::game
+}  // namespace vellmark::screens

@@ -1,13 +1,13 @@
-#include "game/chargenassets.h"
+#include "ui/screens/chargenassets.h"
 
 #include <cstdlib>
 #include <utility>
 
-#include "game/screens.h"
 #include "gofmt/gofmt.h"
 #include "installinfo/installinfo.h"
+#include "ui/screens/screens.h"
 
-namespace vellmark::game {
+namespace vellmark::screens {
 
 namespace {
 
@@ -317,4 +317,4 @@ Result<ChargenAssets> LoadChargenAssets(const vfs::EntrySource* src,
   return a;
 }
 
-}  // namespace vellmark::game
+}  // namespace vellmark::screens

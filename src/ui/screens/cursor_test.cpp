@@ -1,4 +1,4 @@
-#include "game/cursor.h"
+#include "ui/screens/cursor.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include "testkit/mem_source.h"
 #include "testkit/res_builder.h"
 
-namespace vellmark::game {
+namespace vellmark::screens {
 namespace {
 
 using testkit::MemSource;
@@ -160,4 +160,4 @@ TEST(Cursors, DecodingRefusals) {
 }
 
 }  // namespace
-}  // namespace vellmark::game
+}  // namespace vellmark::screens

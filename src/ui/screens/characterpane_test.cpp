@@ -1,4 +1,4 @@
-#include "game/characterpane.h"
+#include "ui/screens/characterpane.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include "testkit/mem_source.h"
 #include "testkit/res_builder.h"
 
-namespace vellmark::game {
+namespace vellmark::screens {
 namespace {
 
 using testkit::MemSource;
@@ -89,4 +89,4 @@ TEST(CharacterPanes, GettersLoadOnceAndForgetFailures) {
 }
 
 }  // namespace
-}  // namespace vellmark::game
+}  // namespace vellmark::screens
