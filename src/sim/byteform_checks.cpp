@@ -99,7 +99,7 @@ std::optional<Error> unbuiltStateFault(const World& w) {
                   !w.savedDiaries.empty() || w.rawSessionHead != decltype(w.rawSessionHead){} ||
                   w.rawSessionMid != decltype(w.rawSessionMid){},
               "the carried resume-state block"));
-  first(holds(w.script && w.script->Machine, "the extended script section"));
+  first(holds(w.script && w.script->Extended(), "the extended script section"));
   for (const Structure& s : w.structures)
     first(holds(s.Blocking, "the structure blocking section"));
   for (const OriginalDeadRecord& d : w.originalDead) {

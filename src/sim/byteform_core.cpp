@@ -5,6 +5,7 @@
 #include "gofmt/gofmt.h"
 #include "sim/byteform.h"
 #include "sim/byteform_internal.h"
+#include "sim/scriptbinary.h"
 
 namespace vellmark::sim {
 
@@ -325,106 +326,6 @@ Result<Decoded<std::vector<ScrollCast>>> decodeScrolls(ByteSpan b, std::span<con
     out.push_back(std::move(s));
   }
   return Decoded<std::vector<ScrollCast>>{std::move(out), off};
-}
-
-struct ScriptBlock {
-  std::array<std::int32_t, kRegisters> registers{};
-  std::array<std::uint8_t, kLatches> latches{};
-  std::uint32_t won = 0, lost = 0;
-  std::uint8_t outcome = 0;
-  std::shared_ptr<Script> script;
-  std::size_t used = 0;
-};
-
-Result<ScriptBlock> decodeScript(ByteSpan b, std::uint8_t dialect) {
-  constexpr std::size_t kHead = 1421;
-  if (b.size() < kHead) {
-    return errs::fail(errorf(
-        "sim: byte form truncated: the script section needs %d byte(s), %d left", kHead, b.size()));
-  }
-  ScriptBlock s;
-  for (int i = 0; i < kRegisters; ++i) s.registers[i] = rdi32(b, 4 * static_cast<std::size_t>(i));
-  for (int i = 0; i < kLatches; ++i) {
-    const std::uint8_t l = b[400 + static_cast<std::size_t>(i)];
-    if (l > 1) return errs::fail(errorf("sim: script latch %d is %d, want 0 or 1", i, l));
-    s.latches[i] = l;
-  }
-  s.won = rd32(b, 1400);
-  s.lost = rd32(b, 1404);
-  s.outcome = b[1408];
-  if (s.outcome > 2)
-    return errs::fail(errorf("sim: script outcome is %d, which is not defined", s.outcome));
-  const std::uint64_t checks = rd32(b, 1409), instants = rd32(b, 1413), triggers = rd32(b, 1417);
-  const std::uint64_t need = kHead + 81 * checks + 72 * instants + 60 * triggers;
-  if (checks > b.size() || instants > b.size() || triggers > b.size() || need > b.size()) {
-    return errs::fail(errorf(
-        "sim: byte form truncated: the script section needs %d byte(s), %d left", need, b.size()));
-  }
-  s.used = static_cast<std::size_t>(need);
-  if (checks + instants + triggers == 0) return s;
-  auto script = std::make_shared<Script>();
-  script->Dialect = dialect;
-  bytesio::Reader r(b, kHead);
-  auto flag = [&]() -> Result<bool> {
-    std::uint8_t v = 0;
-    r.u8(v);
-    if (v > 1) return failText("sim: script record flag is not 0 or 1");
-    return v == 1;
-  };
-  for (std::uint64_t i = 0; i < checks; ++i) {
-    ScriptCheck c;
-    r.i32(c.Op);
-    r.i32(c.Register);
-    for (std::int32_t& a : c.Args) r.i32(a);
-    r.u32(c.Unit);
-    r.u32(c.Unit2);
-    VM_TRY(c.HasUnit, flag());
-    VM_TRY(c.HasUnit2, flag());
-    r.u32(c.Group);
-    VM_TRY(c.HasGroup, flag());
-    r.u32(c.Player);
-    r.u32(c.Player2);
-    VM_TRY(c.HasPlayer, flag());
-    VM_TRY(c.HasPlayer2, flag());
-    r.u16(c.Item);
-    VM_TRY(c.HasItem, flag());
-    r.u32(c.Structure);
-    VM_TRY(c.HasStructure, flag());
-    script->Checks.push_back(c);
-  }
-  for (std::uint64_t i = 0; i < instants; ++i) {
-    ScriptInstant c;
-    r.i32(c.Op);
-    for (std::int32_t& a : c.Args) r.i32(a);
-    r.u32(c.Unit);
-    r.u32(c.Group);
-    r.u32(c.Player);
-    VM_TRY(c.HasUnit, flag());
-    VM_TRY(c.HasGroup, flag());
-    VM_TRY(c.HasPlayer, flag());
-    r.u32(c.Unit2);
-    VM_TRY(c.HasUnit2, flag());
-    r.u16(c.Item);
-    VM_TRY(c.HasItem, flag());
-    r.u32(c.Structure);
-    VM_TRY(c.HasStructure, flag());
-    script->Instants.push_back(c);
-  }
-  for (std::uint64_t i = 0; i < triggers; ++i) {
-    ScriptTrigger t;
-    for (ScriptPair& p : t.Pairs) {
-      r.i32(p.Left);
-      r.i32(p.Right);
-      r.i32(p.Cmp);
-      VM_TRY(p.Used, flag());
-    }
-    for (std::int32_t& v : t.Instants) r.i32(v);
-    VM_TRY(t.Once, flag());
-    r.i32(t.Latch);
-    script->Triggers.push_back(t);
-  }
-  s.script = std::move(script);
-  return s;
 }
 
 DeadState readDeadState(ByteSpan b, std::size_t off) {
@@ -752,12 +653,9 @@ Status unmarshalBinary(World& w0, ByteSpan form) {
   advance(scrolls.used);
   out.scrollCasts = std::move(scrolls.value);
   const std::uint8_t dialect = w0.formGame ? w0.formGame->dialect : 0;
-  VM_TRY(ScriptBlock script, decodeScript(rest, dialect));
-  advance(script.used);
-  if (!rest.empty()) {
-    return errs::fail(
-        errorf("sim: byte form carries %d byte(s) after its script block", rest.size()));
-  }
+  VM_TRY(ScriptBlock script,
+         decodeScript(rest, w0.formGame ? Profile(w0.formGame->dialect).Registers : 0));
+  advance(rest.size());
   out.registers = script.registers;
   out.latches = script.latches;
   out.won = script.won;

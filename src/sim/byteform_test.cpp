@@ -47,9 +47,9 @@ TEST(ByteForm, RoundTripsWorldsOfBothGames) {
     EXPECT_EQ(back.relations, w.relations);
     EXPECT_EQ(back.scorchedCells, w.scorchedCells);
     ASSERT_NE(back.script, nullptr);
-    EXPECT_EQ(back.script->Checks, w.script->Checks);
-    EXPECT_EQ(back.script->Instants, w.script->Instants);
-    EXPECT_EQ(back.script->Triggers, w.script->Triggers);
+    EXPECT_EQ(back.script->Checks(), w.script->Checks());
+    EXPECT_EQ(back.script->Instants(), w.script->Instants());
+    EXPECT_EQ(back.script->Triggers(), w.script->Triggers());
     EXPECT_EQ(back.registers, w.registers);
     EXPECT_EQ(back.latches, w.latches);
     EXPECT_EQ(back.tick, w.tick);

@@ -9,6 +9,7 @@
 #include "sim/deadpool.h"
 #include "sim/deathroll.h"
 #include "sim/draws.h"
+#include "sim/scriptbinary.h"
 #include "sim/identities.h"
 #include "sim/players.h"
 
@@ -78,10 +79,6 @@ std::size_t itemStateLen(const World& w) {
   return n + 53 * w.entities.size();
 }
 
-bool scriptRecordsWritten(const World& w) {
-  return w.script && !w.script->Machine;
-}
-
 }  // namespace
 
 std::size_t binaryBodyLen(const World& w) {
@@ -100,11 +97,7 @@ std::size_t binaryBodyLen(const World& w) {
   len += 4;
   for (const ScrollCast& s : w.scrollCasts) len += 31 + 6 * s.Item.Effects.size();
   len += 8 * w.cellTails.size() + 22 * w.structures.size() + itemStateLen(w);
-  len += 1421;
-  if (scriptRecordsWritten(w)) {
-    len += 81 * w.script->Checks.size() + 72 * w.script->Instants.size() +
-           60 * w.script->Triggers.size();
-  }
+  len += scriptSectionLen(w);
   len += 173 * w.originalDead.size() + detail::actorLoadLen(w) + detail::instanceWeightLen(w);
   return len + 266;
 }
@@ -352,68 +345,6 @@ void putItemState(Put& p, const World& w) {
   }
 }
 
-void putScript(Put& p, const World& w) {
-  for (std::int32_t r : w.registers) p.i32(r);
-  for (std::uint8_t l : w.latches) p.u8(l);
-  p.u32(w.won);
-  p.u32(w.lost);
-  p.u8(w.outcome);
-  if (!scriptRecordsWritten(w)) {
-    p.pos += 12;
-    return;
-  }
-  const Script& s = *w.script;
-  p.u32(static_cast<std::uint32_t>(s.Checks.size()));
-  p.u32(static_cast<std::uint32_t>(s.Instants.size()));
-  p.u32(static_cast<std::uint32_t>(s.Triggers.size()));
-  for (const ScriptCheck& c : s.Checks) {
-    p.i32(c.Op);
-    p.i32(c.Register);
-    for (std::int32_t a : c.Args) p.i32(a);
-    p.u32(c.Unit);
-    p.u32(c.Unit2);
-    p.flag(c.HasUnit);
-    p.flag(c.HasUnit2);
-    p.u32(c.Group);
-    p.flag(c.HasGroup);
-    p.u32(c.Player);
-    p.u32(c.Player2);
-    p.flag(c.HasPlayer);
-    p.flag(c.HasPlayer2);
-    p.u16(c.Item);
-    p.flag(c.HasItem);
-    p.u32(c.Structure);
-    p.flag(c.HasStructure);
-  }
-  for (const ScriptInstant& c : s.Instants) {
-    p.i32(c.Op);
-    for (std::int32_t a : c.Args) p.i32(a);
-    p.u32(c.Unit);
-    p.u32(c.Group);
-    p.u32(c.Player);
-    p.flag(c.HasUnit);
-    p.flag(c.HasGroup);
-    p.flag(c.HasPlayer);
-    p.u32(c.Unit2);
-    p.flag(c.HasUnit2);
-    p.u16(c.Item);
-    p.flag(c.HasItem);
-    p.u32(c.Structure);
-    p.flag(c.HasStructure);
-  }
-  for (const ScriptTrigger& t : s.Triggers) {
-    for (const ScriptPair& pair : t.Pairs) {
-      p.i32(pair.Left);
-      p.i32(pair.Right);
-      p.i32(pair.Cmp);
-      p.flag(pair.Used);
-    }
-    for (std::int32_t i : t.Instants) p.i32(i);
-    p.flag(t.Once);
-    p.i32(t.Latch);
-  }
-}
-
 void putDeadState(Put& p, const DeadState& s) {
   p.u32(s.RuntimeID);
   p.u16(s.Cell);
@@ -610,7 +541,7 @@ void putFixedRegion(Bytes& b, const World& w, std::size_t len) {
     p.u8(s.Remaining);
     detail::putItem(p, s.Item);
   }
-  putScript(p, w);
+  p.pos = encodeScript(w, p.b, p.pos);
   putOriginalDead(p, w);
   putInstanceWeights(p, w);
   putActorLoads(p, w);

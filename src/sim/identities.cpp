@@ -29,11 +29,11 @@ void reserveObservableEntityIDs(World& w) {
 
 void reserveScriptEntityIDs(World& w) {
   if (!w.script) return;
-  for (const auto& c : w.script->Checks) {
+  for (const auto& c : w.script->Checks()) {
     if (c.HasUnit) raiseFloor(w, c.Unit);
     if (c.HasUnit2) raiseFloor(w, c.Unit2);
   }
-  for (const auto& i : w.script->Instants) {
+  for (const auto& i : w.script->Instants()) {
     if (i.HasUnit) raiseFloor(w, i.Unit);
     if (i.HasUnit2) raiseFloor(w, i.Unit2);
   }

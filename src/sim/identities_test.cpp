@@ -35,10 +35,10 @@ TEST(EntityIDFloorTest, Reserve) {
 }
 
 TEST(EntityIDFloorTest, ObservableIdentities) {
-  auto script = std::make_shared<Script>();
-  script->Checks.push_back({.Unit = 90, .HasUnit = true});
-  script->Checks.push_back({.Unit = 500, .HasUnit = false});  // not counted
-  script->Instants.push_back({.Unit = 20, .HasUnit = true, .Unit2 = 60, .HasUnit2 = true});
+  const ScriptRef script = *NewScript({{.Register = 0, .Unit = 90, .HasUnit = true},
+                                       {.Register = 1, .Unit = 500, .HasUnit = false}},  // not counted
+                                      {{.Unit = 20, .HasUnit = true, .Unit2 = 60, .HasUnit2 = true}},
+                                      {});
   World w = simWorld({simUnit(1, 0, 0), simUnit(2, 1, 0), simUnit(40, 2, 0)}, script);
   w.originalDead.push_back({.ID = 55});
   w.entityIDFloor = 0;

@@ -159,7 +159,7 @@ GameProfile newGameProfile(std::uint8_t game) {
 }
 
 GameProfile profileForScript(const Script* script) {
-  return newGameProfile(script != nullptr ? script->Dialect : 0);
+  return newGameProfile(script != nullptr ? script->Dialect() : 0);
 }
 
 std::int64_t slopeOf(SlopeRule row, std::int64_t v, std::int64_t s) {

@@ -85,10 +85,6 @@ std::optional<Error> pendingAttackFault(const World& w) {
   return std::nullopt;
 }
 
-void fitScriptState(World&) {}
-
-void presetRegisters(World&) {}
-
 Status constructCellPlanes(World&, const SavedCellPlanes&, std::span<const std::uint8_t>) {
   return errs::fail(notYet("game-form cell planes"));
 }

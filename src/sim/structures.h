@@ -25,6 +25,7 @@ struct Structure {
   std::uint8_t Height = 0;
   std::uint32_t Attach = 0;
   std::uint16_t Kind = 0;
+  std::uint32_t Owner = 0;  // the owning player, kept by the second game's scripts
   std::int32_t UseAmount = 0;
   bool Blocking = false;
   friend bool operator==(const Structure&, const Structure&) = default;

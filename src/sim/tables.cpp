@@ -76,24 +76,7 @@ PackageTables build() {
                           3, 1, 3, 1, 2, 2, 2, 0, 5, 2, 2, 1, 2, 1, 1};
   t.secondStepOffsets = {{{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}}};
   // 3. The dialects' script limits.
-  scriptprofile::Profile first{
-      .Pairs = 3, .Actions = 4, .MaxCompare = 5, .Triggers = 1000, .MaxID = 5000};
-  first.Ops = 0;
-  first.Registers = 100;
-  first.TickRegister = 93;
-  first.Latches = 1000;
-  first.Empty = 1;
-  scriptprofile::Profile second = first;
-  second.Ops = 1;
-  second.Registers = 1000;
-  second.TickRegister = 999;
-  second.Empty = 0;
-  second.Drops = second.OmittedActions = second.Consts = second.Omit = 1;
-  second.TriggerOmit = second.Units = second.Late = 1;
-  second.LateLow = 8000;
-  second.LateHigh = 9999;
-  second.InstantSlots = second.AliveHeldBody = second.UntypedAsInt = true;
-  t.dialectLimits = {first, second};
+  t.dialectLimits = {scriptprofile::For(0, false), scriptprofile::For(1, false)};
   // 4. Group word rows: the second row's first word is the first row's with bit 7 set.
   t.commandGroupWords = {0x47, 0x47 | 0x80};
   t.constructedGroupWords = {0x4D, 0x4D | 0x80};

@@ -10,6 +10,7 @@
 
 #include "errs/errs.h"
 #include "sim/ids.h"
+#include "sim/scripttrace.h"
 #include "sim/structures.h"
 
 namespace vellmark::sim {
@@ -72,6 +73,9 @@ struct ProjectileMark {
   bool operator==(const ProjectileMark&) const = default;
 };
 struct PurseCredit {
+  std::uint32_t Player = 0;
+  std::uint32_t Before = 0;
+  std::uint32_t After = 0;
   bool operator==(const PurseCredit&) const = default;
 };
 struct ItemGrant {
@@ -87,7 +91,7 @@ struct BuildingVisit {
 
 // The step's event collector.
 struct CastObservation {
-  std::vector<std::string> scriptMessages;
+  std::vector<std::int32_t> scriptMessages;
   std::vector<CastEvent> casts;
   std::vector<ScriptCastEvent> scriptCasts;
   std::vector<AreaPaint> paints;
@@ -112,7 +116,7 @@ struct DamageObservation {
 // What StepReported hands back: the tick after the step and this step's events.
 struct StepReport {
   std::uint64_t Tick = 0;
-  std::vector<std::string> scriptMessages;
+  std::vector<std::int32_t> scriptMessages;
   std::vector<CastEvent> casts;
   std::vector<ScriptCastEvent> scriptCasts;
   std::vector<AreaPaint> paints;
@@ -126,22 +130,6 @@ struct StepReport {
   std::vector<ItemGrant> itemGrants;
   std::vector<StructureUse> shopUses;
   std::vector<BuildingVisit> visits;
-};
-
-// A scenario run's view of the script pass and the outcome.
-struct ScriptTrace {
-  std::uint64_t Tick = 0;
-  bool Pass = false;
-  bool Report = false;
-  std::uint32_t Checks = 0;
-  std::uint32_t Triggers = 0;
-  std::uint32_t Firings = 0;
-  std::uint32_t VIP = 0;
-  bool Silent = false;
-  std::uint32_t Won = 0;
-  std::uint32_t Lost = 0;
-  std::uint8_t Outcome = 0;
-  std::function<void(const ScriptTrace&)> at;
 };
 
 // The group pass's trace of a scenario run.

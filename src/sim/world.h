@@ -336,7 +336,7 @@ struct World {
   bool effectWalking = false;
 
   // Script.
-  std::shared_ptr<sim::Script> script;
+  ScriptRef script;
   std::optional<Kes2ScriptState> kes2;
   std::array<std::int32_t, kRegisters> registers{};
   std::array<std::uint8_t, kLatches> latches{};
@@ -347,8 +347,8 @@ struct World {
   std::vector<std::int32_t> scriptVars;
   std::vector<std::int32_t> scriptResults;
   std::vector<std::uint8_t> latchTail;
-  std::vector<std::uint16_t> scriptCells;
-  ScriptGlobals globals;
+  std::vector<ScriptCell> scriptCells;
+  std::vector<ScriptGlobal> globals;
   std::array<std::uint8_t, 48> rawSessionHead{};
   std::array<std::uint8_t, 400> rawSessionMid{};
 
@@ -403,11 +403,11 @@ struct World {
 // Builds a world from a unit list and a setup record; the caller's list is never changed.
 Result<World> NewStructuredWorld(std::uint64_t seed, std::int32_t width, std::int32_t height,
                                  Mode mode, std::span<const Entity> units,
-                                 std::shared_ptr<Script> script, WorldSetup setup);
+                                 ScriptRef script, WorldSetup setup);
 // The same with no ghost template and no structures.
 Result<World> NewStockedSpelledWorld(std::uint64_t seed, std::int32_t width, std::int32_t height,
                                      Mode mode, std::span<const Entity> units,
-                                     std::shared_ptr<Script> script, Terrain terrain,
+                                     ScriptRef script, Terrain terrain,
                                      std::vector<std::uint8_t> relations, std::vector<Sack> sacks,
                                      std::vector<Stock> stock, std::vector<SpellRule> spells);
 

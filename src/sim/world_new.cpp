@@ -180,7 +180,7 @@ Result<std::vector<Structure>> normaliseStructures(std::vector<Structure> struct
 namespace detail {
 
 Result<World> newWorld(std::uint64_t seed, std::int32_t width, std::int32_t height, Mode mode,
-                       std::span<const Entity> given, std::shared_ptr<Script> script,
+                       std::span<const Entity> given, ScriptRef script,
                        WorldSetup setup) {
   if (mode > 1) return errs::fail(errorf("sim: routing mode %d is not defined", mode));
   if (auto err = ghostTemplateFault(setup.Ghost)) {
@@ -236,8 +236,7 @@ Result<World> newWorld(std::uint64_t seed, std::int32_t width, std::int32_t heig
   w.formations.fill(2);
 
   initializeKES2Script(w);
-  if (w.script && w.game.dropsEmptyScript && w.script->Checks.empty() &&
-      w.script->Instants.empty() && w.script->Triggers.empty()) {
+  if (w.script && w.game.dropsEmptyScript && w.script->Empty()) {
     w.script.reset();
   }
   VM_CHECK(constructCarriers(w, !w.hasSessionClock));
@@ -264,13 +263,13 @@ Result<World> newWorld(std::uint64_t seed, std::int32_t width, std::int32_t heig
 
 Result<World> NewStructuredWorld(std::uint64_t seed, std::int32_t width, std::int32_t height,
                                  Mode mode, std::span<const Entity> units,
-                                 std::shared_ptr<Script> script, WorldSetup setup) {
+                                 ScriptRef script, WorldSetup setup) {
   return detail::newWorld(seed, width, height, mode, units, std::move(script), std::move(setup));
 }
 
 Result<World> NewStockedSpelledWorld(std::uint64_t seed, std::int32_t width, std::int32_t height,
                                      Mode mode, std::span<const Entity> units,
-                                     std::shared_ptr<Script> script, Terrain terrain,
+                                     ScriptRef script, Terrain terrain,
                                      std::vector<std::uint8_t> relations, std::vector<Sack> sacks,
                                      std::vector<Stock> stock, std::vector<SpellRule> spells) {
   WorldSetup setup;

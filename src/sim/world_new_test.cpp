@@ -237,13 +237,12 @@ TEST(NewWorld, ChoosesTheProfileFromTheScript) {
   EXPECT_EQ(first->game.dialect, 0);
   EXPECT_FALSE(first->kes2.has_value());
 
-  auto empty_first = std::make_shared<Script>();
+  const ScriptRef empty_first = *NewScript({}, {}, {});
   auto dropped = NewStructuredWorld(1, 4, 3, 0, {}, empty_first, {});
   ASSERT_TRUE(dropped);
   EXPECT_EQ(dropped->script, nullptr);
 
-  auto second = std::make_shared<Script>();
-  second->Dialect = 1;
+  const ScriptRef second = *NewKES2Script({}, {}, {});
   auto kept = NewStructuredWorld(1, 4, 3, 0, {}, second, {});
   ASSERT_TRUE(kept);
   EXPECT_EQ(kept->script, second);

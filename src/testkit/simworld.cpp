@@ -9,10 +9,9 @@
 
 namespace vellmark::testkit {
 
-std::shared_ptr<sim::Script> dialectScript(sim::ScriptDialect dialect) {
-  auto s = std::make_shared<sim::Script>();
-  s->Dialect = dialect;
-  return s;
+sim::ScriptRef dialectScript(sim::ScriptDialect dialect) {
+  auto s = sim::newScriptOn(dialect, false, 0, 0, 0, {}, {}, {});
+  return s ? *s : nullptr;
 }
 
 sim::Entity simUnit(sim::EntityID id, std::int32_t x, std::int32_t y, std::uint32_t owner) {
@@ -28,7 +27,7 @@ sim::Entity simUnit(sim::EntityID id, std::int32_t x, std::int32_t y, std::uint3
   return e;
 }
 
-sim::World simWorld(std::vector<sim::Entity> units, std::shared_ptr<sim::Script> script,
+sim::World simWorld(std::vector<sim::Entity> units, sim::ScriptRef script,
                     std::int32_t width, std::int32_t height, std::uint64_t seed) {
   sim::World w;
   w.script = std::move(script);

@@ -11,7 +11,7 @@
 namespace vellmark::testkit {
 
 // A script that carries only a dialect: 1 makes a world of the second game.
-std::shared_ptr<sim::Script> dialectScript(sim::ScriptDialect dialect);
+sim::ScriptRef dialectScript(sim::ScriptDialect dialect);
 
 // A standing unit of `owner` at (x, y) with 10 of 10 health and nothing else.
 sim::Entity simUnit(sim::EntityID id, std::int32_t x, std::int32_t y, std::uint32_t owner = 1);
@@ -19,7 +19,7 @@ sim::Entity simUnit(sim::EntityID id, std::int32_t x, std::int32_t y, std::uint3
 // A world of open ground holding the units (sorted by identity), with the profile of the
 // script's dialect (the first game's without a script), its clock started, its identity floor
 // reserved and a SplitMix generator from `seed`.
-sim::World simWorld(std::vector<sim::Entity> units, std::shared_ptr<sim::Script> script = nullptr,
+sim::World simWorld(std::vector<sim::Entity> units, sim::ScriptRef script = nullptr,
                     std::int32_t width = 16, std::int32_t height = 16, std::uint64_t seed = 1);
 
 }  // namespace vellmark::testkit

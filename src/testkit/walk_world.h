@@ -124,11 +124,8 @@ inline Result<sim::World> corridorWorld(const CorridorSpec& spec) {
     }
   }
   // The game follows the mission script's dialect.
-  std::shared_ptr<sim::Script> script;
-  if (spec.game == 1) {
-    script = std::make_shared<sim::Script>();
-    script->Dialect = 1;
-  }
+  sim::ScriptRef script;
+  if (spec.game == 1) script = *sim::NewKES2Script({}, {}, {});
   return sim::NewStructuredWorld(spec.seed, spec.side, spec.side, 0, units, std::move(script),
                                  std::move(setup));
 }

@@ -255,26 +255,26 @@ World RichWorld(std::uint8_t dialect) {
                     .Remaining = 6,
                     .Item = scroll}};
 
-  auto script = std::make_shared<Script>();
-  script->Dialect = dialect;
-  script->Checks = {{.Op = 3,
-                     .Register = 5,
-                     .Args = {1, 2, 3},
-                     .Unit = 3,
-                     .HasUnit = true,
-                     .Item = 0x0305,
-                     .HasItem = true}};
-  script->Instants = {{.Op = 9,
-                       .Args = {0, -1},
-                       .Group = 2,
-                       .HasGroup = true,
-                       .Structure = 4,
-                       .HasStructure = true}};
-  script->Triggers = {{.Pairs = {{{1, 2, 3, true}, {0, 0, 0, false}, {4, 5, 6, true}}},
-                       .Instants = {0, -1, -1, -1},
-                       .Once = true,
-                       .Latch = 12}};
-  w.script = script;
+  std::vector<ScriptCheck> checks = {{.Op = 3,
+                                      .Register = 5,
+                                      .Args = {1, 2, 3},
+                                      .Unit = 3,
+                                      .HasUnit = true,
+                                      .Item = 0x0305,
+                                      .HasItem = true}};
+  std::vector<ScriptInstant> instants = {{.Op = 9,
+                                          .Args = {0, -1},
+                                          .Group = 2,
+                                          .HasGroup = true,
+                                          .Structure = 4,
+                                          .HasStructure = true}};
+  std::vector<ScriptTrigger> triggers = {{.Pairs = {{{1, 2, 3, true}, {0, 0, 0, false},
+                                                     {4, 5, 6, true}}},
+                                          .Instants = {0, -1, -1, -1},
+                                          .Once = true,
+                                          .Latch = 12}};
+  w.script = *newScriptOn(dialect, false, 0, 0, 0, std::move(checks), std::move(instants),
+                          std::move(triggers));
   w.game = newGameProfile(dialect);
   if (dialect == 1) {
     script->Checks[0].Late = true;

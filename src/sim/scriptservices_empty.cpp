@@ -1,0 +1,159 @@
+// The services of other topics that script checks and instants call, before those topics are
+// built: a world holding none of the topic's state passes through; otherwise the call fails with
+// a worded error.
+#include <algorithm>
+
+#include "sim/notyet.h"
+#include "sim/script.h"
+#include "sim/scripts.h"
+#include "sim/world.h"
+
+namespace vellmark::sim {
+
+using detail::notAvailable;
+
+namespace {
+
+bool hasSavedGroups(const World& w) {
+  return w.savedGroups && !w.savedGroups->Groups.empty();
+}
+
+bool carries(const World& w, std::size_t row) {
+  return row < w.carried.size() && !w.carried[row].empty();
+}
+
+// The instant's holder and the first stack of its item, as the item instants find them.
+std::optional<std::size_t> itemHolder(const World& w, const ScriptInstant& in) {
+  if (!in.HasUnit || !in.HasItem || in.Item == 0) return std::nullopt;
+  const std::int64_t i = indexOfEntity(w.entities, in.Unit);
+  if (i < 0) return std::nullopt;
+  return static_cast<std::size_t>(i);
+}
+
+bool holdsCode(const World& w, std::size_t row, std::uint16_t code) {
+  if (row >= w.carried.size()) return false;
+  return std::any_of(w.carried[row].begin(), w.carried[row].end(),
+                     [code](const ItemStack& s) { return s.Item.Code == code; });
+}
+
+}  // namespace
+
+Result<ScriptGroup> resolveScriptGroup(const World& w, std::uint32_t) {
+  if (!hasSavedGroups(w)) return ScriptGroup{};
+  return errs::fail(notAvailable("resolving game-form groups by selector"));
+}
+
+Result<bool> savedTriggerBlocked(const World& w, const ScriptTrigger& t) {
+  if (!hasSavedGroups(w) || !w.script) return false;
+  const auto unresolved = [&](std::uint32_t group) -> Result<bool> {
+    VM_TRY(const ScriptGroup g, resolveScriptGroup(w, group));
+    return g.unbound;
+  };
+  const auto& checks = w.script->Checks();
+  const std::vector<ScriptPair> pairs =
+      t.Conditions.empty() ? std::vector<ScriptPair>(t.Pairs.begin(), t.Pairs.end()) : t.Conditions;
+  for (const ScriptPair& p : pairs) {
+    if (!p.Used) continue;
+    for (const ScriptCheck& c : checks) {
+      if (c.Op != 1 || !c.HasGroup || (c.Register != p.Left && c.Register != p.Right)) continue;
+      VM_TRY(const bool blocked, unresolved(c.Group));
+      if (blocked) return true;
+    }
+  }
+  const auto& instants = w.script->Instants();
+  const std::size_t n = t.Actions.empty() ? t.Instants.size() : t.Actions.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::int32_t i = t.Actions.empty() ? t.Instants[k] : t.Actions[k];
+    if (i < 0 || static_cast<std::size_t>(i) >= instants.size()) continue;
+    if (!instants[static_cast<std::size_t>(i)].HasGroup) continue;
+    VM_TRY(const bool blocked, unresolved(instants[static_cast<std::size_t>(i)].Group));
+    if (blocked) return true;
+  }
+  return false;
+}
+
+Status cmdGroupOrder(World&, const ScriptInstant&) {
+  return errs::fail(notAvailable("the script group command"));
+}
+
+Status handOver(World&, std::size_t, std::uint32_t) {
+  return errs::fail(notAvailable("handing a unit over to a player"));
+}
+
+Status takeOffMap(World&, std::size_t) {
+  return errs::fail(notAvailable("taking a unit off the map"));
+}
+
+Status returnToMap(World&, std::size_t) {
+  return errs::fail(notAvailable("returning a unit to the map"));
+}
+
+Status placeNear(World&, std::size_t, std::int32_t, std::int32_t) {
+  return errs::fail(notAvailable("placing a unit near a cell"));
+}
+
+Status teleportCell(World& w, CastObservation*, std::int32_t from_x, std::int32_t from_y,
+                    std::int32_t, std::int32_t) {
+  const bool occupied = std::any_of(w.entities.begin(), w.entities.end(), [&](const Entity& e) {
+    return !e.OffMap && e.X == from_x && e.Y == from_y;
+  });
+  if (!occupied) return {};
+  return errs::fail(notAvailable("moving a cell's occupants"));
+}
+
+Status setCellEventTail(World&, const ScriptInstant&) {
+  return errs::fail(notAvailable("spell traps on cells"));
+}
+
+Status setCellEffectTime(World& w, std::int32_t, std::int32_t, std::int32_t, std::int32_t) {
+  if (w.effects.empty()) return {};
+  return errs::fail(notAvailable("setting the time of an area effect"));
+}
+
+Status giveScriptItem(World& w, CastObservation*, const ScriptInstant& in) {
+  if (!itemHolder(w, in)) return {};
+  return errs::fail(notAvailable("giving a unit a new item"));
+}
+
+Status destroyScriptItem(World& w, const ScriptInstant& in) {
+  const auto row = itemHolder(w, in);
+  if (!row || !holdsCode(w, *row, in.Item)) return {};
+  return errs::fail(notAvailable("taking an item from a unit"));
+}
+
+Status dropScriptItems(World& w, std::size_t row) {
+  if (!carries(w, row)) return {};
+  return errs::fail(notAvailable("dropping a unit's items"));
+}
+
+Status giveAllItems(World& w, std::size_t giver, std::size_t) {
+  if (!carries(w, giver)) return {};
+  return errs::fail(notAvailable("giving a unit's items to another"));
+}
+
+Status moveScriptItem(World& w, const ScriptInstant& in) {
+  const auto row = itemHolder(w, in);
+  if (!row || !in.HasUnit2 || in.Unit2 == in.Unit || !holdsCode(w, *row, in.Item)) return {};
+  if (indexOfEntity(w.entities, in.Unit2) < 0) return {};
+  return errs::fail(notAvailable("moving an item between units"));
+}
+
+Result<bool> spellIDTargetable(const World&, std::size_t, std::uint8_t) {
+  return errs::fail(notAvailable("spell targeting"));
+}
+
+Status relocateUnit(World&, CastObservation*, std::size_t, std::int32_t, std::int32_t) {
+  return errs::fail(notAvailable("relocating a unit"));
+}
+
+Status restoreAfterHealthGain(World& w, std::size_t row, std::int32_t before) {
+  if (before > 0 && Alive(w.entities[row])) return {};
+  return errs::fail(notAvailable("restoring a unit after a health gain"));
+}
+
+Status stepScriptCasts(World& w, CastObservation*) {
+  if (!w.casts.empty()) return errs::fail(notAvailable("resolving script casts"));
+  return {};
+}
+
+}  // namespace vellmark::sim
