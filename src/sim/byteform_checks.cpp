@@ -4,6 +4,7 @@
 #include "sim/byteform_internal.h"
 #include "sim/clock.h"
 #include "sim/players.h"
+#include "sim/scriptbinary.h"
 #include "sim/speedword.h"
 
 namespace vellmark::sim::detail {
@@ -99,9 +100,10 @@ std::optional<Error> unbuiltStateFault(const World& w) {
                   !w.savedDiaries.empty() || w.rawSessionHead != decltype(w.rawSessionHead){} ||
                   w.rawSessionMid != decltype(w.rawSessionMid){},
               "the carried resume-state block"));
-  first(holds(w.script && w.script->Extended(), "the extended script section"));
   for (const Structure& s : w.structures)
     first(holds(s.Blocking, "the structure blocking section"));
+  for (const Structure& s : w.structures)
+    first(holds(s.Owner != 0, "the structure-owner section"));
   for (const OriginalDeadRecord& d : w.originalDead) {
     first(holds(d.Source.MaxHPPresent, "the original dead maximum health section"));
   }
@@ -144,6 +146,7 @@ std::optional<Error> marshalFault(const World& w) {
   }
   if (auto err = pendingAttackFault(w)) return err;
   if (auto err = currentPlayersFault(w)) return err;
+  if (auto err = scriptFormFault(w)) return err;
   if (w.entityIDFloor > (std::uint64_t{1} << 32)) {
     return Error("sim: entity identity floor exceeds namespace");
   }

@@ -680,10 +680,14 @@ Result<Bytes> encodeInto(const World& w, Bytes buffer) {
   // Sections 120 to 126, when they are built, follow the speed modifiers here.
   VM_TRY(form, appendSpeedModifiers(w, std::move(form)));
   VM_TRY(form, appendRuntimeIDs(w, std::move(form)));
+  VM_TRY(form, appendScriptSlots(w, std::move(form)));
   VM_TRY(form, appendRewardMarks(w, std::move(form)));
+  VM_TRY(form, appendExtendedScript(w, std::move(form)));
   VM_TRY(form, appendDeathItems(w, std::move(form)));
   VM_TRY(form, appendDeadRanks(w, std::move(form)));
   VM_TRY(form, appendActorKinds(w, std::move(form)));
+  VM_TRY(form, appendWideRegisters(w, std::move(form)));
+  VM_TRY(form, appendScriptGlobals(w, std::move(form)));
   VM_TRY(form, appendWalkRefresh(w, std::move(form)));
   return appendCorpseDecayed(w, std::move(form));
 }

@@ -13,6 +13,7 @@
 #include "sim/deathroll.h"
 #include "sim/identities.h"
 #include "sim/players.h"
+#include "sim/scriptbinary.h"
 
 namespace vellmark::sim {
 
@@ -42,9 +43,9 @@ constexpr std::array<FormWrapper, 52> kWrappers = {{
     {147, "CRD1", 0, Base::Older, unmarshalCorpseDecayed, "malformed corpse decayed section"},
     {146, "OPS1", 0, Base::Older, unbuiltSection, "malformed outpost section"},
     {145, "WLK1", 0, Base::Older, unmarshalWalkRefresh, "malformed walk refresh section"},
-    {144, "GLB1", 0, Base::Older, unbuiltSection, "malformed script-global section"},
+    {144, "GLB1", 0, Base::Older, unmarshalScriptGlobals, "malformed script-global section"},
     {143, "SOW1", 0, Base::Older, unbuiltSection, "malformed structure-owner section"},
-    {142, "WRG1", 0, Base::Older, unbuiltSection, "malformed wide-register section"},
+    {142, "WRG1", 0, Base::Older, unmarshalWideRegisters, "malformed wide-register section"},
     {141, "AHC1", 0, Base::Older, unbuiltSection, "malformed area hit count section"},
     {140, "BYB1", 0, Base::Older, unbuiltSection, "malformed beyond-slot book section"},
     {139, "AKW1", 0, Base::Older, unmarshalActorKinds, "malformed actor kind section"},
@@ -53,11 +54,11 @@ constexpr std::array<FormWrapper, 52> kWrappers = {{
     {136, "VKL1", 0, Base::Older, unbuiltSection, "malformed victim kind section"},
     {135, "BCS1", 0, Base::Older, unbuiltSection, "malformed building caster section"},
     {134, "DIT1", 0, Base::Older, unmarshalDeathItems, "malformed death item section"},
-    {133, "XSC1", 0, Base::Older, unbuiltSection, "malformed extended script section"},
+    {133, "XSC1", 0, Base::Older, unmarshalExtendedScript, "malformed extended script section"},
     {132, "RWM1", 0, Base::Older, unmarshalRewardMarks, "malformed reward mark section"},
     {131, "SMK1", 0, Base::Older, unbuiltSection, "malformed summoned key section"},
     {130, "TKR1", 0, Base::Older, unbuiltSection, "malformed token row section"},
-    {129, "SLT1", 0, Base::Older, unbuiltSection, "malformed script slot section"},
+    {129, "SLT1", 0, Base::Older, unmarshalScriptSlots, "malformed script slot section"},
     {128, "RID1", 0, Base::Older, unmarshalRuntimeIDs, "malformed runtime id section"},
     {127, "PBC1", 0, Base::Older, unbuiltSection, "malformed passive body section"},
     {126, "MRD1", 0, Base::Older, unbuiltSection, "malformed mover radius section"},

@@ -46,4 +46,19 @@ std::size_t encodeScript(const World& w, Bytes& b, std::size_t pos);
 // program with `register_cap` registers (0: the dialect's own).
 Result<ScriptBlock> decodeScript(ByteSpan b, std::int64_t register_cap);
 
+// The enveloped sections: each appender returns the form unchanged when the world holds none of
+// the section's state; each reader is the section table's decoder of its version.
+Result<Bytes> appendKES2ScriptState(const World& w, Bytes form);
+Status unmarshalKES2ScriptState(World& w, ByteSpan form, bool proven);
+Result<Bytes> appendScriptSlots(const World& w, Bytes form);
+Status unmarshalScriptSlots(World& w, ByteSpan form, bool proven);
+Result<Bytes> appendExtendedScript(const World& w, Bytes form);
+Status unmarshalExtendedScript(World& w, ByteSpan form, bool proven);
+Result<Bytes> appendWideRegisters(const World& w, Bytes form);
+Status unmarshalWideRegisters(World& w, ByteSpan form, bool proven);
+Result<Bytes> appendScriptGlobals(const World& w, Bytes form);
+Status unmarshalScriptGlobals(World& w, ByteSpan form, bool proven);
+// The writer's check of the script state: the second game's state and the extended program.
+std::optional<Error> scriptFormFault(const World& w);
+
 }  // namespace vellmark::sim

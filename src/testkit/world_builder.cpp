@@ -273,16 +273,21 @@ World RichWorld(std::uint8_t dialect) {
                                           .Instants = {0, -1, -1, -1},
                                           .Once = true,
                                           .Latch = 12}};
+  // The second game keeps late marks of its checks in its own section.
+  checks[0].Late = dialect == 1;
   w.script = *newScriptOn(dialect, false, 0, 0, 0, std::move(checks), std::move(instants),
                           std::move(triggers));
   w.game = newGameProfile(dialect);
   if (dialect == 1) {
-    script->Checks[0].Late = true;
     w.kes2 = Kes2ScriptState{};
     w.kes2->Scenario[0] = -1;
     w.kes2->Scenario[768] = 10;
     w.kes2->Scenario[1023] = 5;
     w.kes2->Groups = {{1, 2, false}, {1, 6, true}, {4, 1, false}};
+  }
+  fitScriptState(w);
+  if (w.game.scriptSeed.value != 0) {
+    setRegisterAt(w, w.game.scriptSeed.seedRegister, w.game.scriptSeed.value);
   }
   w.registers[0] = 5;
   w.registers[99] = -8;
