@@ -27,8 +27,8 @@ sim::Entity simUnit(sim::EntityID id, std::int32_t x, std::int32_t y, std::uint3
   return e;
 }
 
-sim::World simWorld(std::vector<sim::Entity> units, sim::ScriptRef script,
-                    std::int32_t width, std::int32_t height, std::uint64_t seed) {
+sim::World simWorld(std::vector<sim::Entity> units, sim::ScriptRef script, std::int32_t width,
+                    std::int32_t height, std::uint64_t seed) {
   sim::World w;
   w.script = std::move(script);
   sim::initializeKES2Script(w);
@@ -44,6 +44,13 @@ sim::World simWorld(std::vector<sim::Entity> units, sim::ScriptRef script,
   w.routes.resize(w.entities.size());
   w.carried.resize(w.entities.size());
   w.equipment.resize(w.entities.size());
+  // The script state, as a new world seats it.
+  sim::initializeKES2Script(w);
+  sim::fitScriptState(w);
+  if (w.game.scriptSeed.value != 0) {
+    sim::setRegisterAt(w, w.game.scriptSeed.seedRegister, w.game.scriptSeed.value);
+  }
+  sim::presetRegisters(w);
   sim::initialClock(w);
   sim::reserveObservableEntityIDs(w);
   return w;

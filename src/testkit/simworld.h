@@ -17,8 +17,8 @@ sim::ScriptRef dialectScript(sim::ScriptDialect dialect);
 sim::Entity simUnit(sim::EntityID id, std::int32_t x, std::int32_t y, std::uint32_t owner = 1);
 
 // A world of open ground holding the units (sorted by identity), with the profile of the
-// script's dialect (the first game's without a script), its clock started, its identity floor
-// reserved and a SplitMix generator from `seed`.
+// script's dialect (the first game's without a script) and its script state, its clock started, its
+// identity floor reserved and a SplitMix generator from `seed`.
 sim::World simWorld(std::vector<sim::Entity> units, sim::ScriptRef script = nullptr,
                     std::int32_t width = 16, std::int32_t height = 16, std::uint64_t seed = 1);
 
