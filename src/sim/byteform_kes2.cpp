@@ -26,9 +26,10 @@ bool ascends(const Kes2GroupActivity& before, const Kes2GroupActivity& after) {
 // here.
 std::vector<std::uint32_t> lateChecks(const World& w) {
   std::vector<std::uint32_t> late;
-  if (!w.script || w.script->Machine) return late;
-  for (std::size_t i = 0; i < w.script->Checks.size(); ++i) {
-    if (w.script->Checks[i].Late) late.push_back(static_cast<std::uint32_t>(i));
+  if (!w.script || w.script->Extended()) return late;
+  const auto& checks = w.script->Checks();
+  for (std::size_t i = 0; i < checks.size(); ++i) {
+    if (checks[i].Late) late.push_back(static_cast<std::uint32_t>(i));
   }
   return late;
 }
@@ -36,7 +37,7 @@ std::vector<std::uint32_t> lateChecks(const World& w) {
 }  // namespace
 
 std::optional<Error> kes2ScriptStateFault(const World& w) {
-  const ScriptDialect dialect = w.script ? w.script->Dialect : 0;
+  const ScriptDialect dialect = dialectOf(w.script.get());
   if (dialect > kSecondGame) return gofmt::errorf("sim: invalid script dialect %d", dialect);
   if (w.kes2.has_value() != (dialect == kSecondGame)) {
     return Error("sim: KES2 script dialect and state disagree");
@@ -113,25 +114,32 @@ Status unmarshalKES2ScriptState(World& w, ByteSpan form, bool proven) {
   copy.formGame.reset();
   copy.rowArms = nullptr;
 
-  auto program = copy.script ? std::make_shared<Script>(*copy.script) : std::make_shared<Script>();
-  program->Dialect = kSecondGame;
+  // An absent program counts as an empty one; the late marks go onto its checks and the
+  // program is compiled again as the second game's.
+  std::vector<ScriptCheck> checks;
+  std::vector<ScriptInstant> instants;
+  std::vector<ScriptTrigger> triggers;
+  if (copy.script) {
+    checks = copy.script->Checks();
+    instants = copy.script->Instants();
+    triggers = copy.script->Triggers();
+  }
   std::int64_t previous = -1;
   for (std::size_t k = 0; k < late_count; ++k) {
     const std::uint32_t index =
         bytesio::le32(body.data() + static_cast<std::size_t>(entries_end) + 4 + 4 * k);
-    if (index >= program->Checks.size() || static_cast<std::int64_t>(index) <= previous) {
+    if (index >= checks.size() || static_cast<std::int64_t>(index) <= previous) {
       return errs::fail(kKes2Refusal);
     }
-    program->Checks[index].Late = true;
+    checks[index].Late = true;
     previous = index;
   }
-  copy.game = newGameProfile(kSecondGame);
-  copy.script = std::move(program);
+  VM_TRY(copy.script, NewKES2Script(std::move(checks), std::move(instants), std::move(triggers)));
+  copy.game = newGameProfile(copy.script->Dialect());
   copy.kes2 = std::move(state);
   fitScriptState(copy);
   if (copy.game.scriptSeed.value != 0) {
-    setRegisterAt(copy, static_cast<std::uint32_t>(copy.game.scriptSeed.seedRegister),
-                  copy.game.scriptSeed.value);
+    setRegisterAt(copy, copy.game.scriptSeed.seedRegister, copy.game.scriptSeed.value);
   }
   if (!marshalsTo(copy, form, proven)) return errs::fail(kKes2Refusal);
   w = std::move(copy);

@@ -17,10 +17,7 @@ std::string kes2Error(const Status& s) {
 World kes2World() {
   World w = testkit::simWorld({testkit::simUnit(1, 2, 2), testkit::simUnit(2, 4, 4, 2)},
                               testkit::dialectScript(1));
-  auto script = std::make_shared<Script>(*w.script);
-  script->Dialect = 1;
-  script->Checks = {{.Op = 3, .Register = 1}, {.Op = 5, .Register = 2}};
-  w.script = script;
+  w.script = *NewKES2Script({{.Op = 3, .Register = 1}, {.Op = 5, .Register = 2}}, {}, {});
   w.kes2->Scenario[768] = 10;
   w.kes2->Scenario[752] = 3;
   w.kes2->Groups = {{1, 1, false}, {1, 4, true}, {2, 1, false}};
@@ -67,9 +64,9 @@ TEST(Kes2Section, CarriesTheBankGroupsAndLateChecksOfSecondGameWorldsOnly) {
   ASSERT_EQ((*form)[0], 106);
   EXPECT_EQ(splitKes2(*form).body.size(), 4100u + 9 * 3);
 
-  auto script = std::make_shared<Script>(*w.script);
-  script->Checks[1].Late = true;
-  w.script = script;
+  std::vector<ScriptCheck> checks = w.script->Checks();
+  checks[1].Late = true;
+  w.script = *w.script->Recompile(checks, {}, {});
   form = MarshalBinary(w);
   ASSERT_TRUE(form);
   const Body body = splitKes2(*form);
@@ -88,8 +85,8 @@ TEST(Kes2Section, CarriesTheBankGroupsAndLateChecksOfSecondGameWorldsOnly) {
   EXPECT_FALSE(back.formGame.has_value());
   EXPECT_EQ(back.kes2, w.kes2);
   ASSERT_NE(back.script, nullptr);
-  EXPECT_EQ(back.script->Dialect, 1);
-  EXPECT_EQ(back.script->Checks, w.script->Checks);
+  EXPECT_EQ(back.script->Dialect(), 1);
+  EXPECT_EQ(back.script->Checks(), w.script->Checks());
   EXPECT_EQ(*MarshalBinary(back), *form);
 
   // A second-game program with nothing in it is still a second-game program.
@@ -99,7 +96,7 @@ TEST(Kes2Section, CarriesTheBankGroupsAndLateChecksOfSecondGameWorldsOnly) {
   World empty_back;
   ASSERT_TRUE(UnmarshalBinary(empty_back, *form));
   ASSERT_NE(empty_back.script, nullptr);
-  EXPECT_EQ(empty_back.script->Dialect, 1);
+  EXPECT_EQ(empty_back.script->Dialect(), 1);
   EXPECT_EQ(*MarshalBinary(empty_back), *form);
 }
 
@@ -154,8 +151,8 @@ TEST(Kes2Section, RefusesMalformedBodiesAndLeavesTheWorld) {
   late.body.insert(late.body.end(), {1, 0, 0, 0, 0, 0, 0, 0});
   World w;
   ASSERT_TRUE(UnmarshalBinary(w, closeKes2(std::move(late))));
-  EXPECT_TRUE(w.script->Checks[0].Late);
-  EXPECT_FALSE(w.script->Checks[1].Late);
+  EXPECT_TRUE(w.script->Checks()[0].Late);
+  EXPECT_FALSE(w.script->Checks()[1].Late);
 }
 
 TEST(Kes2Section, WriterChecksTheStateAgainstTheDialect) {
@@ -166,9 +163,8 @@ TEST(Kes2Section, WriterChecksTheStateAgainstTheDialect) {
   };
   auto dialect = [](ScriptDialect d) {
     return [d](World& w) {
-      auto s = std::make_shared<Script>(*w.script);
-      s->Dialect = d;
-      w.script = s;
+      const Script& s = *w.script;
+      w.script = *newScriptOn(d, false, 0, 0, 0, s.Checks(), s.Instants(), s.Triggers());
     };
   };
   const Case cases[] = {

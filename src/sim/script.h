@@ -285,7 +285,4 @@ void setKES2GroupForced(World& w, std::uint32_t owner, std::uint32_t group, bool
 // A new bank: all zeros but entry 768, which starts at 10.
 std::array<std::int32_t, kScenarioEntries> newScenarioBank();
 
-// The check the world's writer runs before encoding the second game's state.
-std::optional<Error> kes2ScriptStateFault(const World& w);
-
 }  // namespace vellmark::sim

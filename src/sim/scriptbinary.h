@@ -48,8 +48,6 @@ Result<ScriptBlock> decodeScript(ByteSpan b, std::int64_t register_cap);
 
 // The enveloped sections: each appender returns the form unchanged when the world holds none of
 // the section's state; each reader is the section table's decoder of its version.
-Result<Bytes> appendKES2ScriptState(const World& w, Bytes form);
-Status unmarshalKES2ScriptState(World& w, ByteSpan form, bool proven);
 Result<Bytes> appendScriptSlots(const World& w, Bytes form);
 Status unmarshalScriptSlots(World& w, ByteSpan form, bool proven);
 Result<Bytes> appendExtendedScript(const World& w, Bytes form);
@@ -58,7 +56,7 @@ Result<Bytes> appendWideRegisters(const World& w, Bytes form);
 Status unmarshalWideRegisters(World& w, ByteSpan form, bool proven);
 Result<Bytes> appendScriptGlobals(const World& w, Bytes form);
 Status unmarshalScriptGlobals(World& w, ByteSpan form, bool proven);
-// The writer's check of the script state: the second game's state and the extended program.
+// The writer's check of the extended program.
 std::optional<Error> scriptFormFault(const World& w);
 
 }  // namespace vellmark::sim

@@ -277,22 +277,6 @@ bool SetKES2ScenarioState(World& w, const std::array<std::int32_t, kScenarioEntr
   return true;
 }
 
-std::optional<Error> kes2ScriptStateFault(const World& w) {
-  const ScriptDialect d = dialectOf(w.script.get());
-  if (d > 1) return gofmt::errorf("sim: invalid script dialect %d", d);
-  if (w.kes2.has_value() != (d == 1)) return Error("sim: KES2 script dialect and state disagree");
-  if (!w.kes2) return std::nullopt;
-  const auto& list = w.kes2->Groups;
-  if (list.size() > 65535) return gofmt::errorf("sim: KES2 group activity count exceeds %d", 65535);
-  for (std::size_t i = 1; i < list.size(); ++i) {
-    if (!(std::pair{list[i - 1].Owner, list[i - 1].Group} <
-          std::pair{list[i].Owner, list[i].Group})) {
-      return Error("sim: KES2 group activity is not in unique owner/group order");
-    }
-  }
-  return std::nullopt;
-}
-
 ScriptRowMaps secondGameScriptRows() {
   ScriptRowMaps rows;
   rows.check = {{20, standingStructures}, {22, relocateFirstOccupant},

@@ -1,4 +1,4 @@
-// The script's sections of the byte form: the second game's state (106), instant slots (129),
+// The script's sections of the byte form besides the second game's state: instant slots (129),
 // the extended program (133), wide registers (142) and script globals (144). Every reader
 // decodes the inner form into a working copy, applies its section there and, unless the form is
 // proven, re-encodes the copy and compares it with the input before it replaces the world.
@@ -12,20 +12,15 @@
 namespace vellmark::sim {
 namespace {
 
-constexpr std::uint8_t kKes2Version = 106;
 constexpr std::uint8_t kSlotVersion = 129;
 constexpr std::uint8_t kExtendedVersion = 133;
 constexpr std::uint8_t kWideVersion = 142;
 constexpr std::uint8_t kGlobalVersion = 144;
 
-constexpr const char* kKes2Refusal = "malformed KES2 script state section";
 constexpr const char* kSlotRefusal = "malformed script slot section";
 constexpr const char* kExtendedRefusal = "malformed extended script section";
 constexpr const char* kWideRefusal = "malformed wide-register section";
 constexpr const char* kGlobalRefusal = "malformed script-global section";
-
-constexpr std::size_t kBankBytes = 4 * kScenarioEntries;
-constexpr std::uint64_t kMaxActivity = 65535;
 
 std::uint32_t u32At(ByteSpan b, std::size_t off) {
   return bytesio::le32(b.data() + off);
@@ -79,92 +74,6 @@ Status prove(World& w, World& copy, ByteSpan form, bool proven, const char* refu
 }
 
 }  // namespace
-
-// 106: the scenario bank, the group activity list and the late checks of a plain program.
-
-Result<Bytes> appendKES2ScriptState(const World& w, Bytes form) {
-  if (!w.kes2) return form;
-  const std::uint8_t prior = form[0];
-  const std::size_t inner_len = form.size();
-  for (std::int32_t v : w.kes2->Scenario) appendI32(form, v);
-  detail::appendU32(form, static_cast<std::uint32_t>(w.kes2->Groups.size()));
-  for (const Kes2GroupActivity& g : w.kes2->Groups) {
-    detail::appendU32(form, g.Owner);
-    detail::appendU32(form, g.Group);
-    form.push_back(g.Forced ? 1 : 0);
-  }
-  if (w.script && !w.script->Extended()) {
-    const std::vector<std::uint32_t> late = lateChecks(*w.script);
-    if (!late.empty()) {
-      detail::appendU32(form, static_cast<std::uint32_t>(late.size()));
-      for (std::uint32_t i : late) detail::appendU32(form, i);
-    }
-  }
-  return endWrapper(std::move(form), prior, inner_len, kKes2Version);
-}
-
-Status unmarshalKES2ScriptState(World& w, ByteSpan form, bool proven) {
-  const Opened o = readWrapper(form, kKes2Version);
-  if (!o.ok) return errs::fail(kKes2Refusal);
-  const ByteSpan body = form.subspan(o.payloadStart, o.payloadEnd - o.payloadStart);
-  // 1, 2.
-  if (body.size() < kBankBytes + 4) return errs::fail(kKes2Refusal);
-  const std::uint64_t n = u32At(body, kBankBytes);
-  const std::uint64_t entries_end = kBankBytes + 4 + 9 * n;
-  if (n > kMaxActivity || entries_end > body.size()) return errs::fail(kKes2Refusal);
-  std::uint64_t late_count = 0;
-  if (entries_end < body.size()) {
-    if (body.size() - entries_end < 8) return errs::fail(kKes2Refusal);
-    late_count = u32At(body, static_cast<std::size_t>(entries_end));
-    if (late_count == 0 || body.size() != entries_end + 4 + 4 * late_count) {
-      return errs::fail(kKes2Refusal);
-    }
-  }
-  // 3.
-  Kes2ScriptState state;
-  for (std::size_t i = 0; i < kScenarioEntries; ++i) state.Scenario[i] = i32At(body, 4 * i);
-  for (std::uint64_t k = 0; k < n; ++k) {
-    const auto off = static_cast<std::size_t>(kBankBytes + 4 + 9 * k);
-    const Kes2GroupActivity g{u32At(body, off), u32At(body, off + 4), body[off + 8] == 1};
-    if (body[off + 8] > 1) return errs::fail(kKes2Refusal);
-    if (!state.Groups.empty() && !(std::pair{state.Groups.back().Owner, state.Groups.back().Group} <
-                                   std::pair{g.Owner, g.Group})) {
-      return errs::fail(kKes2Refusal);
-    }
-    state.Groups.push_back(g);
-  }
-  // 4: the inner form is read as a second-game form.
-  World copy = w;
-  copy.formGame = newGameProfile(1);
-  const Status inner = unmarshalForm(copy, innerForm(form, o), proven);
-  copy.formGame.reset();
-  VM_CHECK(inner);
-  // 5.
-  std::vector<ScriptCheck> checks;
-  std::vector<ScriptInstant> instants;
-  std::vector<ScriptTrigger> triggers;
-  if (copy.script) {
-    checks = copy.script->Checks();
-    instants = copy.script->Instants();
-    triggers = copy.script->Triggers();
-  }
-  if (late_count > 0) {
-    const auto late =
-        readLate(body, static_cast<std::size_t>(entries_end + 4), late_count, checks.size());
-    if (!late) return errs::fail(kKes2Refusal);
-    for (std::uint32_t i : *late) checks[i].Late = true;
-  }
-  // 6, 7.
-  VM_TRY(copy.script, NewKES2Script(std::move(checks), std::move(instants), std::move(triggers)));
-  copy.game = newGameProfile(copy.script->Dialect());
-  copy.kes2 = std::move(state);
-  fitScriptState(copy);
-  if (copy.game.scriptSeed.value != 0) {
-    setRegisterAt(copy, copy.game.scriptSeed.seedRegister, copy.game.scriptSeed.value);
-  }
-  // 9.
-  return prove(w, copy, form, proven, kKes2Refusal);
-}
 
 // 129: the record slots of a plain second-game program's instants.
 
@@ -429,7 +338,6 @@ Status unmarshalScriptGlobals(World& w, ByteSpan form, bool proven) {
 }
 
 std::optional<Error> scriptFormFault(const World& w) {
-  if (auto err = kes2ScriptStateFault(w)) return err;
   if (w.script && w.script->Extended()) {
     for (const ScriptInstant& in : w.script->Instants()) {
       // The extended section's instant records hold no slots, and the slot section reads only

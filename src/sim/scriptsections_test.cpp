@@ -228,18 +228,6 @@ TEST(ScriptSection, MalformedSectionsAreRefused) {
   World second_world = scripted(*NewKES2Script({{.Op = 5, .Register = 0}}, {{.Op = 4}}, {}));
   const Bytes second_form = formOf(second_world);
   ASSERT_EQ(second_form[0], 106);
-  const Opened k2 = readWrapper(second_form, 106);
-  const Bytes k2_inner = [&] {
-    Bytes b(second_form.begin(), second_form.begin() + k2.payloadStart);
-    b[0] = k2.inner;
-    return b;
-  }();
-  const Bytes k2_body(second_form.begin() + k2.payloadStart, second_form.begin() + k2.payloadEnd);
-  auto k2_with = [&](auto edit) {
-    Bytes body = k2_body;
-    edit(body);
-    return wrapped(k2_inner, 106, body);
-  };
   ScriptTrigger x = emptyTrigger();
   const Bytes ext_form = formOf(scripted(*NewExtendedScript(
       0, 0, {{.Op = 0x4105, .Register = 0}, {.Op = 5, .Register = 1}}, {}, {x})));
@@ -265,26 +253,6 @@ TEST(ScriptSection, MalformedSectionsAreRefused) {
     const char* error;  // null: decodes
   };
   const Case cases[] = {
-      {"activity list alone", k2_with([](Bytes&) {}), nullptr},
-      {"late list of one index", k2_with([](Bytes& b) {
-         put32(b, 1);
-         put32(b, 0);
-       }),
-       nullptr},
-      {"late count without index", k2_with([](Bytes& b) { put32(b, 1); }),
-       "malformed KES2 script state section"},
-      {"late index past the checks", k2_with([](Bytes& b) {
-         put32(b, 1);
-         put32(b, 1);
-       }),
-       "malformed KES2 script state section"},
-      {"forced byte 2", k2_with([](Bytes& b) {
-         put32(b, 0);
-         b[4096] = 1;
-         b.insert(b.begin() + 4100, {1, 0, 0, 0, 2, 0, 0, 0, 2});
-         b.resize(4109);
-       }),
-       "malformed KES2 script state section"},
       {"slots on a first-game program", wrapped(first_form, 129, {1, 0, 0, 0, 3, 0, 0, 0}),
        "malformed script slot section"},
       {"slots of a second-game program", wrapped(second_form, 129, {1, 0, 0, 0, 3, 0, 0, 0}),
