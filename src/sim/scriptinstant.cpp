@@ -4,6 +4,7 @@
 
 #include "sim/combat.h"
 #include "sim/death.h"
+#include "sim/presence.h"
 #include "sim/script.h"
 #include "sim/scripts.h"
 #include "sim/tick.h"
@@ -101,11 +102,13 @@ Status setUnitEffectTime(World& w, std::size_t row, const ScriptInstant& in) {
 }
 
 Status offMapEach(World& w, std::size_t row, const ScriptInstant&) {
-  return takeOffMap(w, row);
+  takeOffMap(w, row);
+  return {};
 }
 
 Status onMapEach(World& w, std::size_t row, const ScriptInstant&) {
-  return returnToMap(w, row);
+  returnToMap(w, row);
+  return {};
 }
 
 Status handOverEach(World& w, std::size_t row, const ScriptInstant& in) {
@@ -119,16 +122,17 @@ Status unitInstant(World& w, CastObservation* observer, const ScriptInstant& in)
   const auto row = static_cast<std::size_t>(i);
   switch (in.Op) {
     case 16:
-      return takeOffMap(w, row);
+      return offMapEach(w, row, in);
     case 17:
-      return returnToMap(w, row);
+      return onMapEach(w, row, in);
     case 18: {
       const std::int64_t j = unitRow(w, in.Unit2, in.HasUnit2);
       if (j < 0 || j == i) return {};
       const std::int32_t x = w.entities[row].X;
       const std::int32_t y = w.entities[row].Y;
-      VM_CHECK(takeOffMap(w, row));
-      return placeNear(w, static_cast<std::size_t>(j), x, y);
+      takeOffMap(w, row);
+      placeNear(w, static_cast<std::size_t>(j), x, y);
+      return {};
     }
     case 19:
       return handOverEach(w, row, in);

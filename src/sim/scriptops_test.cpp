@@ -326,6 +326,22 @@ TEST(ScriptInstants, GlobalsAreSetOnlyWhenDeclared) {
   }
 }
 
+TEST(ScriptInstants, UnitsLeaveAndReturnToTheMap) {
+  World w = scripted(0, {simUnit(1, 2, 2), simUnit(2, 9, 9)});
+  ASSERT_TRUE(run(w, {.Op = 16, .Unit = 1, .HasUnit = true}));
+  EXPECT_TRUE(w.entities[0].OffMap);
+  ASSERT_TRUE(run(w, {.Op = 17, .Unit = 1, .HasUnit = true}));
+  EXPECT_FALSE(w.entities[0].OffMap);
+  // The same unit twice does nothing; otherwise the second stands near the first's cell.
+  ASSERT_TRUE(run(w, {.Op = 18, .Unit = 1, .HasUnit = true, .Unit2 = 1, .HasUnit2 = true}));
+  EXPECT_FALSE(w.entities[0].OffMap);
+  ASSERT_TRUE(run(w, {.Op = 18, .Unit = 1, .HasUnit = true, .Unit2 = 2, .HasUnit2 = true}));
+  EXPECT_TRUE(w.entities[0].OffMap);
+  EXPECT_LE(std::abs(w.entities[1].X - 2), 2);
+  EXPECT_LE(std::abs(w.entities[1].Y - 2), 2);
+  ASSERT_TRUE(run(w, {.Op = 16, .Unit = 7, .HasUnit = true}));
+}
+
 TEST(ScriptInstants, ServicesNotBuiltYetRefuseInWords) {
   Entity holder = simUnit(1, 2, 2);
   World w = scripted(0, {holder, simUnit(2, 3, 3)});
@@ -335,9 +351,6 @@ TEST(ScriptInstants, ServicesNotBuiltYetRefuseInWords) {
     const char* error;  // null: nothing to do, so nothing is refused
   };
   const Case cases[] = {
-      {{.Op = 16, .Unit = 1, .HasUnit = true},
-       "sim: taking a unit off the map is not available yet"},
-      {{.Op = 16, .Unit = 7, .HasUnit = true}, nullptr},
       {{.Op = 12, .Unit = 1, .HasUnit = true, .Item = 9, .HasItem = true},
        "sim: giving a unit a new item is not available yet"},
       {{.Op = 13, .Unit = 1, .HasUnit = true, .Item = 8, .HasItem = true}, nullptr},

@@ -91,10 +91,7 @@ Result<bool> savedTriggerBlocked(const World& w, const ScriptTrigger& t);
 Status cmdGroupOrder(World& w, const ScriptInstant& in);
 // Hands a unit over to a player (instants 19 and 22).
 Status handOver(World& w, std::size_t row, std::uint32_t player);
-// Movement: off and on the map, putting a unit near a cell, moving a cell's occupants.
-Status takeOffMap(World& w, std::size_t row);
-Status returnToMap(World& w, std::size_t row);
-Status placeNear(World& w, std::size_t row, std::int32_t x, std::int32_t y);
+// Movement: moving a cell's occupants, spell traps and area effect times.
 Status teleportCell(World& w, CastObservation* observer, std::int32_t from_x, std::int32_t from_y,
                     std::int32_t to_x, std::int32_t to_y);
 Status setCellEventTail(World& w, const ScriptInstant& in);

@@ -80,18 +80,6 @@ Status handOver(World&, std::size_t, std::uint32_t) {
   return errs::fail(notAvailable("handing a unit over to a player"));
 }
 
-Status takeOffMap(World&, std::size_t) {
-  return errs::fail(notAvailable("taking a unit off the map"));
-}
-
-Status returnToMap(World&, std::size_t) {
-  return errs::fail(notAvailable("returning a unit to the map"));
-}
-
-Status placeNear(World&, std::size_t, std::int32_t, std::int32_t) {
-  return errs::fail(notAvailable("placing a unit near a cell"));
-}
-
 Status teleportCell(World& w, CastObservation*, std::int32_t from_x, std::int32_t from_y,
                     std::int32_t, std::int32_t) {
   const bool occupied = std::any_of(w.entities.begin(), w.entities.end(), [&](const Entity& e) {
