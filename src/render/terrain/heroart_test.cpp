@@ -11,13 +11,13 @@ namespace {
 
 using testkit::MemSource;
 
-const std::vector<testkit::Rgb> kColours = {{0, 0, 0}, {40, 50, 60}};
+const std::vector<testkit::Rgb> kHeroColours = {{0, 0, 0}, {40, 50, 60}};
 
 // Sheets of the bodies below units/<folder>/<body>/, each frame as wide as its body number.
 void putBody(MemSource& src, const std::string& folder, const std::string& body, int width) {
   const std::string base = "graphics/units/" + folder + "/" + body + "/sprites";
   const std::vector<testkit::SheetFrame> two(2, testkit::solidFrame(width, 1, 1));
-  src.put(base + ".256", testkit::sheet256(two, kColours));
+  src.put(base + ".256", testkit::sheet256(two, kHeroColours));
   src.put(base + "b.256", testkit::sheet256(two, std::nullopt));
 }
 

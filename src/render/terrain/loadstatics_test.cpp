@@ -13,13 +13,13 @@ namespace {
 using testkit::MemSource;
 using testkit::RegNode;
 
-const std::vector<testkit::Rgb> kColours = {{0, 0, 0}, {30, 120, 30}};
+const std::vector<testkit::Rgb> kStaticColours = {{0, 0, 0}, {30, 120, 30}};
 
 MemSource withSheets() {
   MemSource src;
   std::vector<testkit::SheetFrame> four;
   for (int i = 0; i < 4; ++i) four.push_back(testkit::solidFrame(2, 3, 1));
-  src.put("graphics/objects/trees/oak.256", testkit::sheet256(four, kColours));
+  src.put("graphics/objects/trees/oak.256", testkit::sheet256(four, kStaticColours));
   src.put("graphics/objects/trees/oakb.256", testkit::sheet256(four, std::nullopt));
   return src;
 }

@@ -14,13 +14,13 @@ namespace {
 using testkit::MemSource;
 using testkit::RegNode;
 
-const std::vector<testkit::Rgb> kColours = {{0, 0, 0}, {90, 80, 70}};
+const std::vector<testkit::Rgb> kStructureColours = {{0, 0, 0}, {90, 80, 70}};
 
 void putTiles(MemSource& src, const std::string& base, int n, bool one_odd = false) {
   std::vector<testkit::SheetFrame> tiles;
   for (int i = 0; i < n; ++i) tiles.push_back(testkit::solidFrame(32, 32, 1));
   if (one_odd) tiles.back() = testkit::solidFrame(32, 31, 1);
-  src.put("graphics/structures/" + base + ".256", testkit::sheet256(tiles, kColours));
+  src.put("graphics/structures/" + base + ".256", testkit::sheet256(tiles, kStructureColours));
   src.put("graphics/structures/" + base + "b.256", testkit::sheet256(tiles, std::nullopt));
 }
 
