@@ -49,8 +49,8 @@ Error ambiguous(AmbiguousError a) {
 }  // namespace
 
 struct Resolver::Listing {
-  std::unordered_map<std::string, DirEntry> exact;
-  std::unordered_map<std::string, std::vector<DirEntry>> folded;
+  std::unordered_map<std::string, platform::DirEntry> exact;
+  std::unordered_map<std::string, std::vector<platform::DirEntry>> folded;
 };
 
 struct Resolver::Cache {
@@ -87,7 +87,7 @@ Result<std::shared_ptr<const Resolver::Listing>> Resolver::list(const std::strin
     return std::unexpected(std::move(read).error());
   }
   auto l = std::make_shared<Listing>();
-  for (DirEntry& e : *read) {
+  for (platform::DirEntry& e : *read) {
     l->folded[Fold(e.name)].push_back(e);
     l->exact.insert_or_assign(e.name, std::move(e));
   }
@@ -96,14 +96,14 @@ Result<std::shared_ptr<const Resolver::Listing>> Resolver::list(const std::strin
   return out;
 }
 
-Result<DirEntry> Resolver::child(const std::string& dir, std::string_view seg) const {
+Result<platform::DirEntry> Resolver::child(const std::string& dir, std::string_view seg) const {
   for (int attempt = 0; attempt < 2; ++attempt) {
     VM_TRY(std::shared_ptr<const Listing> l, list(dir, attempt > 0));
     if (auto it = l->exact.find(std::string(seg)); it != l->exact.end()) return it->second;
     if (auto it = l->folded.find(Fold(seg)); it != l->folded.end()) {
       if (it->second.size() == 1) return it->second.front();
       AmbiguousError a{hostJoin(root_, dir), std::string(seg), {}};
-      for (const DirEntry& e : it->second) a.Names.push_back(e.name);
+      for (const platform::DirEntry& e : it->second) a.Names.push_back(e.name);
       std::sort(a.Names.begin(), a.Names.end());
       return errs::fail(ambiguous(std::move(a)));
     }
@@ -117,7 +117,7 @@ Result<Entry> Resolver::Resolve(std::string_view name) const {
   std::string cur = ".";
   bool dir = false;
   for (const std::string& s : segs) {
-    VM_TRY(DirEntry e, child(cur, s));
+    VM_TRY(platform::DirEntry e, child(cur, s));
     cur = cur == "." ? e.name : cur + "/" + e.name;
     dir = e.dir;
   }
@@ -141,27 +141,27 @@ Result<std::string> Resolver::Path(std::string_view name) const {
   return hostJoin(root_, n);
 }
 
-Result<FilePtr> Resolver::Open(std::string_view name) const {
+Result<platform::FilePtr> Resolver::Open(std::string_view name) const {
   VM_TRY(std::string n, Name(name));
   return ops.open(n);
 }
 
-Result<FileInfo> Resolver::Stat(std::string_view name) const {
+Result<platform::FileInfo> Resolver::Stat(std::string_view name) const {
   VM_TRY(std::string n, Name(name));
   return ops.stat(n);
 }
 
 Result<Bytes> Resolver::ReadFile(std::string_view name) const {
   VM_TRY(std::string n, Name(name));
-  VM_TRY(FilePtr f, ops.open(n));
-  return readAndClose(*f, hostJoin(root_, n));
+  VM_TRY(platform::FilePtr f, ops.open(n));
+  return platform::readAndClose(*f, hostJoin(root_, n));
 }
 
 Resolver New(std::string root) {
   HostOps ops;
-  ops.read = [root](const std::string& rel) { return listHost(hostJoin(root, rel)); };
-  ops.open = [root](const std::string& rel) { return openHost(hostJoin(root, rel)); };
-  ops.stat = [root](const std::string& rel) { return statHost(hostJoin(root, rel)); };
+  ops.read = [root](const std::string& rel) { return platform::listHost(hostJoin(root, rel)); };
+  ops.open = [root](const std::string& rel) { return platform::openHost(hostJoin(root, rel)); };
+  ops.stat = [root](const std::string& rel) { return platform::statHost(hostJoin(root, rel)); };
   return Resolver(std::move(root), std::move(ops));
 }
 

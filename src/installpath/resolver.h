@@ -7,15 +7,26 @@
 // listings are cached; a miss re-reads the folder once. A resolver may be shared by threads.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "errs/errs.h"
-#include "installpath/hostfile.h"
+#include "platform/hostread.h"
 
 namespace vellmark::installpath {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// The three host operations, each taking an install-relative name ("." is the root folder).
+struct HostOps {
+  std::function<Result<std::vector<platform::DirEntry>>(const std::string& rel)> read;
+  std::function<Result<platform::FilePtr>(const std::string& rel)> open;
+  std::function<Result<platform::FileInfo>(const std::string& rel)> stat;
+};
 
 // The result of a resolution: the name as really spelled ("/" between segments) and whether
 // its last segment is a folder.
@@ -56,15 +67,15 @@ class Resolver {
   Result<std::string> Name(std::string_view name) const;
   // The host path of Name.
   Result<std::string> Path(std::string_view name) const;
-  Result<FilePtr> Open(std::string_view name) const;
-  Result<FileInfo> Stat(std::string_view name) const;
+  Result<platform::FilePtr> Open(std::string_view name) const;
+  Result<platform::FileInfo> Stat(std::string_view name) const;
   Result<Bytes> ReadFile(std::string_view name) const;
 
  private:
   struct Cache;
   struct Listing;
   Result<std::shared_ptr<const Listing>> list(const std::string& dir, bool refresh) const;
-  Result<DirEntry> child(const std::string& dir, std::string_view seg) const;
+  Result<platform::DirEntry> child(const std::string& dir, std::string_view seg) const;
 
   std::string root_;
   HostOps ops;

@@ -15,7 +15,7 @@ namespace {
 // An in-memory host: folders with their listings in order, and file contents. Folder reads are
 // counted so tests can see the cache at work.
 struct FakeHost {
-  std::map<std::string, std::vector<DirEntry>> dirs;
+  std::map<std::string, std::vector<platform::DirEntry>> dirs;
   std::map<std::string, std::string> files;
   std::map<std::string, int> reads;
   std::map<std::string, Error> read_failures;  // folders whose listing fails so
@@ -28,7 +28,7 @@ struct FakeHost {
       parent = rel.substr(0, slash);
       name = rel.substr(slash + 1);
     }
-    dirs[parent].push_back(DirEntry{name, dir});
+    dirs[parent].push_back(platform::DirEntry{name, dir});
     if (dir) {
       dirs[rel];
     } else {
@@ -38,7 +38,7 @@ struct FakeHost {
 
   HostOps ops() {
     HostOps o;
-    o.read = [this](const std::string& rel) -> Result<std::vector<DirEntry>> {
+    o.read = [this](const std::string& rel) -> Result<std::vector<platform::DirEntry>> {
       std::lock_guard lock(mu);
       ++reads[rel];
       if (auto f = read_failures.find(rel); f != read_failures.end()) return errs::fail(f->second);
@@ -47,17 +47,18 @@ struct FakeHost {
         return errs::fail(errs::pathError("open", "/game/" + rel, errs::ErrNotExist));
       return it->second;
     };
-    o.open = [this](const std::string& rel) -> Result<FilePtr> {
+    o.open = [this](const std::string& rel) -> Result<platform::FilePtr> {
       auto it = files.find(rel);
       if (it == files.end())
         return errs::fail(errs::pathError("open", "/game/" + rel, errs::ErrNotExist));
-      return memoryFile(Bytes(it->second.begin(), it->second.end()));
+      return platform::memoryFile(Bytes(it->second.begin(), it->second.end()));
     };
-    o.stat = [this](const std::string& rel) -> Result<FileInfo> {
+    o.stat = [this](const std::string& rel) -> Result<platform::FileInfo> {
       if (auto it = files.find(rel); it != files.end()) {
-        return FileInfo{static_cast<std::int64_t>(it->second.size()), FileInfo::TypeRegular};
+        return platform::FileInfo{static_cast<std::int64_t>(it->second.size()),
+                                  platform::FileInfo::TypeRegular};
       }
-      if (dirs.count(rel)) return FileInfo{0, FileInfo::TypeDir};
+      if (dirs.count(rel)) return platform::FileInfo{0, platform::FileInfo::TypeDir};
       return errs::fail(errs::pathError("stat", "/game/" + rel, errs::ErrNotExist));
     };
     return o;
@@ -328,7 +329,7 @@ TEST(Resolver, RealHost) {
   auto pipe = r.ReadFile("data/pipe");
   ASSERT_FALSE(pipe);
   EXPECT_EQ(pipe.error().message(), "read " + dir.path() + "/Data/pipe: not a file");
-  EXPECT_TRUE(errs::is(pipe.error(), ErrNotFile));
+  EXPECT_TRUE(errs::is(pipe.error(), platform::ErrNotFile));
 
   EXPECT_EQ(r.Resolve("main.res").error().message(),
             dir.path() +
@@ -341,7 +342,7 @@ TEST(Resolver, RealHost) {
   auto folder = r.ReadFile("data");
   ASSERT_FALSE(folder);
   EXPECT_EQ(folder.error().message(), "read " + dir.path() + "/Data: not a file");
-  EXPECT_TRUE(errs::is(folder.error(), ErrNotFile));
+  EXPECT_TRUE(errs::is(folder.error(), platform::ErrNotFile));
 }
 
 }  // namespace

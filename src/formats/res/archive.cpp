@@ -4,7 +4,7 @@
 #include <ostream>
 
 #include "formats/res/index.h"
-#include "installpath/hostfile.h"
+#include "platform/hostread.h"
 
 namespace vellmark::res {
 
@@ -21,7 +21,7 @@ Bytes slice(const Bytes& data, std::int64_t off, std::int64_t size) {
 }
 
 // A read that came back short: the host's end-of-file failure.
-Result<void> readExactly(installpath::File& f, std::uint64_t off, std::span<std::uint8_t> buf) {
+Result<void> readExactly(platform::File& f, std::uint64_t off, std::span<std::uint8_t> buf) {
   VM_TRY(const std::size_t n, f.readAt(off, buf));
   if (n < buf.size()) return errs::fail(Error(n == 0 ? errs::ErrEOF : errs::ErrUnexpectedEOF));
   return {};
@@ -44,7 +44,7 @@ Result<Archive> OpenBytes(Bytes data) {
 }
 
 Result<Archive> Open(const std::string& path) {
-  VM_TRY(Bytes data, installpath::readHostFile(path));
+  VM_TRY(Bytes data, platform::readHostFile(path));
   return OpenBytes(std::move(data));
 }
 
@@ -70,11 +70,11 @@ Result<Bytes> Archive::ReadNode(std::int64_t index) const {
 
 Result<FileArchive> OpenFileIndex(const std::string& path) {
   // The file is closed on every exit when f goes out of scope.
-  VM_TRY(installpath::FilePtr f, installpath::openHost(path));
-  VM_TRY(const installpath::FileInfo info, f->stat());
+  VM_TRY(platform::FilePtr f, platform::openHost(path));
+  VM_TRY(const platform::FileInfo info, f->stat());
   // A folder, pipe or device has no registry at its end to seek to.
   if (!info.isRegular()) {
-    return errs::fail(errs::pathError("read", path, Error(installpath::ErrNotFile)));
+    return errs::fail(errs::pathError("read", path, Error(platform::ErrNotFile)));
   }
   const std::uint64_t length = info.size < 0 ? 0 : static_cast<std::uint64_t>(info.size);
 
@@ -127,7 +127,7 @@ Result<Bytes> FileArchive::readAt(std::string_view shown, std::int64_t off,
   auto fail = [&](Error cause) {
     return errs::fail(errs::pathError("readfile", std::string(shown), std::move(cause)));
   };
-  auto f = installpath::openHost(path);
+  auto f = platform::openHost(path);
   if (!f) return fail(std::move(f).error());
   Bytes out(static_cast<std::size_t>(size));
   auto n = (*f)->readAt(static_cast<std::uint64_t>(off), out);

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "formats/res/codepages.h"
-#include "installpath/hostfile.h"
+#include "platform/hostread.h"
 #include "testkit/allocations.h"
 #include "testkit/res_builder.h"
 #include "testkit/tempdir.h"
@@ -343,11 +343,11 @@ TEST(Archive, BothOpenersRefuseWhatIsNotAFile) {
     auto mem = Open(path);
     ASSERT_FALSE(mem) << path;
     EXPECT_EQ(mem.error().message(), "read " + path + ": not a file");
-    EXPECT_TRUE(errs::is(mem.error(), installpath::ErrNotFile));
+    EXPECT_TRUE(errs::is(mem.error(), platform::ErrNotFile));
     auto file = OpenFileIndex(path);
     ASSERT_FALSE(file) << path;
     EXPECT_EQ(file.error().message(), "read " + path + ": not a file");
-    EXPECT_TRUE(errs::is(file.error(), installpath::ErrNotFile));
+    EXPECT_TRUE(errs::is(file.error(), platform::ErrNotFile));
   }
 }
 

@@ -1,4 +1,4 @@
-#include "installpath/hostfile.h"
+#include "platform/hostread.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <functional>
 #include "testkit/tempdir.h"
 
-namespace vellmark::installpath {
+namespace vellmark::platform {
 namespace {
 
 std::string text(const Bytes& b) {
@@ -125,4 +125,4 @@ TEST(ReadHostFile, AnUnreadableFileIsAPermissionFailure) {
 }
 
 }  // namespace
-}  // namespace vellmark::installpath
+}  // namespace vellmark::platform

@@ -1,9 +1,8 @@
-// The host file operations a resolver works through: list a folder, open a file, describe a
-// file. The host's own versions act on the real file system; tests put fakes in their place.
+// Reading the host's files: list a folder, open a file, describe it, read it whole. A resolver
+// works through these; tests put fakes (memory files) in their place.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -12,7 +11,7 @@
 
 #include "errs/errs.h"
 
-namespace vellmark::installpath {
+namespace vellmark::platform {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -69,17 +68,10 @@ Result<Bytes> readHostFile(const std::string& path);
 // A file served from memory (for fakes of the host operations).
 FilePtr memoryFile(Bytes data, std::uint32_t mode = FileInfo::TypeRegular | 0644);
 
-// The three host operations, each taking an install-relative name ("." is the root folder).
-struct HostOps {
-  std::function<Result<std::vector<DirEntry>>(const std::string& rel)> read;
-  std::function<Result<FilePtr>(const std::string& rel)> open;
-  std::function<Result<FileInfo>(const std::string& rel)> stat;
-};
-
 // The real host: list a folder, open a file for reading, describe a file (following links).
 // Failures are path failures worded as the host words them ("open", "stat", "read").
 Result<std::vector<DirEntry>> listHost(const std::string& path);
 Result<FilePtr> openHost(const std::string& path);
 Result<FileInfo> statHost(const std::string& path);
 
-}  // namespace vellmark::installpath
+}  // namespace vellmark::platform

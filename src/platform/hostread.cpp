@@ -1,4 +1,4 @@
-#include "installpath/hostfile.h"
+#include "platform/hostread.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace vellmark::installpath {
+namespace vellmark::platform {
 
 namespace {
 
@@ -182,4 +182,4 @@ Result<FileInfo> statHost(const std::string& path) {
   return infoOf(st);
 }
 
-}  // namespace vellmark::installpath
+}  // namespace vellmark::platform
