@@ -357,13 +357,16 @@ void maps(Corpus& c) {
   c.add("zmp", "texts-record", {3}, zf::textsRecordPayload({{"a", {1}}, {"b/c", {}}}));
 }
 
-// World byte forms as the encoder writes them: the rich worlds of both games (most sections) and
-// small worlds that have stepped.
+// World byte forms as the encoder writes them: the rich worlds of both games, with and without
+// every section, and small worlds that have stepped.
 void worldForms(Corpus& c) {
   for (std::uint8_t dialect : {0, 1}) {
     const std::string game = dialect == 0 ? "first" : "second";
     if (auto form = sim::MarshalBinary(RichWorld(dialect)))
       c.add("worldform", "rich-" + game, *form);
+    if (auto form = sim::MarshalBinary(EverySectionWorld(dialect))) {
+      c.add("worldform", "sections-" + game, *form);
+    }
     sim::World w = simWorld({simUnit(1, 2, 2), simUnit(2, 5, 3, 2), simUnit(3, 9, 9, 3)},
                             dialect == 1 ? dialectScript(1) : nullptr);
     for (int i = 0; i < 20; ++i) {

@@ -76,40 +76,9 @@ std::vector<int> sectionVersions(Bytes form) {
   return versions;
 }
 
-// A rich world that carries every section this build writes: the unit records, runtime
-// identities, current players, a dead list out of unit order (with a body at its first decay
-// stage, whose corpse-decay mark is read after the ranks) and, for the second game, its script
-// state.
-World everySectionWorld(std::uint8_t dialect) {
-  World w = RichWorld(dialect);
-  Entity& a = w.entities[0];
-  a.SpeedModifier = -4;
-  a.Walk.NextX = 2;
-  a.Walk.NextY = 1;
-  a.DeathItem = {.Chance = 30, .Min = 1, .Max = 9, .Mask = 0x10};
-  a.KindWord = 0x1234;
-  a.MainSkill = 3;
-  w.sacks[1].runtimeID = 9;
-  w.runtimeOrphans = {4, 700};
-  const SavedGroupPlayer players[] = {{3, 1}, {7, 2}};
-  const PlayerParticipant participants[] = {{3, 0}, {7, 2}};
-  EXPECT_TRUE(RestoreCurrentPlayers(w, players, participants, true));
-  Entity bones = w.entities[3];
-  bones.ID = 25;
-  bones.SuppressRewards = false;
-  w.entities[2].deadRank = 1;
-  bones.deadRank = 2;
-  w.entities[3].deadRank = 3;
-  w.entities.push_back(bones);
-  w.routes.emplace_back();
-  w.carried.emplace_back();
-  w.equipment.emplace_back();
-  return w;
-}
-
 TEST(ByteForm, EverySectionRoundTrips) {
   for (std::uint8_t dialect : {0, 1}) {
-    const World w = everySectionWorld(dialect);
+    const World w = testkit::EverySectionWorld(dialect);
     auto form = MarshalBinary(w);
     ASSERT_TRUE(form) << form.error().message();
     std::vector<int> want = {147, 145, 139, 138, 134, 132, 128, 119, 111};

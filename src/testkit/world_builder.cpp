@@ -1,5 +1,7 @@
 #include "testkit/world_builder.h"
 
+#include "sim/players.h"
+
 namespace vellmark::testkit {
 
 using namespace sim;
@@ -311,6 +313,37 @@ World RichWorld(std::uint8_t dialect) {
   armed.HeldWeapon.W50 = 1;
   w.originalDead = {gone, armed};
   w.scorchedCells = {0x0001, 0x0302, 0x0405};
+  return w;
+}
+
+// A rich world that carries every section this build writes: the unit records, runtime
+// identities, current players, a dead list out of unit order (with a body at its first decay
+// stage, whose corpse-decay mark is read after the ranks) and, for the second game, its script
+// state.
+World EverySectionWorld(std::uint8_t dialect) {
+  World w = RichWorld(dialect);
+  Entity& a = w.entities[0];
+  a.SpeedModifier = -4;
+  a.Walk.NextX = 2;
+  a.Walk.NextY = 1;
+  a.DeathItem = {.Chance = 30, .Min = 1, .Max = 9, .Mask = 0x10};
+  a.KindWord = 0x1234;
+  a.MainSkill = 3;
+  w.sacks[1].runtimeID = 9;
+  w.runtimeOrphans = {4, 700};
+  const SavedGroupPlayer players[] = {{3, 1}, {7, 2}};
+  const PlayerParticipant participants[] = {{3, 0}, {7, 2}};
+  if (!RestoreCurrentPlayers(w, players, participants, true)) return w;
+  Entity bones = w.entities[3];
+  bones.ID = 25;
+  bones.SuppressRewards = false;
+  w.entities[2].deadRank = 1;
+  bones.deadRank = 2;
+  w.entities[3].deadRank = 3;
+  w.entities.push_back(bones);
+  w.routes.emplace_back();
+  w.carried.emplace_back();
+  w.equipment.emplace_back();
   return w;
 }
 
