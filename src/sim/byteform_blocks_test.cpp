@@ -214,7 +214,7 @@ TEST(ByteFormBlocks, ItemWeightsAndItems) {
   ASSERT_TRUE(potion);
   EXPECT_EQ(potion->used, 17u);
   EXPECT_EQ(potion->value,
-            (ItemInstance{.Code = 0x305, .Kind = 3, .Price = -2, .Effects = {{6, 1, 40}}}));
+            (ItemInstance{.Code = 0x305, .Kind = 3, .Effects = {{6, 1, 40}}, .Price = -2}));
 }
 
 TEST(ByteFormBlocks, FixedWidthBlocksNeedTheirBytes) {

@@ -38,8 +38,8 @@ std::optional<Error> bodyReferenceFault(const Entity& e) {
 std::optional<Error> nativeItemsFault(const World& w) {
   std::optional<Error> fault;
   eachItem(w, [&](std::uint32_t, const ItemInstance& item) {
-    if (fault || !item.Native) return;
-    if (item.Code == 0 || item.ObjectID != 0 || item.Native->Class > 3) {
+    if (fault || !item.NativeRecord) return;
+    if (item.Code == 0 || item.ObjectID != 0 || item.NativeRecord->Class > 3) {
       fault = Error("sim: native Item record has no unregistered item owner");
     }
   });
@@ -50,11 +50,8 @@ std::optional<Error> itemWeightsFault(const World& w) {
   std::optional<Error> fault;
   eachItem(w, [&](std::uint32_t ordinal, const ItemInstance& item) {
     if (fault) return;
-    if (!item.HasWeight && item.Weight != 0) {
-      fault = errorf("sim: item %d: %w", ordinal,
-                     errorf("absent item weight has residue %d", item.Weight));
-    } else if (item.HasWeight && item.Code == 0) {
-      fault = errorf("sim: item %d: %w", ordinal, Error("empty item has explicit weight"));
+    if (auto err = itemWeightFault(item.Code, item.WeightPresent, item.Weight)) {
+      fault = errorf("sim: item %d: %w", ordinal, *err);
     }
   });
   return fault;
@@ -121,7 +118,7 @@ std::optional<Error> unbuiltStateFault(const World& w) {
   }
   std::size_t equipment = 0;
   eachItem(w, [&](std::uint32_t, const ItemInstance& item) {
-    equipment += item.Equipment.Class != 0 || item.Native.has_value() || item.ObjectID != 0;
+    equipment += item.SourceEquipment.Class != 0 || item.NativeRecord.has_value() || item.ObjectID != 0;
   });
   first(holds(equipment > 0, "game-form item records"));
   return err;

@@ -421,7 +421,7 @@ Status decodeInstanceWeights(World& w, ByteSpan b) {
     if (ordinal >= items.size()) {
       return failText("sim: instance-weight ordinal is outside the item population");
     }
-    items[ordinal]->HasWeight = true;
+    items[ordinal]->WeightPresent = true;
     items[ordinal]->Weight = static_cast<std::int16_t>(rd16(b, off + 4));
     previous = ordinal;
   }

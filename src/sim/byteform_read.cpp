@@ -691,25 +691,6 @@ Result<Decoded<std::vector<Sack>>> decodeSacks(std::int32_t width, std::int32_t 
   return Decoded<std::vector<Sack>>{std::move(sacks), off};
 }
 
-namespace {
-
-// Every nonzero code becomes one item carrying only that code; equal items share a stack.
-void appendCodes(std::vector<ItemStack>& stacks, std::span<const std::uint16_t> codes) {
-  for (std::uint16_t code : codes) {
-    if (code == 0) continue;
-    const ItemInstance item{.Code = code};
-    auto it = std::find_if(stacks.begin(), stacks.end(),
-                           [&](const ItemStack& s) { return s.Item == item; });
-    if (it != stacks.end()) {
-      ++it->Count;
-    } else {
-      stacks.push_back({item, 1});
-    }
-  }
-}
-
-}  // namespace
-
 Result<Decoded<std::vector<std::vector<ItemStack>>>> decodeCarried(
     ByteSpan b, std::span<const Entity> entities) {
   std::vector<std::vector<ItemStack>> carried(entities.size());
@@ -737,7 +718,8 @@ Result<Decoded<std::vector<std::vector<ItemStack>>>> decodeCarried(
             "sim: entity record %d: carried item %d has code zero, which is not an item", i, k));
       }
     }
-    appendCodes(carried[i], codes);
+    // Every nonzero code becomes one item carrying only that code; equal items share a stack.
+    carried[i] = foldContainer(appendCodes({}, codes));
   }
   return Decoded<std::vector<std::vector<ItemStack>>>{std::move(carried), off};
 }

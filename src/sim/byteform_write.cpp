@@ -37,7 +37,7 @@ void putItem(Put& p, const ItemInstance& item) {
 
 std::size_t instanceWeightLen(const World& w) {
   std::size_t n = 0;
-  eachItem(w, [&](std::uint32_t, const ItemInstance& item) { n += item.HasWeight ? 1 : 0; });
+  eachItem(w, [&](std::uint32_t, const ItemInstance& item) { n += item.WeightPresent ? 1 : 0; });
   return 4 + 6 * n;
 }
 
@@ -46,7 +46,7 @@ std::size_t actorLoadLen(const World& w) {
   for (const Entity& e : w.entities) loads += e.ActorLoad.Present ? 1 : 0;
   std::size_t equipment = 0;
   eachItem(w, [&](std::uint32_t, const ItemInstance& item) {
-    equipment += item.Equipment.Class != 0 ? 1 : 0;
+    equipment += item.SourceEquipment.Class != 0 ? 1 : 0;
   });
   return 4 + 224 * loads + (equipment > 0 ? 4 + 81 * equipment : 0);
 }
@@ -408,7 +408,7 @@ void putOriginalDead(Put& p, const World& w) {
 void putInstanceWeights(Put& p, const World& w) {
   std::uint32_t n = 0;
   detail::eachItem(w, [&](std::uint32_t ordinal, const ItemInstance& item) {
-    if (!item.HasWeight) return;
+    if (!item.WeightPresent) return;
     p.u32(ordinal);
     p.i16(item.Weight);
     ++n;
@@ -422,12 +422,12 @@ void putActorLoads(Put& p, const World& w) {
   const std::size_t start = p.pos;
   std::size_t equipment = 0;
   detail::eachItem(w, [&](std::uint32_t, const ItemInstance& item) {
-    equipment += item.Equipment.Class != 0 ? 1 : 0;
+    equipment += item.SourceEquipment.Class != 0 ? 1 : 0;
   });
   if (equipment > 0) {
     p.u32(static_cast<std::uint32_t>(81 * equipment));
     detail::eachItem(w, [&](std::uint32_t ordinal, const ItemInstance& item) {
-      if (item.Equipment.Class == 0) return;
+      if (item.SourceEquipment.Class == 0) return;
       p.u32(ordinal);
       p.pos += 77;
     });

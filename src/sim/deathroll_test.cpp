@@ -41,7 +41,7 @@ World lootWorld(bool second, Entity e) {
 }
 
 TEST(DeathRoll, DrawsInTheGamesOrder) {
-  const ItemInstance sword{.Code = 0x1101, .Price = 40, .Effects = {{.Kind = 3, .Operand = 2}}};
+  const ItemInstance sword{.Code = 0x1101, .Effects = {{.Kind = 3, .Operand = 2}}, .Price = 40};
   const ItemInstance axe{.Code = 0x1102};
   struct Case {
     const char* name;

@@ -108,8 +108,8 @@ TEST(RuntimeIDTest, CarriersInOrder) {
   w.originalDead = {staged, fresh};
   w.savedStructures.push_back({.RuntimeID = 13});
   w.savedObjects = SavedObjects{};
-  w.savedObjects->Sacks = {{.ID = 1, .Retired = false, .Token = {14}},
-                           {.ID = 2, .Retired = true, .Token = {15}}};
+  w.savedObjects->Sacks = {{.ID = 1, .Retired = false, .Token = {.RuntimeID = 14}},
+                           {.ID = 2, .Retired = true, .Token = {.RuntimeID = 15}}};
   w.sacks = {Sack{.runtimeID = 16}};
   std::vector<std::uint32_t> seen;
   eachRuntimeIDOwner(w, [&](std::uint32_t id) { seen.push_back(id); });
@@ -253,7 +253,7 @@ TEST(RuntimeIDTest, Faults) {
   }
   // A registry object names a sack's identity through its token.
   World r = simWorld({});
-  r.savedObjects = SavedObjects{.Sacks = {{.ID = 4, .Token = {33}}}};
+  r.savedObjects = SavedObjects{.Sacks = {{.ID = 4, .Token = {.RuntimeID = 33}}}};
   r.sacks = {Sack{.ObjectID = 4}, Sack{.ObjectID = 5, .runtimeID = 0}};
   EXPECT_EQ(SackRuntimeIDs(r), (std::vector<std::uint32_t>{33, 0}));
 }

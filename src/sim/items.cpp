@@ -20,29 +20,13 @@ std::optional<Error> secondaryDamageFault(std::uint8_t, std::uint8_t, std::uint8
   return std::nullopt;
 }
 
-namespace {
-
-struct ItemSpell {
-  std::uint16_t spell = 0;
-  std::int32_t level = 0;
-  bool present = false;
-};
-
-// The weapon spell an item carries in its kind-41 effect: spell low, signed level high.
-ItemSpell itemWeaponSpell(const ItemInstance& item) {
-  constexpr std::uint8_t kWeaponSpellEffect = 41;
-  for (const ItemEffect& fx : item.Effects) {
-    if (fx.Kind != kWeaponSpellEffect) continue;
-    return {static_cast<std::uint16_t>(fx.Operand & 0xFFFF),
-            static_cast<std::int16_t>(static_cast<std::uint16_t>(fx.Operand >> 16)), true};
-  }
-  return {};
-}
-
-}  // namespace
-
 std::optional<Error> validateWeaponSource(const Entity& unit, const ItemInstance& slot0) {
-  const ItemSpell item = itemWeaponSpell(slot0);
+  const CastSpellOf cast = CastSpell(slot0);
+  const struct {
+    std::uint16_t spell;
+    std::int32_t level;
+    bool present;
+  } item{cast.spell, cast.level, cast.found};
   const bool pair = unit.WeaponSpell != 0 || unit.WeaponSpellLevel != 0;
   switch (unit.WeaponSpellSource) {
     case 0:
@@ -67,32 +51,29 @@ std::optional<Error> validateWeaponSource(const Entity& unit, const ItemInstance
 }
 
 Status normaliseWeaponSources(std::span<Entity> units, std::span<const WornSlots> worn) {
+  const ItemInstance empty;
   for (std::size_t i = 0; i < units.size(); ++i) {
-    const ItemInstance empty;
-    const ItemInstance& slot0 = i < worn.size() ? worn[i][0] : empty;
-    if (auto err = validateWeaponSource(units[i], slot0)) return errs::fail(*err);
-  }
-  return {};
-}
-
-void recomputeLoad(World& w, std::size_t index) {
-  Entity& e = w.entities[index];
-  if (e.ActorLoad.Present) return;
-  std::int64_t load = 0;
-  if (index < w.carried.size()) {
-    for (const ItemStack& s : w.carried[index]) {
-      load += static_cast<std::int64_t>(itemWeightOf(w, s.Item.Code)) * s.Count;
+    Entity& e = units[i];
+    const ItemInstance& weapon = i < worn.size() ? worn[i][0] : empty;
+    const CastSpellOf cast = CastSpell(weapon);
+    const bool pair = e.WeaponSpell != 0 || e.WeaponSpellLevel != 0;
+    if (e.WeaponSpellSource == 0 && cast.found) {
+      if (!pair) {
+        e.WeaponSpell = cast.spell;
+        e.WeaponSpellLevel = cast.level;
+      } else if (e.WeaponSpell != cast.spell || e.WeaponSpellLevel != cast.level) {
+        return errs::fail(
+            errorf("entity %d weapon spell pair disagrees with its equipped item", e.ID));
+      }
+      e.WeaponSpellSource = 1;
+    } else if (e.WeaponSpellSource == 0 && pair) {
+      e.WeaponSpellSource = 3;
+    }
+    if (auto err = validateWeaponSource(e, weapon)) {
+      return errs::fail(errorf("entity %d: %w", e.ID, *err));
     }
   }
-  e.Load = exact::wrapInt32(load);
-  e.HumanMovement = {};
-}
-
-std::int32_t itemWeightOf(const World& w, std::uint16_t code) {
-  const auto it = std::lower_bound(w.itemWeights.begin(), w.itemWeights.end(), code,
-                                   [](const ItemWeight& r, std::uint16_t c) { return r.Code < c; });
-  if (it == w.itemWeights.end() || it->Code != code) return 0;
-  return it->Weight;
+  return {};
 }
 
 }  // namespace vellmark::sim

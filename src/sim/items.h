@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "errs/errs.h"
+#include "shopitem/instance.h"
 
 #include "sim/ids.h"
 #include "sim/source.h"
@@ -18,48 +19,17 @@ namespace vellmark::sim {
 struct Entity;
 struct World;
 
-// Kind 41 is a weapon spell (spell in the low 16 bits of the operand, level in the high 16).
-struct ItemEffect {
-  std::uint8_t Kind = 0;
-  std::uint8_t Mode = 0;
-  std::uint32_t Operand = 0;
-  friend bool operator==(const ItemEffect&, const ItemEffect&) = default;
-};
-
-struct SourceItemSpell {
-  bool Present = false;
-  std::uint16_t ID = 0;
-  std::uint8_t Range = 0;
-  std::uint8_t Defensive = 0;
-  std::uint16_t ManaCost = 0;
-  friend bool operator==(const SourceItemSpell&, const SourceItemSpell&) = default;
-};
-
-// The game-form equipment record of an item; Class 0 means the item carries none.
-struct SourceEquipment {
-  std::uint8_t Class = 0;
-  SourceItemSpell Spell;
-  friend bool operator==(const SourceEquipment&, const SourceEquipment&) = default;
-};
-
-struct NativeItemRecord {
-  std::uint8_t Class = 0;
-  friend bool operator==(const NativeItemRecord&, const NativeItemRecord&) = default;
-};
-
-struct ItemInstance {
-  // The object identity of a game-form item, 0 for none.
-  std::uint32_t ObjectID = 0;
-  std::uint16_t Code = 0;
-  std::uint8_t Kind = 0;
-  std::int32_t Price = 0;
-  std::vector<ItemEffect> Effects;
-  bool HasWeight = false;
-  std::int16_t Weight = 0;
-  SourceEquipment Equipment;
-  std::optional<NativeItemRecord> Native;
-  friend bool operator==(const ItemInstance&, const ItemInstance&) = default;
-};
+// The item value is one record for the shops and the mission world: a shop fills it and a pack
+// holds it, with its 64-bit object identity.
+using ItemEffect = shopitem::ItemEffect;
+using SourceItemSpell = shopitem::SourceItemSpell;
+using SourceWeaponDefinition = shopitem::SourceWeaponDefinition;
+using SourceEquipment = shopitem::SourceEquipment;
+using SavedObjectToken = shopitem::SavedObjectToken;
+using NativeItemRecord = shopitem::NativeItemRecord;
+using ItemInstance = shopitem::ItemInstance;
+// The identity the object registry gives an item, 0 for none.
+using SavedObjectID = std::uint64_t;
 
 struct ItemStack {
   ItemInstance Item;
@@ -110,11 +80,13 @@ struct Stock {
   friend bool operator==(const Stock&, const Stock&) = default;
 };
 
-// The weight of one item kind; Constructor rebuilds an item of that kind from its code.
+// The weight of one unit of an item code and the game-form equipment record an item of that
+// code is built with (Class 0: none).
 struct ItemWeight {
   std::uint16_t Code = 0;
   std::int32_t Weight = 0;
-  std::function<ItemInstance(std::uint16_t)> Constructor;
+  SourceEquipment Constructor;
+  friend bool operator==(const ItemWeight&, const ItemWeight&) = default;
 };
 
 struct SecondaryDamage {
@@ -134,7 +106,9 @@ struct DeathItemRoll {
   friend bool operator==(const DeathItemRoll&, const DeathItemRoll&) = default;
 };
 
+// The rows the effective join falls back on, sorted by code.
 struct MergeOperands {
+  std::vector<ItemWeight> Rows;
   friend bool operator==(const MergeOperands&, const MergeOperands&) = default;
 };
 
@@ -146,12 +120,6 @@ using DeathItemDraw = std::function<std::vector<ItemInstance>(
 // What the mission start installs for the death roll; a world without a draw never drops items.
 struct DeathItems {
   DeathItemDraw draw;
-};
-
-// The token of a game-form object: where the game names it.
-struct SavedObjectToken {
-  std::uint32_t RuntimeID = 0;
-  friend bool operator==(const SavedObjectToken&, const SavedObjectToken&) = default;
 };
 
 // A sack object of the registry.
@@ -191,5 +159,108 @@ void recomputeLoad(World& w, std::size_t index);
 // The weight of an item kind from the world's item-weight table; 0 when not listed.
 std::int32_t itemWeightOf(const World& w, std::uint16_t code);
 Status RestoreActorLoad(World& w, EntityID id, const ActorLoadSnapshot& snapshot);
+
+// ---- Item values ----
+
+// The effect kinds the item rules read.
+inline constexpr std::uint8_t kEffectHealth = 6;
+inline constexpr std::uint8_t kEffectHealthBonus = 7;
+inline constexpr std::uint8_t kEffectMana = 9;
+inline constexpr std::uint8_t kEffectManaBonus = 10;
+inline constexpr std::uint8_t kEffectWeaponSpell = 41;
+inline constexpr std::uint8_t kEffectLearnedSpell = 42;
+inline constexpr std::uint8_t kKindPotion = 3;
+
+// An effect's value: the whole operand in modes 0 and 8, else its low 16 bits signed.
+std::int32_t effectValue(const ItemEffect& fx);
+
+std::optional<Error> ValidateWeight(const ItemInstance& item);
+ItemInstance Clone(const ItemInstance& item);
+ItemStack Clone(const ItemStack& stack);
+// The stack's item without its count.
+ItemInstance Instance(const ItemStack& stack);
+bool Empty(const ItemInstance& item);
+bool Empty(const ItemStack& stack);
+bool HasEnchantment(const ItemInstance& item);
+bool InnateWeapon(const ItemInstance& item);
+
+struct CastSpellOf {
+  std::uint16_t spell = 0;
+  std::int16_t level = 0;
+  bool found = false;
+};
+// The item's weapon spell: its first kind-41 effect.
+CastSpellOf CastSpell(const ItemInstance& item);
+
+bool ItemEqual(const ItemInstance& a, const ItemInstance& b);
+bool StackStateEqual(const ItemStack& a, const ItemStack& b);
+// Whether two values count as the same unit under rule 1 to 9; rule 7 is the join rule.
+bool SameUnit(std::uint8_t rule, const ItemStack& x, const ItemStack& y);
+bool SameUnit(std::uint8_t rule, const ItemInstance& x, const ItemInstance& y);
+inline constexpr std::uint8_t kJoinRule = 7;
+
+using ItemNormalise = std::function<ItemInstance(const ItemInstance&)>;
+struct JoinResult {
+  ItemInstance form;
+  bool joins = false;
+};
+JoinResult JoinForm(const ItemNormalise& normalise, const ItemInstance& held,
+                    const ItemInstance& incoming);
+JoinResult EffectiveJoin(const ItemNormalise& normalise, const ItemInstance& held,
+                         const ItemInstance& incoming);
+
+// ---- Holdings containers ----
+
+std::vector<ItemStack> appendItems(std::vector<ItemStack> stacks,
+                                   std::span<const ItemInstance> items);
+std::vector<ItemStack> appendCodes(std::vector<ItemStack> stacks,
+                                   std::span<const std::uint16_t> codes);
+// Merges equal unregistered stacks; registered stacks keep their own places.
+std::vector<ItemStack> foldContainer(std::span<const ItemStack> stacks);
+std::vector<ItemStack> FoldItems(std::span<const ItemInstance> items);
+std::vector<ItemInstance> expandItems(std::span<const ItemStack> stacks);
+bool hasNullOrderedSlot(std::span<const ItemStack> stacks);
+
+std::uint32_t Purse(const World& w, std::uint32_t slot);
+bool SetPurse(World& w, std::uint32_t slot, std::uint32_t value);
+
+// ---- Weights ----
+
+std::optional<Error> itemWeightFault(std::uint16_t code, bool present, std::int16_t weight);
+// Sorted, folded rows, or the first conflict.
+Result<std::vector<ItemWeight>> normaliseItemWeights(std::span<const ItemWeight> rows);
+Status DeclareItemWeights(World& w, std::span<const ItemWeight> rows);
+Status BindMergeOperands(World& w, std::span<const ItemWeight> rows);
+SourceEquipment itemConstructor(const World& w, std::uint16_t code);
+// An item with an explicit weight or an equipment record stays as it is; otherwise the row of
+// its code, when it has a constructor, supplies weight, equipment and kind.
+ItemInstance constructItemWith(std::span<const ItemWeight> rows, const ItemInstance& item);
+// The weight of one unit of the item.
+std::int32_t unitWeight(const World& w, const ItemInstance& item);
+std::int32_t containerWeight(const World& w, std::size_t row);
+std::int32_t wornWeight(const World& w, std::size_t row);
+// Worn weight and half the pack, or 32000 once the pack reaches 64000.
+std::int32_t loadOf(const World& w, std::size_t row);
+// ---- Stack joining ----
+
+// Puts a stack into a unit's pack, merging where the join rule allows; false leaves the world
+// as it was.
+bool addCarried(World& w, std::size_t row, std::span<const std::size_t> settled,
+                const ItemStack& stack);
+struct PackPlace {
+  std::size_t position = 0;
+  bool ok = false;
+};
+PackPlace addCarriedUnmerged(World& w, std::size_t row, const ItemStack& stack);
+std::int64_t firstMergeableHeld(const World& w, std::size_t row, const ItemStack& stack);
+ItemStack joinForm(const World& w, std::size_t row, const ItemStack& stack);
+struct PackJoin {
+  std::int64_t position = -1;
+  ItemStack form;
+};
+PackJoin effectiveJoin(const World& w, std::size_t row, const ItemStack& stack);
+PackJoin boundJoin(const World& w, std::size_t row, const ItemStack& stack);
+bool mergeIntoHeld(World& w, std::size_t row, std::size_t position, std::uint32_t token_bits,
+                   std::span<const std::size_t> settled, const ItemStack& stack);
 
 }  // namespace vellmark::sim

@@ -130,17 +130,17 @@ TEST(ByteFormWriter, RefusesWorldsThatFailItsChecks) {
       {[](World& w) { w.bookCasts[0].Target = 1000; },
        "sim: actor 3 retains an unresolved cast target"},
       {[](World& w) {
-         w.sacks[0].ItemInstances[0].HasWeight = false;
+         w.sacks[0].ItemInstances[0].WeightPresent = false;
          w.sacks[0].ItemInstances[0].Weight = 0;
        },
        "no error"},
       {[](World& w) {
-         w.sacks[0].ItemInstances[0].HasWeight = false;
+         w.sacks[0].ItemInstances[0].WeightPresent = false;
          w.sacks[0].ItemInstances[0].Weight = 4;
        },
        "sim: item 0: absent item weight has residue 4"},
       {[](World& w) {
-         w.equipment[0][3].HasWeight = true;
+         w.equipment[0][3].WeightPresent = true;
          w.equipment[0][3].Weight = 1;
        },
        "sim: item 9: empty item has explicit weight"},

@@ -75,7 +75,7 @@ TEST(NewWorld, RefusesUnitsOutsideTheirBounds) {
        })},
        "sim: entity 4: decay stage is 5, the deepest a body is stored at is 4"},
       {{with([](Entity& e) { e.WeaponSpellSource = 2; })},
-       "sim: weapon-spell source 2 has a zero pair"},
+       "sim: entity 4: weapon-spell source 2 has a zero pair"},
   };
   for (const Case& c : cases) EXPECT_EQ(newWorldError(c.units), c.want);
   EXPECT_TRUE(newWorldOf({with([](Entity& e) {

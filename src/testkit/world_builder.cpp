@@ -164,11 +164,11 @@ World RichWorld(std::uint8_t dialect) {
   w.routes[0] = {{2, 1}, {3, 2}};
   w.groups = {{1, 2, 1, 3, 4, 4, 0}, {1, 6, 0, 17, -1, 2, 5}, {4, 1, 2, 0, 0, 0, 1}};
 
-  ItemInstance potion{.Code = 0x0305, .Kind = 3, .Price = 25, .Effects = {{6, 1, 40}}};
-  potion.HasWeight = true;
+  ItemInstance potion{.Code = 0x0305, .Kind = 3, .Effects = {{6, 1, 40}}, .Price = 25};
+  potion.WeightPresent = true;
   potion.Weight = 2;
-  ItemInstance sword{.Code = 0x0109, .Kind = 1, .Price = 300, .Effects = {{41, 0, 0xFFFD0002}}};
-  ItemInstance scroll{.Code = 0x0E07, .Kind = 4, .Price = 0, .Effects = {{41, 0, 0x00010003}}};
+  ItemInstance sword{.Code = 0x0109, .Kind = 1, .Effects = {{41, 0, 0xFFFD0002}}, .Price = 300};
+  ItemInstance scroll{.Code = 0x0E07, .Kind = 4, .Effects = {{41, 0, 0x00010003}}, .Price = 0};
   w.sacks = {{0, 1, 100, {0x0305, 0x0109}, {potion, sword}},
              {5, 1, 0, {0x0305}, {potion}},
              {2, 4, 7, {}, {}}};
