@@ -93,13 +93,6 @@ Status holdingsFault(const World& w, std::span<const ItemStack> stacks, const Wo
   return {};
 }
 
-// One item instance for each counted item of each stack, each with its own effects.
-std::vector<ItemInstance> expandItems(std::span<const ItemStack> stacks) {
-  std::vector<ItemInstance> items;
-  for (const ItemStack& s : stacks) items.insert(items.end(), s.Count, s.Item);
-  return items;
-}
-
 // Steps 8 to 17 on the working copy; the new unit's identity is `id`.
 Status buildOnCopy(World& copy, Entity unit, const Holdings& holdings, const CellChooser& choose,
                    std::int32_t anchor_x, std::int32_t anchor_y, const ActorCreationProfile& opts) {
