@@ -5,6 +5,7 @@
 #include <mutex>
 #include <utility>
 
+#include "installinfo/archives.h"
 #include "installpath/resolver.h"
 #include "namefold/namefold.h"
 
@@ -95,7 +96,7 @@ const std::map<std::int64_t, std::string>* SoundBank::entries() const {
 Result<vfs::FS> openSoundArchive(const std::string& root) {
   VM_TRY(std::string path, installpath::New(root).Path("sfx.res"));
   const std::vector<std::string> archives{path};
-  return vfs::OpenFileBacked(archives, {});
+  return installinfo::OpenInstallArchives(archives);
 }
 
 SoundBank OpenSounds(const std::string& root) {

@@ -89,7 +89,12 @@ Result<std::string> fileDigest(const Resolver& r, std::string_view name) {
 
 Result<Match> DetectIn(const std::string& root, std::span<const Profile> profiles,
                        const LanguageReader& language) {
-  Resolver r = installpath::New(root);
+  return DetectWith(installpath::New(root), profiles, language);
+}
+
+Result<Match> DetectWith(const Resolver& r, std::span<const Profile> profiles,
+                         const LanguageReader& language) {
+  const std::string& root = r.Root();
 
   VM_TRY(auto missing, missingOf(r, RequiredArchives()));
   if (!missing.empty()) {

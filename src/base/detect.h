@@ -10,6 +10,10 @@
 #include "base/profile.h"
 #include "errs/errs.h"
 
+namespace vellmark::installpath {
+class Resolver;
+}
+
 namespace vellmark::base {
 
 // Tells the language of a main archive from its host path ("english", "russian", ...).
@@ -20,6 +24,11 @@ using LanguageReader = std::function<std::string(const std::string& main_path)>;
 // case conflict, and the host's failures to describe or read main.res.
 Result<Match> DetectIn(const std::string& root, std::span<const Profile> profiles,
                        const LanguageReader& language);
+
+// DetectIn through a resolver of the caller's (whose root is the install's), so that every look
+// at the host goes through its operations.
+Result<Match> DetectWith(const installpath::Resolver& r, std::span<const Profile> profiles,
+                         const LanguageReader& language);
 
 // DetectIn with the built-in editions table.
 Result<Match> Detect(const std::string& root, const LanguageReader& language);

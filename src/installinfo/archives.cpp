@@ -3,6 +3,8 @@
 #include "gameid/gameid.h"
 #include "installinfo/installinfo.h"
 #include "installpath/resolver.h"
+#include "lexpath/lexpath.h"
+#include "namefold/namefold.h"
 
 namespace vellmark::installinfo {
 
@@ -32,14 +34,36 @@ std::string looseHostPath(const std::string& root, std::string_view name) {
   return out;
 }
 
+vfs::Reading ArchiveReading(std::string_view name) {
+  const std::string base = namefold::Host(lexpath::base(name));
+  for (std::string_view big : {"movies.res", "video.res", "video4.res", "video8.res", "sfx.res"}) {
+    if (base == big) return vfs::Reading::OnDemand;
+  }
+  return vfs::Reading::Whole;
+}
+
+Result<vfs::FS> OpenInstallArchives(std::span<const std::string> paths) {
+  std::vector<vfs::ArchivePath> list;
+  for (const std::string& p : paths) list.push_back(vfs::ArchivePath{p, ArchiveReading(p)});
+  return vfs::OpenEach(list, {});
+}
+
 Result<vfs::FS> openInstallContainers(const Archives& archives, std::string_view name) {
   VM_TRY(const std::string path, InstallFile(archives.Root, name));
   const std::vector<std::string> list{path};
-  return vfs::Open(list, {});
+  return OpenInstallArchives(list);
 }
 
 Result<std::shared_ptr<const Archives>> OpenArchives(const std::string& root) {
-  const installpath::Resolver r = installpath::New(root);
+  base::Match detected;
+  // A failed detection only leaves the match zero: the archives still open.
+  if (auto m = installinfo::Detect(root)) detected = std::move(*m);
+  return OpenArchivesAt(installpath::New(root), std::move(detected));
+}
+
+Result<std::shared_ptr<const Archives>> OpenArchivesAt(const installpath::Resolver& r,
+                                                       base::Match detected) {
+  const std::string& root = r.Root();
   std::vector<std::string> paths;
   for (std::string_view name : RequiredArchiveNames()) {
     VM_TRY(std::string path, r.Path(name));
@@ -47,11 +71,10 @@ Result<std::shared_ptr<const Archives>> OpenArchives(const std::string& root) {
   }
   auto a = std::make_shared<Archives>();
   a->Root = root;
-  VM_TRY(a->Containers, vfs::Open(paths, {}));
+  VM_TRY(a->Containers, OpenInstallArchives(paths));
   const std::vector<std::string> loose{root};
   VM_TRY(a->Loose, vfs::Open({}, loose));
-  // The install share detects again and reports a failure; here it only leaves Base zero.
-  if (auto m = installinfo::Detect(root)) a->Base = std::move(*m);
+  a->Base = std::move(detected);
   return std::shared_ptr<const Archives>(std::move(a));
 }
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,10 @@
 #include "errs/errs.h"
 #include "vfs/source.h"
 #include "vfs/vfs.h"
+
+namespace vellmark::installpath {
+class Resolver;
+}
 
 namespace vellmark::installinfo {
 
@@ -26,6 +31,15 @@ struct Archives {
   Result<std::string> InstallPath(std::string_view name) const;
 };
 
+// How an install archive is read, decided here for every opening of one: the movie archives
+// (movies.res, video.res, video4.res, video8.res) and the sound effects (sfx.res), hundreds of
+// megabytes of which a player wants one film or one sound at a time, entry by entry on demand; the
+// others, read all through a session, whole when opened. Names are matched without regard to case.
+vfs::Reading ArchiveReading(std::string_view name);
+// A game file system over install archives given by host path, each read as ArchiveReading
+// says of its file name.
+Result<vfs::FS> OpenInstallArchives(std::span<const std::string> paths);
+
 // The five archives in the order they are opened.
 const std::array<std::string_view, 5>& RequiredArchiveNames();
 
@@ -36,9 +50,15 @@ Result<std::string> InstallFile(const std::string& root, std::string_view name);
 // InstallFile, or the plain join when that fails.
 std::string looseHostPath(const std::string& root, std::string_view name);
 // Opens the five archives below root and the install folder for loose files, and detects the
-// edition, leaving the match zero when detection fails. The resolver's and the archives'
+// edition, leaving the match zero when detection fails (start-up, which has detected already,
+// uses OpenArchivesAt). The resolver's and the archives'
 // failures are returned unchanged.
 Result<std::shared_ptr<const Archives>> OpenArchives(const std::string& root);
+
+// OpenArchives through a resolver already made, with an edition already detected (zero when
+// detection failed): nothing is detected again.
+Result<std::shared_ptr<const Archives>> OpenArchivesAt(const installpath::Resolver& r,
+                                                       base::Match detected);
 
 // A game file system over one more archive of the install ("patch.res").
 Result<vfs::FS> openInstallContainers(const Archives& archives, std::string_view name);

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "installpath/resolver.h"
 #include "testkit/game_install.h"
 #include "testkit/install_builder.h"
@@ -46,6 +48,37 @@ TEST(OpenArchives, OpensTheFiveArchivesTheFolderAndTheEdition) {
     ASSERT_TRUE(patch) << patch.error().message();
     EXPECT_EQ(str(*patch->ReadFile("patch/text/extra.txt")), "patched");
   }
+}
+
+TEST(ArchiveReading, TheMoviesAndSoundsAreReadOnDemand) {
+  const struct {
+    const char* name;
+    vfs::Reading want;
+  } cases[] = {
+      {"movies.res", vfs::Reading::OnDemand},
+      {"/inst/MOVIES.RES", vfs::Reading::OnDemand},
+      {"Vorlen/video8.res", vfs::Reading::OnDemand},
+      {"video4.res", vfs::Reading::OnDemand},
+      {"video.res", vfs::Reading::OnDemand},
+      {"sfx.res", vfs::Reading::OnDemand},
+      {"main.res", vfs::Reading::Whole},
+      {"graphics.res", vfs::Reading::Whole},
+      {"patch.res", vfs::Reading::Whole},
+      {"movies.res.bak", vfs::Reading::Whole},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ArchiveReading(c.name), c.want) << c.name;
+
+  // Opened archives: emptying the host files afterwards leaves what was read whole readable,
+  // while a film is read from its file only when asked for.
+  testkit::TempDir dir;
+  const std::string root = testkit::GameInstall("kes1").writeTo(dir);
+  auto a = OpenArchives(root);
+  ASSERT_TRUE(a) << a.error().message();
+  for (const char* name : {"movies.res", "graphics.res"}) {
+    std::filesystem::resize_file(*InstallFile(root, name), 0);
+  }
+  EXPECT_TRUE((*a)->Containers.ReadFile("graphics/units/units.reg"));
+  EXPECT_FALSE((*a)->Containers.ReadFile("movies/intro.smk"));
 }
 
 TEST(OpenArchives, FailuresComeFromTheResolverAndTheArchives) {

@@ -128,16 +128,15 @@ Result<std::string> Identity(std::string_view host_path) {
   return id;
 }
 
-Result<FS> openFS(std::span<const std::string> archives, std::span<const std::string> dirs,
-                  bool file_backed) {
+Result<FS> OpenEach(std::span<const ArchivePath> archives, std::span<const std::string> dirs) {
   auto shared = std::make_shared<FS::Shared>();
   for (const std::string& root : dirs) {
     shared->dirs.push_back([root] { return installpath::New(root); });
   }
-  for (const std::string& path : archives) {
+  for (const auto& [path, how] : archives) {
     archiveSource src;
     VM_TRY(src.identity, Identity(path));
-    if (file_backed) {
+    if (how == Reading::OnDemand) {
       auto a = res::OpenFileIndex(path);
       if (!a) return errs::fail(errs::pathError("open", path, std::move(a).error()));
       src.archive = std::make_unique<readerOf<res::FileArchive>>(std::move(*a));
@@ -158,13 +157,24 @@ Result<FS> openFS(std::span<const std::string> archives, std::span<const std::st
   return fs;
 }
 
+namespace {
+
+Result<FS> openAll(std::span<const std::string> archives, std::span<const std::string> dirs,
+                   Reading how) {
+  std::vector<ArchivePath> list;
+  for (const std::string& path : archives) list.push_back(ArchivePath{path, how});
+  return OpenEach(list, dirs);
+}
+
+}  // namespace
+
 Result<FS> Open(std::span<const std::string> archives, std::span<const std::string> dirs) {
-  return openFS(archives, dirs, false);
+  return openAll(archives, dirs, Reading::Whole);
 }
 
 Result<FS> OpenFileBacked(std::span<const std::string> archives,
                           std::span<const std::string> dirs) {
-  return openFS(archives, dirs, true);
+  return openAll(archives, dirs, Reading::OnDemand);
 }
 
 Result<Bytes> FS::ReadFile(std::string_view name) const {

@@ -44,6 +44,14 @@ struct Entry {
   bool operator==(const Entry&) const = default;
 };
 
+// How an archive is read: whole into memory when opened, or entry by entry from its host file
+// when an entry is asked for.
+enum class Reading : int { Whole = 0, OnDemand = 1 };
+struct ArchivePath {
+  std::string Path;  // host path
+  Reading How = Reading::Whole;
+};
+
 // Serves the bytes of an overlay name.
 using Loader = std::function<Result<Bytes>()>;
 
@@ -76,10 +84,14 @@ class FS final : public EntrySource {
   struct Shared;  // archives and folder roots, never changed after opening
 
  private:
-  friend Result<FS> openFS(std::span<const std::string>, std::span<const std::string>, bool);
+  friend Result<FS> OpenEach(std::span<const ArchivePath>, std::span<const std::string>);
   std::shared_ptr<const Shared> shared;
   std::optional<std::unordered_map<std::string, Loader>> overlay;
 };
+
+// Opens each archive as it says; the folder roots are searched in the order given. Fails on the
+// first archive that cannot be named or opened.
+Result<FS> OpenEach(std::span<const ArchivePath> archives, std::span<const std::string> dirs);
 
 // Opens every archive whole into memory; the folder roots are searched in the order given.
 // Fails on the first archive that cannot be named or opened.

@@ -9,6 +9,7 @@
 #include "bytesio/bytesio.h"
 #include "gameid/gameid.h"
 #include "gofmt/gofmt.h"
+#include "installinfo/archives.h"
 #include "installpath/resolver.h"
 #include "vfs/vfs.h"
 
@@ -108,7 +109,7 @@ Status CutsceneBank::open() const {
       return keep(Error("video: archive registry exceeds 16384 nodes"));
     }
     const std::vector<std::string> archives{*host};
-    auto fs = vfs::OpenFileBacked(archives, {});
+    auto fs = installinfo::OpenInstallArchives(archives);
     if (!fs) return keep(fs.error());
     b->index = std::move(*fs);
   });
