@@ -98,8 +98,9 @@ game::LaunchConfig launchConfig(const std::string& root, const game::OptionsStor
 Status runSyntheticStage(std::ostream& out, std::ostream& err,
                          const game::HeadlessScenario& scenario) {
   VM_TRY(game::PlayWorld world, game::BuildWorld(scenario.World));
-  err << gofmt::sprintf("vellmark: synthetic world  %dx%d, %d unit(s), party of %d\n", world.Width,
-                        world.Height, scenario.World.Units.size(), world.Party);
+  const sim::Bounds b = world.World.Bounds();
+  err << gofmt::sprintf("vellmark: synthetic world  %dx%d, %d unit(s), party of %d\n", b.Width,
+                        b.Height, scenario.World->Units.size(), world.Party.size());
   return game::RunPlayScenario(world, out, err, scenario);
 }
 
@@ -108,11 +109,12 @@ Status runMissionStage(const std::string& root, std::ostream& out, std::ostream&
   VM_TRY(auto archives, installinfo::OpenArchives(root));
   VM_TRY(game::StartedMission started, game::StartScenarioMission(archives, scenario));
   const game::PlayWorld& w = started.World;
-  std::size_t others = w.Units >= w.Party ? w.Units - w.Party : 0;
+  const std::size_t units = w.World.EntityView().size();
+  std::size_t others = units >= w.Party.size() ? units - w.Party.size() : 0;
   err << gofmt::sprintf(
       "vellmark: mission %d  %s  %d unit(s), party of %d, %d script arm(s) this build cannot "
       "run\n",
-      started.Mission.Number, started.Mission.Address, others, w.Party, w.Unsupported);
+      started.Mission.Number, started.Mission.Address, others, w.Party.size(), 0);
   if (started.Mission.RaiseErr) {
     err << "vellmark: this mission's script did not decode: " << started.Mission.RaiseErr->message()
         << "\n";

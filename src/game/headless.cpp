@@ -19,28 +19,4 @@ std::string HeadlessScenario::AssetSource() const {
   return normal(Assets, "install");
 }
 
-// The runner waits for its subsystem.
-
-Result<HeadlessScenario> ReadHeadlessScenario(const std::string&) {
-  return errs::fail(Error(ErrHeadlessNotBuilt));
-}
-
-Result<PlayWorld> BuildWorld(const HeadlessWorldSpec&) {
-  return errs::fail(Error(ErrHeadlessNotBuilt));
-}
-
-Result<StartedMission> StartScenarioMission(const std::shared_ptr<const installinfo::Archives>&,
-                                            const HeadlessScenario&) {
-  return errs::fail(Error(ErrHeadlessNotBuilt));
-}
-
-Status RunPlayScenario(PlayWorld&, std::ostream&, std::ostream&, const HeadlessScenario&) {
-  return errs::fail(Error(ErrHeadlessNotBuilt));
-}
-
-Status RunHeadlessScenario(FrontEnd&, ui::App&, std::ostream&, std::ostream&,
-                           const HeadlessScenario&) {
-  return errs::fail(Error(ErrHeadlessNotBuilt));
-}
-
 }  // namespace vellmark::game

@@ -1,17 +1,22 @@
-// Headless scenarios as start-up runs them: reading one, and the stages that run it without
-// a window. The runner is not built yet; these are the operations start-up relies on.
+// Headless scenarios: a versioned JSON file that scripts one run without a window, its records,
+// the strict reading with its key check, the validation, the synthetic mission world and the
+// mission-stage run that writes one JSON event and one text line per step.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "errs/errs.h"
-#include "game/install.h"
 #include "installinfo/archives.h"
+#include "sim/tick.h"
+#include "sim/world.h"
 
 namespace vellmark::ui {
 class App;
@@ -21,17 +26,253 @@ namespace vellmark::game {
 
 class FrontEnd;
 
-inline constexpr errs::Kind ErrHeadlessNotBuilt{"headless scenarios are not available yet"};
+// The highest scenario version this build reads.
+inline constexpr std::int64_t kHeadlessVersion = 10;
+// The most ticks one wait_ticks step may ask for.
+inline constexpr std::int64_t kMaxWaitTicks = 10'000'000;
+// The tick budget of a wait_until step without ticks, and of the pick_item walk.
+inline constexpr std::int64_t kHeadlessTickBudget = 40000;
 
-struct HeadlessUnitSpec;
-struct HeadlessStep;
+// Records of the file. Optional keys whose 0 or false still states something are std::optional.
+
+struct HeadlessWindow {
+  std::int64_t W = 0;
+  std::int64_t H = 0;
+};
+
+struct HeadlessCell {
+  std::int32_t X = 0;
+  std::int32_t Y = 0;
+  std::int32_t Radius = 0;
+};
+
+// A unit's carried item code, summed over its carried stacks.
+struct HeadlessCarry {
+  std::uint16_t Code = 0;
+  std::optional<std::uint32_t> Count;
+  bool Absent = false;
+};
+
+struct HeadlessUntil {
+  std::string Unit;
+  std::optional<HeadlessCell> Within;
+  std::optional<bool> Dead;
+  std::string Outcome;
+  std::string Screen;
+  std::optional<bool> Notice;
+  std::string Control;
+
+  // The condition as messages show it.
+  std::string String() const;
+};
+
+struct HeadlessUnitAssertion {
+  std::optional<bool> Alive;
+  std::optional<std::int32_t> X;
+  std::optional<std::int32_t> Y;
+  std::optional<HeadlessCell> Within;
+  std::optional<std::int32_t> HPAtLeast;
+  std::optional<std::int32_t> HPAtMost;
+  std::optional<std::int32_t> ManaAtLeast;
+  std::optional<std::int32_t> ManaAtMost;
+  std::optional<std::uint16_t> Autocast;
+  std::optional<std::uint32_t> Owner;
+  std::optional<std::uint32_t> Group;
+  std::vector<HeadlessCarry> Carries;
+};
+
+struct HeadlessWorldAssertion {
+  std::string Outcome;
+  std::optional<std::uint64_t> TickAtLeast;
+  std::optional<std::uint64_t> TickAtMost;
+  std::optional<std::int64_t> UnsupportedAtMost;
+  std::optional<std::int64_t> ReachedUnsupportedAtMost;
+  std::optional<std::int64_t> AliveAtLeast;
+  std::optional<std::int64_t> FallenAtMost;
+  std::vector<std::int32_t> Latched;
+  std::vector<std::int32_t> NotLatched;
+  std::vector<std::int32_t> Announced;
+};
+
+// The front end's clause records: read and validated here, checked by the front-end stage.
+
+struct HeadlessShopPointRef {
+  std::string Surface;
+  std::int64_t Index = 0;
+  std::optional<std::uint16_t> Code;
+};
+
+struct HeadlessPoint {
+  std::optional<std::uint32_t> Spell;
+  std::optional<std::int64_t> DollSlot;
+  bool DollBox = false;
+  std::optional<std::int64_t> PackCell;
+  std::optional<std::uint16_t> PackCode;
+  bool Ground = false;
+  std::optional<HeadlessShopPointRef> Shop;
+  bool ShopIdle = false;
+  std::optional<std::int64_t> WorldMapMission;
+  bool WorldMapTown = false;
+  bool WorldMapMiss = false;
+  std::string Document;
+  bool TipClose = false;
+  std::int64_t OffsetX = 0;
+  std::int64_t OffsetY = 0;
+};
+
+struct HeadlessCharacter {
+  std::string Difficulty;
+  std::string Name;
+  std::string Sex;
+  std::string Class;
+  std::string Skill;
+  std::map<std::string, std::int64_t> Stats;
+};
+
+struct HeadlessMemberAssertion {
+  std::string ID;
+  std::optional<std::int64_t> XP;
+  std::optional<std::int32_t> Defense;
+  std::optional<std::int32_t> Absorption;
+  std::optional<std::int32_t> Load;
+  std::optional<std::int32_t> Capacity;
+  std::optional<bool> Temporary;
+  std::map<std::string, std::int32_t> Skills;
+  std::string SameCharacterAs;
+};
+
+struct HeadlessDocumentAssertion {
+  std::optional<std::int64_t> Element;
+  std::optional<std::int64_t> Elements;
+  std::optional<std::int64_t> Page;
+  std::optional<std::int64_t> Pages;
+  std::optional<bool> Picture;
+};
+
+// A quick-spell slot; a slot written as a bare number is its spell.
+struct Shortcut {
+  std::uint32_t Spell = 0;
+  std::uint32_t Item = 0;
+};
+
+struct HeadlessStateAssertion {
+  std::optional<std::vector<Shortcut>> QuickSpells;
+  std::optional<std::uint32_t> CurrentSpell;
+  std::optional<bool> SpellArmed;
+  std::optional<std::int64_t> Difficulty;
+  std::string Screen;
+  std::optional<std::int64_t> Mission;
+  std::string Notice;
+  std::string TownPlace;
+  std::optional<std::uint32_t> Purse;
+  std::optional<std::uint32_t> Documents;
+  std::optional<std::int64_t> CollectedDocuments;
+  std::optional<std::int64_t> MemberCount;
+  std::vector<HeadlessMemberAssertion> Members;
+  std::optional<HeadlessDocumentAssertion> Document;
+};
+
+struct HeadlessSlotClause {
+  std::int64_t Slot = 0;
+  std::optional<std::uint16_t> Code;
+  bool Empty = false;
+};
+
+struct HeadlessCarryClause {
+  std::uint16_t Code = 0;
+  std::optional<std::int64_t> Count;
+  bool Absent = false;
+};
+
+struct HeadlessInventoryAssertion {
+  std::optional<std::uint32_t> Subject;
+  std::optional<bool> WeaponFallback;
+  std::vector<HeadlessSlotClause> Figure;
+  std::vector<HeadlessSlotClause> Equipment;
+  std::vector<HeadlessCarryClause> Carries;
+  std::vector<HeadlessCarryClause> Sacks;
+};
+
+struct HeadlessShopAssertion {
+  std::optional<std::int64_t> Member;
+  std::optional<std::int64_t> Gold;
+  std::vector<HeadlessSlotClause> Doll;
+  std::vector<HeadlessSlotClause> Worn;
+  std::vector<HeadlessCarryClause> Carries;
+  std::vector<HeadlessCarryClause> Table;
+};
+
+struct HeadlessStep {
+  std::string Command;
+  std::string Target;
+  std::string Key;
+  std::int64_t Ticks = 0;
+  std::string Name;
+  std::string ID;
+  std::string Directory;
+  std::string Path;
+  bool Scaled = false;
+  std::string Unit;
+  std::string Order;
+  std::optional<std::int32_t> X;
+  std::optional<std::int32_t> Y;
+  std::optional<std::uint32_t> Spell;
+  std::optional<std::uint32_t> Player;
+  std::optional<HeadlessCharacter> Character;
+  std::string Action;
+  std::optional<HeadlessPoint> At;
+  std::optional<HeadlessMemberAssertion> Member;
+  std::optional<HeadlessStateAssertion> State;
+  std::optional<HeadlessUntil> Until;
+  std::optional<HeadlessUnitAssertion> Expect;
+  std::optional<HeadlessWorldAssertion> World;
+  std::optional<HeadlessInventoryAssertion> Inventory;
+  std::optional<HeadlessShopAssertion> Shop;
+
+  // The command trimmed and lower-cased.
+  std::string CommandName() const;
+};
+
+struct HeadlessUnitSpec {
+  std::string Ref;
+  std::int32_t X = 0;
+  std::int32_t Y = 0;
+  std::uint32_t Owner = 0;
+  std::uint32_t Group = 0;
+  std::int32_t HP = 0;
+  std::int32_t MaxHP = 0;
+  std::int32_t Damage = 0;
+  std::uint8_t ScanRange = 0;
+  bool AlwaysHits = false;
+  std::int32_t Mana = 0;
+  std::int32_t MaxMana = 0;
+  std::int32_t Mind = 0;
+  std::vector<std::uint32_t> KnownSpells;
+  std::uint16_t Autocast = 0;
+  std::int32_t RotationSpeed = 0;
+};
+
+struct HeadlessSpellSpec {
+  std::uint16_t ID = 0;
+  std::int32_t ManaCost = 0;
+  std::uint8_t School = 0;
+  std::uint8_t MaxRange = 0;
+  std::int32_t DamageMin = 0;
+  std::int32_t DamageMax = 0;
+  bool TargetsUnit = false;
+  bool Area = false;
+  std::int32_t AreaDuration = 0;
+  std::string Arm;
+};
 
 // The synthetic world a scenario may describe instead of an install.
 struct HeadlessWorldSpec {
-  std::int64_t Width = 0;
-  std::int64_t Height = 0;
+  std::int32_t Width = 0;
+  std::int32_t Height = 0;
   std::uint64_t Seed = 0;
-  std::vector<std::shared_ptr<const HeadlessUnitSpec>> Units;
+  std::vector<HeadlessUnitSpec> Units;
+  std::vector<std::array<std::uint32_t, 2>> Hostile;
+  std::vector<HeadlessSpellSpec> Spells;
 };
 
 struct HeadlessScenario {
@@ -39,13 +280,13 @@ struct HeadlessScenario {
   std::string Stage;
   std::string Assets;
   std::int64_t Mission = 0;
-  std::int64_t Difficulty = 0;
+  std::string Difficulty;
   bool Mage = false;
-  HeadlessWorldSpec World;
-  std::string Window;
+  std::optional<HeadlessWorldSpec> World;
+  std::optional<HeadlessWindow> Window;
   std::string OriginalSaves;
   std::string Saves;
-  std::vector<std::shared_ptr<const HeadlessStep>> Steps;
+  std::vector<HeadlessStep> Steps;
 
   // Stage trimmed and lower-cased, "frontend" when empty.
   std::string StageName() const;
@@ -53,21 +294,74 @@ struct HeadlessScenario {
   std::string AssetSource() const;
 };
 
-// Reads a scenario file strictly. Not built yet: fails with ErrHeadlessNotBuilt.
-Result<HeadlessScenario> ReadHeadlessScenario(const std::string& path);
+// Reading and validating.
 
-// A world the play steps run on, with what the start-up reports of it.
+// Reads a scenario file strictly, validates it and resolves its paths against its folder.
+Result<HeadlessScenario> ReadHeadlessScenario(const std::string& path);
+// The same over a file's bytes, with `folder` the absolute folder that holds it.
+Result<HeadlessScenario> DecodeHeadlessScenario(std::string_view bytes, const std::string& folder);
+// The case-blind key check over a whole file; a file that does not decode passes it.
+Status checkScenarioKeys(std::string_view bytes);
+
+Status Validate(const HeadlessScenario& scenario);
+Status validateStep(const HeadlessStep& step, std::int64_t version, std::string_view stage);
+Status validateWorld(const std::optional<HeadlessWorldSpec>& spec);
+Status validateOrder(const HeadlessStep& step);
+Status validateUntil(const HeadlessUntil& until, std::string_view stage);
+Status validateFrontEnd(const HeadlessUntil& until);
+Status validateUnitAssertion(const std::optional<HeadlessUnitAssertion>& expect);
+Status validateWorldAssertion(const std::optional<HeadlessWorldAssertion>& world);
+Status validatePoint(const std::optional<HeadlessPoint>& at);
+Status validateCharacter(const std::optional<HeadlessCharacter>& character);
+Status validateInventoryAssertion(const std::optional<HeadlessInventoryAssertion>& inventory);
+Status validateShopAssertion(const std::optional<HeadlessShopAssertion>& shop);
+
+// The difficulty word: 1 easy, 2 normal (also empty), 3 hard.
+Result<int> headlessDifficulty(std::string_view word);
+// The screen a front-end wait names, trimmed and lower-cased.
+Result<std::string> headlessScreenNamed(std::string_view name);
+// The names of the commands a stage admits at a version, sorted.
+std::vector<std::string> headlessCommandNames(std::string_view stage, std::int64_t version);
+
+// References to units: the form letter and number of "uNN", "pN" or "eNN".
+struct HeadlessRef {
+  char Form = 0;
+  std::int64_t Number = 0;
+};
+Result<HeadlessRef> headlessRefParts(std::string_view ref);
+
+// A census row of script arms this build could not run.
+struct HeadlessGapCount {
+  std::string Kind;
+  std::int32_t Op = 0;
+  std::int64_t Times = 0;
+};
+
+// The mission world a run steps, with the references its steps name units by.
 struct PlayWorld {
-  std::int64_t Width = 0;
-  std::int64_t Height = 0;
-  std::size_t Units = 0;        // every unit of the world, the party included
-  std::size_t Party = 0;        // the party's size
-  std::size_t Unsupported = 0;  // the script arms this build cannot run; 0 without a script
-  std::shared_ptr<void> State;  // the simulation's own
+  sim::World World;
+  std::map<std::uint16_t, sim::EntityID> Script;
+  std::vector<sim::EntityID> Party;
+  // The census of unrunnable script arms the run reached, by operation.
+  std::map<std::int32_t, std::int64_t> Instants;
+  std::map<std::int32_t, std::int64_t> Checks;
+  std::map<std::int32_t, std::int64_t> Unresolved;
+  std::vector<std::int32_t> Announced;
+
+  // The unit identity a reference names.
+  Result<sim::EntityID> Resolve(std::string_view ref) const;
+  // Every named unit's reference: script names, then party names over them.
+  std::map<sim::EntityID, std::string> refNames() const;
+  // The group a unit reports: its game-form group's selector, else its placed group.
+  std::uint32_t registryGroupOrPlaced(const sim::Entity& e) const;
+  // One traced tick with the commands.
+  Status StepTraced(const std::vector<sim::Command>& commands);
+  std::int64_t censusTotal() const;
+  std::vector<HeadlessGapCount> rows() const;
 };
 
 // The synthetic world of a scenario.
-Result<PlayWorld> BuildWorld(const HeadlessWorldSpec& spec);
+Result<PlayWorld> BuildWorld(const std::optional<HeadlessWorldSpec>& spec);
 
 // A scenario's mission started on an install.
 struct ScenarioMission {
@@ -79,14 +373,20 @@ struct StartedMission {
   PlayWorld World;
   ScenarioMission Mission;
 };
+// Needs the mission start, which this build does not have yet: refuses with a worded error
+// after the checks of its own.
 Result<StartedMission> StartScenarioMission(
     const std::shared_ptr<const installinfo::Archives>& archives, const HeadlessScenario& scenario);
 
-// Runs the scenario's steps on a world; answers the first failure.
+// Runs the scenario's steps on a world, one JSON event to `out` and one text line to `err` per
+// step; answers the first failure.
 Status RunPlayScenario(PlayWorld& world, std::ostream& out, std::ostream& err,
                        const HeadlessScenario& scenario);
 // Drives the application object through the scenario's steps without a window.
 Status RunHeadlessScenario(FrontEnd& fe, ui::App& app, std::ostream& out, std::ostream& err,
                            const HeadlessScenario& scenario);
+
+// JSON text with <, > and & written as \u003c, \u003e and \u0026.
+std::string headlessEscapeJSON(std::string_view compact);
 
 }  // namespace vellmark::game

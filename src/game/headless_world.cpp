@@ -1,0 +1,194 @@
+// The play world: a synthetic mission world built from a scenario's description, the unit
+// references steps name units by, and the traced tick with its census of unrunnable arms.
+#include <charconv>
+#include <limits>
+
+#include "game/headless.h"
+#include "gofmt/gofmt.h"
+#include "sim/actors.h"
+#include "sim/lifestate.h"
+#include "sim/tick.h"
+#include "unitext/unitext.h"
+
+namespace vellmark::game {
+namespace {
+
+constexpr std::uint32_t kRelationSlots = 50;
+constexpr std::int64_t kScriptIDs = 65536;
+
+Error wantForm(std::string_view ref) {
+  return Error(gofmt::sprintf("unit %q: want uNN, pN or eNN", std::string(ref)));
+}
+
+// The decimal number after a reference's letter, or the reference's refusal.
+Result<std::int64_t> refNumber(std::string_view ref, std::string_view rest) {
+  std::int64_t n = 0;
+  const char* end = rest.data() + rest.size();
+  auto [p, ec] = std::from_chars(rest.data(), end, n);
+  if (ec != std::errc() || p != end || n < 0) {
+    return errs::fail(gofmt::sprintf("unit %q: %q is not a non-negative number",
+                                     std::string(ref), std::string(rest)));
+  }
+  return n;
+}
+
+}  // namespace
+
+Result<HeadlessRef> headlessRefParts(std::string_view ref) {
+  std::string_view t = unitext::trimSpace(ref);
+  if (t.size() <= 1 || (t[0] != 'u' && t[0] != 'p' && t[0] != 'e')) {
+    return errs::fail(wantForm(ref));
+  }
+  VM_TRY(std::int64_t n, refNumber(ref, t.substr(1)));
+  if (t[0] == 'u' && n >= kScriptIDs) {
+    return errs::fail(gofmt::sprintf("unit %q: script id out of range", std::string(ref)));
+  }
+  return HeadlessRef{t[0], n};
+}
+
+Result<sim::EntityID> PlayWorld::Resolve(std::string_view ref) const {
+  std::string_view t = unitext::trimSpace(ref);
+  if (t.size() <= 1) return errs::fail(wantForm(ref));
+  VM_TRY(std::int64_t n, refNumber(ref, t.substr(1)));
+  switch (t[0]) {
+    case 'e':
+      if (n > std::numeric_limits<sim::EntityID>::max()) {
+        return errs::fail(gofmt::sprintf("unit %q: identity out of range", std::string(ref)));
+      }
+      return static_cast<sim::EntityID>(n);
+    case 'p':
+      if (static_cast<std::uint64_t>(n) >= Party.size()) {
+        return errs::fail(gofmt::sprintf("unit %q: the party has %d member(s)", std::string(ref),
+                                         Party.size()));
+      }
+      return Party[static_cast<std::size_t>(n)];
+    case 'u':
+      break;
+    default:
+      return errs::fail(wantForm(ref));
+  }
+  if (n >= kScriptIDs) {
+    return errs::fail(gofmt::sprintf("unit %q: script id out of range", std::string(ref)));
+  }
+  auto it = Script.find(static_cast<std::uint16_t>(n));
+  if (it == Script.end()) {
+    return errs::fail(
+        gofmt::sprintf("unit %q: this map's script names no unit %d", std::string(ref), n));
+  }
+  return it->second;
+}
+
+std::map<sim::EntityID, std::string> PlayWorld::refNames() const {
+  std::map<sim::EntityID, std::string> names;
+  for (const auto& [id, entity] : Script) names[entity] = gofmt::sprintf("u%d", id);
+  for (std::size_t i = 0; i < Party.size(); ++i) names[Party[i]] = gofmt::sprintf("p%d", i);
+  return names;
+}
+
+std::uint32_t PlayWorld::registryGroupOrPlaced(const sim::Entity& e) const {
+  // The game-form group table's selectors come with the groups topic; until then every unit
+  // reports the group it was placed in.
+  return e.Group;
+}
+
+Status PlayWorld::StepTraced(const std::vector<sim::Command>& commands) {
+  sim::ScriptTrace trace;
+  return sim::stepWorld(World, commands, &trace, nullptr, nullptr);
+}
+
+std::int64_t PlayWorld::censusTotal() const {
+  std::int64_t total = 0;
+  for (const auto& [op, n] : Instants) total += n;
+  for (const auto& [op, n] : Checks) total += n;
+  return total;
+}
+
+std::vector<HeadlessGapCount> PlayWorld::rows() const {
+  std::vector<HeadlessGapCount> out;
+  for (const auto& [op, n] : Instants) out.push_back({"instant", op, n});
+  for (const auto& [op, n] : Checks) out.push_back({"check", op, n});
+  for (const auto& [op, n] : Unresolved) out.push_back({"unresolved", op, n});
+  return out;
+}
+
+Result<PlayWorld> BuildWorld(const std::optional<HeadlessWorldSpec>& spec) {
+  VM_CHECK(validateWorld(spec));
+  PlayWorld pw;
+  std::vector<sim::Entity> units;
+  std::map<std::int64_t, sim::EntityID> party;
+  std::int64_t largest = -1;
+  for (std::size_t i = 0; i < spec->Units.size(); ++i) {
+    const HeadlessUnitSpec& u = spec->Units[i];
+    sim::ActorDefinition d;
+    d.HP = u.HP;
+    d.MaxHP = u.MaxHP > 0 ? u.MaxHP : u.HP;
+    d.Combat.DamageBase = u.Damage;
+    d.ScanRange = u.ScanRange;
+    d.AlwaysHits = u.AlwaysHits;
+    d.Mana = u.Mana;
+    d.MaxMana = u.MaxMana;
+    d.Mind = u.Mind;
+    for (std::uint32_t k : u.KnownSpells) {
+      if (k < 32) d.KnownSpells |= std::uint32_t{1} << k;
+    }
+    d.AutoSpell = u.Autocast;
+    d.RotationSpeed = u.RotationSpeed;
+    const auto id = static_cast<sim::EntityID>(i);
+    units.push_back(sim::NewActor(
+        d, sim::ActorPlacement{.ID = id, .X = u.X, .Y = u.Y, .Owner = u.Owner, .Group = u.Group}));
+    VM_TRY(HeadlessRef ref, headlessRefParts(u.Ref));
+    if (ref.Form == 'p') {
+      party[ref.Number] = id;
+      largest = std::max(largest, ref.Number);
+    } else if (ref.Form == 'u') {
+      pw.Script[static_cast<std::uint16_t>(ref.Number)] = id;
+    }
+  }
+  for (std::int64_t slot = 0; slot <= largest; ++slot) {
+    auto it = party.find(slot);
+    if (it == party.end()) {
+      return errs::fail(gofmt::sprintf("world declares p%d but no p%d", largest, slot));
+    }
+    pw.Party.push_back(it->second);
+  }
+  std::vector<std::uint8_t> relations;
+  for (const auto& [a, b] : spec->Hostile) {
+    if (a == 0 || b == 0 || a >= kRelationSlots || b >= kRelationSlots) continue;
+    if (relations.empty()) relations.assign(kRelationSlots * kRelationSlots, 0);
+    relations[a * kRelationSlots + b] = 1;
+  }
+  std::vector<sim::SpellRule> spells;
+  for (const HeadlessSpellSpec& r : spec->Spells) {
+    const std::string arm = unitext::lower(unitext::trimSpace(r.Arm));
+    spells.push_back(sim::SpellRule{.ID = r.ID,
+                                    .ManaCost = r.ManaCost,
+                                    .DamageMin = r.DamageMin,
+                                    .DamageMax = r.DamageMax,
+                                    .School = r.School,
+                                    .MaxRange = r.MaxRange,
+                                    .TargetsUnit = r.TargetsUnit,
+                                    .Damaging = arm == "damage",
+                                    .Restorative = arm == "heal",
+                                    .Area = r.Area,
+                                    .AreaDuration = r.AreaDuration});
+  }
+  VM_TRY(pw.World, sim::NewStockedSpelledWorld(spec->Seed, spec->Width, spec->Height, 0, units,
+                                               nullptr, sim::Terrain{}, std::move(relations), {},
+                                               {}, std::move(spells)));
+  return pw;
+}
+
+Result<StartedMission> StartScenarioMission(
+    const std::shared_ptr<const installinfo::Archives>& archives, const HeadlessScenario& sc) {
+  if (!archives) return errs::fail("mission stage: no archives");
+  if (sc.StageName() != "mission") {
+    return errs::fail(gofmt::sprintf("mission stage: scenario is on stage %q", sc.StageName()));
+  }
+  VM_CHECK(headlessDifficulty(sc.Difficulty));
+  return errs::fail(gofmt::sprintf(
+      "mission stage: starting mission %d of an install is not available in this build; a "
+      "scenario with assets \"synthetic\" runs without one",
+      sc.Mission));
+}
+
+}  // namespace vellmark::game
