@@ -9,7 +9,7 @@ build: deps
 	@cmake --build --preset release
 
 run: build
-	@build/release/vellmark -version
+	@build/release/vellmark -headless examples/skirmish.json
 
 check: deps
 	@cmake --preset check >build.log 2>&1 || (cat build.log; rm -f build.log; false); rm -f build.log

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "buildinfo/buildinfo.h"
 #include "cli/options.h"
@@ -61,6 +62,77 @@ TEST(Program, FindsTheInstallItRunsIn) {
   EXPECT_EQ(wrong.err,
             "vellmark: base kes1-en was requested but the root is kes1-ru (Thornvale, Russian; "
             "unrecognised build, matched by language)\n");
+}
+
+// A synthetic scenario runs with no install at all: its events on standard output, its lines on
+// standard error, and the exit code telling a refused file (2) from a failed run (1).
+TEST(Program, RunsSyntheticScenarios) {
+  testkit::TempDir dir;
+  auto write = [&](const std::string& name, const std::string& steps, const std::string& top) {
+    std::ofstream(dir.path() + "/" + name)
+        << R"({"version": 6, "stage": "mission", "assets": "synthetic", )" << top
+        << R"("world": {"width": 8, "height": 8, "units": [
+              {"ref": "p0", "x": 1, "y": 1, "owner": 1, "hp": 9}]}, "steps": [)"
+        << steps << "]}";
+  };
+  write("ok.json",
+        R"({"command": "order", "unit": "p0", "order": "move", "x": 3, "y": 1},
+           {"command": "wait_until", "until": {"unit": "p0", "within": {"x": 3, "y": 1}}},
+           {"command": "report", "name": "there"})",
+        "");
+  platform::Output ok = launch(dir.path(), {"-headless", "ok.json"});
+  EXPECT_EQ(ok.status, 0) << ok.err;
+  EXPECT_TRUE(
+      ok.err.starts_with("vellmark: synthetic world  8x8, 1 unit(s), party of 1\n"
+                         "[1] order        tick=1 outcome=undecided alive=1 fallen=0 "))
+      << ok.err;
+  EXPECT_TRUE(ok.err.ends_with("  there\n    p0     entity=0 (3,1) hp=9/9 slot=1 group=0\n"))
+      << ok.err;
+  EXPECT_TRUE(ok.out.starts_with(R"({"step":1,"command":"order","world":{"tick":1,)")) << ok.out;
+  EXPECT_EQ(std::count(ok.out.begin(), ok.out.end(), '\n'), 3);
+
+  write("fails.json",
+        R"({"command": "assert_unit", "unit": "p0", "expect": {"alive": true}},
+           {"command": "assert_unit", "unit": "p0", "expect": {"x": 2}})",
+        "");
+  platform::Output failed = launch(dir.path(), {"-headless", "fails.json"});
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_TRUE(
+      failed.err.ends_with("vellmark: headless: step 2 (assert_unit): unit p0 x = 1, "
+                           "want 2\n"))
+      << failed.err;
+  EXPECT_EQ(std::count(failed.out.begin(), failed.out.end(), '\n'), 1);
+
+  struct Refused {
+    std::string steps;
+    std::string top;
+    std::string message;
+  } refused[] = {
+      {R"({"command": "report", "name": "r"})", R"("mission": 2, )",
+       "assets \"synthetic\": mission, difficulty and mage name an installed map"},
+      {R"({"command": "wait_ticks", "ticks": 20000000})", "",
+       "step 1 (\"wait_ticks\"): wait_ticks of 20000000: at most 10000000 ticks a step"},
+      {R"({"command": "order", "unit": "p0", "order": "move"})", "",
+       "step 1 (\"order\"): order \"move\" takes x and y"},
+      {R"({"command": "report", "name": "r", "colour": 1})", "",
+       "decode scenario: scenario.steps[1]: unknown key \"colour\"; accepted keys: command, "
+       "target, key, ticks, name, id, directory, path, scaled, unit, order, x, y, spell, player, "
+       "character, action, at, member, state, until, expect, world, inventory, shop"},
+  };
+  for (const Refused& r : refused) {
+    write("bad.json", r.steps, r.top);
+    platform::Output bad = launch(dir.path(), {"-headless", "bad.json"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(bad.err, "vellmark: headless scenario: " + r.message + "\n");
+    EXPECT_EQ(bad.out, "");
+  }
+  std::ofstream(dir.path() + "/world.json")
+      << R"({"version": 2, "stage": "mission", "assets": "synthetic", "world": {"width": 4,
+            "height": 4, "units": [{"ref": "p0", "hp": 3, "x": 4}]}, "steps": []})";
+  platform::Output world = launch(dir.path(), {"-headless", "world.json"});
+  EXPECT_EQ(world.status, 2);
+  EXPECT_EQ(world.err,
+            "vellmark: headless scenario: world.units[0] (p0): (4,0) is outside the world\n");
 }
 
 }  // namespace

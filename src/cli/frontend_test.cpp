@@ -396,14 +396,17 @@ TEST(Sequence, HeadlessFrontEndStageCleansUpInOrder) {
   Harness h;
   h.services.readScenario = [](const std::string&) -> Result<game::HeadlessScenario> {
     game::HeadlessScenario s;
+    s.Version = 1;
     s.OriginalSaves = "/orig";
+    s.Steps = {game::HeadlessStep{.Command = "save"}};
     return s;
   };
   Outcome o = h({"--headless", "s.json", "-sound=true"});
   EXPECT_EQ(o.code, 1);
   EXPECT_EQ(o.err,
             "vellmark: headless saves in /profile/saves\n"
-            "vellmark: headless: headless scenarios are not available yet\n");
+            "vellmark: headless: front-end run: driving the front end without a window is not "
+            "available in this build; mission-stage scenarios run\n");
   EXPECT_FALSE(h.config.Sound.On);  // a scenario is always silent
   auto flush = std::find(h.log.calls.begin(), h.log.calls.end(), "flush");
   auto stop = std::find(h.log.calls.begin(), h.log.calls.end(), "stop audio");

@@ -286,7 +286,7 @@ TEST(Run, SubsystemsNotBuiltYetSayWhat) {
        "vellmark: -pack-mod: packing mods is not available yet\n"},
       {{"--headless", "s.json"},
        2,
-       "vellmark: headless scenario: headless scenarios are not available yet\n"},
+       "vellmark: headless scenario: open s.json: no such file or directory\n"},
       {{"-mods", "a"}, 2, "vellmark: mods are not available yet\n"},
   };
   for (const Case& c : cases) {

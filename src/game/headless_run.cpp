@@ -197,7 +197,8 @@ Status checkUnit(const PlayWorld& pw, const HeadlessUnitAssertion& a, const std:
   if (a.ManaAtLeast && e.Mana < *a.ManaAtLeast) {
     return fail("mana", e.Mana, "at least ", *a.ManaAtLeast);
   }
-  if (a.ManaAtMost && e.Mana > *a.ManaAtMost) return fail("mana", e.Mana, "at most ", *a.ManaAtMost);
+  if (a.ManaAtMost && e.Mana > *a.ManaAtMost)
+    return fail("mana", e.Mana, "at most ", *a.ManaAtMost);
   if (a.Autocast && e.AutoSpell != *a.Autocast) {
     return fail("autocast", e.AutoSpell, "", *a.Autocast);
   }
@@ -213,8 +214,8 @@ Status checkUnit(const PlayWorld& pw, const HeadlessUnitAssertion& a, const std:
       if (s.Item.Code == c.Code) sum += s.Count;
     }
     if (c.Absent && sum != 0) {
-      return errs::fail(gofmt::sprintf("unit %s carries %d of item code %d (%#04x), want none",
-                                       ref, sum, c.Code, c.Code));
+      return errs::fail(gofmt::sprintf("unit %s carries %d of item code %d (%#04x), want none", ref,
+                                       sum, c.Code, c.Code));
     }
     if (c.Count && sum != *c.Count) {
       return errs::fail(gofmt::sprintf("unit %s carries %d of item code %d (%#04x), want %d", ref,
@@ -288,8 +289,8 @@ Status pickUp(PlayWorld& pw, sim::EntityID id, std::int32_t x, std::int32_t y) {
       return errs::fail(gofmt::sprintf("pick_item: entity %d stopped before (%d,%d)", id, x, y));
     }
     if (!sackAt(pw.World, x, y)) {
-      return errs::fail(gofmt::sprintf(
-          "pick_item: the sack at (%d,%d) went before entity %d arrived", x, y, id));
+      return errs::fail(
+          gofmt::sprintf("pick_item: the sack at (%d,%d) went before entity %d arrived", x, y, id));
     }
     if (e.X == x && e.Y == y) {
       VM_TRY(int result, sim::PickUpSackUnderfoot(pw.World, id));
@@ -300,8 +301,8 @@ Status pickUp(PlayWorld& pw, sim::EntityID id, std::int32_t x, std::int32_t y) {
       }
     }
     if (i >= kHeadlessTickBudget) {
-      return errs::fail(gofmt::sprintf("pick_item: entity %d did not reach (%d,%d) in %d ticks",
-                                       id, x, y, i));
+      return errs::fail(
+          gofmt::sprintf("pick_item: entity %d did not reach (%d,%d) in %d ticks", id, x, y, i));
     }
     VM_CHECK(pw.StepTraced({}));
   }
@@ -450,8 +451,7 @@ Status RunPlayScenario(PlayWorld& pw, std::ostream& out, std::ostream& err,
     out << headlessEscapeJSON(event.dump(-1, ' ', false, Json::error_handler_t::replace)) << '\n';
     out.flush();
     if (!out) {
-      return errs::fail(
-          gofmt::errorf("step %d output: %w", n, Error("the event writer failed")));
+      return errs::fail(gofmt::errorf("step %d output: %w", n, Error("the event writer failed")));
     }
     err << gofmt::sprintf(
         "[%d] %-12s tick=%d outcome=%s alive=%d fallen=%d unsupported=%d reached=%d "
@@ -463,8 +463,8 @@ Status RunPlayScenario(PlayWorld& pw, std::ostream& out, std::ostream& err,
     }
     for (const UnitState& u : state.units) {
       err << gofmt::sprintf("    %-6s entity=%d (%d,%d) hp=%d/%d slot=%d group=%d\n", u.ref,
-                            u.unit.ID, u.unit.X, u.unit.Y, u.unit.HP, u.unit.MaxHP,
-                            u.unit.Owner, u.group);
+                            u.unit.ID, u.unit.X, u.unit.Y, u.unit.HP, u.unit.MaxHP, u.unit.Owner,
+                            u.group);
     }
   }
   return {};

@@ -310,24 +310,23 @@ Schema<R> table(std::vector<Field<R>> fields) {
 
 template <>
 const Schema<HeadlessWindow>& schema() {
-  static const auto s = table<HeadlessWindow>({key<&HeadlessWindow::W>("w"),
-                                               key<&HeadlessWindow::H>("h")});
+  static const auto s =
+      table<HeadlessWindow>({key<&HeadlessWindow::W>("w"), key<&HeadlessWindow::H>("h")});
   return s;
 }
 
 template <>
 const Schema<HeadlessCell>& schema() {
-  static const auto s = table<HeadlessCell>({key<&HeadlessCell::X>("x"),
-                                             key<&HeadlessCell::Y>("y"),
+  static const auto s = table<HeadlessCell>({key<&HeadlessCell::X>("x"), key<&HeadlessCell::Y>("y"),
                                              key<&HeadlessCell::Radius>("radius")});
   return s;
 }
 
 template <>
 const Schema<HeadlessCarry>& schema() {
-  static const auto s = table<HeadlessCarry>({key<&HeadlessCarry::Code>("code"),
-                                              key<&HeadlessCarry::Count>("count"),
-                                              key<&HeadlessCarry::Absent>("absent")});
+  static const auto s =
+      table<HeadlessCarry>({key<&HeadlessCarry::Code>("code"), key<&HeadlessCarry::Count>("count"),
+                            key<&HeadlessCarry::Absent>("absent")});
   return s;
 }
 
@@ -386,8 +385,8 @@ const Schema<HeadlessWorldAssertion>& schema() {
 template <>
 const Schema<HeadlessShopPointRef>& schema() {
   using P = HeadlessShopPointRef;
-  static const auto s = table<P>(
-      {key<&P::Surface>("surface"), key<&P::Index>("index"), key<&P::Code>("code")});
+  static const auto s =
+      table<P>({key<&P::Surface>("surface"), key<&P::Index>("index"), key<&P::Code>("code")});
   return s;
 }
 

@@ -122,8 +122,8 @@ std::vector<std::string> present(const HeadlessStep& s) {
 Result<bool> outcomeWord(std::string_view word) {
   const std::string w = norm(word);
   if (w == "won" || w == "lost" || w == "undecided" || w == "decided") return true;
-  return errs::fail(gofmt::sprintf(
-      "unknown outcome %q: want won, lost, undecided or decided", std::string(word)));
+  return errs::fail(gofmt::sprintf("unknown outcome %q: want won, lost, undecided or decided",
+                                   std::string(word)));
 }
 
 // The last path element's extension, from its last ".".
@@ -240,10 +240,10 @@ Status validateStep(const HeadlessStep& s, std::int64_t version, std::string_vie
   auto row = std::find_if(rows.begin(), rows.end(),
                           [&](const CommandSpec& c) { return c.name == command; });
   if (row == rows.end()) {
-    return errs::fail(gofmt::sprintf("unknown command %q; accepted commands on stage %q at "
-                                     "version %d: %s",
-                                     s.Command, stage, version,
-                                     joined(headlessCommandNames(stage, version))));
+    return errs::fail(
+        gofmt::sprintf("unknown command %q; accepted commands on stage %q at "
+                       "version %d: %s",
+                       s.Command, stage, version, joined(headlessCommandNames(stage, version))));
   }
   const std::int64_t lowest = lowestVersion(*row, stage);
   if (lowest == 0) {
@@ -294,8 +294,8 @@ Status Validate(const HeadlessScenario& sc) {
           gofmt::sprintf("version %d scenario: window was introduced in version 4", sc.Version));
     }
     if (sc.Window->W <= 0 || sc.Window->H <= 0) {
-      return errs::fail(gofmt::sprintf("window %dx%d: both sides must be positive", sc.Window->W,
-                                       sc.Window->H));
+      return errs::fail(
+          gofmt::sprintf("window %dx%d: both sides must be positive", sc.Window->W, sc.Window->H));
     }
   }
   const std::string stage = sc.StageName();
@@ -307,8 +307,7 @@ Status Validate(const HeadlessScenario& sc) {
                                          "install", "synthetic"));
       }
       if (sc.Mission <= 0) {
-        return errs::fail(
-            gofmt::sprintf("stage %q requires a positive mission number", "mission"));
+        return errs::fail(gofmt::sprintf("stage %q requires a positive mission number", "mission"));
       }
     } else if (assets == "synthetic") {
       if (sc.Mission != 0 || !sc.Difficulty.empty() || sc.Mage) {
@@ -317,8 +316,8 @@ Status Validate(const HeadlessScenario& sc) {
       }
       VM_CHECK(validateWorld(sc.World));
     } else {
-      return errs::fail(gofmt::sprintf("unknown assets %q: want %q or %q", sc.Assets, "install",
-                                       "synthetic"));
+      return errs::fail(
+          gofmt::sprintf("unknown assets %q: want %q or %q", sc.Assets, "install", "synthetic"));
     }
     if (!sc.OriginalSaves.empty() || !sc.Saves.empty()) {
       return errs::fail(gofmt::sprintf("stage %q: original_saves and saves belong to stage %q",
@@ -331,9 +330,9 @@ Status Validate(const HeadlessScenario& sc) {
     VM_CHECK(headlessDifficulty(sc.Difficulty));
   } else if (stage == "frontend") {
     if (sc.Mission != 0 || !sc.Difficulty.empty() || sc.Mage || sc.World) {
-      return errs::fail(gofmt::sprintf(
-          "stage %q: mission, difficulty, mage and world belong to stage %q", "frontend",
-          "mission"));
+      return errs::fail(
+          gofmt::sprintf("stage %q: mission, difficulty, mage and world belong to stage %q",
+                         "frontend", "mission"));
     }
     if (sc.AssetSource() != "install") {
       return errs::fail(gofmt::sprintf("stage %q runs on assets %q only", "frontend", "install"));
@@ -377,8 +376,8 @@ Status validateWorld(const std::optional<HeadlessWorldSpec>& spec) {
                                        u.HP, u.MaxHP));
     }
     if (u.X < 0 || u.X >= spec->Width || u.Y < 0 || u.Y >= spec->Height) {
-      return errs::fail(gofmt::sprintf("world.units[%d] (%s): (%d,%d) is outside the world", i,
-                                       u.Ref, u.X, u.Y));
+      return errs::fail(
+          gofmt::sprintf("world.units[%d] (%s): (%d,%d) is outside the world", i, u.Ref, u.X, u.Y));
     }
     if (auto parts = headlessRefParts(u.Ref); !parts) {
       return errs::fail(gofmt::errorf("world.units[%d]: %w", i, parts.error()));
@@ -388,9 +387,10 @@ Status validateWorld(const std::optional<HeadlessWorldSpec>& spec) {
     const HeadlessSpellSpec& r = spec->Spells[j];
     const std::string arm = norm(r.Arm);
     if (!arm.empty() && arm != "heal" && arm != "damage") {
-      return errs::fail(gofmt::sprintf("world.spells[%d] (id %d): arm %q: want damage, heal or "
-                                       "nothing",
-                                       j, r.ID, r.Arm));
+      return errs::fail(
+          gofmt::sprintf("world.spells[%d] (id %d): arm %q: want damage, heal or "
+                         "nothing",
+                         j, r.ID, r.Arm));
     }
     if (r.ID == 0) return errs::fail(gofmt::sprintf("world.spells[%d]: id 0 names no row", j));
     for (std::size_t k = 0; k < j; ++k) {
@@ -540,8 +540,8 @@ Status validatePoint(const std::optional<HeadlessPoint>& at) {
   }
   if (at->Shop) {
     static constexpr std::array<std::string_view, 10> kSurfaces = {
-        "doll",         "doll_box",    "shelf",      "pack",   "table",
-        "picker_prev",  "picker_next", "shelf_pick", "button", "merchant"};
+        "doll",        "doll_box",    "shelf",      "pack",   "table",
+        "picker_prev", "picker_next", "shelf_pick", "button", "merchant"};
     const std::string surface = norm(at->Shop->Surface);
     if (std::find(kSurfaces.begin(), kSurfaces.end(), surface) == kSurfaces.end()) {
       return errs::fail(gofmt::sprintf(
@@ -557,17 +557,16 @@ Status validatePoint(const std::optional<HeadlessPoint>& at) {
           gofmt::sprintf("at.shop.code names a pack, table or shelf cell, not the %s", surface));
     }
   }
-  const int forms = int(at->Spell.has_value()) + int(at->DollSlot.has_value()) +
-                    int(at->DollBox) + int(at->PackCell.has_value()) +
-                    int(at->PackCode.has_value()) + int(at->Ground) + int(at->Shop.has_value()) +
-                    int(at->ShopIdle) + int(at->WorldMapMission.has_value()) +
-                    int(at->WorldMapTown) + int(at->WorldMapMiss) + int(!at->Document.empty()) +
-                    int(at->TipClose);
+  const int forms = int(at->Spell.has_value()) + int(at->DollSlot.has_value()) + int(at->DollBox) +
+                    int(at->PackCell.has_value()) + int(at->PackCode.has_value()) +
+                    int(at->Ground) + int(at->Shop.has_value()) + int(at->ShopIdle) +
+                    int(at->WorldMapMission.has_value()) + int(at->WorldMapTown) +
+                    int(at->WorldMapMiss) + int(!at->Document.empty()) + int(at->TipClose);
   if (forms != 1) {
-    return errs::fail(gofmt::sprintf(
-        "at names %d forms; exactly one is required of: %s", forms,
-        "spell, doll_slot, doll_box, pack_cell, pack_code, ground, shop, shop_idle, "
-        "world_map_mission, world_map_town, world_map_miss, document, tip_close"));
+    return errs::fail(
+        gofmt::sprintf("at names %d forms; exactly one is required of: %s", forms,
+                       "spell, doll_slot, doll_box, pack_cell, pack_code, ground, shop, shop_idle, "
+                       "world_map_mission, world_map_town, world_map_miss, document, tip_close"));
   }
   return {};
 }

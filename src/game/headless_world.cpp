@@ -26,8 +26,8 @@ Result<std::int64_t> refNumber(std::string_view ref, std::string_view rest) {
   const char* end = rest.data() + rest.size();
   auto [p, ec] = std::from_chars(rest.data(), end, n);
   if (ec != std::errc() || p != end || n < 0) {
-    return errs::fail(gofmt::sprintf("unit %q: %q is not a non-negative number",
-                                     std::string(ref), std::string(rest)));
+    return errs::fail(gofmt::sprintf("unit %q: %q is not a non-negative number", std::string(ref),
+                                     std::string(rest)));
   }
   return n;
 }
@@ -58,8 +58,8 @@ Result<sim::EntityID> PlayWorld::Resolve(std::string_view ref) const {
       return static_cast<sim::EntityID>(n);
     case 'p':
       if (static_cast<std::uint64_t>(n) >= Party.size()) {
-        return errs::fail(gofmt::sprintf("unit %q: the party has %d member(s)", std::string(ref),
-                                         Party.size()));
+        return errs::fail(
+            gofmt::sprintf("unit %q: the party has %d member(s)", std::string(ref), Party.size()));
       }
       return Party[static_cast<std::size_t>(n)];
     case 'u':
