@@ -1,4 +1,5 @@
 // The sequence past the front end, driven with a stand-in front end and application object.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,7 +11,9 @@
 #include "cli/modes.h"
 #include "cli/options.h"
 #include "cli/run.h"
+#include "game/install.h"
 #include "game/launchconfig.h"
+#include "testkit/counting_host.h"
 #include "testkit/install_builder.h"
 #include "testkit/tempdir.h"
 
@@ -430,6 +433,51 @@ TEST(Sequence, HeadlessFrontEndStageCleansUpInOrder) {
   Outcome m = mission({"--headless", "s.json", "-mods", "core"});
   EXPECT_EQ(m.code, 2);
   EXPECT_EQ(m.err, "vellmark: -mods does not apply to a mission-stage scenario\n");
+}
+
+TEST(Sequence, StartUpDetectsTheEditionOnce) {
+  // The mods step, the front end and the mission stage all take the install value start-up
+  // made; detection describes main.res once, so one description means one detection.
+  struct Case {
+    const char* name;
+    Texts args;
+    bool mission;
+  };
+  const Case cases[] = {
+      {"mods and front end", {"-check", "-mods", "core"}, false},
+      {"mission stage", {"--headless", "s.json"}, true},
+  };
+  for (const Case& c : cases) {
+    Harness h;
+    const testkit::CountingHost host(h.root);
+    h.services.openInstall = [&host](const std::string&) {
+      return game::OpenInstallWith(host.resolver());
+    };
+    h.services.resolveMods = [](const std::string&,
+                                const Texts& names) -> Result<std::vector<mod::Entry>> {
+      return std::vector<mod::Entry>{{names[0], "/mods/" + names[0], false}};
+    };
+    std::string base_id;
+    h.services.loadMods = [&base_id](
+                              const std::vector<mod::Entry>&, const std::string& id,
+                              const std::vector<mod::SettingFlag>&) -> Result<modrt::Result> {
+      base_id = id;
+      return modrt::Result{};
+    };
+    h.services.readScenario = [](const std::string&) -> Result<game::HeadlessScenario> {
+      game::HeadlessScenario s;
+      s.Stage = "mission";
+      return s;
+    };
+    const Outcome o = h(c.args);
+    EXPECT_EQ(host.stats("main.res"), 1) << c.name << ": " << o.err;
+    if (c.mission) {
+      EXPECT_THAT(o.err, ::testing::HasSubstr("vellmark: headless: ")) << c.name;
+    } else {
+      EXPECT_EQ(o.code, 0) << c.name << ": " << o.err;
+      EXPECT_EQ(base_id, "kes1-en") << c.name;
+    }
+  }
 }
 
 TEST(Sequence, ProfileFailureDoesNotStopTheRun) {

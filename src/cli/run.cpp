@@ -35,6 +35,7 @@ Services defaultServices() {
   s.resolveMods = mod::Resolve;
   s.loadMods = modrt::Load;
   s.readScenario = game::ReadHeadlessScenario;
+  s.openInstall = game::OpenInstall;
   s.resolveProfile = game::ResolveRuntimeProfile;
   s.newFrontEnd = game::NewModFrontEnd;
   s.windowIcon = ui::SetWindowIcon;
@@ -112,16 +113,17 @@ int runWithProfilePaths(const std::string& version, std::span<const std::string>
         "vellmark: no -assets and no VELLMARK_ASSETS; using the install found at %s\n", root);
   }
 
-  // 6. The edition.
+  // 6. The install and its edition, looked at once.
+  const game::Install install = services.openInstall(root);
   base::Match detected;
-  if (auto match = game::DetectBase(root); match) {
-    detected = *match;
+  if (!install.DetectErr) {
+    detected = install.Base;
     if (auto st = base::Require(o.base, detected); !st) {
       fail(err, st.error());
       return ExitUsage;
     }
-  } else if (!o.base.empty() || match.error().as<base::PartialError>() != nullptr) {
-    fail(err, match.error());
+  } else if (!o.base.empty() || install.DetectErr->as<base::PartialError>() != nullptr) {
+    fail(err, *install.DetectErr);
     return ExitUsage;
   }
 
@@ -131,13 +133,13 @@ int runWithProfilePaths(const std::string& version, std::span<const std::string>
       err << "vellmark: -mods does not apply to a mission-stage scenario\n";
       return ExitUsage;
     }
-    if (auto st = activateMods(*entries, root, state, services); !st) {
+    if (auto st = activateMods(*entries, install, state, services); !st) {
       fail(err, st.error());
       return ExitUsage;
     }
   }
   if (mission_stage) {
-    if (auto st = runMissionStage(root, out, err, *state.scenario); !st) {
+    if (auto st = runMissionStage(install, out, err, *state.scenario); !st) {
       err << "vellmark: headless: " << st.error().message() << "\n";
       return ExitFailed;
     }

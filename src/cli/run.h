@@ -44,6 +44,8 @@ struct Services {
                                       const std::vector<mod::SettingFlag>&)>
       loadMods;
   std::function<Result<game::HeadlessScenario>(const std::string&)> readScenario;
+  // Looks at the install below an asset root once: every later stage is handed this value.
+  std::function<game::Install(const std::string& root)> openInstall;
   std::function<Result<game::RuntimeProfile>(const std::string&, const std::string&,
                                              const std::string&, const std::string&)>
       resolveProfile;

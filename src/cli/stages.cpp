@@ -29,10 +29,9 @@ Result<std::vector<mod::Entry>> resolveMods(const std::string& exe, const Option
   return services.resolveMods(folder, o.mods);
 }
 
-Status activateMods(const std::vector<mod::Entry>& entries, const std::string& root,
+Status activateMods(const std::vector<mod::Entry>& entries, const game::Install& install,
                     LaunchState& state, const Services& services) {
-  std::string base_id = game::BaseID(root);
-  VM_TRY(state.mods, services.loadMods(entries, base_id, state.opts.modSettings));
+  VM_TRY(state.mods, services.loadMods(entries, install.BaseID(), state.opts.modSettings));
   return {};
 }
 
@@ -104,9 +103,9 @@ Status runSyntheticStage(std::ostream& out, std::ostream& err,
   return game::RunPlayScenario(world, out, err, scenario);
 }
 
-Status runMissionStage(const std::string& root, std::ostream& out, std::ostream& err,
+Status runMissionStage(const game::Install& install, std::ostream& out, std::ostream& err,
                        const game::HeadlessScenario& scenario) {
-  VM_TRY(auto archives, installinfo::OpenArchives(root));
+  VM_TRY(auto archives, game::ArchivesOf(install));
   VM_TRY(game::StartedMission started, game::StartScenarioMission(archives, scenario));
   const game::PlayWorld& w = started.World;
   const std::size_t units = w.World.EntityView().size();

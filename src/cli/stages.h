@@ -36,7 +36,7 @@ struct SaveSource {
 
 Result<std::vector<mod::Entry>> resolveMods(const std::string& exe, const Options& o,
                                             const Services& services);
-Status activateMods(const std::vector<mod::Entry>& entries, const std::string& root,
+Status activateMods(const std::vector<mod::Entry>& entries, const game::Install& install,
                     LaunchState& state, const Services& services);
 // Resolves the profile into the state; the save source comes with any failure.
 SaveSource loadSources(const std::string& root, const std::string& exe,
@@ -54,7 +54,7 @@ game::LaunchConfig launchConfig(const std::string& root, const game::OptionsStor
 
 Status runSyntheticStage(std::ostream& out, std::ostream& err,
                          const game::HeadlessScenario& scenario);
-Status runMissionStage(const std::string& root, std::ostream& out, std::ostream& err,
+Status runMissionStage(const game::Install& install, std::ostream& out, std::ostream& err,
                        const game::HeadlessScenario& scenario);
 int dumpBase(game::FrontEnd& fe, const std::string& folder, std::ostream& out, std::ostream& err);
 std::vector<std::string> modLines(const modrt::Result& mods);

@@ -50,8 +50,7 @@ std::shared_ptr<const T> keep(Result<T> r, std::optional<Error>& err) {
 
 const shareLoaders& defaultShareLoaders() {
   static const shareLoaders l{
-      .openArchives = [](const std::string& root) { return installinfo::OpenArchives(root); },
-      .detect = [](const std::string& root) { return DetectBase(root); },
+      .openArchives = [](const Install& install) { return ArchivesOf(install); },
       .statics = [](const vfs::EntrySource* s) { return terrain::LoadStatics(s); },
       .structures = [](const vfs::EntrySource* s) { return terrain::LoadStructures(s); },
       .units = [](const vfs::EntrySource* s) { return terrain::loadUnitRegistry(s); },
@@ -85,16 +84,14 @@ std::optional<std::string> installShareKey(const std::string& root) {
   return key;
 }
 
-Result<std::shared_ptr<installShare>> loadModInstallShareWith(const std::string& root,
+Result<std::shared_ptr<installShare>> loadModInstallShareWith(const Install& install,
                                                               std::span<const modInstallFile> files,
                                                               const modPrecedence* order,
                                                               audio::SoundBank bank,
                                                               const shareLoaders& loaders) {
   (void)order;
-  VM_TRY(std::shared_ptr<const installinfo::Archives> opened, loaders.openArchives(root));
-  VM_TRY(base::Match match, loaders.detect(root));
-  auto archives = std::make_shared<installinfo::Archives>(*opened);
-  archives->Base = std::move(match);
+  VM_TRY(std::shared_ptr<const installinfo::Archives> archives, loaders.openArchives(install));
+  if (install.DetectErr) return errs::fail(*install.DetectErr);
   if (!files.empty()) return errs::fail(ErrModFilesNotBuilt);
 
   auto share = std::make_shared<installShare>();
@@ -107,7 +104,7 @@ Result<std::shared_ptr<installShare>> loadModInstallShareWith(const std::string&
   } else {
     share->unitsErr = u.error();
   }
-  share->sounds = bank ? std::move(bank) : loaders.sounds(root);
+  share->sounds = bank ? std::move(bank) : loaders.sounds(install.Root);
   share->townSchool = unbuiltTownArt();
   share->townTavern = unbuiltTownArt();
   share->townSquare = unbuiltTownArt();
@@ -115,17 +112,17 @@ Result<std::shared_ptr<installShare>> loadModInstallShareWith(const std::string&
   return share;
 }
 
-Result<std::shared_ptr<installShare>> loadModInstallShare(const std::string& root,
+Result<std::shared_ptr<installShare>> loadModInstallShare(const Install& install,
                                                           std::span<const modInstallFile> files,
                                                           const modPrecedence* order,
                                                           audio::SoundBank bank) {
-  return loadModInstallShareWith(root, files, order, std::move(bank), defaultShareLoaders());
+  return loadModInstallShareWith(install, files, order, std::move(bank), defaultShareLoaders());
 }
 
-Result<sharePtr> sharedInstallWith(const std::string& root, const shareLoaders& loaders) {
-  std::optional<std::string> key = installShareKey(root);
+Result<sharePtr> sharedInstallWith(const Install& install, const shareLoaders& loaders) {
+  std::optional<std::string> key = installShareKey(install.Root);
   if (!key) {
-    VM_TRY(auto share, loadModInstallShareWith(root, {}, nullptr, {}, loaders));
+    VM_TRY(auto share, loadModInstallShareWith(install, {}, nullptr, {}, loaders));
     return sharePtr(std::move(share));
   }
   std::shared_ptr<installShareSlot> slot;
@@ -137,7 +134,7 @@ Result<sharePtr> sharedInstallWith(const std::string& root, const shareLoaders& 
     slot = s;
   }
   std::call_once(slot->once, [&] {
-    auto r = loadModInstallShareWith(root, {}, nullptr, {}, loaders);
+    auto r = loadModInstallShareWith(install, {}, nullptr, {}, loaders);
     if (r) {
       slot->share = std::move(*r);
     } else {
@@ -148,8 +145,8 @@ Result<sharePtr> sharedInstallWith(const std::string& root, const shareLoaders& 
   return slot->share;
 }
 
-Result<sharePtr> sharedInstall(const std::string& root) {
-  return sharedInstallWith(root, defaultShareLoaders());
+Result<sharePtr> sharedInstall(const Install& install) {
+  return sharedInstallWith(install, defaultShareLoaders());
 }
 
 namespace {

@@ -15,6 +15,7 @@
 #include "audio/soundbank.h"
 #include "base/match.h"
 #include "errs/errs.h"
+#include "game/install.h"
 #include "installinfo/archives.h"
 #include "installinfo/lazy.h"
 #include "render/terrain/art.h"
@@ -57,9 +58,7 @@ using sharePtr = std::shared_ptr<const installShare>;
 
 // The loads a share is made of; the defaults read the install.
 struct shareLoaders {
-  std::function<Result<std::shared_ptr<const installinfo::Archives>>(const std::string& root)>
-      openArchives;
-  std::function<Result<base::Match>(const std::string& root)> detect;
+  std::function<Result<std::shared_ptr<const installinfo::Archives>>(const Install&)> openArchives;
   std::function<Result<terrain::StaticSet>(const vfs::EntrySource*)> statics;
   std::function<Result<terrain::StructureSet>(const vfs::EntrySource*)> structures;
   std::function<Result<terrain::UnitRegistry>(const vfs::EntrySource*)> units;
@@ -67,10 +66,11 @@ struct shareLoaders {
 };
 const shareLoaders& defaultShareLoaders();
 
-// The share of an install root, loaded at most once per key in the process. Without a key
-// every call loads a private share.
-Result<sharePtr> sharedInstall(const std::string& root);
-Result<sharePtr> sharedInstallWith(const std::string& root, const shareLoaders& loaders);
+// The share of an install, loaded at most once per key of its root in the process. Without a
+// key every call loads a private share. The install's edition is the one start-up detected; a
+// failed detection fails the share.
+Result<sharePtr> sharedInstall(const Install& install);
+Result<sharePtr> sharedInstallWith(const Install& install, const shareLoaders& loaders);
 
 // root "|" absolute root, then "|" name " " size " " modification time (ns since 1970) for
 // each required archive; nothing when an archive is missing or not a regular file.
@@ -78,11 +78,11 @@ std::optional<std::string> installShareKey(const std::string& root);
 
 // A fresh share. With mod install files, `bank` is the front end's own sound bank (its file
 // system takes the mods' sounds) and becomes the share's.
-Result<std::shared_ptr<installShare>> loadModInstallShare(const std::string& root,
+Result<std::shared_ptr<installShare>> loadModInstallShare(const Install& install,
                                                           std::span<const modInstallFile> files,
                                                           const modPrecedence* order,
                                                           audio::SoundBank bank);
-Result<std::shared_ptr<installShare>> loadModInstallShareWith(const std::string& root,
+Result<std::shared_ptr<installShare>> loadModInstallShareWith(const Install& install,
                                                               std::span<const modInstallFile> files,
                                                               const modPrecedence* order,
                                                               audio::SoundBank bank,

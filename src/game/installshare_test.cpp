@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "testkit/counting_host.h"
 #include "testkit/install_builder.h"
 #include "testkit/sound_builder.h"
 #include "testkit/tempdir.h"
@@ -25,18 +26,14 @@ std::string soundInstall(const testkit::TempDir& dir, std::string_view rel = "ga
 
 // The real loads, counted; the art sets are small fixed sets so that sharing them shows.
 struct Counted {
-  std::atomic<int> archives{0}, detects{0}, statics{0}, sounds{0};
+  std::atomic<int> archives{0}, statics{0}, sounds{0};
   shareLoaders loaders = defaultShareLoaders();
 
   Counted() {
     const shareLoaders& real = defaultShareLoaders();
-    loaders.openArchives = [this, real](const std::string& root) {
+    loaders.openArchives = [this, real](const Install& install) {
       ++archives;
-      return real.openArchives(root);
-    };
-    loaders.detect = [this, real](const std::string& root) {
-      ++detects;
-      return real.detect(root);
+      return real.openArchives(install);
     };
     loaders.statics = [this](const vfs::EntrySource*) -> Result<terrain::StaticSet> {
       ++statics;
@@ -58,10 +55,12 @@ struct Counted {
 TEST(SharedInstall, TwoFrontEndsShareOneLoad) {
   testkit::TempDir dir;
   std::string root = soundInstall(dir);
+  const testkit::CountingHost host(root);
+  const Install install = OpenInstallWith(host.resolver());
   Counted c;
-  auto first = sharedInstallWith(root, c.loaders);
+  auto first = sharedInstallWith(install, c.loaders);
   ASSERT_TRUE(first) << first.error().message();
-  auto second = sharedInstallWith(root, c.loaders);
+  auto second = sharedInstallWith(install, c.loaders);
   ASSERT_TRUE(second) << second.error().message();
 
   EXPECT_EQ(*first, *second);
@@ -69,7 +68,8 @@ TEST(SharedInstall, TwoFrontEndsShareOneLoad) {
   EXPECT_EQ((*first)->statics, (*second)->statics);
   EXPECT_TRUE((*first)->sounds.same((*second)->sounds));
   EXPECT_EQ(c.archives.load(), 1);
-  EXPECT_EQ(c.detects.load(), 1);
+  // The share takes the edition the install value detected: main.res is described once.
+  EXPECT_EQ(host.stats("main.res"), 1);
   EXPECT_EQ(c.statics.load(), 1);
   EXPECT_EQ(c.sounds.load(), 1);
 
@@ -98,12 +98,13 @@ TEST(SharedInstall, TwoFrontEndsShareOneLoad) {
 TEST(SharedInstall, ConcurrentCallersWaitForOneLoad) {
   testkit::TempDir dir;
   std::string root = soundInstall(dir);
+  const Install install = OpenInstall(root);
   Counted c;
   std::vector<sharePtr> got(6);
   std::vector<std::thread> threads;
   for (std::size_t i = 0; i < got.size(); ++i) {
     threads.emplace_back([&, i] {
-      auto r = sharedInstallWith(root, c.loaders);
+      auto r = sharedInstallWith(install, c.loaders);
       if (r) got[i] = *r;
     });
   }
@@ -117,23 +118,20 @@ TEST(SharedInstall, AFailedLoadIsKeptAndNotRepeated) {
   testkit::TempDir dir;
   std::string root = soundInstall(dir);
   Counted c;
-  c.loaders.detect = [&c](const std::string&) -> Result<base::Match> {
-    ++c.detects;
-    return errs::fail("edition not detected");
-  };
+  Install install = OpenInstall(root);
+  install.DetectErr = Error("edition not detected");
   for (int i = 0; i < 3; ++i) {
-    auto r = sharedInstallWith(root, c.loaders);
+    auto r = sharedInstallWith(install, c.loaders);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().message(), "edition not detected");
   }
   EXPECT_EQ(c.archives.load(), 1) << "the archives are not opened again";
-  EXPECT_EQ(c.detects.load(), 1);
 
   // The real loads fail the same way on an install whose archives cannot be opened.
   std::string broken =
       InstallBuilder().without("world.res").file("world.res", "junk").writeTo(dir, "broken");
-  auto a = sharedInstall(broken);
-  auto b = sharedInstall(broken);
+  auto a = sharedInstall(OpenInstall(broken));
+  auto b = sharedInstall(OpenInstall(broken));
   ASSERT_FALSE(a);
   ASSERT_FALSE(b);
   EXPECT_EQ(a.error().message(), b.error().message());
@@ -143,11 +141,11 @@ TEST(SharedInstall, ChangedArchivesGiveANewShare) {
   testkit::TempDir dir;
   std::string root = soundInstall(dir);
   Counted c;
-  auto before = sharedInstallWith(root, c.loaders);
+  auto before = sharedInstallWith(OpenInstall(root), c.loaders);
   ASSERT_TRUE(before);
   // world.res of another size.
   dir.write("game/world.res", testkit::resArchive({{"grown.txt", testkit::bytesOf("more bytes")}}));
-  auto after = sharedInstallWith(root, c.loaders);
+  auto after = sharedInstallWith(OpenInstall(root), c.loaders);
   ASSERT_TRUE(after) << after.error().message();
   EXPECT_NE(*before, *after);
   EXPECT_EQ(c.archives.load(), 2);
@@ -191,8 +189,8 @@ TEST(InstallShareKey, NoKeyWithoutFiveRegularArchives) {
 
   // Without a key every call loads a private share.
   Counted c;
-  auto a = sharedInstallWith(linked, c.loaders);
-  auto b = sharedInstallWith(linked, c.loaders);
+  auto a = sharedInstallWith(OpenInstall(linked), c.loaders);
+  auto b = sharedInstallWith(OpenInstall(linked), c.loaders);
   ASSERT_TRUE(a) << a.error().message();
   ASSERT_TRUE(b);
   EXPECT_NE(*a, *b);
@@ -203,12 +201,12 @@ TEST(LoadModInstallShare, ModFilesAreNotServedYet) {
   testkit::TempDir dir;
   std::string root = soundInstall(dir);
   std::vector<modInstallFile> files = {{"m", "files/sfx/x.wav", "", "sfx/x.wav", "sound", {}}};
-  auto r = loadModInstallShare(root, files, nullptr, audio::SoundBank());
+  auto r = loadModInstallShare(OpenInstall(root), files, nullptr, audio::SoundBank());
   ASSERT_FALSE(r);
   EXPECT_TRUE(errs::is(r.error(), ErrModFilesNotBuilt));
   // Without files a given bank becomes the share's.
   audio::SoundBank own = audio::OpenSounds(root);
-  auto p = loadModInstallShare(root, {}, nullptr, own);
+  auto p = loadModInstallShare(OpenInstall(root), {}, nullptr, own);
   ASSERT_TRUE(p) << p.error().message();
   EXPECT_TRUE((*p)->sounds.same(own));
 }

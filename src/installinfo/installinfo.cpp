@@ -1,5 +1,6 @@
 #include "installinfo/installinfo.h"
 
+#include "base/profile.h"
 #include "gofmt/gofmt.h"
 #include "locale/locale.h"
 #include "vfs/vfs.h"
@@ -36,6 +37,17 @@ int LanguageSelector(const vfs::EntrySource* src) {
 
 Result<base::Match> Detect(const std::string& root) {
   return base::Detect(root, archiveLanguage);
+}
+
+Result<base::Match> DetectAt(const installpath::Resolver& r, std::string* language) {
+  std::optional<std::string> read;
+  auto remember = [&read](const std::string& main_path) {
+    read = archiveLanguage(main_path);
+    return *read;
+  };
+  VM_TRY(base::Match m, base::DetectWith(r, base::Profiles(), remember));
+  if (language != nullptr) *language = read ? *read : archiveLanguage(m.Main);
+  return m;
 }
 
 std::string Info::BaseID() const {

@@ -13,6 +13,10 @@
 #include "errs/errs.h"
 #include "vfs/source.h"
 
+namespace vellmark::installpath {
+class Resolver;
+}
+
 namespace vellmark::installinfo {
 
 // The install's language selector: the last byte of "main/id" when it is an ASCII digit, else
@@ -21,6 +25,9 @@ int LanguageSelector(const vfs::EntrySource* src);
 
 // Edition detection below root with the built-in editions and the archive language.
 Result<base::Match> Detect(const std::string& root);
+// Detect through a resolver of the caller's; on success `language` (when given) is the main
+// archive's language, read once whether or not detection needed it.
+Result<base::Match> DetectAt(const installpath::Resolver& r, std::string* language);
 
 struct Info {
   std::vector<std::string> Missing;  // from a NotInstallError or a PartialError
