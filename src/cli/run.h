@@ -13,6 +13,7 @@
 #include "errs/errs.h"
 #include "game/frontend.h"
 #include "game/headless.h"
+#include "game/install.h"
 #include "game/profile.h"
 #include "image/image.h"
 #include "mod/resolve.h"
