@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "base/profile.h"
 #include "formats/zch/zch.h"
+#include "gameid/gameid.h"
 #include "shopitem/item.h"
 #include "sim/byteform.h"
 #include "sim/tick.h"
@@ -87,17 +87,10 @@ bool endsWith(std::string_view s, std::string_view tail) {
   return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
 }
 
-// A synthetic install of each game: the profiles name the games ("" is the first game's
-// generic profile).
+// A synthetic install of each game.
 std::vector<GameInstall> installs() {
   std::vector<GameInstall> out;
-  for (const base::Profile& p : base::Profiles()) {
-    GameInstall install(p.Game.id);
-    const bool known = std::any_of(out.begin(), out.end(), [&](const GameInstall& i) {
-      return i.second() == install.second();
-    });
-    if (!known) out.push_back(std::move(install));
-  }
+  for (gameid::GameId g : gameid::kGames) out.emplace_back(std::string(gameid::Name(g)));
   return out;
 }
 
