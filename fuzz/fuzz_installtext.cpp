@@ -21,7 +21,7 @@ std::string lf(std::string_view s) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace vellmark::game;
+  using namespace vellmark::installtext;
   if (size == 0) return 0;
   const std::size_t k = std::min<std::size_t>(data[0] % 16, size - 1);
   std::string key(reinterpret_cast<const char*>(data + 1), k);
