@@ -11,6 +11,7 @@
 #include "cli/modes.h"
 #include "cli/options.h"
 #include "cli/run.h"
+#include "cli/sequence_test.h"
 #include "game/install.h"
 #include "game/launchconfig.h"
 #include "testkit/counting_host.h"
@@ -21,7 +22,8 @@ namespace vellmark::cli {
 namespace {
 
 using Texts = std::vector<std::string>;
-const std::string kVersion = "0.163.0\r\n";
+using testfixture::kVersion;
+using testfixture::Outcome;
 
 struct Log {
   Texts calls;
@@ -119,12 +121,6 @@ class FakeFrontEnd : public game::FrontEnd {
   Log& log_;
   base::Match match_;
   const Faults& faults_;
-};
-
-struct Outcome {
-  int code = -1;
-  std::string out;
-  std::string err;
 };
 
 struct Harness {

@@ -9,6 +9,7 @@
 
 #include "buildinfo/buildinfo.h"
 #include "cli/options.h"
+#include "cli/sequence_test.h"
 #include "testkit/install_builder.h"
 #include "testkit/tempdir.h"
 
@@ -17,7 +18,8 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
-const std::string kVersion = "0.163.0\r\n";
+using testfixture::kVersion;
+using testfixture::Outcome;
 
 // Runs the sequence from a working folder, restoring the old one afterwards.
 class InFolder {
@@ -29,12 +31,6 @@ class InFolder {
 
  private:
   std::filesystem::path old_;
-};
-
-struct Outcome {
-  int code = -1;
-  std::string out;
-  std::string err;
 };
 
 struct Runner {

@@ -10,6 +10,7 @@
 
 #include "errs/errs.h"
 #include "gofmt/gofmt.h"
+#include "hostfile/folder_test.h"
 #include "lexpath/lexpath.h"
 #include "testkit/tempdir.h"
 
@@ -27,13 +28,7 @@ std::string text(const std::string& path) {
   return std::string(b.begin(), b.end());
 }
 
-// The names in a folder, sorted.
-std::vector<std::string> names(const std::string& dir) {
-  std::vector<std::string> out;
-  for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
-  std::sort(out.begin(), out.end());
-  return out;
-}
+using testfixture::names;
 
 bool startsWith(const std::string& s, std::string_view p) {
   return s.rfind(p, 0) == 0;

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "hostfile/commit.h"
+#include "hostfile/folder_test.h"
 #include "testkit/tempdir.h"
 #include "unitext/unitext.h"
 
@@ -19,12 +20,7 @@ bool isTemp(const std::string& n) {
   return n.rfind(".tmp", 0) == 0 || n.rfind(".TMP", 0) == 0;
 }
 
-std::vector<std::string> names(const std::string& dir) {
-  std::vector<std::string> out;
-  for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
-  std::sort(out.begin(), out.end());
-  return out;
-}
+using testfixture::names;
 
 Set savesSet(const std::string& dir, const std::string& target, std::string_view data) {
   Set set;

@@ -132,7 +132,7 @@ TEST(ZmpTexts, DecodeRefusals) {
   }
 }
 
-zf::MapLayout extendedMap() {
+zf::MapLayout scriptedMap() {
   zf::MapLayout s = zf::basicMap(0);
   s.extra = {{.type = 100, .payload = zf::scriptRecordPayload(0, {})}};
   return s;
@@ -141,7 +141,7 @@ zf::MapLayout extendedMap() {
 TEST(ZmpTexts, AppendAndRemoveOnAMapFile) {
   const Pages pages{{"intro", text("hello")}, {"msg/1", text("\xCF\xF0")}};
   const zf::Bytes tail{0xEE, 0xEF};
-  const zf::MapLayout s = extendedMap();
+  const zf::MapLayout s = scriptedMap();
   const zf::Bytes file = zf::assemble(zf::mapHeader(s), zf::mapRecords(s), tail);
 
   auto added = AppendTextsRecord(file, pages);
@@ -185,7 +185,7 @@ TEST(ZmpTexts, AppendAndRemoveOnAMapFile) {
 }
 
 TEST(ZmpTexts, RemovesEveryTextsRecord) {
-  zf::MapLayout s = extendedMap();
+  zf::MapLayout s = scriptedMap();
   const zf::Bytes plain = zf::build(s);
   s.extra.insert(s.extra.begin(), {.type = 101, .payload = {1, 2}});
   s.extra.push_back({.type = 101, .payload = {3}});
@@ -201,15 +201,15 @@ TEST(ZmpTexts, AppendRefusals) {
   EXPECT_EQ(errorOf(AppendTextsRecord(zf::build(zf::basicMap(0)), pages)),
             "zmp: the texts record: the map carries no script record; texts ride only in an "
             "extended map");
-  auto once = AppendTextsRecord(zf::build(extendedMap()), pages);
+  auto once = AppendTextsRecord(zf::build(scriptedMap()), pages);
   ASSERT_TRUE(once);
   EXPECT_EQ(errorOf(AppendTextsRecord(*once, pages)),
             "zmp: the texts record: the map already carries one");
   EXPECT_EQ(errorOf(AppendTextsRecord(zf::Bytes(19, 0), pages)), "zmp: stream too small: 19 bytes");
-  EXPECT_EQ(errorOf(AppendTextsRecord(zf::build(extendedMap()), {{"a:b", {}}})),
+  EXPECT_EQ(errorOf(AppendTextsRecord(zf::build(scriptedMap()), {{"a:b", {}}})),
             "zmp: the texts record: page name \"a:b\" is not a page path");
   // A texts record that does not decode is reported with the map.
-  zf::MapLayout bad = extendedMap();
+  zf::MapLayout bad = scriptedMap();
   bad.extra.push_back({.type = 101, .payload = {1, 0, 0}});
   auto texts = TextsOf(zf::build(bad));
   EXPECT_EQ(errorOf(texts), "zmp: the texts record: 3 bytes, under its 8-byte head");
