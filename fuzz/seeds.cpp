@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <string_view>
@@ -369,6 +370,30 @@ void worldForms(Corpus& c) {
   }
 }
 
+// Headless scenarios: the examples the README runs (read from the working folder, which `make
+// fuzz` sets to the source root) and a front-end file with every clause record.
+void scenarios(Corpus& c) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("examples", ec)) {
+    if (entry.path().extension() != ".json") continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    c.add("game_headless", entry.path().filename().string(), body);
+  }
+  c.add("game_headless", "frontend",
+        R"({"version": 10, "window": {"w": 800, "h": 600}, "saves": "s", "steps": [
+  {"command": "pointer", "action": "click", "at": {"shop": {"surface": "pack", "code": 4}}},
+  {"command": "assert_state", "state": {"quick_spells": [3, {"Spell": 2, "Item": 5}],
+   "members": [{"id": "a", "skills": {"sword": 2}}], "document": {"page": 1}}},
+  {"command": "assert_member", "member": {"id": "a", "xp": 5}},
+  {"command": "create_character", "character": {"name": "N", "stats": {"might": 3}}},
+  {"command": "assert_inventory", "inventory": {"figure": [{"slot": 1, "code": 2}],
+   "sacks": [{"code": 5, "count": 1}]}},
+  {"command": "assert_shop", "shop": {"worn": [{"slot": 2, "empty": true}], "table": [{"code": 1}]}},
+  {"command": "wait_until", "until": {"screen": "map"}, "ticks": 3},
+  {"command": "frame", "path": "shots/a.png", "scaled": true}]})");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -389,6 +414,7 @@ int main(int argc, char** argv) {
   texts(c);
   maps(c);
   worldForms(c);
+  scenarios(c);
   for (const auto& [target, n] : c.counts()) std::printf("seeds: %-12s %3d\n", target.c_str(), n);
   return c.failed() ? 1 : 0;
 }

@@ -114,11 +114,39 @@ TEST(Program, RunsSyntheticScenarios) {
        "step 1 (\"wait_ticks\"): wait_ticks of 20000000: at most 10000000 ticks a step"},
       {R"({"command": "order", "unit": "p0", "order": "move"})", "",
        "step 1 (\"order\"): order \"move\" takes x and y"},
+      {R"({"command": "wait_until", "until": {"outcome": "won", "unit": "p0"}})", "",
+       "step 1 (\"wait_until\"): until.within and until.dead require until.unit; until.outcome "
+       "forbids it"},
+      {R"({"command": "assert_unit", "unit": "p0", "expect": {"carries": [{"code": 0}]}})", "",
+       "step 1 (\"assert_unit\"): expect.carries[0] names item code 0, which is not an item"},
+      {R"({"command": "assert_world", "world": {"outcome": "tied"}})", "",
+       "step 1 (\"assert_world\"): unknown outcome \"tied\": want won, lost, undecided or "
+       "decided"},
       {R"({"command": "report", "name": "r", "colour": 1})", "",
        "decode scenario: scenario.steps[1]: unknown key \"colour\"; accepted keys: command, "
        "target, key, ticks, name, id, directory, path, scaled, unit, order, x, y, spell, player, "
        "character, action, at, member, state, until, expect, world, inventory, shop"},
   };
+  // The front end's clause records are checked when the file is read, whatever stage runs.
+  struct FrontRefused {
+    std::string step;
+    std::string message;
+  } front[] = {
+      {R"({"command": "wait_until", "until": {"control": " "}})",
+       "step 1 (\"wait_until\"): until.control requires a nonempty label"},
+      {R"({"command": "pointer", "action": "click", "at": {"doll_slot": 0}})",
+       "step 1 (\"pointer\"): at.doll_slot 0: the doll has slots 1 to 12"},
+      {R"({"command": "create_character", "character": {"stats": {"might": -2}}})",
+       "step 1 (\"create_character\"): create_character: statistic \"might\" asks for -2"},
+      {R"({"command": "assert_shop", "shop": {"doll": [{"slot": 13, "empty": true}]}})",
+       "step 1 (\"assert_shop\"): slot 13: equipment has slots 1 to 12"},
+  };
+  for (const FrontRefused& r : front) {
+    std::ofstream(dir.path() + "/front.json") << R"({"version": 9, "steps": [)" << r.step << "]}";
+    platform::Output bad = launch(dir.path(), {"-headless", "front.json"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(bad.err, "vellmark: headless scenario: " + r.message + "\n");
+  }
   for (const Refused& r : refused) {
     write("bad.json", r.steps, r.top);
     platform::Output bad = launch(dir.path(), {"-headless", "bad.json"});
