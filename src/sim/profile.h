@@ -283,7 +283,7 @@ struct GameProfile {
 // must be built (`packageTables`) before, which happens on first use.
 GameProfile newGameProfile(std::uint8_t game);
 
-struct Script;
+class Script;
 // The profile a world takes: its script's dialect's, the first game's when it has no script.
 GameProfile profileForScript(const Script* script);
 
