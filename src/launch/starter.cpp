@@ -1,26 +1,32 @@
 #include "launch/starter.h"
 
-#include <fstream>
+#include <cstdint>
 #include <iterator>
 
 #include "lexpath/lexpath.h"
+#include "platform/hostread.h"
 #include "unitext/unitext.h"
 
 namespace vellmark::launch {
 namespace {
 
-// Parses starter.ini in the folder; a file that cannot be read parses as empty. The file is
-// small and written by the starter; anything past a few megabytes is not one of its files.
+// Parses starter.ini in the folder; a file that cannot be read parses as empty, and so does
+// anything that is not a regular file (a pipe would otherwise hold start-up forever). The file
+// is small and written by the starter; anything past a few megabytes is not one of its files.
 ini::File readStarter(std::string_view folder) {
-  constexpr std::streamsize cap = 4 << 20;
-  std::ifstream in(StarterINI(folder), std::ios::binary);
-  if (!in) return {};
-  std::string text;
-  text.resize(static_cast<std::size_t>(cap) + 1);
-  in.read(text.data(), cap + 1);
-  if (in.bad() || in.gcount() > cap) return {};
-  text.resize(static_cast<std::size_t>(in.gcount()));
-  return ini::Parse(std::string_view(text)).file;
+  constexpr std::int64_t cap = 4 << 20;
+  const std::string path = StarterINI(folder);
+  auto file = platform::openHost(path);
+  if (!file) return {};
+  auto info = (*file)->stat();
+  if (!info || info->size > cap) {
+    (void)(*file)->close();
+    return {};
+  }
+  auto bytes = platform::readAndClose(**file, path);
+  if (!bytes) return {};
+  return ini::Parse(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()))
+      .file;
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "launch/starter.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
 
 #include "testkit/tempdir.h"
 
@@ -57,6 +60,31 @@ TEST(Starter, MissingFileReadsAsEmpty) {
   EXPECT_FALSE(StarterBase(dir.path(), &path));
   EXPECT_EQ(path, "unchanged");
   EXPECT_EQ(StarterINI("/opt/v"), "/opt/v/starter.ini");
+}
+
+// A starter.ini that is not a regular file reads as empty at once: a named pipe with no writer
+// must not hold start-up, and a folder or an oversized file is not the starter's.
+TEST(Starter, WhatIsNotASmallRegularFileReadsAsEmpty) {
+  struct Case {
+    const char* name;
+    void (*make)(const std::string& path);
+  } cases[] = {
+      {"named pipe", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+      {"folder", [](const std::string& p) { ASSERT_EQ(::mkdir(p.c_str(), 0700), 0); }},
+      {"oversized file",
+       [](const std::string& p) {
+         std::ofstream out(p, std::ios::binary);
+         out << "[mods]\nenabled = big\n";
+         out << std::string((4 << 20) + 1, ';');
+       }},
+  };
+  for (const Case& c : cases) {
+    testkit::TempDir dir;
+    c.make(StarterINI(dir.path()));
+    EXPECT_TRUE(StarterEnabled(dir.path()).empty()) << c.name;
+    std::string path = "unchanged";
+    EXPECT_FALSE(StarterBase(dir.path(), &path)) << c.name;
+  }
 }
 
 TEST(Starter, SelectionFallsBackToTheFirstInstall) {
