@@ -27,17 +27,16 @@ Result<Bytes> closeRecords(Bytes form, std::uint8_t prior, std::size_t inner_len
 
 // Opens a section of `record`-byte records, decodes the enclosed form into a copy of the world,
 // hands each record to `apply` (copy, record number, bytes) and takes the copy when it encodes
-// back to exactly the form. Every failure is the section's one refusal.
+// back to exactly the form. The enclosed form's own refusal passes through; every other failure
+// is the section's one refusal.
 template <class Apply>
 Status readRecords(World& w, ByteSpan form, bool proven, std::uint8_t version, std::size_t record,
                    const char* refusal, Apply apply) {
   const Opened o = readWrapper(form, version);
   const std::size_t len = o.payloadEnd - o.payloadStart;
   if (!o.ok || len == 0 || len % record != 0) return errs::fail(refusal);
-  Bytes inner_form(form.begin(), form.begin() + static_cast<std::ptrdiff_t>(o.payloadStart));
-  inner_form[0] = o.inner;
   World copy = w;
-  if (!unmarshalForm(copy, inner_form, proven)) return errs::fail(refusal);
+  VM_CHECK(decodeInner(copy, o, proven));
   std::size_t k = 0;
   for (std::size_t off = o.payloadStart; off < o.payloadEnd; off += record, ++k) {
     if (!apply(copy, k, form.data() + off)) return errs::fail(refusal);

@@ -252,5 +252,27 @@ TEST(ByteFormSections, UnbuiltSectionsAreRefusedByName) {
   EXPECT_EQ(sectionRefusal(form), "sim: the byte form section of version 137 is not available yet");
 }
 
+// A section over a core form that its reader refuses: the reader passes the core's refusal on
+// unchanged instead of its own.
+TEST(ByteFormSections, PassTheEnclosedFormsRefusalOn) {
+  Bytes core = encodePlayInto(sectionWorld(), {});
+  core[29] = 2;  // routing mode 2 is not defined
+  const std::string want = "sim: byte form names routing mode 2, which is not defined";
+  Bytes one(4, 0);
+  Bytes speed = {1, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0};
+  const std::pair<std::uint8_t, Bytes> sections[] = {
+      {106, Bytes(4100, 0)}, {119, speed}, {132, one}, {134, Bytes(20, 0)}, {138, one},
+      {139, Bytes(10, 0)},   {147, one},
+  };
+  for (const auto& [version, payload] : sections) {
+    Bytes form = core;
+    const std::size_t inner_len = form.size();
+    form.insert(form.end(), payload.begin(), payload.end());
+    auto closed = endWrapper(std::move(form), 95, inner_len, version);
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(sectionRefusal(*closed), want) << int(version);
+  }
+}
+
 }  // namespace
 }  // namespace vellmark::sim
