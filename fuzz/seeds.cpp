@@ -17,6 +17,7 @@
 #include "gameid/gameid.h"
 #include "shopitem/item.h"
 #include "sim/byteform.h"
+#include "sim/scriptbinary.h"
 #include "sim/tick.h"
 #include "testkit/bmp_builder.h"
 #include "testkit/chr_builder.h"
@@ -394,6 +395,52 @@ void scenarios(Corpus& c) {
   {"command": "frame", "path": "shots/a.png", "scaled": true}]})");
 }
 
+// The script's parts of the byte form, as fuzz_sim_script reads them: a first byte choosing the
+// part, then its bytes, peeled from the forms of scripted worlds of both games.
+void scriptSections(Corpus& c) {
+  const std::array<std::uint8_t, 5> sections = {106, 129, 133, 142, 144};
+  for (std::uint8_t dialect : {0, 1}) {
+    std::vector<sim::ScriptCheck> checks = {{.Op = 5, .Register = 0, .Unit = 1, .HasUnit = true},
+                                            {.Op = 0x4105, .Register = 1, .Late = true}};
+    std::vector<sim::ScriptInstant> instants = {{.Op = 4, .Slot = 0}, {.Op = 3, .Args = {2, 9}}};
+    sim::ScriptTrigger t = sim::emptyTrigger();
+    t.Conditions = {{0, 1, 2, true, 0}};
+    t.Actions = {1};
+    t.Latch = 1100;
+    auto extended = sim::NewExtendedScript(dialect, 120, checks, instants, {t});
+    if (dialect == 1) instants[0].Slot = 3;
+    checks[1].Op = 5;
+    auto plain = sim::newScriptOn(dialect, false, 0, 0, 0, checks, instants, {});
+    for (const auto& program : {extended, plain}) {
+      if (!program) continue;
+      sim::World w = simWorld({simUnit(1, 2, 2)}, *program);
+      sim::setRegisterAt(w, 110, 4);
+      (void)sim::SeatScriptGlobals(w, {{3, 7}});
+      if (!w.scriptCells.empty()) w.scriptCells[0] = {2, 2, true};
+      auto form = sim::MarshalBinary(w);
+      if (!form) continue;
+      sim::Bytes f = *form;
+      while (!f.empty() && f[0] != sim::kCoreVersion) {
+        const sim::Opened o = sim::readWrapper(f, f[0]);
+        if (!o.ok) break;
+        for (std::size_t k = 0; k < sections.size(); ++k) {
+          if (sections[k] != f[0]) continue;
+          c.add("sim_script", "section-" + std::to_string(f[0]) + "-" + std::to_string(dialect),
+                {static_cast<std::uint8_t>(k | (dialect == 1 ? 8 : 0))},
+                sim::Bytes(f.begin() + static_cast<std::ptrdiff_t>(o.payloadStart),
+                           f.begin() + static_cast<std::ptrdiff_t>(o.payloadEnd)));
+        }
+        f.resize(o.payloadStart);
+        f[0] = o.inner;
+      }
+      sim::Bytes core(sim::scriptSectionLen(w), 0);
+      sim::encodeScript(w, core, 0);
+      c.add("sim_script", "core-" + std::to_string(dialect) + "-" + std::to_string(core.size()),
+            {static_cast<std::uint8_t>(7 | (dialect == 1 ? 8 : 0))}, core);
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -415,6 +462,7 @@ int main(int argc, char** argv) {
   maps(c);
   worldForms(c);
   scenarios(c);
+  scriptSections(c);
   for (const auto& [target, n] : c.counts()) std::printf("seeds: %-12s %3d\n", target.c_str(), n);
   return c.failed() ? 1 : 0;
 }
