@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "gofmt/gofmt.h"
-#include "scriptprofile/catalogue.h"
+#include "mapload/scriptops.h"
 
 namespace vellmark::mapload {
 namespace {
@@ -113,19 +113,13 @@ void copyBinding(Record& r, const NodeBinding& b) {
   r.HasStructure = b.HasStructure;
 }
 
-// The name of an operation of the program's own nodes, for the unit check's message.
-std::string opName(bool condition, std::uint32_t opcode) {
-  const auto [op, found] = scriptprofile::OpRow(0, condition, opcode);
-  return found && !op.Name.empty() ? op.Name : "Unknown operation";
-}
-
 // The program's own nodes that act on a unit must name one.
 std::optional<Error> vellmarkNodeNamesUnit(const zmp::ScriptNode& n, const NodeBinding& b,
                                            bool condition) {
   const std::uint32_t needs = condition ? kHealthBelow : kSetUndying;
   if (n.Opcode != needs || b.unitSlots > 0) return std::nullopt;
   return gofmt::errorf("mapload: script node %d (%s) names no unit", n.ID,
-                       opName(condition, n.Opcode));
+                       ScriptOperationNameIn(0, condition, n.Opcode));
 }
 
 std::optional<Error> compileActions(Compile& c, const zmp::Script& s) {

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <tuple>
 
+#include "scriptprofile/vocabulary.h"
+
 namespace vellmark::scriptprofile {
 namespace {
 
@@ -44,9 +46,8 @@ const std::vector<Slot>& structureSlot() {
 }
 
 std::string defaultWord(Ops dialect, bool condition, std::uint32_t id) {
-  const std::string kind = condition ? "check" : "action";
-  if (dialect == 0) return "editor." + kind + ".op" + std::to_string(id);
-  return "editor.second." + kind + "." + std::to_string(id);
+  if (dialect == 1) return secondWord(condition, id);
+  return std::string(condition ? "editor.check.op" : "editor.action.op") + std::to_string(id);
 }
 
 Op op(std::uint32_t id, std::string name, std::string word, bool decoded, bool offered,
@@ -80,9 +81,7 @@ std::vector<Variant> groupVariants(Ops dialect) {
       {.Value = 17, .Signature = sig()},
       {.Value = 18, .Signature = dialect == 0 ? sig() : number("value")},
   };
-  if (dialect == 1) {
-    for (Variant& x : v) x.Word = "editor.second.command." + std::to_string(x.Value);
-  }
+  if (dialect == 1) return *worded(std::move(v), "editor.second.command.%d");
   return v;
 }
 
