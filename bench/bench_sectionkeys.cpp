@@ -17,8 +17,8 @@ void BM_SectionKeys(benchmark::State& state) {
   for (std::int64_t i = 0; i < state.range(0); ++i) {
     text += "#Event" + std::to_string(i) + "\r\nbody\r\n";
   }
-  installtext::lineText t;
-  t.row = &installtext::textRows::missionText;
+  installtext::LineText t;
+  t.row = &installtext::textrows::missionText;
   t.bytes.assign(text.begin(), text.end());
   t.ok = true;
   for (auto _ : state) {

@@ -56,11 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       src.files["graphics/ab.256"] = std::vector<std::uint8_t>(
           in.begin() + static_cast<std::ptrdiff_t>(in.size() / 2), in.end());
       src.files["graphics/p.pal"] = std::vector<std::uint8_t>(in.begin(), in.end());
-      terrain::sheetCache cache(&src);
+      terrain::SheetCache cache(&src);
       const terrain::FrameList frames = cache.frames("a.256");
       const terrain::FrameList paired = cache.boundaryFrames(frames, "a.256", "ab.256");
       if (!paired.empty() && paired.size() != frames.size()) __builtin_trap();
-      terrain::tierMap tiers;
+      terrain::TierMap tiers;
       for (const auto& f : cache.tier(tiers, "a.256", "p.pal")) (void)f->RGBA();
       break;
     }
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       for (const char* name : {"p.bmp", "s.256", "s.16a"}) {
         src->files[name] = std::vector<std::uint8_t>(in.begin(), in.end());
       }
-      const screens::screenArtSource art(src);
+      const screens::ScreenArtSource art(src);
       if (auto p = art.Picture("p.bmp"); p && p->pix.size() != 4u * p->width * p->height) {
         __builtin_trap();
       }

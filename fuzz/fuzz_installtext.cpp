@@ -28,21 +28,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data + 1 + k), size - 1 - k);
   const Bytes bytes(text.begin(), text.end());
 
-  for (const textSource* row : textRows::all()) {
-    lineText t;
+  for (const TextSource* row : textrows::all()) {
+    LineText t;
     t.row = row;
     t.bytes = decode(row->codec, bytes, TextCode{1251, 866, 1});
     t.ok = true;
     switch (row->form) {
-      case textForm::Table:
+      case TextForm::Table:
         (void)t.table();
         break;
-      case textForm::Lines:
+      case TextForm::Lines:
         if (row->maxLines > 0 && static_cast<std::int64_t>(t.lines().size()) > row->maxLines) {
           std::abort();
         }
         break;
-      case textForm::Sections:
+      case TextForm::Sections:
         (void)t.sectionKeys();
         (void)t.sectionCut(key, 2);
         (void)t.sectionText(key);

@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Rewrite one pair of the root table with a new integer.
   const auto& root = (*tables)[0].pairs;
   if (root.empty()) return 0;
-  const tomlPair& p = root[(opts >> 2) % root.size()];
+  const TomlPair& p = root[(opts >> 2) % root.size()];
   if (p.line < 1 || p.last < p.line) __builtin_trap();
   std::vector<std::string> lines = linesOf(text);
   auto last = rewritePair(lines, static_cast<std::size_t>(p.line - 1), 0, "-42");
@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (root2[i].key != root[i].key) __builtin_trap();
     bool rewritten = &root[i] == &p;
     if (rewritten) {
-      if (root2[i].val.kind != tomlKind::Integer || root2[i].val.num != -42) __builtin_trap();
+      if (root2[i].val.kind != TomlKind::Integer || root2[i].val.num != -42) __builtin_trap();
     } else if (!sameTOMLValue(root2[i].val, root[i].val)) {
       __builtin_trap();
     }

@@ -12,7 +12,7 @@
 namespace vellmark::audio {
 
 // The caches are guarded so that front ends sharing one bank may ask from their own threads.
-struct SoundBank::bank {
+struct SoundBank::State {
   vfs::FS src;
   std::map<std::int64_t, std::string> entries;
   std::mutex mu;
@@ -39,7 +39,7 @@ SamplePtr decodeFile(const vfs::FS& fs, const std::string& name) {
 }  // namespace
 
 SoundBank::SoundBank(vfs::FS src, std::map<std::int64_t, std::string> entries)
-    : b_(std::make_shared<bank>()) {
+    : b_(std::make_shared<State>()) {
   b_->src = std::move(src);
   b_->entries = std::move(entries);
 }

@@ -50,10 +50,10 @@ class SoundBank {
   // The slot table: slot number to file name below "sfx/".
   const std::map<std::int64_t, std::string>* entries() const;
 
-  struct bank;
+  struct State;
 
  private:
-  std::shared_ptr<bank> b_;
+  std::shared_ptr<State> b_;
 };
 
 // The bank of an install, or the absent bank when the archive, its registry or the parse fails.

@@ -84,7 +84,7 @@ std::vector<ResFile> graphics() {
   put("font4/font4.16a", testkit::sprite16a(kColours, {{1, 1, {testkit::Pixel16a{1, 9}}}}));
   put("font4/font4.dat", testkit::advanceTable({2}));
 
-  for (const screens::cursorRegistration& row : screens::cursorTable()) {
+  for (const screens::CursorRegistration& row : screens::cursorTable()) {
     if (row.format == screens::kCursor256) {
       put(std::string(row.path), testkit::sheet256(frames(1, 2, 2), kColours));
     } else {
@@ -238,7 +238,7 @@ TEST_P(ArtInstall, LoadsEveryArtSet) {
   auto panel = screens::LoadCommandPanelArt(src, screens);
   ASSERT_TRUE(panel.has_value()) << panel.error().message();
 
-  screens::characterPaneSlots panes;
+  screens::CharacterPaneSlots panes;
   const screens::TownCharacterPaneArt figure = screens::characterPanes(panes, &art);
   ASSERT_NE(figure.Figure.Body, nullptr);
   EXPECT_EQ(figure.Stats.Seam->width, 16);
@@ -247,7 +247,7 @@ TEST_P(ArtInstall, LoadsEveryArtSet) {
   EXPECT_EQ(screens::characterPaneCorners(panes, &art), corners);
   EXPECT_EQ(screens::characterPaneFiller(panes, &art).Body->height, 46);
 
-  screens::documentSlots docs;
+  screens::DocumentSlots docs;
   const auto sheet = screens::documentArt(docs, &art);
   ASSERT_NE(sheet, nullptr);
   EXPECT_EQ(sheet->Left[2]->width, 56);

@@ -86,8 +86,8 @@ std::vector<std::uint8_t> encodeBodyChoice(const data::BodyList& list) {
 
 std::pair<data::BodyList, bool> ReadBodyList(const vfs::EntrySource* src) {
   if (src == nullptr) return {data::BodyList{}, false};
-  const installtext::lineText rows = installtext::installText(
-      src, installtext::textRows::heroPictures.at(), installtext::TextCode{});
+  const installtext::LineText rows = installtext::installText(
+      src, installtext::textrows::heroPictures.at(), installtext::TextCode{});
   if (!rows.ok) return {data::BodyList{}, false};
   data::BodyList list = data::ParseBodyList(std::span<const std::uint8_t>(rows.bytes));
   if (const auto choice = src->ReadFile(kBodyChoiceFile)) list = applyBodyChoice(list, *choice);

@@ -9,8 +9,8 @@ namespace {
 
 std::optional<vfs::Bytes> firstEventText(const vfs::EntrySource* src, const base::Edition&,
                                          std::int64_t mission, std::int64_t event) {
-  installtext::lineText t = installtext::installText(
-      src, installtext::textRows::event.at({mission, event}), installtext::TextCode{});
+  installtext::LineText t = installtext::installText(
+      src, installtext::textrows::event.at({mission, event}), installtext::TextCode{});
   if (!t.ok) return std::nullopt;
   return std::move(t.bytes);
 }
@@ -23,8 +23,8 @@ Result<std::string> firstBriefing(const vfs::EntrySource* src, const base::Editi
 std::optional<vfs::Bytes> secondEventText(const vfs::EntrySource* src, const base::Edition& edition,
                                           std::int64_t mission, std::int64_t event) {
   const installtext::TextCode code = installtext::InstallTextCode(src, edition);
-  const installtext::lineText t =
-      installtext::installText(src, installtext::textRows::missionText.at({mission}), code);
+  const installtext::LineText t =
+      installtext::installText(src, installtext::textrows::missionText.at({mission}), code);
   std::string body = t.numberedSection("event", event);
   if (body.empty()) return std::nullopt;
   return vfs::Bytes(body.begin(), body.end());
@@ -136,11 +136,11 @@ const gameFiles& filesOf(const base::Game& game) {
 }
 
 Result<std::string> MissionObjectives(const vfs::EntrySource* src, std::int64_t mission) {
-  const installtext::lineText t = installtext::installText(
-      src, installtext::textRows::briefing.at({mission}), installtext::TextCode{});
+  const installtext::LineText t = installtext::installText(
+      src, installtext::textrows::briefing.at({mission}), installtext::TextCode{});
   if (!t.ok) return std::string();
   std::string text = t.text();
-  if (installtext::textRows::briefing.edge == installtext::textEdge::Trim)
+  if (installtext::textrows::briefing.edge == installtext::TextEdge::Trim)
     text = std::string(unitext::trimSpace(text));
   return text;
 }

@@ -17,7 +17,7 @@ std::pair<T, std::optional<Error>> settle(Result<T> r) {
 }
 
 template <class T>
-Result<T> answer(const installinfo::lazyLoad<T>* load) {
+Result<T> answer(const installinfo::LazyLoad<T>* load) {
   if (load == nullptr) return errs::fail("no install");
   if (load->err()) return errs::fail(*load->err());
   return load->value();
@@ -43,11 +43,11 @@ Install OpenInstallWith(installpath::Resolver resolver) {
     in.DetectErr = m.error();
   }
   in.Resolver = std::make_shared<const installpath::Resolver>(std::move(resolver));
-  in.archives = std::make_shared<const installinfo::lazyLoad<Install::ArchivesPtr>>(
+  in.archives = std::make_shared<const installinfo::LazyLoad<Install::ArchivesPtr>>(
       [resolver = in.Resolver, base = in.Base] {
         return settle(installinfo::OpenArchivesAt(*resolver, base));
       });
-  in.art = std::make_shared<const installinfo::lazyLoad<Install::ArtPtr>>(
+  in.art = std::make_shared<const installinfo::LazyLoad<Install::ArtPtr>>(
       [archives = in.archives]() -> std::pair<Install::ArtPtr, std::optional<Error>> {
         if (archives->err()) return {nullptr, archives->err()};
         return {

@@ -29,8 +29,8 @@ struct Install {
 
   using ArchivesPtr = std::shared_ptr<const installinfo::Archives>;
   using ArtPtr = std::shared_ptr<const screens::InstallArt>;
-  std::shared_ptr<const installinfo::lazyLoad<ArchivesPtr>> archives;
-  std::shared_ptr<const installinfo::lazyLoad<ArtPtr>> art;
+  std::shared_ptr<const installinfo::LazyLoad<ArchivesPtr>> archives;
+  std::shared_ptr<const installinfo::LazyLoad<ArtPtr>> art;
 
   // The detected edition's identifier, else the first game's.
   std::string BaseID() const;

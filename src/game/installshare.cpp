@@ -31,7 +31,7 @@ shareTable& table() {
 }
 
 townArtLoad unbuiltTownArt() {
-  return std::make_shared<const installinfo::lazyLoad<std::shared_ptr<const TownArt>>>([] {
+  return std::make_shared<const installinfo::LazyLoad<std::shared_ptr<const TownArt>>>([] {
     return std::pair<std::shared_ptr<const TownArt>, std::optional<Error>>{
         nullptr, Error(ErrTownArtNotBuilt)};
   });

@@ -28,7 +28,7 @@ namespace vellmark::game {
 // yet: their loaders report ErrTownArtNotBuilt.
 inline constexpr errs::Kind ErrTownArtNotBuilt{"town art is not available yet"};
 struct TownArt;
-using townArtLoad = std::shared_ptr<const installinfo::lazyLoad<std::shared_ptr<const TownArt>>>;
+using townArtLoad = std::shared_ptr<const installinfo::LazyLoad<std::shared_ptr<const TownArt>>>;
 
 // One install file a mod serves in place of the install's own, and the mods' load order (mod
 // id to the ids it loads after). Serving them is the mod file layer's, which is not built yet:

@@ -53,8 +53,8 @@ InstallWords LoadInstallWords(const vfs::EntrySource* src, const installtext::Te
   };
   for (const auto& [field, path] : tables) w.*field = installtext::LoadTextTable(src, path, code);
   w.Selector = installinfo::LanguageSelector(src);
-  installtext::lineText help =
-      installtext::installText(src, installtext::textRows::help.at(), code);
+  installtext::LineText help =
+      installtext::installText(src, installtext::textrows::help.at(), code);
   if (help.ok) w.help = help.text();
   return w;
 }

@@ -8,7 +8,7 @@ namespace vellmark::ini {
 namespace {
 
 // Classifies one raw line; false when it is unreadable.
-bool classify(line& l) {
+bool classify(Line& l) {
   std::string_view t = unitext::trimSpace(l.raw);
   if (t.empty() || t[0] == '#' || t[0] == ';') return true;
   if (t[0] == '[') {
@@ -45,7 +45,7 @@ Parsed Parse(std::string_view text) {
     std::string_view piece =
         text.substr(pos, lf == std::string_view::npos ? std::string_view::npos : lf - pos);
     ++number;
-    line l;
+    Line l;
     if (!piece.empty() && piece.back() == '\r') piece.remove_suffix(1);
     l.raw = std::string(piece);
     if (!classify(l)) {

@@ -11,14 +11,14 @@
 
 namespace vellmark::ini {
 
-enum lineKind : std::uint8_t {
+enum LineKind : std::uint8_t {
   lineOther = 0,  // blank, comment or unreadable
   lineSection = 1,
   lineKey = 2,
 };
 
-struct line {
-  lineKind kind = lineOther;
+struct Line {
+  LineKind kind = lineOther;
   std::string raw;  // as read, without its line end
   std::string section;
   std::string key;
@@ -39,7 +39,7 @@ struct Span {
 };
 
 struct File {
-  std::vector<line> lines;
+  std::vector<Line> lines;
   std::string eol = "\n";  // "\r\n" when the first line feed follows a carriage return
 
   // The lines of a section: the empty name is the part before the first header.

@@ -16,16 +16,16 @@ namespace vellmark::installinfo {
 
 // A one-shot loader: runs its read once, whichever thread asks first, and keeps what it gave.
 template <class T>
-class lazyLoad {
+class LazyLoad {
  public:
   using Read = std::function<std::pair<T, std::optional<Error>>()>;
 
-  explicit lazyLoad(Read read) : read_(std::move(read)) {}
-  lazyLoad(const lazyLoad&) = delete;
-  lazyLoad& operator=(const lazyLoad&) = delete;
+  explicit LazyLoad(Read read) : read_(std::move(read)) {}
+  LazyLoad(const LazyLoad&) = delete;
+  LazyLoad& operator=(const LazyLoad&) = delete;
 
   // Runs the read when no one has yet; returns this loader.
-  const lazyLoad& resolve() const {
+  const LazyLoad& resolve() const {
     std::call_once(once_, [this] {
       auto [v, e] = read_();
       value_ = std::move(v);
@@ -48,22 +48,22 @@ class lazyLoad {
 };
 
 template <class T>
-class lazy {
+class Lazy {
  public:
   // The untried slot.
-  lazy() = default;
+  Lazy() = default;
 
   // A slot settled with a load already made.
-  static lazy settled(T value, std::optional<Error> err = std::nullopt) {
-    lazy s;
+  static Lazy settled(T value, std::optional<Error> err = std::nullopt) {
+    Lazy s;
     s.value_ = std::move(value);
     s.err_ = std::move(err);
     s.tried_ = true;
     return s;
   }
   // A slot deferred to a loader that may be shared with other slots.
-  static lazy deferred(std::shared_ptr<const lazyLoad<T>> load) {
-    lazy s;
+  static Lazy deferred(std::shared_ptr<const LazyLoad<T>> load) {
+    Lazy s;
     s.load_ = std::move(load);
     s.tried_ = true;
     return s;
@@ -90,7 +90,7 @@ class lazy {
   T value_{};
   std::optional<Error> err_;
   bool tried_ = false;
-  std::shared_ptr<const lazyLoad<T>> load_;
+  std::shared_ptr<const LazyLoad<T>> load_;
 };
 
 }  // namespace vellmark::installinfo

@@ -12,12 +12,12 @@ namespace {
 
 TEST(Lazy, DeferredSlotsShareOneLoaderAcrossCopiesAndThreads) {
   std::atomic<int> reads{0};
-  auto load = std::make_shared<const lazyLoad<std::string>>([&] {
+  auto load = std::make_shared<const LazyLoad<std::string>>([&] {
     ++reads;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return std::pair<std::string, std::optional<Error>>{"art", std::nullopt};
   });
-  const lazy<std::string> slot = lazy<std::string>::deferred(load);
+  const Lazy<std::string> slot = Lazy<std::string>::deferred(load);
   EXPECT_TRUE(slot.Tried());
   EXPECT_FALSE(load->done());
 
@@ -35,11 +35,11 @@ TEST(Lazy, DeferredSlotsShareOneLoaderAcrossCopiesAndThreads) {
 
 TEST(Lazy, AFailedLoaderKeepsItsErrorAndIsNotRetried) {
   int reads = 0;
-  auto load = std::make_shared<const lazyLoad<int>>([&] {
+  auto load = std::make_shared<const LazyLoad<int>>([&] {
     ++reads;
     return std::pair<int, std::optional<Error>>{7, Error("no font")};
   });
-  lazy<int> slot = lazy<int>::deferred(load);
+  Lazy<int> slot = Lazy<int>::deferred(load);
   for (int i = 0; i < 3; ++i) {
     ASSERT_TRUE(slot.Err());
     EXPECT_EQ(slot.Err()->message(), "no font");
@@ -49,18 +49,18 @@ TEST(Lazy, AFailedLoaderKeepsItsErrorAndIsNotRetried) {
 }
 
 TEST(Lazy, SettledUntriedAndMemoSlots) {
-  auto settled = lazy<int>::settled(3, Error("partial"));
+  auto settled = Lazy<int>::settled(3, Error("partial"));
   EXPECT_EQ(settled.Value(), 3);
   EXPECT_EQ(settled.Err()->message(), "partial");
   EXPECT_TRUE(settled.Tried());
 
-  lazy<int> untried;
+  Lazy<int> untried;
   EXPECT_FALSE(untried.Tried());
   EXPECT_EQ(untried.Value(), 0);
   EXPECT_FALSE(untried.Err());
 
   int loads = 0;
-  lazy<int> memo;
+  Lazy<int> memo;
   auto failing = [&]() -> Result<int> {
     ++loads;
     return errs::fail("missing art");
@@ -70,7 +70,7 @@ TEST(Lazy, SettledUntriedAndMemoSlots) {
   EXPECT_EQ(loads, 1);
   EXPECT_FALSE(memo.Err());
 
-  lazy<int> good;
+  Lazy<int> good;
   EXPECT_EQ(good.memo([]() -> Result<int> { return 9; }), 9);
   EXPECT_EQ(good.memo([]() -> Result<int> { return 10; }), 9);
 }

@@ -15,17 +15,17 @@ namespace vellmark::installtext {
 
 namespace {
 
-using C = textCodec;
-using A = textAbsence;
-using F = textForm;
-using E = textEdge;
+using C = TextCodec;
+using A = TextAbsence;
+using F = TextForm;
+using E = TextEdge;
 
 [[noreturn]] void fatal(std::string_view message) {
   std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
   std::abort();
 }
 
-void requireForm(const textSource* row, textForm form) {
+void requireForm(const TextSource* row, TextForm form) {
   if (row == nullptr || row->form != form) fatal("install text row read in another form");
 }
 
@@ -65,13 +65,13 @@ std::string crlfToLF(std::string_view s) {
 
 }  // namespace
 
-namespace textRows {
+namespace textrows {
 // address, numbered, zeroFirst, held, codec, absence, limit, maxLines, form, edge
-const textSource table{"", false, false, false, C::FileToFont, A::Never, 0, 0, F::Table, E::None};
-const textSource help{"main/text/help.txt", false, false, false, C::FileToFont};
-const textSource shopTips{"", false, false, false, C::FileToFont};
-const textSource tips{"", false, false, false, C::FileToFont, A::Never, 0, 0, F::Sections};
-const textSource briefing{"main/text/battle/m%d/briefing.txt",
+const TextSource table{"", false, false, false, C::FileToFont, A::Never, 0, 0, F::Table, E::None};
+const TextSource help{"main/text/help.txt", false, false, false, C::FileToFont};
+const TextSource shopTips{"", false, false, false, C::FileToFont};
+const TextSource tips{"", false, false, false, C::FileToFont, A::Never, 0, 0, F::Sections};
+const TextSource briefing{"main/text/battle/m%d/briefing.txt",
                           true,
                           false,
                           false,
@@ -81,19 +81,19 @@ const textSource briefing{"main/text/battle/m%d/briefing.txt",
                           0,
                           F::Bytes,
                           E::Trim};
-const textSource event{"main/text/battle/m%d/event%02d.txt", true};
-const textSource missionText{
+const TextSource event{"main/text/battle/m%d/event%02d.txt", true};
+const TextSource missionText{
     "main/text/mission%d.txt", true, false, false, C::FileToFont, A::Never, 0, 0, F::Sections};
-const textSource quest{
+const TextSource quest{
     "main/text/quest.txt", false, false, false, C::FileToFont, A::Never, 0, 0, F::Sections};
-const textSource town{"main/text/town.txt", false, false, false, C::FileToFont, A::Never, 0, 0,
+const TextSource town{"main/text/town.txt", false, false, false, C::FileToFont, A::Never, 0, 0,
                       F::Sections};
-const textSource townPayload{""};
-const textSource worldTitle{
+const TextSource townPayload{""};
+const TextSource worldTitle{
     "main/text/battle/m%d/title.txt", true, false, false, C::None, A::Blank};
-const textSource worldBriefing{
+const TextSource worldBriefing{
     "main/text/battle/m%d/briefmap.txt", true, false, false, C::None, A::Blank};
-const textSource editorTitle{"main/text/battle/m%d/title.txt",
+const TextSource editorTitle{"main/text/battle/m%d/title.txt",
                              true,
                              false,
                              false,
@@ -103,14 +103,14 @@ const textSource editorTitle{"main/text/battle/m%d/title.txt",
                              0,
                              F::Bytes,
                              E::Trim};
-const textSource worldMapText{"", false, false, false, C::None, A::Empty};
-const textSource worldRecord{"", false, false, false, C::FileToFont};
-const textSource heldSections{"", false, false, true, C::None, A::Never, 0, 0, F::Sections};
-const textSource modMission{""};
-const textSource missionPages{"", false, false, false, C::Font};
-const textSource heldPages{"", false, false, true, C::UTF8OrFont};
-const textSource heldCP866{"", false, false, true, C::CP866};
-const textSource credits{"main/text/credits.txt",
+const TextSource worldMapText{"", false, false, false, C::None, A::Empty};
+const TextSource worldRecord{"", false, false, false, C::FileToFont};
+const TextSource heldSections{"", false, false, true, C::None, A::Never, 0, 0, F::Sections};
+const TextSource modMission{""};
+const TextSource missionPages{"", false, false, false, C::Font};
+const TextSource heldPages{"", false, false, true, C::UTF8OrFont};
+const TextSource heldCP866{"", false, false, true, C::CP866};
+const TextSource credits{"main/text/credits.txt",
                          false,
                          false,
                          false,
@@ -120,7 +120,7 @@ const textSource credits{"main/text/credits.txt",
                          4096,
                          F::Lines,
                          E::FinalLF};
-const textSource endingCredits{"main/text/credits.txt",
+const TextSource endingCredits{"main/text/credits.txt",
                                false,
                                false,
                                false,
@@ -130,22 +130,22 @@ const textSource endingCredits{"main/text/credits.txt",
                                0,
                                F::Lines,
                                E::Trim};
-const textSource npcNames{
+const TextSource npcNames{
     "main/text/npcnames.txt", false, false, false, C::FileToFont, A::Never, 0, 0, F::Lines};
-const textSource chat{
+const TextSource chat{
     "main/text/main.txt", false, false, false, C::FileToFont, A::Never, 0, 0, F::Lines};
-const textSource itemNames{"main/text/itemname.txt", false, false, false, C::FileToFont};
-const textSource heroPictures{"main/text/heropicture.txt"};
-const textSource missionFolder{"main/text/battle/m%d/", true};
-const textSource unitNames{
+const TextSource itemNames{"main/text/itemname.txt", false, false, false, C::FileToFont};
+const TextSource heroPictures{"main/text/heropicture.txt"};
+const TextSource missionFolder{"main/text/battle/m%d/", true};
+const TextSource unitNames{
     "main/text/battle/m%d/units.txt", true, false, false, C::FileToFont, A::Never, 1048576};
-const textSource tavernTalk{"main/text/inn/npc/npc%02dm%d.txt", true, true};
-const textSource mercenary{"main/text/inn/mercenary/npc%02d.txt", true};
-const textSource shopBuilding{"main/text/shop/npc31m%d.txt", true};
-const textSource schoolBuilding{"main/text/training/npc34m%d.txt", true};
+const TextSource tavernTalk{"main/text/inn/npc/npc%02dm%d.txt", true, true};
+const TextSource mercenary{"main/text/inn/mercenary/npc%02d.txt", true};
+const TextSource shopBuilding{"main/text/shop/npc31m%d.txt", true};
+const TextSource schoolBuilding{"main/text/training/npc34m%d.txt", true};
 
-std::span<const textSource* const> all() {
-  static const textSource* const rows[] = {
+std::span<const TextSource* const> all() {
+  static const TextSource* const rows[] = {
       &table,        &help,          &shopTips,      &tips,          &briefing,   &event,
       &missionText,  &quest,         &town,          &townPayload,   &worldTitle, &worldBriefing,
       &editorTitle,  &worldMapText,  &worldRecord,   &heldSections,  &modMission, &missionPages,
@@ -154,10 +154,10 @@ std::span<const textSource* const> all() {
       &shopBuilding, &schoolBuilding};
   return rows;
 }
-}  // namespace textRows
+}  // namespace textrows
 
-textAddress textSource::at(std::span<const std::int64_t> numbers) const {
-  textAddress a;
+TextAddress TextSource::at(std::span<const std::int64_t> numbers) const {
+  TextAddress a;
   a.row = this;
   if (!numbered) {
     a.path = std::string(address);
@@ -175,23 +175,23 @@ textAddress textSource::at(std::span<const std::int64_t> numbers) const {
   return a;
 }
 
-textAddress textSource::with(std::string path) const {
-  textAddress a;
+TextAddress TextSource::with(std::string path) const {
+  TextAddress a;
   a.row = this;
   a.ok = !path.empty();
   a.path = std::move(path);
   return a;
 }
 
-textAddress textSource::holding(Bytes bytes) const {
-  textAddress a;
+TextAddress TextSource::holding(Bytes bytes) const {
+  TextAddress a;
   a.row = this;
   a.ok = true;
   a.held = std::move(bytes);
   return a;
 }
 
-std::optional<std::vector<std::int64_t>> textSource::numbersIn(std::string_view name,
+std::optional<std::vector<std::int64_t>> TextSource::numbersIn(std::string_view name,
                                                                int count) const {
   std::string pattern(address);
   for (std::size_t at = pattern.find("%02d"); at != std::string::npos;
@@ -227,7 +227,7 @@ std::optional<std::vector<std::int64_t>> textSource::numbersIn(std::string_view 
   return out;
 }
 
-Bytes decode(textCodec codec, std::span<const std::uint8_t> bytes, const TextCode& code) {
+Bytes decode(TextCodec codec, std::span<const std::uint8_t> bytes, const TextCode& code) {
   auto fileToFont = [&](std::span<const std::uint8_t> b) -> Bytes {
     if (code.converts()) return res::WindowsCyrillicToDOS(b);
     return Bytes(b.begin(), b.end());
@@ -235,33 +235,33 @@ Bytes decode(textCodec codec, std::span<const std::uint8_t> bytes, const TextCod
   auto utf8 = [](const std::string& s) { return Bytes(s.begin(), s.end()); };
   const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   switch (codec) {
-    case textCodec::FileToFont:
+    case TextCodec::FileToFont:
       return fileToFont(bytes);
-    case textCodec::CP866:
+    case TextCodec::CP866:
       return utf8(res::DecodeCP866(bytes));
-    case textCodec::FileToFontUTF8:
+    case TextCodec::FileToFontUTF8:
       return utf8(res::DecodeCP866(fileToFont(bytes)));
-    case textCodec::UTF8OrFont:
+    case TextCodec::UTF8OrFont:
       if (unitext::valid(view)) return Bytes(bytes.begin(), bytes.end());
       [[fallthrough]];
-    case textCodec::Font:
+    case TextCodec::Font:
       if (auto text = DecodeInstallTextFile(view, code.Selector)) return utf8(*text);
       return Bytes(bytes.begin(), bytes.end());
-    case textCodec::None:
+    case TextCodec::None:
     default:
       return Bytes(bytes.begin(), bytes.end());
   }
 }
 
-lineText installText(const vfs::EntrySource* src, const textAddress& address,
+LineText installText(const vfs::EntrySource* src, const TextAddress& address,
                      const TextCode& code) {
-  lineText t;
+  LineText t;
   t.row = address.row;
   if (address.row == nullptr) {
     t.err = Error("no install text address");
     return t;
   }
-  const textSource& row = *address.row;
+  const TextSource& row = *address.row;
   Bytes raw;
   if (row.held) {
     raw = address.held;
@@ -282,8 +282,8 @@ lineText installText(const vfs::EntrySource* src, const textAddress& address,
     raw = std::move(*r);
   }
   if (row.limit > 0 && static_cast<std::int64_t>(raw.size()) > row.limit) return t;
-  if (row.absence == textAbsence::Empty && raw.empty()) return t;
-  if (row.absence == textAbsence::Blank) {
+  if (row.absence == TextAbsence::Empty && raw.empty()) return t;
+  if (row.absence == TextAbsence::Blank) {
     const std::string_view v(reinterpret_cast<const char*>(raw.data()), raw.size());
     if (unitext::trimSpace(v).empty()) return t;
   }
@@ -299,8 +299,8 @@ std::optional<std::string> TextTable::At(int index) const {
   return lines[static_cast<std::size_t>(index)];
 }
 
-std::optional<TextTable> lineText::table() const {
-  requireForm(row, textForm::Table);
+std::optional<TextTable> LineText::table() const {
+  requireForm(row, TextForm::Table);
   if (!ok) return std::nullopt;
   TextTable t;
   const std::string s = text();
@@ -313,14 +313,14 @@ std::optional<TextTable> lineText::table() const {
   return t;
 }
 
-std::vector<std::string> lineText::lines() const {
-  requireForm(row, textForm::Lines);
+std::vector<std::string> LineText::lines() const {
+  requireForm(row, TextForm::Lines);
   std::vector<std::string> out;
   if (!ok) return out;
   std::string s = text();
-  if (row->edge == textEdge::Trim) s = std::string(unitext::trimSpace(s));
+  if (row->edge == TextEdge::Trim) s = std::string(unitext::trimSpace(s));
   s = crlfToLF(s);
-  if (row->edge == textEdge::FinalLF && !s.empty() && s.back() == '\n') s.pop_back();
+  if (row->edge == TextEdge::FinalLF && !s.empty() && s.back() == '\n') s.pop_back();
   std::size_t from = 0;
   for (;;) {
     if (row->maxLines > 0 && static_cast<std::int64_t>(out.size()) >= row->maxLines) break;
@@ -332,14 +332,14 @@ std::vector<std::string> lineText::lines() const {
   return out;
 }
 
-std::optional<sectionBody> sectionSpan(std::string_view text, std::string_view key) {
+std::optional<SectionBody> sectionSpan(std::string_view text, std::string_view key) {
   const std::string lower = namefold::Archive(std::string(key));
   const std::size_t at = findWholeKey(text, lower);
   if (at == std::string_view::npos) return std::nullopt;
   const std::size_t start = at + lower.size() + 3;
   if (start >= text.size()) return std::nullopt;
   const std::size_t next = text.find('#', start);
-  return sectionBody{start, next == std::string_view::npos ? text.size() : next};
+  return SectionBody{start, next == std::string_view::npos ? text.size() : next};
 }
 
 std::string secondGameTextSection(std::string_view bytes, std::string_view key) {
@@ -349,27 +349,27 @@ std::string secondGameTextSection(std::string_view bytes, std::string_view key) 
   return std::string(payload.substr(span->start, span->end - span->start));
 }
 
-std::string lineText::section(std::string_view key) const {
-  requireForm(row, textForm::Sections);
+std::string LineText::section(std::string_view key) const {
+  requireForm(row, TextForm::Sections);
   if (!ok) return {};
   return secondGameTextSection(text(), key);
 }
 
-std::string lineText::editedSection(std::string_view key) const {
+std::string LineText::editedSection(std::string_view key) const {
   return crlfToLF(section(key));
 }
 
-std::string lineText::numberedSection(std::string_view key, std::int64_t n) const {
+std::string LineText::numberedSection(std::string_view key, std::int64_t n) const {
   return section(std::string(key) + std::to_string(n));
 }
 
-std::pair<std::string, bool> lineText::sectionText(std::string_view key) const {
+std::pair<std::string, bool> LineText::sectionText(std::string_view key) const {
   const std::string body = section(key);
   const std::string utf8 = res::DecodeCP866(span(body));
   return {std::string(unitext::trimSpace(utf8)), !body.empty()};
 }
 
-std::string lineText::sectionCut(std::string_view key, std::int64_t n) const {
+std::string LineText::sectionCut(std::string_view key, std::int64_t n) const {
   std::string body = section(key);
   if (n < 0 || static_cast<std::int64_t>(body.size()) < n) return {};
   body.resize(body.size() - static_cast<std::size_t>(n));
@@ -377,8 +377,8 @@ std::string lineText::sectionCut(std::string_view key, std::int64_t n) const {
   return body;
 }
 
-std::vector<std::string> lineText::sectionKeys() const {
-  requireForm(row, textForm::Sections);
+std::vector<std::string> LineText::sectionKeys() const {
+  requireForm(row, TextForm::Sections);
   std::vector<std::string> keys;
   if (!ok) return keys;
   std::unordered_set<std::string> seen;  // folded forms of the keys listed
@@ -424,7 +424,7 @@ std::optional<std::string> withTextSection(std::string_view text, std::string_vi
 
 std::optional<TextTable> LoadTextTable(const vfs::EntrySource* src, std::string path,
                                        const TextCode& code) {
-  lineText t = installText(src, textRows::table.with(std::move(path)), code);
+  LineText t = installText(src, textrows::table.with(std::move(path)), code);
   return t.table();
 }
 

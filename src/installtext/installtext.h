@@ -60,7 +60,7 @@ std::optional<std::string> modTextOf(const TextCode& code, std::string_view file
 std::vector<char32_t> ModTextUnserved(const TextCode& code, std::string_view text, int selector);
 
 // How an install text's bytes are converted.
-enum class textCodec : int {
+enum class TextCodec : int {
   None = 0,
   FileToFont = 1,      // Windows-1251 to CP866 for an install whose texts need it
   CP866 = 2,           // CP866 decoded into UTF-8
@@ -68,56 +68,56 @@ enum class textCodec : int {
   Font = 4,            // font bytes decoded into UTF-8 when exact
   UTF8OrFont = 5,      // kept when UTF-8, else as Font
 };
-enum class textAbsence : int { Never = 0, Empty = 1, Blank = 2 };
-enum class textForm : int { Bytes = 0, Table = 1, Lines = 2, Sections = 3 };
-enum class textEdge : int { None = 0, Trim = 1, FinalLF = 2 };
+enum class TextAbsence : int { Never = 0, Empty = 1, Blank = 2 };
+enum class TextForm : int { Bytes = 0, Table = 1, Lines = 2, Sections = 3 };
+enum class TextEdge : int { None = 0, Trim = 1, FinalLF = 2 };
 
-Bytes decode(textCodec codec, std::span<const std::uint8_t> bytes, const TextCode& code);
+Bytes decode(TextCodec codec, std::span<const std::uint8_t> bytes, const TextCode& code);
 
-struct textSource;
+struct TextSource;
 
-struct textAddress {
-  const textSource* row = nullptr;
+struct TextAddress {
+  const TextSource* row = nullptr;
   std::string path;
   bool ok = false;
   Bytes held;
 };
 
 // Where an install text lies, how it is converted, when it is absent and how it is cut.
-struct textSource {
+struct TextSource {
   std::string_view address;  // a format with %d / %02d when numbered; empty for caller paths
   bool numbered = false;
   bool zeroFirst = false;
   bool held = false;
-  textCodec codec = textCodec::None;
-  textAbsence absence = textAbsence::Never;
+  TextCodec codec = TextCodec::None;
+  TextAbsence absence = TextAbsence::Never;
   std::int64_t limit = 0;
   std::int64_t maxLines = 0;
-  textForm form = textForm::Bytes;
-  textEdge edge = textEdge::None;
+  TextForm form = TextForm::Bytes;
+  TextEdge edge = TextEdge::None;
 
-  textAddress at(std::span<const std::int64_t> numbers) const;
-  textAddress at(std::initializer_list<std::int64_t> numbers = {}) const {
+  TextAddress at(std::span<const std::int64_t> numbers) const;
+  TextAddress at(std::initializer_list<std::int64_t> numbers = {}) const {
     return at(std::span<const std::int64_t>(numbers.begin(), numbers.size()));
   }
   // A row whose path the caller names.
-  textAddress with(std::string path) const;
+  TextAddress with(std::string path) const;
   // A held row with the caller's bytes.
-  textAddress holding(Bytes bytes) const;
+  TextAddress holding(Bytes bytes) const;
   // The numbers of a name formed by this row, when there are exactly `count` of them.
   std::optional<std::vector<std::int64_t>> numbersIn(std::string_view name, int count) const;
 };
 
 // The rows, fixed for the program's life.
-namespace textRows {
-extern const textSource table, help, shopTips, tips, briefing, event, missionText, quest, town,
+namespace textrows {
+extern const TextSource table, help, shopTips, tips, briefing, event, missionText, quest, town,
     townPayload, worldTitle, worldBriefing, editorTitle, worldMapText, worldRecord, heldSections,
     modMission, missionPages, heldPages, heldCP866, credits, endingCredits, npcNames, chat,
     itemNames, heroPictures, missionFolder, unitNames, tavernTalk, mercenary, shopBuilding,
     schoolBuilding;
 // All 32, in table order.
-std::span<const textSource* const> all();
-}  // namespace textRows
+std::span<const TextSource* const> all();
+}  // namespace textrows
 
 struct TextTable {
   std::vector<std::string> lines;
@@ -128,8 +128,8 @@ struct TextTable {
 };
 
 // A text as read: its bytes after conversion, whether it is present, the read's failure.
-struct lineText {
-  const textSource* row = nullptr;
+struct LineText {
+  const TextSource* row = nullptr;
   Bytes bytes;
   bool ok = false;
   std::optional<Error> err;
@@ -147,15 +147,15 @@ struct lineText {
   std::string sectionCut(std::string_view key, std::int64_t n) const;
 };
 
-lineText installText(const vfs::EntrySource* src, const textAddress& address, const TextCode& code);
+LineText installText(const vfs::EntrySource* src, const TextAddress& address, const TextCode& code);
 
-struct sectionBody {
+struct SectionBody {
   std::size_t start = 0;
   std::size_t end = 0;
 };
 // The body of a section: "#" and the key in lower case, not followed by a letter or digit (a
 // longer key is another section), then CR LF; the body runs to the next "#".
-std::optional<sectionBody> sectionSpan(std::string_view text, std::string_view key);
+std::optional<SectionBody> sectionSpan(std::string_view text, std::string_view key);
 // The body of a key in a text cut at its first zero byte; empty when there is none.
 std::string secondGameTextSection(std::string_view bytes, std::string_view key);
 // The text with one section's body replaced, or the section appended when it is missing.

@@ -103,27 +103,27 @@ TEST(Encodings, ModTextsServedAsInstallFiles) {
 }
 
 TEST(TextSources, AddressesFromNumbers) {
-  EXPECT_EQ(textRows::all().size(), 32u);
-  auto talk = textRows::tavernTalk.at({0, 3});
+  EXPECT_EQ(textrows::all().size(), 32u);
+  auto talk = textrows::tavernTalk.at({0, 3});
   EXPECT_TRUE(talk.ok);
   EXPECT_EQ(talk.path, "main/text/inn/npc/npc00m3.txt");
-  EXPECT_FALSE(textRows::tavernTalk.at({3, 0}).ok);
-  EXPECT_FALSE(textRows::mercenary.at({0}).ok);
-  EXPECT_FALSE(textRows::briefing.at({-1}).ok);
-  EXPECT_EQ(textRows::event.at({2, 7}).path, "main/text/battle/m2/event07.txt");
-  EXPECT_EQ(textRows::help.at().path, "main/text/help.txt");
-  EXPECT_FALSE(textRows::table.at().ok);
+  EXPECT_FALSE(textrows::tavernTalk.at({3, 0}).ok);
+  EXPECT_FALSE(textrows::mercenary.at({0}).ok);
+  EXPECT_FALSE(textrows::briefing.at({-1}).ok);
+  EXPECT_EQ(textrows::event.at({2, 7}).path, "main/text/battle/m2/event07.txt");
+  EXPECT_EQ(textrows::help.at().path, "main/text/help.txt");
+  EXPECT_FALSE(textrows::table.at().ok);
 
-  EXPECT_EQ(textRows::tavernTalk.numbersIn("main/text/inn/npc/npc05m3.txt", 2),
+  EXPECT_EQ(textrows::tavernTalk.numbersIn("main/text/inn/npc/npc05m3.txt", 2),
             (std::vector<std::int64_t>{5, 3}));
-  EXPECT_FALSE(textRows::tavernTalk.numbersIn("main/text/inn/npc/npc05m3.txt", 1));
-  EXPECT_FALSE(textRows::tavernTalk.numbersIn("main/text/inn/npc/npcXXm3.txt", 2));
-  EXPECT_FALSE(textRows::tavernTalk.numbersIn("main/text/shop/npc05m3.txt", 2));
+  EXPECT_FALSE(textrows::tavernTalk.numbersIn("main/text/inn/npc/npc05m3.txt", 1));
+  EXPECT_FALSE(textrows::tavernTalk.numbersIn("main/text/inn/npc/npcXXm3.txt", 2));
+  EXPECT_FALSE(textrows::tavernTalk.numbersIn("main/text/shop/npc05m3.txt", 2));
   // Both numbers read but the name goes on differently from the row's address.
-  EXPECT_FALSE(textRows::tavernTalk.numbersIn("main/text/inn/npc/npc05m3.dat", 2));
-  EXPECT_FALSE(textRows::tavernTalk.numbersIn("main/text/inn/npc/npc05m3", 2));
+  EXPECT_FALSE(textrows::tavernTalk.numbersIn("main/text/inn/npc/npc05m3.dat", 2));
+  EXPECT_FALSE(textrows::tavernTalk.numbersIn("main/text/inn/npc/npc05m3", 2));
   // One number asked for, and the second one of the address does not read.
-  EXPECT_FALSE(textRows::tavernTalk.numbersIn("main/text/inn/npc/npc05mX.txt", 1));
+  EXPECT_FALSE(textrows::tavernTalk.numbersIn("main/text/inn/npc/npc05mX.txt", 1));
 }
 
 TEST(TextSources, ReadingAppliesLimitsAbsenceAndCodecs) {
@@ -133,25 +133,25 @@ TEST(TextSources, ReadingAppliesLimitsAbsenceAndCodecs) {
   src.put("main/text/battle/m4/briefing.txt", "\x8F\xE0");
   src.put("main/text/itemname.txt", "\xCF");
 
-  EXPECT_FALSE(installText(&src, textRows::credits.at(), {}).ok);
-  EXPECT_TRUE(installText(&src, textRows::endingCredits.at(), {}).ok);
-  auto title = installText(&src, textRows::worldTitle.at({4}), {});
+  EXPECT_FALSE(installText(&src, textrows::credits.at(), {}).ok);
+  EXPECT_TRUE(installText(&src, textrows::endingCredits.at(), {}).ok);
+  auto title = installText(&src, textrows::worldTitle.at({4}), {});
   EXPECT_FALSE(title.ok);
   EXPECT_FALSE(title.err);
-  EXPECT_EQ(str(installText(&src, textRows::briefing.at({4}), {}).bytes), "\u041f\u0440");
+  EXPECT_EQ(str(installText(&src, textrows::briefing.at({4}), {}).bytes), "\u041f\u0440");
   // Codec 1 converts only for the second game's Russian texts.
-  EXPECT_EQ(str(installText(&src, textRows::itemNames.at(), TextCode{1251, 866, 0}).bytes), "\x8F");
-  EXPECT_EQ(str(installText(&src, textRows::itemNames.at(), TextCode{866, 866, 0}).bytes), "\xCF");
+  EXPECT_EQ(str(installText(&src, textrows::itemNames.at(), TextCode{1251, 866, 0}).bytes), "\x8F");
+  EXPECT_EQ(str(installText(&src, textrows::itemNames.at(), TextCode{866, 866, 0}).bytes), "\xCF");
 
-  auto missing = installText(&src, textRows::help.at(), {});
+  auto missing = installText(&src, textrows::help.at(), {});
   EXPECT_FALSE(missing.ok);
   ASSERT_TRUE(missing.err);
   EXPECT_TRUE(errs::is(*missing.err, errs::ErrNotExist));
-  EXPECT_EQ(installText(nullptr, textRows::help.at(), {}).err->message(),
+  EXPECT_EQ(installText(nullptr, textrows::help.at(), {}).err->message(),
             "no install text archive");
-  EXPECT_EQ(installText(&src, textRows::mercenary.at({0}), {}).err->message(),
+  EXPECT_EQ(installText(&src, textrows::mercenary.at({0}), {}).err->message(),
             "no install text address");
-  EXPECT_EQ(str(installText(nullptr, textRows::heldCP866.holding(bytes("\x8F")), {}).bytes),
+  EXPECT_EQ(str(installText(nullptr, textrows::heldCP866.holding(bytes("\x8F")), {}).bytes),
             "\u041f");
 }
 
@@ -174,99 +174,99 @@ TEST(TextSources, EditorWorldMapPageAndUnitNameRows) {
   src.put("main/text/battle/m7/units.txt", std::string(1048577, 'u'));
   src.put("main/text/battle/m8/units.txt", "\xCF");
 
-  auto read = [&](const textAddress& a, const TextCode& code = {}) {
+  auto read = [&](const TextAddress& a, const TextCode& code = {}) {
     return installText(&src, a, code);
   };
 
   // The editor's title: the mission's title file, blank as absent, UTF-8 kept, font bytes
   // decoded (the world map's title row keeps them), trimmed by its readers.
-  EXPECT_EQ(textRows::editorTitle.at({4}).path, "main/text/battle/m4/title.txt");
-  EXPECT_FALSE(textRows::editorTitle.at({0}).ok);
-  auto blank_title = read(textRows::editorTitle.at({4}));
+  EXPECT_EQ(textrows::editorTitle.at({4}).path, "main/text/battle/m4/title.txt");
+  EXPECT_FALSE(textrows::editorTitle.at({0}).ok);
+  auto blank_title = read(textrows::editorTitle.at({4}));
   EXPECT_FALSE(blank_title.ok);
   EXPECT_FALSE(blank_title.err);
-  EXPECT_EQ(str(read(textRows::editorTitle.at({5})).bytes), utf8);
-  EXPECT_EQ(str(read(textRows::editorTitle.at({6}), russian).bytes), word);
-  EXPECT_EQ(str(read(textRows::worldTitle.at({6}), russian).bytes), greeting);
-  EXPECT_EQ(textRows::editorTitle.edge, textEdge::Trim);
+  EXPECT_EQ(str(read(textrows::editorTitle.at({5})).bytes), utf8);
+  EXPECT_EQ(str(read(textrows::editorTitle.at({6}), russian).bytes), word);
+  EXPECT_EQ(str(read(textrows::worldTitle.at({6}), russian).bytes), greeting);
+  EXPECT_EQ(textrows::editorTitle.edge, TextEdge::Trim);
 
   // World-map texts: the caller's path, only an empty file absent, bytes as stored.
-  EXPECT_FALSE(textRows::worldMapText.at().ok);
-  auto empty = read(textRows::worldMapText.with("main/text/map/empty.txt"));
+  EXPECT_FALSE(textrows::worldMapText.at().ok);
+  auto empty = read(textrows::worldMapText.with("main/text/map/empty.txt"));
   EXPECT_FALSE(empty.ok);
   EXPECT_FALSE(empty.err);
-  auto blank = read(textRows::worldMapText.with("main/text/map/blank.txt"));
+  auto blank = read(textrows::worldMapText.with("main/text/map/blank.txt"));
   EXPECT_TRUE(blank.ok);
   EXPECT_EQ(str(blank.bytes), "  ");
-  EXPECT_EQ(str(read(textRows::worldMapText.with("main/text/map/font.txt"), russian).bytes),
+  EXPECT_EQ(str(read(textrows::worldMapText.with("main/text/map/font.txt"), russian).bytes),
             greeting);
 
   // Mission pages: the caller's path, font bytes decoded only when exact; an empty page is
   // present.
-  EXPECT_EQ(str(read(textRows::missionPages.with("main/text/map/font.txt"), russian).bytes), word);
+  EXPECT_EQ(str(read(textrows::missionPages.with("main/text/map/font.txt"), russian).bytes), word);
   src.put("main/text/map/odd.txt", "a\x98");
-  EXPECT_EQ(str(read(textRows::missionPages.with("main/text/map/odd.txt")).bytes), "a\x98");
-  EXPECT_TRUE(read(textRows::missionPages.with("main/text/map/empty.txt")).ok);
+  EXPECT_EQ(str(read(textrows::missionPages.with("main/text/map/odd.txt")).bytes), "a\x98");
+  EXPECT_TRUE(read(textrows::missionPages.with("main/text/map/empty.txt")).ok);
   src.put("main/text/map/utf8.txt", utf8);
   // A UTF-8 page is read as font bytes all the same: C3 and AD are Г and the soft hyphen.
-  EXPECT_EQ(str(read(textRows::missionPages.with("main/text/map/utf8.txt")).bytes),
+  EXPECT_EQ(str(read(textrows::missionPages.with("main/text/map/utf8.txt")).bytes),
             "T\u0413\u00adtulo");
 
   // Held pages: the editor's own bytes, no source needed; UTF-8 kept, font bytes decoded.
-  EXPECT_TRUE(textRows::heldPages.held);
-  EXPECT_EQ(str(installText(nullptr, textRows::heldPages.holding(bytes(utf8)), {}).bytes), utf8);
-  EXPECT_EQ(str(installText(nullptr, textRows::heldPages.holding(bytes(greeting)), russian).bytes),
+  EXPECT_TRUE(textrows::heldPages.held);
+  EXPECT_EQ(str(installText(nullptr, textrows::heldPages.holding(bytes(utf8)), {}).bytes), utf8);
+  EXPECT_EQ(str(installText(nullptr, textrows::heldPages.holding(bytes(greeting)), russian).bytes),
             word);
 
   // Unit names: the mission's units file up to 1 MiB, converted for the second game's
   // Russian edition.
-  EXPECT_EQ(textRows::unitNames.at({3}).path, "main/text/battle/m3/units.txt");
-  EXPECT_TRUE(read(textRows::unitNames.at({3})).ok);
-  auto big = read(textRows::unitNames.at({7}));
+  EXPECT_EQ(textrows::unitNames.at({3}).path, "main/text/battle/m3/units.txt");
+  EXPECT_TRUE(read(textrows::unitNames.at({3})).ok);
+  auto big = read(textrows::unitNames.at({7}));
   EXPECT_FALSE(big.ok);
   EXPECT_FALSE(big.err);
-  EXPECT_EQ(str(read(textRows::unitNames.at({8}), TextCode{1251, 866, 0}).bytes), "\x8F");
-  EXPECT_EQ(str(read(textRows::unitNames.at({8}), TextCode{866, 866, 0}).bytes), "\xCF");
+  EXPECT_EQ(str(read(textrows::unitNames.at({8}), TextCode{1251, 866, 0}).bytes), "\x8F");
+  EXPECT_EQ(str(read(textrows::unitNames.at({8}), TextCode{866, 866, 0}).bytes), "\xCF");
 }
 
 TEST(TextForms, TablesAndLines) {
-  auto held = [](const textSource& row, std::string_view s) {
-    lineText t;
+  auto held = [](const TextSource& row, std::string_view s) {
+    LineText t;
     t.row = &row;
     t.bytes = bytes(s);
     t.ok = true;
     return t;
   };
-  auto table = held(textRows::table, "a\r\nb\r\nc").table();
+  auto table = held(textrows::table, "a\r\nb\r\nc").table();
   ASSERT_TRUE(table);
   EXPECT_THAT(table->lines, ElementsAre("a", "b"));
   EXPECT_EQ(table->At(1), "b");
   EXPECT_FALSE(table->At(2));
-  EXPECT_FALSE(held(textRows::table, "\r\nx\r\n").table()->At(0));
-  lineText absent;
-  absent.row = &textRows::table;
+  EXPECT_FALSE(held(textrows::table, "\r\nx\r\n").table()->At(0));
+  LineText absent;
+  absent.row = &textrows::table;
   EXPECT_FALSE(absent.table());
 
-  EXPECT_THAT(held(textRows::credits, "a\r\nb\r\n").lines(), ElementsAre("a", "b"));
-  EXPECT_THAT(held(textRows::npcNames, "a\r\nb\r\n").lines(), ElementsAre("a", "b", ""));
-  EXPECT_THAT(held(textRows::endingCredits, "  a\r\nb \r\n\r\n").lines(), ElementsAre("a", "b"));
-  EXPECT_THAT(held(textRows::npcNames, "").lines(), ElementsAre(""));
+  EXPECT_THAT(held(textrows::credits, "a\r\nb\r\n").lines(), ElementsAre("a", "b"));
+  EXPECT_THAT(held(textrows::npcNames, "a\r\nb\r\n").lines(), ElementsAre("a", "b", ""));
+  EXPECT_THAT(held(textrows::endingCredits, "  a\r\nb \r\n\r\n").lines(), ElementsAre("a", "b"));
+  EXPECT_THAT(held(textrows::npcNames, "").lines(), ElementsAre(""));
   std::string many;
   for (int i = 0; i < 5000; ++i) many += "x\n";
-  EXPECT_EQ(held(textRows::credits, many).lines().size(), 4096u);
+  EXPECT_EQ(held(textrows::credits, many).lines().size(), 4096u);
 }
 
 TEST(TextForms, ReadingInAnotherFormStopsTheProgram) {
-  lineText t;
-  t.row = &textRows::table;
+  LineText t;
+  t.row = &textrows::table;
   t.ok = true;
   EXPECT_DEATH((void)t.section("x"), "install text row read in another form");
 }
 
 TEST(Sections, FindCutAndList) {
   const std::string text = "#event1\r\nOne\r\n#event2\r\nTwo\0#event3\r\nhidden"s;
-  lineText t;
-  t.row = &textRows::missionText;
+  LineText t;
+  t.row = &textrows::missionText;
   t.bytes = bytes(text);
   t.ok = true;
   EXPECT_EQ(t.section("event2"), "Two");
@@ -277,8 +277,8 @@ TEST(Sections, FindCutAndList) {
   // Keys are listed from the whole text, but a key must start its own line.
   EXPECT_THAT(t.sectionKeys(), ElementsAre("event1", "event2"));
 
-  lineText title;
-  title.row = &textRows::missionText;
+  LineText title;
+  title.row = &textrows::missionText;
   title.bytes = bytes("#title\r\nTitle\r\n");
   title.ok = true;
   EXPECT_EQ(title.sectionCut("title", 2), "Title");
@@ -291,8 +291,8 @@ TEST(Sections, FindCutAndList) {
 
 // Keys are listed once each without regard to case, spelled and ordered as first met.
 TEST(Sections, KeysListedOnce) {
-  lineText t;
-  t.row = &textRows::missionText;
+  LineText t;
+  t.row = &textrows::missionText;
   t.bytes = bytes(
       "#Event1\r\nA\r\n#ёлка\r\n#EVENT1\r\n# \r\n#k\r\n#\u212a\r\n#ЁЛКА\r\n#event2\r\n#\r\n"
       "  #Event2  \r\n#\xff\r\n#\xfe");
@@ -307,8 +307,8 @@ TEST(Sections, KeyListCostGrowsWithTheKeys) {
   auto seconds = [](int n) {
     std::string text;
     for (int i = 0; i < n; ++i) text += "#Key" + std::to_string(i) + "\r\nbody\r\n";
-    lineText t;
-    t.row = &textRows::missionText;
+    LineText t;
+    t.row = &textrows::missionText;
     t.bytes = bytes(text);
     t.ok = true;
     double best = 0;

@@ -9,7 +9,7 @@ std::optional<ItemNames> readItemNamesAt(const vfs::EntrySource* src, std::strin
   if (src == nullptr) return std::nullopt;
   auto keys = src->ReadFile(key_path);
   if (!keys) return std::nullopt;
-  const lineText names = installText(src, textRows::itemNames.at(), code);
+  const LineText names = installText(src, textrows::itemNames.at(), code);
   if (!names.ok) return std::nullopt;
   return itemname::Parse(*keys, names.text());
 }

@@ -17,8 +17,8 @@ Result<Strings> ParseStrings(std::string_view file, std::string_view data) {
                             "a strings file holds key = \"text\" lines and no table"));
   }
   Strings out;
-  for (toml::tomlPair& p : (*tables)[0].pairs) {
-    if (p.val.kind != toml::tomlKind::String) {
+  for (toml::TomlPair& p : (*tables)[0].pairs) {
+    if (p.val.kind != toml::TomlKind::String) {
       return errs::fail(toml::itemFileError(std::string(file), p.line,
                                             gofmt::sprintf("%q must be a string", p.key)));
     }

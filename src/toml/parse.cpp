@@ -89,7 +89,7 @@ Result<KeyText> readKey(std::string_view line, int no, bool quotedKeys) {
 
 }  // namespace
 
-Result<std::vector<tomlTable>> parseTOMLWith(std::string_view data, bool arraysOfTables,
+Result<std::vector<TomlTable>> parseTOMLWith(std::string_view data, bool arraysOfTables,
                                              bool quotedKeys) {
   std::size_t cap = (arraysOfTables || quotedKeys) ? kLargeCap : kSmallCap;
   if (data.size() > cap) return errs::fail(gofmt::sprintf("file is larger than %d bytes", cap));
@@ -106,7 +106,7 @@ Result<std::vector<tomlTable>> parseTOMLWith(std::string_view data, bool arraysO
     start = nl + 1;
   }
 
-  std::vector<tomlTable> tables(1);
+  std::vector<TomlTable> tables(1);
   // Every header name seen, and whether it opened an array of tables.
   std::unordered_map<std::string, bool> opened;
   std::unordered_set<std::string> keys;  // of the table opened last
@@ -127,7 +127,7 @@ Result<std::vector<tomlTable>> parseTOMLWith(std::string_view data, bool arraysO
             gofmt::sprintf("line %d: %s is a table and an array of tables", no, h.name));
       }
       opened.emplace(h.name, true);
-      tables.push_back(tomlTable{std::move(h.name), no, {}, true});
+      tables.push_back(TomlTable{std::move(h.name), no, {}, true});
       keys.clear();
       continue;
     }
@@ -137,7 +137,7 @@ Result<std::vector<tomlTable>> parseTOMLWith(std::string_view data, bool arraysO
         return errs::fail(gofmt::sprintf("line %d: table %s is given twice", no, h.name));
       }
       opened.emplace(h.name, false);
-      tables.push_back(tomlTable{std::move(h.name), no, {}, false});
+      tables.push_back(TomlTable{std::move(h.name), no, {}, false});
       keys.clear();
       continue;
     }
@@ -166,7 +166,7 @@ Result<std::vector<tomlTable>> parseTOMLWith(std::string_view data, bool arraysO
       return errs::fail(gofmt::sprintf("line %d: %s is given twice", no, kt.key));
     }
     tables.back().pairs.push_back(
-        tomlPair{std::move(kt.key), std::move(v->value), no, static_cast<int>(last + 1)});
+        TomlPair{std::move(kt.key), std::move(v->value), no, static_cast<int>(last + 1)});
     i = last;
   }
   return tables;

@@ -8,10 +8,10 @@
 namespace vellmark::toml {
 namespace {
 
-std::vector<tomlTable> mustParse(const std::string& text, bool arrays = true, bool quoted = true) {
+std::vector<TomlTable> mustParse(const std::string& text, bool arrays = true, bool quoted = true) {
   auto r = parseTOMLWith(text, arrays, quoted);
   EXPECT_TRUE(r) << r.error().message();
-  return r ? *r : std::vector<tomlTable>{};
+  return r ? *r : std::vector<TomlTable>{};
 }
 
 std::string refusal(const std::string& text, bool arrays = true, bool quoted = true) {
@@ -96,7 +96,7 @@ TEST(ParseTOMLWith, MultiLineArrays) {
       "one = [6] # same line\n";
   auto t = mustParse(text);
   ASSERT_EQ(t[0].pairs.size(), 3u);
-  const tomlPair& p = t[0].pairs[0];
+  const TomlPair& p = t[0].pairs[0];
   EXPECT_EQ(p.key, "list");
   EXPECT_EQ(p.line, 1);
   EXPECT_EQ(p.last, 5);

@@ -15,35 +15,35 @@
 
 namespace vellmark::toml {
 
-enum class tomlKind : int { String = 0, Integer = 1, Boolean = 2, Array = 3, InlineTable = 4 };
+enum class TomlKind : int { String = 0, Integer = 1, Boolean = 2, Array = 3, InlineTable = 4 };
 
 // "a string", "an integer", "a boolean", "an array", "an inline table" (readers put these
 // names inside their own messages).
-std::string_view String(tomlKind kind);
+std::string_view String(TomlKind kind);
 
-struct tomlPair;
+struct TomlPair;
 
 // One value; only the field of its kind is set.
-struct tomlValue {
-  tomlKind kind = tomlKind::String;
+struct TomlValue {
+  TomlKind kind = TomlKind::String;
   std::string str;
   std::int64_t num = 0;
   bool flag = false;
-  std::vector<tomlValue> list;
-  std::vector<tomlPair> tbl;  // inline-table pairs, their lines 0
+  std::vector<TomlValue> list;
+  std::vector<TomlPair> tbl;  // inline-table pairs, their lines 0
 };
 
-struct tomlPair {
+struct TomlPair {
   std::string key;
-  tomlValue val;
+  TomlValue val;
   int line = 0;  // line of the key, from 1
   int last = 0;  // last line of the value (a multi-line array closes there)
 };
 
-struct tomlTable {
+struct TomlTable {
   std::string name;  // empty for the root table
   int line = 0;      // line of the header; 0 for the root table
-  std::vector<tomlPair> pairs;
+  std::vector<TomlPair> pairs;
   bool array = false;  // opened by [[name]]
 };
 
@@ -54,11 +54,11 @@ inline constexpr std::size_t kLargeCap = 1048576;
 inline constexpr int kMaxDepth = 100;
 
 // Reads a file. The first table is always the root table. With an error nothing is returned.
-Result<std::vector<tomlTable>> parseTOMLWith(std::string_view data, bool arraysOfTables,
+Result<std::vector<TomlTable>> parseTOMLWith(std::string_view data, bool arraysOfTables,
                                              bool quotedKeys);
 
 struct ValueRead {
-  tomlValue value;
+  TomlValue value;
   std::string_view rest;  // the text after the value's last character
 };
 
@@ -66,7 +66,7 @@ struct ValueRead {
 Result<ValueRead> parseTOMLValue(std::string_view text);
 
 // Same meaning: a string counts as an array holding it; everything else field by field.
-bool sameTOMLValue(const tomlValue& a, const tomlValue& b);
+bool sameTOMLValue(const TomlValue& a, const TomlValue& b);
 
 // Replaces the value of the pair whose key stands on lines[index], seeking the "=" from byte
 // `column` on. Each line keeps its own line feed. Returns the index of the old value's last

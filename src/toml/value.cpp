@@ -10,17 +10,17 @@
 
 namespace vellmark::toml {
 
-std::string_view String(tomlKind kind) {
+std::string_view String(TomlKind kind) {
   switch (kind) {
-    case tomlKind::String:
+    case TomlKind::String:
       return "a string";
-    case tomlKind::Integer:
+    case TomlKind::Integer:
       return "an integer";
-    case tomlKind::Boolean:
+    case TomlKind::Boolean:
       return "a boolean";
-    case tomlKind::Array:
+    case TomlKind::Array:
       return "an array";
-    case tomlKind::InlineTable:
+    case TomlKind::InlineTable:
       return "an inline table";
   }
   return "an unknown kind";
@@ -46,7 +46,7 @@ Status checkDepth(int depth) {
 Result<ValueRead> readArray(std::string_view text, int depth) {
   VM_CHECK(checkDepth(depth));
   ValueRead out;
-  out.value.kind = tomlKind::Array;
+  out.value.kind = TomlKind::Array;
   std::string_view s = skipBlanks(text.substr(1));
   if (!s.empty() && s[0] == ']') {
     out.rest = s.substr(1);
@@ -71,7 +71,7 @@ Result<ValueRead> readArray(std::string_view text, int depth) {
 Result<ValueRead> readInlineTable(std::string_view text, int depth) {
   VM_CHECK(checkDepth(depth));
   ValueRead out;
-  out.value.kind = tomlKind::InlineTable;
+  out.value.kind = TomlKind::InlineTable;
   std::string_view s = skipBlanks(text.substr(1));
   if (!s.empty() && s[0] == '}') {
     out.rest = s.substr(1);
@@ -89,7 +89,7 @@ Result<ValueRead> readInlineTable(std::string_view text, int depth) {
       return errs::fail(gofmt::sprintf("%s is given twice in the inline table", key));
     }
     VM_TRY(ValueRead v, readValue(s.substr(eq + 1), depth + 1));
-    out.value.tbl.push_back(tomlPair{std::move(key), std::move(v.value), 0, 0});
+    out.value.tbl.push_back(TomlPair{std::move(key), std::move(v.value), 0, 0});
     s = skipBlanks(v.rest);
     if (!s.empty() && s[0] == ',') {
       s = skipBlanks(s.substr(1));
@@ -121,7 +121,7 @@ Result<ValueRead> readInteger(std::string_view s) {
     return errs::fail(gofmt::sprintf("%q is not an integer", digits));
   }
   ValueRead out;
-  out.value.kind = tomlKind::Integer;
+  out.value.kind = TomlKind::Integer;
   out.value.num = v;
   out.rest = s.substr(n);
   return out;
@@ -138,7 +138,7 @@ Result<ValueRead> readValue(std::string_view text, int depth) {
   if (c == '"' || c == '\'') {
     VM_TRY(StringRead r, readString(s));
     ValueRead out;
-    out.value.kind = tomlKind::String;
+    out.value.kind = TomlKind::String;
     out.value.str = std::move(r.text);
     out.rest = r.rest;
     return out;
@@ -148,7 +148,7 @@ Result<ValueRead> readValue(std::string_view text, int depth) {
   if (wordAt(s, "true") || wordAt(s, "false")) {
     bool t = s[0] == 't';
     ValueRead out;
-    out.value.kind = tomlKind::Boolean;
+    out.value.kind = TomlKind::Boolean;
     out.value.flag = t;
     out.rest = s.substr(t ? 4 : 5);
     return out;
@@ -158,15 +158,15 @@ Result<ValueRead> readValue(std::string_view text, int depth) {
 }
 
 // Exact agreement, element by element and pair by pair.
-bool sameFields(const tomlValue& a, const tomlValue& b) {
+bool sameFields(const TomlValue& a, const TomlValue& b) {
   if (a.kind != b.kind || a.str != b.str || a.num != b.num || a.flag != b.flag) return false;
   if (a.list.size() != b.list.size() || a.tbl.size() != b.tbl.size()) return false;
   for (std::size_t i = 0; i < a.list.size(); ++i) {
     if (!sameFields(a.list[i], b.list[i])) return false;
   }
   for (std::size_t i = 0; i < a.tbl.size(); ++i) {
-    const tomlPair& p = a.tbl[i];
-    const tomlPair& q = b.tbl[i];
+    const TomlPair& p = a.tbl[i];
+    const TomlPair& q = b.tbl[i];
     if (p.key != q.key || p.line != q.line || p.last != q.last || !sameFields(p.val, q.val)) {
       return false;
     }
@@ -174,9 +174,9 @@ bool sameFields(const tomlValue& a, const tomlValue& b) {
   return true;
 }
 
-tomlValue asList(const tomlValue& v) {
-  tomlValue out;
-  out.kind = tomlKind::Array;
+TomlValue asList(const TomlValue& v) {
+  TomlValue out;
+  out.kind = TomlKind::Array;
   out.list.push_back(v);
   return out;
 }
@@ -187,9 +187,9 @@ Result<ValueRead> parseTOMLValue(std::string_view text) {
   return readValue(text, 0);
 }
 
-bool sameTOMLValue(const tomlValue& a, const tomlValue& b) {
-  bool as = a.kind == tomlKind::String;
-  bool bs = b.kind == tomlKind::String;
+bool sameTOMLValue(const TomlValue& a, const TomlValue& b) {
+  bool as = a.kind == TomlKind::String;
+  bool bs = b.kind == TomlKind::String;
   if (as && bs) return a.str == b.str;
   if (as) return sameFields(asList(a), b);
   if (bs) return sameFields(a, asList(b));

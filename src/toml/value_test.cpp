@@ -8,39 +8,39 @@
 namespace vellmark::toml {
 namespace {
 
-tomlValue str(std::string s) {
-  tomlValue v;
-  v.kind = tomlKind::String;
+TomlValue str(std::string s) {
+  TomlValue v;
+  v.kind = TomlKind::String;
   v.str = std::move(s);
   return v;
 }
-tomlValue num(std::int64_t n) {
-  tomlValue v;
-  v.kind = tomlKind::Integer;
+TomlValue num(std::int64_t n) {
+  TomlValue v;
+  v.kind = TomlKind::Integer;
   v.num = n;
   return v;
 }
-tomlValue boolean(bool b) {
-  tomlValue v;
-  v.kind = tomlKind::Boolean;
+TomlValue boolean(bool b) {
+  TomlValue v;
+  v.kind = TomlKind::Boolean;
   v.flag = b;
   return v;
 }
-tomlValue arr(std::vector<tomlValue> elems) {
-  tomlValue v;
-  v.kind = tomlKind::Array;
+TomlValue arr(std::vector<TomlValue> elems) {
+  TomlValue v;
+  v.kind = TomlKind::Array;
   v.list = std::move(elems);
   return v;
 }
-tomlValue tbl(std::vector<tomlPair> pairs) {
-  tomlValue v;
-  v.kind = tomlKind::InlineTable;
+TomlValue tbl(std::vector<TomlPair> pairs) {
+  TomlValue v;
+  v.kind = TomlKind::InlineTable;
   v.tbl = std::move(pairs);
   return v;
 }
 
 // Exact structural equality, for checking what the reader built (sameTOMLValue is looser).
-::testing::AssertionResult Same(const tomlValue& a, const tomlValue& b) {
+::testing::AssertionResult Same(const TomlValue& a, const TomlValue& b) {
   if (a.kind != b.kind) return ::testing::AssertionFailure() << "kind " << String(a.kind);
   if (a.str != b.str || a.num != b.num || a.flag != b.flag) {
     return ::testing::AssertionFailure() << "scalar " << a.str << "/" << a.num << "/" << a.flag;
@@ -61,7 +61,7 @@ tomlValue tbl(std::vector<tomlPair> pairs) {
 TEST(ParseTOMLValue, ReadsEveryKind) {
   struct Case {
     std::string text;
-    tomlValue want;
+    TomlValue want;
     std::string rest;
   } cases[] = {
       {R"("a\"b\\c\nd\re\tf")", str("a\"b\\c\nd\re\tf"), ""},
@@ -166,7 +166,7 @@ TEST(SameTOMLValue, ComparesByMeaning) {
   auto v = [](const std::string& text) {
     auto r = parseTOMLValue(text);
     EXPECT_TRUE(r) << text;
-    return r ? r->value : tomlValue{};
+    return r ? r->value : TomlValue{};
   };
   struct Case {
     std::string a, b;
@@ -196,11 +196,11 @@ TEST(SameTOMLValue, ComparesByMeaning) {
 }
 
 TEST(TomlKind, Names) {
-  EXPECT_EQ(String(tomlKind::String), "a string");
-  EXPECT_EQ(String(tomlKind::Integer), "an integer");
-  EXPECT_EQ(String(tomlKind::Boolean), "a boolean");
-  EXPECT_EQ(String(tomlKind::Array), "an array");
-  EXPECT_EQ(String(tomlKind::InlineTable), "an inline table");
+  EXPECT_EQ(String(TomlKind::String), "a string");
+  EXPECT_EQ(String(TomlKind::Integer), "an integer");
+  EXPECT_EQ(String(TomlKind::Boolean), "a boolean");
+  EXPECT_EQ(String(TomlKind::Array), "an array");
+  EXPECT_EQ(String(TomlKind::InlineTable), "an inline table");
 }
 
 }  // namespace

@@ -13,17 +13,17 @@ namespace vellmark::vfs {
 namespace {
 
 // What the file system needs of an opened archive.
-class archiveReader {
+class ArchiveReader {
  public:
-  virtual ~archiveReader() = default;
+  virtual ~ArchiveReader() = default;
   virtual std::vector<res::Entry> Entries() const = 0;
   virtual Result<Bytes> ReadFile(std::string_view path) const = 0;
 };
 
 template <class A>
-class readerOf final : public archiveReader {
+class ReaderOf final : public ArchiveReader {
  public:
-  explicit readerOf(A a) : archive(std::move(a)) {}
+  explicit ReaderOf(A a) : archive(std::move(a)) {}
   std::vector<res::Entry> Entries() const override { return archive.Entries(); }
   Result<Bytes> ReadFile(std::string_view path) const override { return archive.ReadFile(path); }
 
@@ -31,22 +31,22 @@ class readerOf final : public archiveReader {
   A archive;
 };
 
-struct snapEntry {
+struct SnapEntry {
   std::string path;
   std::int64_t size = 0;
 };
 
-struct snapshot {
-  std::vector<snapEntry> entries;
+struct Snapshot {
+  std::vector<SnapEntry> entries;
   std::unordered_map<std::string, std::size_t> index;
 
   bool holds(const std::string& path) const { return index.count(path) != 0; }
 };
 
-struct archiveSource {
+struct ArchiveSource {
   std::string identity;
-  std::unique_ptr<const archiveReader> archive;
-  snapshot snap;
+  std::unique_ptr<const ArchiveReader> archive;
+  Snapshot snap;
 };
 
 std::string fold(std::string_view name) {
@@ -83,7 +83,7 @@ bool validSegments(std::string_view name) {
 }  // namespace
 
 struct FS::Shared {
-  std::vector<archiveSource> archives;
+  std::vector<ArchiveSource> archives;
   std::vector<std::function<installpath::Resolver()>> dirs;
 
   // The first archive of this identity holding the path, or -1.
@@ -134,21 +134,21 @@ Result<FS> OpenEach(std::span<const ArchivePath> archives, std::span<const std::
     shared->dirs.push_back([root] { return installpath::New(root); });
   }
   for (const auto& [path, how] : archives) {
-    archiveSource src;
+    ArchiveSource src;
     VM_TRY(src.identity, Identity(path));
     if (how == Reading::OnDemand) {
       auto a = res::OpenFileIndex(path);
       if (!a) return errs::fail(errs::pathError("open", path, std::move(a).error()));
-      src.archive = std::make_unique<readerOf<res::FileArchive>>(std::move(*a));
+      src.archive = std::make_unique<ReaderOf<res::FileArchive>>(std::move(*a));
     } else {
       auto a = res::Open(path);
       if (!a) return errs::fail(errs::pathError("open", path, std::move(a).error()));
-      src.archive = std::make_unique<readerOf<res::Archive>>(std::move(*a));
+      src.archive = std::make_unique<ReaderOf<res::Archive>>(std::move(*a));
     }
     for (res::Entry& e : src.archive->Entries()) {
       if (src.snap.holds(e.Path)) continue;
       src.snap.index.emplace(e.Path, src.snap.entries.size());
-      src.snap.entries.push_back(snapEntry{std::move(e.Path), e.Size});
+      src.snap.entries.push_back(SnapEntry{std::move(e.Path), e.Size});
     }
     shared->archives.push_back(std::move(src));
   }
@@ -218,7 +218,7 @@ std::vector<Entry> FS::Entries() const {
   std::vector<Entry> out;
   const auto& archives = shared->archives;
   for (std::size_t i = 0; i < archives.size(); ++i) {
-    for (const snapEntry& e : archives[i].snap.entries) {
+    for (const SnapEntry& e : archives[i].snap.entries) {
       bool shadowed = false;
       for (std::size_t j = 0; j < i && !shadowed; ++j) {
         shadowed = archives[j].identity == archives[i].identity && archives[j].snap.holds(e.path);

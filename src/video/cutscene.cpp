@@ -62,7 +62,7 @@ Result<std::shared_ptr<MoviePlayer>> startMovie(std::vector<std::uint8_t>,
   return errs::fail(ErrMoviesNotBuilt);
 }
 
-struct CutsceneBank::bank {
+struct CutsceneBank::State {
   std::string root, path, archive;
   bool known = false;
   std::once_flag once;
@@ -72,7 +72,7 @@ struct CutsceneBank::bank {
 };
 
 CutsceneBank::CutsceneBank(std::string root, std::string path, std::string archive, bool known)
-    : b_(std::make_shared<bank>()) {
+    : b_(std::make_shared<State>()) {
   b_->root = std::move(root);
   b_->path = std::move(path);
   b_->archive = std::move(archive);
@@ -142,7 +142,7 @@ Result<std::shared_ptr<const Sidecar>> CutsceneBank::sidecar(std::string_view na
   VM_TRY(std::string member, cutsceneMember(name));
   const CutsceneBank& holder = holderOf(member);
   VM_CHECK(holder.open());
-  const bank& b = *holder.b_;
+  const State& b = *holder.b_;
   std::string address = b.archive + "/" + sidecarMember(member);
   for (const vfs::Entry& e : b.index->Entries()) {
     if (e.Address != address) continue;

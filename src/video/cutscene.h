@@ -56,12 +56,12 @@ class CutsceneBank {
   void setLogos(CutsceneBank logos);
   const CutsceneBank* logos() const;
 
-  struct bank;
+  struct State;
 
  private:
   // The bank to ask for a member: the logos bank for "logos/" members when there is one.
   const CutsceneBank& holderOf(std::string_view member) const;
-  std::shared_ptr<bank> b_;
+  std::shared_ptr<State> b_;
 };
 
 struct CutsceneBank::Found {

@@ -17,7 +17,7 @@
 
 namespace vellmark::words {
 
-struct Book::book {
+struct Book::Contents {
   std::string lang;
   mod::TextLookup text;
 };
@@ -94,7 +94,8 @@ Result<Book> Load(const FileTree& tree, std::string_view code) {
     return book;
   };
   VM_TRY(mod::TextLookup text, mod::Lookup(lang, load));
-  return Book(std::make_shared<const Book::book>(Book::book{std::move(lang), std::move(text)}));
+  return Book(
+      std::make_shared<const Book::Contents>(Book::Contents{std::move(lang), std::move(text)}));
 }
 
 std::string Book::Lang() const {

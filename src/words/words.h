@@ -29,12 +29,12 @@ class Book {
   bool same(const Book& other) const { return b_ == other.b_; }
   bool empty() const { return b_ == nullptr; }
 
-  struct book;
+  struct Contents;
 
  private:
-  explicit Book(std::shared_ptr<const book> b) : b_(std::move(b)) {}
+  explicit Book(std::shared_ptr<const Contents> b) : b_(std::move(b)) {}
   friend Result<Book> Load(const FileTree& tree, std::string_view code);
-  std::shared_ptr<const book> b_;
+  std::shared_ptr<const Contents> b_;
 };
 
 // A read-only file tree: the bytes of a "/"-separated path, or a failure that is

@@ -16,7 +16,7 @@ constexpr std::uint64_t kHeaderSize = 54;
 constexpr std::uint32_t kInfoSize = 40;
 constexpr std::uint64_t kMaxEntries = 256;
 
-struct header {
+struct Header {
   std::uint64_t width = 0;
   std::uint64_t rows = 0;
   bool bottom_up = false;
@@ -25,7 +25,7 @@ struct header {
   std::vector<pal::Color> table;  // 8-bit files only
 };
 
-Result<header> parse(std::span<const std::uint8_t> data, int depth) {
+Result<Header> parse(std::span<const std::uint8_t> data, int depth) {
   const std::uint64_t length = data.size();
   if (length < kHeaderSize) {
     return errs::fail(
@@ -53,7 +53,7 @@ Result<header> parse(std::span<const std::uint8_t> data, int depth) {
   const auto height = static_cast<std::int32_t>(le32(p + 22));
   if (height == 0) return errs::fail("bmp: height 0");
 
-  header h;
+  Header h;
   h.width = static_cast<std::uint64_t>(width);
   h.bottom_up = height > 0;
   h.rows = height > 0 ? static_cast<std::uint64_t>(height)
@@ -91,7 +91,7 @@ Result<header> parse(std::span<const std::uint8_t> data, int depth) {
 }
 
 // The offset of output row y (0 at the top).
-std::uint64_t rowAt(const header& h, std::uint64_t y) {
+std::uint64_t rowAt(const Header& h, std::uint64_t y) {
   const std::uint64_t r = h.bottom_up ? h.rows - 1 - y : y;
   return h.offset + r * h.stride;
 }
@@ -99,7 +99,7 @@ std::uint64_t rowAt(const header& h, std::uint64_t y) {
 }  // namespace
 
 Result<Image> Decode(std::span<const std::uint8_t> data) {
-  VM_TRY(const header h, parse(data, 24));
+  VM_TRY(const Header h, parse(data, 24));
   Image img;
   img.Width = static_cast<int>(h.width);
   img.Height = static_cast<int>(h.rows);
@@ -114,7 +114,7 @@ Result<Image> Decode(std::span<const std::uint8_t> data) {
 }
 
 Result<image::RGBA> DecodeRGBA(std::span<const std::uint8_t> data) {
-  VM_TRY(const header h, parse(data, 24));
+  VM_TRY(const Header h, parse(data, 24));
   image::RGBA img = image::RGBA::make(static_cast<int>(h.width), static_cast<int>(h.rows));
   for (std::uint64_t y = 0; y < h.rows; ++y) {
     const std::uint8_t* row = data.data() + rowAt(h, y);
@@ -130,7 +130,7 @@ Result<image::RGBA> DecodeRGBA(std::span<const std::uint8_t> data) {
 }
 
 Result<image::Paletted> DecodePaletted(std::span<const std::uint8_t> data) {
-  VM_TRY(const header h, parse(data, 8));
+  VM_TRY(const Header h, parse(data, 8));
   image::Paletted img = image::Paletted::make(static_cast<int>(h.width), static_cast<int>(h.rows));
   img.palette.reserve(h.table.size());
   for (const pal::Color& c : h.table) img.palette.push_back(c.Opaque());

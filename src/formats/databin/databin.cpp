@@ -16,7 +16,7 @@ using bytesio::le16;
 using bytesio::le32;
 
 // One row of the grammar: which parts the entries of a group carry.
-struct groupShape {
+struct GroupShape {
   databin::ID ID;
   std::string_view shape;
   bool titles;
@@ -31,7 +31,7 @@ constexpr std::string_view kNames[kGroupCount] = {
     "MagicItems", "Units",     "Humans", "Buildings", "Spells",
 };
 
-constexpr groupShape dataBinGrammar[kGroupCount] = {
+constexpr GroupShape dataBinGrammar[kGroupCount] = {
     {ID::Shapes, "A", true, false, 0, 0, 0},    {ID::Materials, "A", false, false, 0, 0, 0},
     {ID::Magic, "B", true, false, 1, 0, 0},     {ID::Armors, "C", true, true, 2, 10, 0},
     {ID::Shields, "C", false, true, 2, 10, 0},  {ID::Weapons, "C", false, true, 2, 10, 0},
@@ -42,11 +42,11 @@ constexpr groupShape dataBinGrammar[kGroupCount] = {
 
 constexpr std::size_t kDoublesRaw = 72;
 
-class cursor {
+class Cursor {
  public:
-  explicit cursor(std::span<const std::uint8_t> data) : data_(data) {}
+  explicit Cursor(std::span<const std::uint8_t> data) : data_(data) {}
 
-  void group(const groupShape& g) {
+  void group(const GroupShape& g) {
     shape_ = g.shape;
     name_ = kNames[static_cast<int>(g.ID)];
     entry_ = -1;
@@ -138,7 +138,7 @@ class cursor {
     return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
   }
 
-  Result<Entry> readEntry(const groupShape& g, std::uint64_t armor_raw) {
+  Result<Entry> readEntry(const GroupShape& g, std::uint64_t armor_raw) {
     Entry e;
     VM_TRY(e.Name, str());
     if (g.kind == 0) {
@@ -170,7 +170,7 @@ class cursor {
 };
 
 // The fewest bytes an entry of the group can take, to size lists by what the file can hold.
-std::uint64_t minEntryBytes(const groupShape& g, std::uint64_t armor_raw) {
+std::uint64_t minEntryBytes(const GroupShape& g, std::uint64_t armor_raw) {
   switch (g.kind) {
     case 0:
       return 1 + kDoublesRaw;
@@ -225,8 +225,8 @@ Result<File> ParseWith(std::span<const std::uint8_t> data, Layout layout) {
   }
   const auto armor_raw = static_cast<std::uint64_t>(layout.ArmorRaw);
   File file;
-  cursor cur(data);
-  for (const groupShape& g : dataBinGrammar) {
+  Cursor cur(data);
+  for (const GroupShape& g : dataBinGrammar) {
     cur.group(g);
     Collection& col = file.Collections[static_cast<std::size_t>(g.ID)];
     col.ID = g.ID;

@@ -13,7 +13,7 @@ namespace {
 
 constexpr int kMaxColours = 256;
 
-struct bucket {
+struct Bucket {
   std::uint32_t key;  // red << 16 | green << 8 | blue
   std::uint64_t count;
 };
@@ -23,7 +23,7 @@ int channel(std::uint32_t key, int c) {
 }
 
 struct Box {
-  std::vector<bucket> buckets;
+  std::vector<Bucket> buckets;
   int range = -1;  // widest channel range; -1 for a box of one bucket, which never splits
   int split_channel = 0;
 
@@ -32,7 +32,7 @@ struct Box {
     if (buckets.size() < 2) return;
     for (int c = 0; c < 3; ++c) {
       int lo = 255, hi = 0;
-      for (const bucket& b : buckets) {
+      for (const Bucket& b : buckets) {
         lo = std::min(lo, channel(b.key, c));
         hi = std::max(hi, channel(b.key, c));
       }
@@ -66,7 +66,7 @@ Result<image::Paletted> reduce(const Image& img, int n, StraightAt at) {
   first.buckets.reserve(histogram.size());
   for (const auto& [key, count] : histogram) first.buckets.push_back({key, count});
   std::sort(first.buckets.begin(), first.buckets.end(),
-            [](const bucket& a, const bucket& b) { return a.key < b.key; });
+            [](const Bucket& a, const Bucket& b) { return a.key < b.key; });
   first.measure();
   std::vector<Box> boxes;
   boxes.push_back(std::move(first));
@@ -81,12 +81,12 @@ Result<image::Paletted> reduce(const Image& img, int n, StraightAt at) {
     if (chosen == boxes.size()) break;
     Box& box = boxes[chosen];
     const int c = box.split_channel;
-    std::sort(box.buckets.begin(), box.buckets.end(), [c](const bucket& a, const bucket& b) {
+    std::sort(box.buckets.begin(), box.buckets.end(), [c](const Bucket& a, const Bucket& b) {
       const int va = channel(a.key, c), vb = channel(b.key, c);
       return va != vb ? va < vb : a.key < b.key;
     });
     std::uint64_t total = 0;
-    for (const bucket& b : box.buckets) total += b.count;
+    for (const Bucket& b : box.buckets) total += b.count;
     const std::size_t nb = box.buckets.size();
     std::size_t k = 1;
     std::uint64_t running = box.buckets[0].count;
@@ -105,7 +105,7 @@ Result<image::Paletted> reduce(const Image& img, int n, StraightAt at) {
   std::unordered_map<std::uint32_t, std::uint8_t> index_of;
   for (std::size_t i = 0; i < boxes.size(); ++i) {
     std::uint64_t total = 0, sum[3] = {0, 0, 0};
-    for (const bucket& b : boxes[i].buckets) {
+    for (const Bucket& b : boxes[i].buckets) {
       total += b.count;
       for (int c = 0; c < 3; ++c) sum[c] += b.count * static_cast<std::uint64_t>(channel(b.key, c));
       index_of[b.key] = static_cast<std::uint8_t>(i);

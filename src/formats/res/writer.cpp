@@ -15,14 +15,14 @@ namespace vellmark::res {
 
 namespace {
 
-struct writeNode {
+struct WriteNode {
   std::string path;
   Bytes name;
   bool dir = true;
   const Bytes* data = nullptr;
-  std::vector<std::unique_ptr<writeNode>> children;
+  std::vector<std::unique_ptr<WriteNode>> children;
   // Children keyed by their name with A-Z folded: finds a twin, and iterates in layout order.
-  std::map<Bytes, writeNode*> by_folded;
+  std::map<Bytes, WriteNode*> by_folded;
 };
 
 Error nameError(std::string path, std::string reason) {
@@ -64,9 +64,9 @@ Result<Bytes> EncodeName(std::string_view name) {
 }
 
 Result<Bytes> Write(std::span<const WriteEntry> entries) {
-  writeNode root;
+  WriteNode root;
   for (const WriteEntry& e : entries) {
-    writeNode* cur = &root;
+    WriteNode* cur = &root;
     std::string prefix;
     std::string_view rest = e.Path;
     for (int i = 0;; ++i) {
@@ -85,9 +85,9 @@ Result<Bytes> Write(std::span<const WriteEntry> entries) {
       if (!encoded) return errs::fail(nameError(prefix, encoded.error().message()));
       Bytes folded = namefold::ArchiveBytes(*encoded);
 
-      writeNode* next = nullptr;
+      WriteNode* next = nullptr;
       if (auto it = cur->by_folded.find(folded); it != cur->by_folded.end()) {
-        writeNode* found = it->second;
+        WriteNode* found = it->second;
         if (found->path != prefix) {
           return errs::fail(nameError(
               prefix, gofmt::sprintf("names the same node as %s: names compare without ASCII case",
@@ -98,7 +98,7 @@ Result<Bytes> Write(std::span<const WriteEntry> entries) {
         }
         next = found;
       } else {
-        auto n = std::make_unique<writeNode>();
+        auto n = std::make_unique<WriteNode>();
         n->path = prefix;
         n->name = std::move(*encoded);
         n->dir = !last || e.Dir;
@@ -115,12 +115,12 @@ Result<Bytes> Write(std::span<const WriteEntry> entries) {
 
   // Breadth first: each folder's children, sorted, as one block.
   struct Placed {
-    const writeNode* node;
+    const WriteNode* node;
     std::uint64_t first_child = 0;
   };
   std::vector<Placed> registry;
   std::deque<std::size_t> queue;  // positions in registry of folders to place (root: none)
-  auto placeChildren = [&](const writeNode& folder) {
+  auto placeChildren = [&](const WriteNode& folder) {
     const std::uint64_t first = registry.size();
     for (const auto& [_, child] : folder.by_folded) {
       registry.push_back(Placed{child});
@@ -150,7 +150,7 @@ Result<Bytes> Write(std::span<const WriteEntry> entries) {
   w.zeros(HeaderSize);
   std::vector<std::uint32_t> offsets(registry.size(), 0);
   for (std::size_t i = 0; i < registry.size(); ++i) {
-    const writeNode& n = *registry[i].node;
+    const WriteNode& n = *registry[i].node;
     if (n.dir) continue;
     offsets[i] = static_cast<std::uint32_t>(w.size());
     w.bytes(*n.data);
@@ -163,7 +163,7 @@ Result<Bytes> Write(std::span<const WriteEntry> entries) {
   w.putU32At(16, reg_offset);
   w.putU32At(20, static_cast<std::uint32_t>(registry.size()));
   for (std::size_t i = 0; i < registry.size(); ++i) {
-    const writeNode& n = *registry[i].node;
+    const WriteNode& n = *registry[i].node;
     w.u32(0);
     if (n.dir) {
       w.u32(static_cast<std::uint32_t>(registry[i].first_child));

@@ -11,13 +11,13 @@ using bytesio::le32;
 
 constexpr std::size_t kTableBytes = 1024;
 
-struct record {
+struct Record {
   std::uint32_t width;
   std::uint32_t height;
   std::span<const std::uint8_t> block;
 };
 
-Result<std::vector<record>> records(std::span<const std::uint8_t> data, std::uint64_t start) {
+Result<std::vector<Record>> records(std::span<const std::uint8_t> data, std::uint64_t start) {
   const std::uint64_t length = data.size();
   if (length > kMaxStream) {
     return errs::fail(
@@ -31,7 +31,7 @@ Result<std::vector<record>> records(std::span<const std::uint8_t> data, std::uin
     return errs::fail(
         gofmt::sprintf("spr16: frame count %d exceeds the %d cap", count, kMaxFrames));
   }
-  std::vector<record> out;
+  std::vector<Record> out;
   out.reserve(count);
   std::uint64_t p = start;
   std::uint64_t pixels = 0;
@@ -68,9 +68,9 @@ Result<std::vector<record>> records(std::span<const std::uint8_t> data, std::uin
 }
 
 // The write position in a frame's grid, shared by both block codings.
-class cursor {
+class Cursor {
  public:
-  cursor(std::uint32_t w, std::uint32_t h) : w_(w), h_(h), n_(std::uint64_t{w} * h) {}
+  Cursor(std::uint32_t w, std::uint32_t h) : w_(w), h_(h), n_(std::uint64_t{w} * h) {}
 
   Status announce(std::uint64_t count) const {
     if (count != 0 && pos_ == n_) {
@@ -108,10 +108,10 @@ class cursor {
   std::uint64_t pos_ = 0;
 };
 
-Result<FrameA> decodeBlockA(const record& r) {
+Result<FrameA> decodeBlockA(const Record& r) {
   FrameA f{static_cast<int>(r.width), static_cast<int>(r.height), {}};
   f.Pixels.resize(std::uint64_t{r.width} * r.height);
-  cursor cur(r.width, r.height);
+  Cursor cur(r.width, r.height);
   const std::uint64_t size = r.block.size();
   std::uint64_t off = 0;
   while (off < size) {
@@ -149,10 +149,10 @@ Result<FrameA> decodeBlockA(const record& r) {
   return f;
 }
 
-Result<FrameG> decodeBlockG(const record& r) {
+Result<FrameG> decodeBlockG(const Record& r) {
   FrameG f{static_cast<int>(r.width), static_cast<int>(r.height), {}};
   f.Pixels.resize(std::uint64_t{r.width} * r.height);
-  cursor cur(r.width, r.height);
+  Cursor cur(r.width, r.height);
   const std::uint64_t size = r.block.size();
   std::uint64_t off = 0;
   while (off < size) {
@@ -196,7 +196,7 @@ Result<SpriteA> DecodeA(std::span<const std::uint8_t> data, bool with_table) {
   VM_TRY(const auto recs, records(data, with_table ? kTableBytes : 0));
   SpriteA s;
   s.Frames.reserve(recs.size());
-  for (const record& r : recs) {
+  for (const Record& r : recs) {
     VM_TRY(auto frame, decodeBlockA(r));
     s.Frames.push_back(std::move(frame));
   }
@@ -219,7 +219,7 @@ Result<std::vector<FrameG>> DecodeG(std::span<const std::uint8_t> data) {
   VM_TRY(const auto recs, records(data, 0));
   std::vector<FrameG> out;
   out.reserve(recs.size());
-  for (const record& r : recs) {
+  for (const Record& r : recs) {
     VM_TRY(auto frame, decodeBlockG(r));
     out.push_back(std::move(frame));
   }

@@ -38,7 +38,7 @@ Palette opaquePalette(const spr256::Sprite& sheet) {
   return out;
 }
 
-std::shared_ptr<const spr256::Sprite> sheetCache::sheet(const std::string& name) {
+std::shared_ptr<const spr256::Sprite> SheetCache::sheet(const std::string& name) {
   if (auto it = sheets_.find(name); it != sheets_.end()) return it->second;
   std::shared_ptr<const spr256::Sprite> decoded;
   if (src_ != nullptr && !name.empty()) {
@@ -53,12 +53,12 @@ std::shared_ptr<const spr256::Sprite> sheetCache::sheet(const std::string& name)
   return decoded;
 }
 
-std::shared_ptr<const spr256::Sprite> sheetCache::heldSheet(const std::string& name) const {
+std::shared_ptr<const spr256::Sprite> SheetCache::heldSheet(const std::string& name) const {
   const auto it = sheets_.find(name);
   return it == sheets_.end() ? nullptr : it->second;
 }
 
-FramePtr sheetCache::frame(const std::string& name, std::int64_t index) {
+FramePtr SheetCache::frame(const std::string& name, std::int64_t index) {
   if (auto it = lists_.find(name); it != lists_.end()) {
     if (index < 0 || index >= static_cast<std::int64_t>(it->second.size())) return nullptr;
     return it->second[static_cast<std::size_t>(index)];
@@ -77,7 +77,7 @@ FramePtr sheetCache::frame(const std::string& name, std::int64_t index) {
   return out;
 }
 
-FrameList sheetCache::frames(const std::string& name) {
+FrameList SheetCache::frames(const std::string& name) {
   if (auto it = lists_.find(name); it != lists_.end()) return it->second;
   FrameList list;
   if (const auto s = sheet(name)) {
@@ -96,7 +96,7 @@ FrameList sheetCache::frames(const std::string& name) {
   return list;
 }
 
-FrameList sheetCache::boundaryFrames(const FrameList& frames, const std::string& main,
+FrameList SheetCache::boundaryFrames(const FrameList& frames, const std::string& main,
                                      const std::string& boundary) {
   if (boundary.empty() || frames.empty()) return {};
   const auto m = sheet(main);
@@ -131,7 +131,7 @@ FrameList sheetCache::boundaryFrames(const FrameList& frames, const std::string&
   return paired;
 }
 
-FrameList sheetCache::tier(tierMap& tiers, const std::string& name, const std::string& palette) {
+FrameList SheetCache::tier(TierMap& tiers, const std::string& name, const std::string& palette) {
   const std::string key = tierKey(name, palette);
   if (auto it = tiers.find(key); it != tiers.end()) return it->second;
 

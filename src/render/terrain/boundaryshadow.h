@@ -15,16 +15,16 @@
 namespace vellmark::terrain {
 
 // Frame lists of (sheet, palette path) pairs, shared by the classes of one set build.
-using tierMap = std::map<std::string, FrameList>;
+using TierMap = std::map<std::string, FrameList>;
 
 // The frames of a .256 sheet turned into drawable frames, for tests and the loaders: the sheet's
 // own palette with alpha 255.
 Palette opaquePalette(const spr256::Sprite& sheet);
 
-class sheetCache {
+class SheetCache {
  public:
   // Names are paths below "graphics/"; the source may be null (every sheet is then absent).
-  explicit sheetCache(const vfs::EntrySource* src) : src_(src) {}
+  explicit SheetCache(const vfs::EntrySource* src) : src_(src) {}
 
   // The decoded sheet, or null when it cannot be read or decoded.
   std::shared_ptr<const spr256::Sprite> sheet(const std::string& name);
@@ -39,7 +39,7 @@ class sheetCache {
                            const std::string& boundary);
   // The sheet's frames under the palette file "graphics/" + palette; empty when either is
   // missing. Results are kept in `tiers`.
-  FrameList tier(tierMap& tiers, const std::string& name, const std::string& palette);
+  FrameList tier(TierMap& tiers, const std::string& name, const std::string& palette);
 
   // What the cache holds, for tests: whether a sheet name has an entry (absent sheets too) and
   // the sheet it holds, and whether a frame list is cached under a key.

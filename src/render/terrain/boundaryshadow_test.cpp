@@ -31,7 +31,7 @@ MemSource pair(int n, int b, bool main_palette = true) {
 TEST(SheetCache, FramesAndSingleFrames) {
   MemSource src = pair(5, 5);
   src.put("graphics/u/bare.256", sheet256({solidFrame(1, 1, 0)}, std::nullopt));
-  sheetCache cache(&src);
+  SheetCache cache(&src);
 
   const FrameList frames = cache.frames("u/a.256");
   ASSERT_EQ(frames.size(), 5u);
@@ -65,7 +65,7 @@ TEST(SheetCache, FramesAndSingleFrames) {
 
 TEST(SheetCache, SingleFramesBeforeAListAreFreshCopies) {
   MemSource src = pair(2, 2);
-  sheetCache cache(&src);
+  SheetCache cache(&src);
   const FramePtr a = cache.frame("u/a.256", 0);
   const FramePtr b = cache.frame("u/a.256", 0);
   ASSERT_NE(a, nullptr);
@@ -75,7 +75,7 @@ TEST(SheetCache, SingleFramesBeforeAListAreFreshCopies) {
 
 TEST(SheetCache, BoundaryFramesTakeTheMainPalette) {
   MemSource src = pair(3, 3);
-  sheetCache cache(&src);
+  SheetCache cache(&src);
   const FrameList frames = cache.frames("u/a.256");
   const auto before = cache.sheet("u/ab.256");
   const FrameList paired = cache.boundaryFrames(frames, "u/a.256", "u/ab.256");
@@ -110,7 +110,7 @@ TEST(SheetCache, BoundaryFramesThatDoNotPair) {
       {"no boundary name", pair(3, 3), ""},
   };
   for (Case& c : cases) {
-    sheetCache cache(&c.src);
+    SheetCache cache(&c.src);
     FrameList frames;
     for (int i = 0; i < 3; ++i) {
       // Frames of the main sheet; without its palette they are built by hand.
@@ -126,10 +126,10 @@ TEST(SheetCache, TiersRecolourOrShareTheSheet) {
   src.put("graphics/u/palette.pal", testkit::palFile(kMain));
   src.put("graphics/u/palette2.pal", testkit::palFile(kOther));
   src.put("graphics/u/broken.pal", std::string_view("not a palette"));
-  sheetCache cache(&src);
+  SheetCache cache(&src);
   const FrameList frames = cache.frames("u/a.256");
   cache.boundaryFrames(frames, "u/a.256", "u/ab.256");
-  tierMap tiers;
+  TierMap tiers;
 
   // The sheet's own colours: the sheet's own frames.
   EXPECT_EQ(cache.tier(tiers, "u/a.256", "u/palette.pal"), frames);
@@ -152,7 +152,7 @@ TEST(SheetCache, TiersRecolourOrShareTheSheet) {
 }
 
 TEST(SheetCache, NoSourceMeansNoSheets) {
-  sheetCache cache(nullptr);
+  SheetCache cache(nullptr);
   EXPECT_EQ(cache.sheet("u/a.256"), nullptr);
   EXPECT_TRUE(cache.frames("u/a.256").empty());
 }

@@ -23,7 +23,7 @@ const UnitClass* baseClass(const UnitSet& set, std::string_view body) {
 
 }  // namespace
 
-std::shared_ptr<const UnitClass> heroDyingBody(sheetCache& cache, const UnitSet& set,
+std::shared_ptr<const UnitClass> heroDyingBody(SheetCache& cache, const UnitSet& set,
                                                std::string_view folder, std::string_view body) {
   const std::string_view dying = body == "mage" || body == "mage_st" ? "mage_st" : "unarmed";
   const UnitClass* base = baseClass(set, dying);
@@ -48,7 +48,7 @@ void LoadHeroBody(const vfs::EntrySource* src, UnitSet* set, std::string_view fo
   if (set->Bodies.contains(key)) return;
   const UnitClass* base = baseClass(*set, body);
   if (base == nullptr) return;
-  sheetCache cache(src);
+  SheetCache cache(src);
   const std::string sheet = bodySheet(folder, body, "");
   FrameList frames = cache.frames(sheet);
   if (frames.empty()) return;

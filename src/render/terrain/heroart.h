@@ -19,7 +19,7 @@ void LoadHeroBody(const vfs::EntrySource* src, UnitSet* set, std::string_view fo
 
 // The class a hero of that body is drawn with while dying: the folder's "mage_st" body for
 // mages, else its "unarmed" body; null when its sprites or base class are missing.
-std::shared_ptr<const UnitClass> heroDyingBody(sheetCache& cache, const UnitSet& set,
+std::shared_ptr<const UnitClass> heroDyingBody(SheetCache& cache, const UnitSet& set,
                                                std::string_view folder, std::string_view body);
 
 }  // namespace vellmark::terrain

@@ -25,7 +25,7 @@ Result<StaticSet> LoadStatics(const vfs::EntrySource* src) {
 
 StaticSet staticsOf(const vfs::EntrySource* src, const data::ObjectClasses& catalog) {
   StaticSet set;
-  sheetCache cache(src);
+  SheetCache cache(src);
   for (int i = 1; i < 256; ++i) {
     const data::ObjectClass* def = catalog.ByID(i - 1);
     if (def == nullptr) continue;

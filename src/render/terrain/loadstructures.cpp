@@ -16,7 +16,7 @@ constexpr std::int32_t kVariableClass = 33;
 constexpr int kTile = 32;
 
 // The sheet's frames when every one is a whole 32 x 32 tile, else none.
-FrameList tileFrames(sheetCache& cache, const std::string& sheet) {
+FrameList tileFrames(SheetCache& cache, const std::string& sheet) {
   FrameList tiles = cache.frames(sheet);
   for (const FramePtr& f : tiles) {
     if (!f || f->Width != kTile || f->Height != kTile) return {};
@@ -64,7 +64,7 @@ Result<StructureSet> LoadStructures(const vfs::EntrySource* src) {
   VM_TRY(const data::StructureClasses classes,
          loadClassRegistry(src, kStructuresRegistry, data::LoadStructureClasses));
   StructureSet set;
-  sheetCache cache(src);
+  SheetCache cache(src);
   std::map<std::string, std::shared_ptr<const image::RGBA>> portraits;
   for (std::int32_t i = 1; i < 256; ++i) {
     const data::StructureClass* def = classes.ByID(i);

@@ -36,7 +36,7 @@ Result<data::UnitClasses> loadUnitClasses(const vfs::EntrySource* src) {
   return loadClassRegistry(src, kUnitsRegistry, data::LoadUnitClasses);
 }
 
-std::vector<FrameList> classTiers(sheetCache& cache, tierMap& tiers, const data::UnitClass& cls) {
+std::vector<FrameList> classTiers(SheetCache& cache, TierMap& tiers, const data::UnitClass& cls) {
   std::vector<FrameList> out;
   const int n = cls.TierCount();
   for (int k = 1; k <= n; ++k) {
@@ -50,8 +50,8 @@ UnitSet unitSet(const vfs::EntrySource* src, const data::UnitClasses& classes) {
   set.OwnerPalettes = ownerPalettes(src);
   set.HasOwnerPalettes = !set.OwnerPalettes.empty();
 
-  sheetCache cache(src);
-  tierMap tiers;
+  SheetCache cache(src);
+  TierMap tiers;
   std::vector<std::pair<std::int32_t, std::int32_t>> dying;
   for (const data::UnitClass* def : classes.All()) {
     const std::string sheet = def->SpritePath();

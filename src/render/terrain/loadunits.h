@@ -39,6 +39,6 @@ Result<UnitRegistry> loadUnitRegistry(const vfs::EntrySource* src);
 UnitSet unitSet(const vfs::EntrySource* src, const data::UnitClasses& classes);
 
 // A class's frame lists under its palette tiers (its Palette value, at most four).
-std::vector<FrameList> classTiers(sheetCache& cache, tierMap& tiers, const data::UnitClass& cls);
+std::vector<FrameList> classTiers(SheetCache& cache, TierMap& tiers, const data::UnitClass& cls);
 
 }  // namespace vellmark::terrain

@@ -71,7 +71,7 @@ Result<FontPtr> loadDisplayFont(const vfs::EntrySource* src, std::string_view na
   return std::make_shared<const Font>(std::move(font));
 }
 
-std::int64_t textSelector(const installinfo::lazy<FontPtr>* main_font) {
+std::int64_t textSelector(const installinfo::Lazy<FontPtr>* main_font) {
   if (main_font == nullptr) return 0;
   const FontPtr& f = main_font->Value();
   return f ? f->Selector : 0;

@@ -37,6 +37,6 @@ Result<FontPtr> loadDisplayFont(const vfs::EntrySource* src, std::string_view na
 
 // The selector of the main font held in a front end's font slot (resolving a deferred slot);
 // 0 without a slot or a font.
-std::int64_t textSelector(const installinfo::lazy<FontPtr>* main_font);
+std::int64_t textSelector(const installinfo::Lazy<FontPtr>* main_font);
 
 }  // namespace vellmark::text

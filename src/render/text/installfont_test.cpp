@@ -189,11 +189,11 @@ TEST(InstallFonts, LanguageSelector) {
   }
 
   EXPECT_EQ(textSelector(nullptr), 0);
-  const auto failed = installinfo::lazy<FontPtr>::settled(nullptr, Error("no font"));
+  const auto failed = installinfo::Lazy<FontPtr>::settled(nullptr, Error("no font"));
   EXPECT_EQ(textSelector(&failed), 0);
   Font russian;
   russian.Selector = 1;
-  const auto main = installinfo::lazy<FontPtr>::settled(std::make_shared<const Font>(russian));
+  const auto main = installinfo::Lazy<FontPtr>::settled(std::make_shared<const Font>(russian));
   EXPECT_EQ(textSelector(&main), 1);
 }
 

@@ -7,7 +7,7 @@ namespace {
 // The memo protocol over a loader of the install's art; without it the slot is tried and stays
 // empty.
 template <class T, class Load>
-const T& paneMemo(installinfo::lazy<T>& slot, const InstallArt* art, Load load) {
+const T& paneMemo(installinfo::Lazy<T>& slot, const InstallArt* art, Load load) {
   return slot.memo([&]() -> Result<T> {
     if (art == nullptr || art->Files == nullptr) return errs::fail("no install archives");
     return load(art->Files.get(), art->Descriptions, art->Library.get());
@@ -49,11 +49,11 @@ Result<TownPane> LoadCharacterPaneFillerArt(const vfs::EntrySource* src, const S
   return TownPane{set.Picture("body"), set.Picture("seam")};
 }
 
-TownCharacterPaneArt characterPanes(characterPaneSlots& slots, const InstallArt* art) {
+TownCharacterPaneArt characterPanes(CharacterPaneSlots& slots, const InstallArt* art) {
   return paneMemo(slots.characterPaneCache, art, LoadTownCharacterPaneArt);
 }
 
-std::shared_ptr<const CharacterPaneCornerArt> characterPaneCorners(characterPaneSlots& slots,
+std::shared_ptr<const CharacterPaneCornerArt> characterPaneCorners(CharacterPaneSlots& slots,
                                                                    const InstallArt* art) {
   return paneMemo(
       slots.characterCornerCache, art,
@@ -64,7 +64,7 @@ std::shared_ptr<const CharacterPaneCornerArt> characterPaneCorners(characterPane
       });
 }
 
-TownPane characterPaneFiller(characterPaneSlots& slots, const InstallArt* art) {
+TownPane characterPaneFiller(CharacterPaneSlots& slots, const InstallArt* art) {
   return paneMemo(slots.characterFillerCache, art, LoadCharacterPaneFillerArt);
 }
 

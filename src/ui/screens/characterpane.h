@@ -37,17 +37,17 @@ Result<TownPane> LoadCharacterPaneFillerArt(const vfs::EntrySource* src, const S
                                             screenart::Library* lib = nullptr);
 
 // The presentation's memo slots of the panes.
-struct characterPaneSlots {
-  installinfo::lazy<TownCharacterPaneArt> characterPaneCache;
-  installinfo::lazy<std::shared_ptr<const CharacterPaneCornerArt>> characterCornerCache;
-  installinfo::lazy<TownPane> characterFillerCache;
+struct CharacterPaneSlots {
+  installinfo::Lazy<TownCharacterPaneArt> characterPaneCache;
+  installinfo::Lazy<std::shared_ptr<const CharacterPaneCornerArt>> characterCornerCache;
+  installinfo::Lazy<TownPane> characterFillerCache;
 };
 
 // The cached getters. The first call marks its slot tried and loads from the install's art
 // (nothing without it); a failed load is neither reported nor tried again.
-TownCharacterPaneArt characterPanes(characterPaneSlots& slots, const InstallArt* art);
-std::shared_ptr<const CharacterPaneCornerArt> characterPaneCorners(characterPaneSlots& slots,
+TownCharacterPaneArt characterPanes(CharacterPaneSlots& slots, const InstallArt* art);
+std::shared_ptr<const CharacterPaneCornerArt> characterPaneCorners(CharacterPaneSlots& slots,
                                                                    const InstallArt* art);
-TownPane characterPaneFiller(characterPaneSlots& slots, const InstallArt* art);
+TownPane characterPaneFiller(CharacterPaneSlots& slots, const InstallArt* art);
 
 }  // namespace vellmark::screens

@@ -55,7 +55,7 @@ TEST(CharacterPanes, LoadersFillEveryField) {
 
 TEST(CharacterPanes, GettersLoadOnceAndForgetFailures) {
   // Without archives the slot is tried and stays empty.
-  characterPaneSlots none;
+  CharacterPaneSlots none;
   EXPECT_EQ(characterPanes(none, nullptr).Figure.Body, nullptr);
   EXPECT_TRUE(none.characterPaneCache.Tried());
 
@@ -74,7 +74,7 @@ TEST(CharacterPanes, GettersLoadOnceAndForgetFailures) {
   const InstallArt art =
       NewInstallArt(std::make_shared<vfs::FS>(fs), screensNamed("kes1"), installtext::TextCode{});
 
-  characterPaneSlots slots;
+  CharacterPaneSlots slots;
   EXPECT_EQ(characterPaneFiller(slots, &art).Body, nullptr);
   const int after_first = reads;
   EXPECT_EQ(characterPaneFiller(slots, &art).Body, nullptr);

@@ -78,8 +78,8 @@ Status fits(const GeneratorDescription& d) {
 // A caller-named table of the install in its text code page.
 Result<installtext::TextTable> wordsTable(const vfs::EntrySource* src, const std::string& path,
                                           const installtext::TextCode& code) {
-  const installtext::lineText text =
-      installtext::installText(src, installtext::textRows::table.with(path), code);
+  const installtext::LineText text =
+      installtext::installText(src, installtext::textrows::table.with(path), code);
   if (text.err) return std::unexpected(*text.err);
   std::optional<installtext::TextTable> table = text.table();
   if (!table) return errs::fail(gofmt::sprintf("%s: no install text", path));

@@ -53,7 +53,7 @@ Result<std::vector<image::RGBA>> decodeCursor256Frames(std::string_view path,
 
 Result<std::vector<image::RGBA>> loadCursorSlot(const vfs::EntrySource* src,
                                                 std::string_view /*name*/, std::string_view path,
-                                                cursorFormat format, std::int64_t /*period*/) {
+                                                CursorFormat format, std::int64_t /*period*/) {
   const std::string full = "graphics/" + std::string(path);
   if (src == nullptr) return errs::fail(gofmt::sprintf("%s: no graphics archive", full));
   VM_TRY(const auto bytes, src->ReadFile(full));
@@ -88,7 +88,7 @@ CursorArt loadCursorArt(const vfs::EntrySource* src, std::span<const std::string
   const auto& table = cursorTable();
   std::vector<CursorSlot> slots(table.size());
   for (std::size_t i = 0; i < table.size(); ++i) {
-    const cursorRegistration& row = table[i];
+    const CursorRegistration& row = table[i];
     auto frames = loadCursorSlot(src, row.name, row.path, row.format, row.periodMillis);
     if (i == kAttackCursorSlot) {
       auto pointer = attackPointer(frames);

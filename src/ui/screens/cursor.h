@@ -28,7 +28,7 @@ struct CursorArt {
 CursorArt loadCursorArt(const vfs::EntrySource* src, std::span<const std::string> games);
 
 Result<std::vector<image::RGBA>> loadCursorSlot(const vfs::EntrySource* src, std::string_view name,
-                                                std::string_view path, cursorFormat format,
+                                                std::string_view path, CursorFormat format,
                                                 std::int64_t period);
 
 Result<std::vector<image::RGBA>> decodeCursor16AFrames(std::string_view path,

@@ -6,8 +6,8 @@
 
 namespace vellmark::screens {
 
-const std::array<cursorRegistration, kCursorCount>& cursorTable() {
-  static const std::array<cursorRegistration, kCursorCount> table = {{
+const std::array<CursorRegistration, kCursorCount>& cursorTable() {
+  static const std::array<CursorRegistration, kCursorCount> table = {{
       {"default", "cursors/default/sprites.16a", kCursor16A, kStillCursorPeriod},
       {"move", "cursors/move/sprites.16a", kCursor16A, 100},
       {"swarm", "cursors/swarm/sprites.16a", kCursor16A, 100},

@@ -15,24 +15,24 @@
 namespace vellmark::screens {
 
 // 0 a .16a sprite (palette, then index, coverage and painted flag a pixel); 1 a .256 sprite.
-using cursorFormat = int;
-inline constexpr cursorFormat kCursor16A = 0;
-inline constexpr cursorFormat kCursor256 = 1;
+using CursorFormat = int;
+inline constexpr CursorFormat kCursor16A = 0;
+inline constexpr CursorFormat kCursor256 = 1;
 
 // Milliseconds a frame of a cursor that never changes frame.
 inline constexpr std::int64_t kStillCursorPeriod = 2000000000;
 
-struct cursorRegistration {
+struct CursorRegistration {
   std::string_view name;
   std::string_view path;  // below "graphics/"
-  cursorFormat format = kCursor16A;
+  CursorFormat format = kCursor16A;
   std::int64_t periodMillis = 0;
 };
 
 inline constexpr std::size_t kCursorCount = 28;
 // The slot order is fixed: the attack cursor is slot 3.
 inline constexpr std::size_t kAttackCursorSlot = 3;
-const std::array<cursorRegistration, kCursorCount>& cursorTable();
+const std::array<CursorRegistration, kCursorCount>& cursorTable();
 
 // The picture pixel that sits on the pointer position.
 struct HotSpot {

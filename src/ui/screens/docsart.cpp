@@ -37,9 +37,9 @@ std::optional<DocumentPage> LoadDocumentPage(const vfs::EntrySource* src, const 
     return std::nullopt;
   }
   if (kind == 1) {
-    const installtext::lineText text = installtext::installText(
+    const installtext::LineText text = installtext::installText(
         src,
-        installtext::textRows::shopTips.with(gofmt::sprintf("%s%d.txt", "main/text/docs/", value)),
+        installtext::textrows::shopTips.with(gofmt::sprintf("%s%d.txt", "main/text/docs/", value)),
         code);
     if (text.ok && !text.bytes.empty()) return DocumentPage{nullptr, text.text()};
   }
@@ -61,7 +61,7 @@ std::vector<DocumentPage> documentPages(const InstallArt* art,
   return out;
 }
 
-std::shared_ptr<const DocumentPanelArt> documentArt(documentSlots& slots, const InstallArt* art) {
+std::shared_ptr<const DocumentPanelArt> documentArt(DocumentSlots& slots, const InstallArt* art) {
   return slots.docArtCache.memo([&]() -> Result<std::shared_ptr<const DocumentPanelArt>> {
     if (art == nullptr || art->Files == nullptr) return errs::fail("no install archives");
     VM_TRY(auto panel,
@@ -70,7 +70,7 @@ std::shared_ptr<const DocumentPanelArt> documentArt(documentSlots& slots, const 
   });
 }
 
-text::FontPtr documentFont(documentSlots& slots, const InstallArt* art,
+text::FontPtr documentFont(DocumentSlots& slots, const InstallArt* art,
                            const text::FontPtr& chargen_name) {
   return slots.docFontCache.memo([&]() -> Result<text::FontPtr> {
     if (art == nullptr || art->Files == nullptr) return errs::fail("no install archives");

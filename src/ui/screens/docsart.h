@@ -51,16 +51,16 @@ std::optional<DocumentPage> LoadDocumentPage(const vfs::EntrySource* src, const 
 std::vector<DocumentPage> documentPages(const InstallArt* art, std::span<const Document> documents);
 
 // The presentation's memo slots of the documents screen.
-struct documentSlots {
-  installinfo::lazy<std::shared_ptr<const DocumentPanelArt>> docArtCache;
-  installinfo::lazy<text::FontPtr> docFontCache;
+struct DocumentSlots {
+  installinfo::Lazy<std::shared_ptr<const DocumentPanelArt>> docArtCache;
+  installinfo::Lazy<text::FontPtr> docFontCache;
 };
 
 // The panel art, loaded once; null when it cannot be had.
-std::shared_ptr<const DocumentPanelArt> documentArt(documentSlots& slots, const InstallArt* art);
+std::shared_ptr<const DocumentPanelArt> documentArt(DocumentSlots& slots, const InstallArt* art);
 // The character-generation name font when there is one, else "font4" (a .16a atlas) with the
 // install's language selector; loaded once, null when it cannot be had.
-text::FontPtr documentFont(documentSlots& slots, const InstallArt* art,
+text::FontPtr documentFont(DocumentSlots& slots, const InstallArt* art,
                            const text::FontPtr& chargen_name);
 
 }  // namespace vellmark::screens

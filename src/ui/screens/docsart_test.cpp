@@ -62,25 +62,25 @@ TEST(DocumentArt, PanelArtAndFontAreLoadedOnce) {
   src.put("graphics/font4/font4.dat", testkit::advanceTable({1}));
   src.put("main/id", std::string_view("vellmark-1"));
   CountedArchives a(src);
-  documentSlots slots;
+  DocumentSlots slots;
   EXPECT_EQ(documentArt(slots, &a.art), nullptr);
   const int after = a.reads;
   EXPECT_EQ(documentArt(slots, &a.art), nullptr);
   EXPECT_EQ(a.reads, after);
 
   // The character-generation name font is the document font, and font4 is not read.
-  documentSlots with_name;
+  DocumentSlots with_name;
   const text::FontPtr name = std::make_shared<const text::Font>();
   EXPECT_EQ(documentFont(with_name, &a.art, name), name);
   EXPECT_EQ(a.reads, after);
 
-  documentSlots own;
+  DocumentSlots own;
   const text::FontPtr font4 = documentFont(own, &a.art, nullptr);
   ASSERT_NE(font4, nullptr);
   EXPECT_EQ(font4->Selector, 1);
   EXPECT_EQ(documentFont(own, &a.art, name), font4);
 
-  documentSlots empty;
+  DocumentSlots empty;
   EXPECT_EQ(documentFont(empty, nullptr, name), nullptr);
   EXPECT_TRUE(empty.docFontCache.Tried());
 }

@@ -812,8 +812,8 @@ Result<std::vector<std::string>> heroPictureNames(const vfs::EntrySource* src,
                                                   const installtext::TextCode& code) {
   if (description == nullptr) return errs::fail("no generator description");
   const std::string& path = description->Words.Names;
-  const installtext::lineText t =
-      installtext::installText(src, installtext::textRows::table.with(path), code);
+  const installtext::LineText t =
+      installtext::installText(src, installtext::textrows::table.with(path), code);
   if (t.err) return errs::fail(*t.err);
   const std::optional<installtext::TextTable> names = t.table();
   std::vector<std::string> out;

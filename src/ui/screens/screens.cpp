@@ -142,7 +142,7 @@ Result<screenart::Set> loadScreen(const vfs::EntrySource* src, const Screens* sc
 InstallArt NewInstallArt(std::shared_ptr<const vfs::EntrySource> files, const Screens* screens,
                          const installtext::TextCode& code) {
   InstallArt art;
-  art.Library = screenart::NewLibrary(std::make_shared<screenArtSource>(files));
+  art.Library = screenart::NewLibrary(std::make_shared<ScreenArtSource>(files));
   art.Files = std::move(files);
   art.Descriptions = screens;
   art.Code = code;
@@ -157,7 +157,7 @@ InstallArt InstallArtOf(const installinfo::Archives& archives) {
 
 std::shared_ptr<screenart::Library> screenLibrary(const vfs::EntrySource* src) {
   std::shared_ptr<const vfs::EntrySource> borrowed(src, [](const auto*) {});
-  return screenart::NewLibrary(std::make_shared<screenArtSource>(std::move(borrowed)));
+  return screenart::NewLibrary(std::make_shared<ScreenArtSource>(std::move(borrowed)));
 }
 
 Result<image::RGBA> decodeInstallBMP(std::span<const std::uint8_t> bytes, std::string_view path) {
@@ -182,15 +182,15 @@ Result<image::Paletted> readInstallMask(const vfs::EntrySource* src, std::string
   return std::move(*m);
 }
 
-Result<image::Paletted> screenArtSource::Mask(std::string_view key) const {
+Result<image::Paletted> ScreenArtSource::Mask(std::string_view key) const {
   return readInstallMask(src_.get(), key);
 }
 
-Result<image::RGBA> screenArtSource::Picture(std::string_view key) const {
+Result<image::RGBA> ScreenArtSource::Picture(std::string_view key) const {
   return readInstallBMP(src_.get(), key);
 }
 
-std::vector<image::RGBA> screenArtSource::Sprites(std::string_view key) const {
+std::vector<image::RGBA> ScreenArtSource::Sprites(std::string_view key) const {
   if (!src_) return {};
   auto data = src_->ReadFile(key);
   if (!data) return {};

@@ -86,9 +86,9 @@ InstallArt InstallArtOf(const installinfo::Archives& archives);
 
 // The picture source of every screen-art library of the program: the install's BMP pictures
 // and masks, and its .256 and .16 sprite sheets.
-class screenArtSource : public screenart::Source {
+class ScreenArtSource : public screenart::Source {
  public:
-  explicit screenArtSource(std::shared_ptr<const vfs::EntrySource> src) : src_(std::move(src)) {}
+  explicit ScreenArtSource(std::shared_ptr<const vfs::EntrySource> src) : src_(std::move(src)) {}
   Result<image::Paletted> Mask(std::string_view key) const override;
   Result<image::RGBA> Picture(std::string_view key) const override;
   std::vector<image::RGBA> Sprites(std::string_view key) const override;

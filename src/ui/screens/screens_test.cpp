@@ -200,7 +200,7 @@ TEST(ScreenArtSource, PicturesMasksAndSheets) {
   src->files["empty.16a"] = testkit::spriteFile(
       {.table = std::vector<testkit::Rgb>{{0, 0, 0}}, .frames = {{0, 0, {}, {}}}});
 
-  screenArtSource art(src);
+  ScreenArtSource art(src);
   auto pic = art.Picture("pic.bmp");
   ASSERT_TRUE(pic) << pic.error().message();
   EXPECT_EQ(pic->at(0, 0), (image::RGBA8{255, 0, 0, 255}));
@@ -229,7 +229,7 @@ TEST(ScreenArtSource, PicturesMasksAndSheets) {
   EXPECT_EQ(blind[0].at(0, 0).a, 255);
   EXPECT_TRUE(art.Sprites("empty.16a").empty());
   EXPECT_TRUE(art.Sprites("none.256").empty());
-  EXPECT_TRUE(screenArtSource(nullptr).Sprites("UNITS/BAT.256").empty());
+  EXPECT_TRUE(ScreenArtSource(nullptr).Sprites("UNITS/BAT.256").empty());
 }
 
 }  // namespace
