@@ -86,6 +86,21 @@ Result<Bytes> appendCorpseDecayed(const World& w, Bytes form);
 Result<Bytes> appendRewardMarks(const World& w, Bytes form);
 Status unmarshalCorpseDecayed(World& w, ByteSpan form, bool proven);
 Status unmarshalRewardMarks(World& w, ByteSpan form, bool proven);
+// The attack-notice footer: a record per unit with a notice, then the records' byte length.
+struct AttackNoticeRecord {
+  EntityID id = 0;
+  AttackNotice notice;
+};
+void appendAttackNotices(const World& w, Bytes& form);
+struct SplitNotices {
+  ByteSpan rest;
+  std::vector<AttackNoticeRecord> records;
+};
+// Peels the footer off the end of the core form's remaining bytes.
+Result<SplitNotices> splitAttackNotices(ByteSpan form);
+// Gives each named unit its notice; a record naming no unit is refused.
+Status applyAttackNotices(World& w, std::span<const AttackNoticeRecord> records);
+
 // Section 106: the second game's script state; and the writer's check of that state.
 std::optional<Error> kes2ScriptStateFault(const World& w);
 Result<Bytes> appendKES2ScriptState(const World& w, Bytes form);

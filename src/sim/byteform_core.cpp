@@ -703,6 +703,7 @@ Status unmarshalBinary(World& w0, ByteSpan form) {
       return errs::fail(errorf("sim: scorched cell %04x is outside world bounds", c));
     }
   }
+  VM_CHECK(applyAttackNotices(out, tail.notices));
   w0 = std::move(out);
   return {};
 }

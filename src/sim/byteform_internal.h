@@ -113,6 +113,7 @@ struct UseMeta {
 // The tail blocks of a core form.
 struct Tail {
   std::uint64_t floor = 0;
+  std::vector<AttackNoticeRecord> notices;
   std::vector<UseMeta> use_meta;
   std::vector<StructureUse> uses;
   std::vector<std::uint16_t> scorched;

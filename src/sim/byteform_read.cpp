@@ -159,8 +159,9 @@ Result<ByteSpan> splitTail(ByteSpan form, std::uint8_t version, Tail& t) {
   VM_TRY(SplitFloor floor, splitEntityIDFloor(form));
   t.floor = floor.floor;
   form = floor.rest;
-  VM_TRY(form, splitUnbuilt(form, "sim: truncated attack notice footer",
-                            "sim: attack notice span exceeds actors or payload", "attack notices"));
+  VM_TRY(SplitNotices notices, splitAttackNotices(form));
+  t.notices = std::move(notices.records);
+  form = notices.rest;
   VM_TRY(form,
          splitUnbuilt(form, "sim: invalid world-effect continuation footer",
                       "sim: invalid world-effect continuation footer", "saved world effects"));

@@ -1,6 +1,8 @@
 // The core reader's refusals, each worded and leaving the receiving world as it was.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "sim/byteform.h"
 #include "sim/byteform_internal.h"
 #include "testkit/world_builder.h"
@@ -361,6 +363,60 @@ TEST(ByteFormRead, KeepsTheReceiversCarriedInputs) {
   EXPECT_EQ(receiver.straightCone.Lists[2], (std::vector<std::int32_t>{1, 2}));
   EXPECT_EQ(receiver.burst.phases, (std::vector<std::int32_t>{4, 5}));
   EXPECT_EQ(receiver.loadedRecord, 2);
+}
+
+// The attack-notice footer sits before the identity floor: 7-byte records (identity, cell,
+// scans) and their byte length.
+TEST(ByteFormRead, AttackNotices) {
+  World w = readTestWorld();
+  w.entities[0].attackNotice = {0x0102, 0};
+  w.entities[1].attackNotice = {0, 3};
+  const Bytes form = readTestForm(w);
+  const std::size_t end = form.size() - 4 - 8;  // the delivery footer and the floor
+  EXPECT_EQ(Bytes(form.begin() + static_cast<std::ptrdiff_t>(end - 18),
+                  form.begin() + static_cast<std::ptrdiff_t>(end)),
+            (Bytes{5, 0, 0, 0, 2, 1, 0, 9, 0, 0, 0, 0, 0, 3, 14, 0, 0, 0}));
+  World back;
+  ASSERT_TRUE(UnmarshalBinary(back, form));
+  EXPECT_EQ(back.entities[0].attackNotice, w.entities[0].attackNotice);
+  EXPECT_EQ(back.entities[1].attackNotice, w.entities[1].attackNotice);
+  // No notices: the footer is its zero length alone.
+  const Bytes none = readTestForm(readTestWorld());
+  EXPECT_EQ(Bytes(none.end() - 16, none.end() - 12), (Bytes{0, 0, 0, 0}));
+
+  struct Case {
+    const char* name;
+    std::function<void(Bytes&)> spoil;
+    std::string want;
+  };
+  auto at = [end](Bytes& b, std::size_t back_from_end) -> std::uint8_t& {
+    return b[end - back_from_end];
+  };
+  const Case cases[] = {
+      {"span not a multiple of 7", [&](Bytes& b) { at(b, 4) = 17; },
+       "sim: attack notice span exceeds actors or payload"},
+      {"more records than units",
+       [&](Bytes& b) {
+         at(b, 4) = 21;
+         b[25] = 2;
+       },
+       "sim: attack notice span exceeds actors or payload"},
+      {"an empty record",
+       [&](Bytes& b) {
+         at(b, 14) = 0;
+         at(b, 13) = 0;
+       },
+       "sim: attack notices are empty or not strictly ordered"},
+      {"identities out of order", [&](Bytes& b) { at(b, 11) = 5; },
+       "sim: attack notices are empty or not strictly ordered"},
+      {"an absent unit", [&](Bytes& b) { at(b, 11) = 8; },
+       "sim: attack notice actor 8 is absent or already owns an order"},
+  };
+  for (const Case& c : cases) {
+    Bytes spoiled = form;
+    c.spoil(spoiled);
+    EXPECT_EQ(decodeRefusal(spoiled), c.want) << c.name;
+  }
 }
 
 }  // namespace

@@ -653,7 +653,7 @@ void appendTail(Bytes& b, const World& w) {
   appendFooter(b, structureUses(w));
   appendFooter(b, none);  // saved formations
   appendFooter(b, none);  // saved world effects
-  appendFooter(b, none);  // attack notices
+  appendAttackNotices(w, b);
   detail::appendU64(b, w.entityIDFloor);
   appendFooter(b, none);  // spell deliveries
 }

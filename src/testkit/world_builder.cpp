@@ -329,6 +329,7 @@ World EverySectionWorld(std::uint8_t dialect) {
   a.DeathItem = {.Chance = 30, .Min = 1, .Max = 9, .Mask = 0x10};
   a.KindWord = 0x1234;
   a.MainSkill = 3;
+  a.attackNotice = {0x0302, 4};
   w.sacks[1].runtimeID = 9;
   w.runtimeOrphans = {4, 700};
   const SavedGroupPlayer players[] = {{3, 1}, {7, 2}};
