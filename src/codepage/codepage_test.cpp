@@ -24,11 +24,11 @@ std::optional<std::string> iconvByte(const char* from, std::uint8_t b) {
 }
 
 TEST(Codepage, TablesAgreeWithIconv) {
-  struct Page_ {
+  struct NamedPage {
     Page page;
     const char* name;
   };
-  for (auto [page, name] : {Page_{Page::CP866, "CP866"}, Page_{Page::CP1251, "CP1251"}}) {
+  for (auto [page, name] : {NamedPage{Page::CP866, "CP866"}, NamedPage{Page::CP1251, "CP1251"}}) {
     int checked = 0;
     for (int b = 0; b < 256; ++b) {
       auto ref = iconvByte(name, static_cast<std::uint8_t>(b));
