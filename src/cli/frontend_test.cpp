@@ -185,7 +185,8 @@ TEST(Sequence, CheckPrintsItsLinesInOrder) {
             "vellmark: advance 12\nvellmark: chargen offers Fighter, Mage, Body; budget 140\n");
   EXPECT_EQ(o.err, "");
   EXPECT_FALSE(h.profile_asked);  // -check without -saves resolves no profile
-  EXPECT_EQ(h.config.Root, h.root);
+  EXPECT_EQ(h.config.Install.Root, h.root);
+  EXPECT_EQ(h.config.Install.BaseID(), "kes1-en");
   EXPECT_EQ(h.config.ShopStockMultiplier, 3);
   EXPECT_EQ(h.config.Random.Seed, 5u);
   EXPECT_TRUE(h.config.Random.SeedSet);

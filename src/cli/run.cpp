@@ -160,7 +160,8 @@ int runWithProfilePaths(const std::string& version, std::span<const std::string>
     }
   }
   game::ModDataReport report;
-  auto fe = services.newFrontEnd(launchConfig(root, state.profile.Options, state, mode), &report);
+  auto fe =
+      services.newFrontEnd(launchConfig(install, state.profile.Options, state, mode), &report);
   for (const std::string& w : report.Warnings) err << "vellmark: warning: " << w << "\n";
   if (!fe) {
     fail(err, fe.error());

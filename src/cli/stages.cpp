@@ -63,11 +63,11 @@ game::StartupSound startupSoundOptions(const game::OptionsStore& store, const Op
   return s;
 }
 
-game::LaunchConfig launchConfig(const std::string& root, const game::OptionsStore& store,
+game::LaunchConfig launchConfig(const game::Install& install, const game::OptionsStore& store,
                                 const LaunchState& state, const LaunchMode& mode) {
   const Options& o = state.opts;
   game::LaunchConfig c;
-  c.Root = root;
+  c.Install = install;
   if (state.mods) {
     c.ModFiles = state.mods->Files;
     c.Mods =

@@ -49,8 +49,8 @@ SaveSource loadSources(const std::string& root, const std::string& exe,
 game::StartupSound startupSoundOptions(const game::OptionsStore& store, const Options& o);
 
 struct LaunchMode;
-// The launch configuration of the install at root for the chosen mode.
-game::LaunchConfig launchConfig(const std::string& root, const game::OptionsStore& store,
+// The launch configuration of the install for the chosen mode.
+game::LaunchConfig launchConfig(const game::Install& install, const game::OptionsStore& store,
                                 const LaunchState& state, const LaunchMode& mode);
 
 Status runSyntheticStage(std::ostream& out, std::ostream& err,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "audio/channels.h"
+#include "game/install.h"
 #include "game/profile.h"
 #include "mod/resolve.h"
 #include "ui/app.h"
@@ -46,7 +47,7 @@ struct ModLaunch {
 };
 
 struct LaunchConfig {
-  std::string Root;                   // the install
+  game::Install Install;              // as start-up found it; its root is the asset root
   std::vector<std::string> ModFiles;  // the active mods' files, over the install's
   std::optional<ModLaunch> Mods;      // none without -mods
   std::int32_t PartySkill = 0;        // the skill slot (1 to 5) the party's hero trains; 0 none
