@@ -378,5 +378,42 @@ TEST(ScriptInstants, ServicesNotBuiltYetRefuseInWords) {
       (ScriptCast{.FromX = 1, .FromY = 2, .Spell = 3, .Power = 99, .Target = 40, .AtUnit = true}));
 }
 
+TEST(ScriptCasts, TheQueueResolvesOnceATick) {
+  World w = scripted(0, {simUnit(1, 2, 2)});
+  w.spells = {{.ID = 3, .Area = true}, {.ID = 5}};
+  struct Case {
+    const char* name;
+    ScriptCast cast;
+    const char* error;  // null: dropped without an event
+  };
+  const Case cases[] = {
+      {"no rule", {.Spell = 9, .Power = 99, .Target = 1, .AtUnit = true}, nullptr},
+      {"a point spell at a cell", {.ToX = 2, .ToY = 2, .Spell = 5, .Power = 99}, nullptr},
+      {"a point spell at a missing unit",
+       {.Spell = 5, .Power = 99, .Target = 40, .AtUnit = true},
+       nullptr},
+      {"an area spell at a missing unit",
+       {.Spell = 3, .Power = 99, .Target = 40, .AtUnit = true},
+       nullptr},
+      {"an area spell at a cell",
+       {.ToX = 4, .ToY = 4, .Spell = 3, .Power = 99},
+       "sim: landing an area spell is not available yet"},
+      {"a point spell at a unit",
+       {.Spell = 5, .Power = 99, .Target = 1, .AtUnit = true},
+       "sim: spell targeting is not available yet"},
+      {"the first game's relocation",
+       {.ToX = 1, .Spell = 26, .Target = 1, .AtUnit = true},
+       "sim: relocation on a cell event is not available yet"},
+  };
+  for (const Case& c : cases) {
+    w.casts = {c.cast};
+    CastObservation obs;
+    const Status s = stepScriptCasts(w, &obs);
+    EXPECT_EQ(s ? std::string("none") : s.error().message(), c.error ? c.error : "none") << c.name;
+    EXPECT_TRUE(w.casts.empty()) << c.name;
+    EXPECT_TRUE(obs.scriptCasts.empty()) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace vellmark::sim

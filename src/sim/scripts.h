@@ -69,8 +69,11 @@ bool scriptVIPDead(const Entity& e);
 // Unit properties: 6 health, 15 defence, 16 absorption.
 Status setUnitProperty(World& w, std::size_t row, std::int32_t property, std::int32_t value);
 
-// Resolves the script casts queued since the last tick and empties the queue.
+// Resolves the script casts queued since the last tick and empties the queue; casts queued
+// meanwhile wait for the next tick.
 Status stepScriptCasts(World& w, CastObservation* observer);
+struct ScriptCast;
+Status resolveScriptCast(World& w, const ScriptCast& c, CastObservation* observer);
 // Queues a cast from a cell at the instant's unit.
 Status castAtUnit(World& w, const ScriptInstant& in);
 
@@ -107,6 +110,23 @@ Status moveScriptItem(World& w, const ScriptInstant& in);
 Result<bool> spellIDTargetable(const World& w, std::size_t row, std::uint8_t spell);
 // The restoration of a unit whose health rose from `before`.
 Status restoreAfterHealthGain(World& w, std::size_t row, std::int32_t before);
+// Script casts: the relocation a cell event carries, spell targeting, landing an area spell at a
+// cell and applying a point spell to a unit (the cells it hit: prismatic victims).
+struct SpellRule;
+struct ScriptCastVictim {
+  std::int32_t X = 0;
+  std::int32_t Y = 0;
+  bool operator==(const ScriptCastVictim&) const = default;
+};
+Status relocateOnCellEvent(World& w, CastObservation* observer, const ScriptCast& c);
+Result<bool> spellTargetable(const World& w, std::size_t row, const SpellRule& rule);
+Result<bool> landScriptArea(World& w, const SpellRule& rule, const ScriptCast& c, std::int32_t x,
+                            std::int32_t y, CastObservation* observer);
+// None: the point spell refused the target.
+Result<std::optional<std::vector<ScriptCastVictim>>> landScriptPoint(World& w,
+                                                                     const SpellRule& rule,
+                                                                     const ScriptCast& c,
+                                                                     std::size_t target);
 // Relocating a unit to a cell (second game's rows).
 Status relocateUnit(World& w, CastObservation* observer, std::size_t row, std::int32_t x,
                     std::int32_t y);

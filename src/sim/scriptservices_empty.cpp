@@ -139,9 +139,23 @@ Status restoreAfterHealthGain(World& w, std::size_t row, std::int32_t before) {
   return errs::fail(notAvailable("restoring a unit after a health gain"));
 }
 
-Status stepScriptCasts(World& w, CastObservation*) {
-  if (!w.casts.empty()) return errs::fail(notAvailable("resolving script casts"));
-  return {};
+Status relocateOnCellEvent(World&, CastObservation*, const ScriptCast&) {
+  return errs::fail(notAvailable("relocation on a cell event"));
+}
+
+Result<bool> spellTargetable(const World&, std::size_t, const SpellRule&) {
+  return errs::fail(notAvailable("spell targeting"));
+}
+
+Result<bool> landScriptArea(World&, const SpellRule&, const ScriptCast&, std::int32_t, std::int32_t,
+                            CastObservation*) {
+  return errs::fail(notAvailable("landing an area spell"));
+}
+
+Result<std::optional<std::vector<ScriptCastVictim>>> landScriptPoint(World&, const SpellRule&,
+                                                                     const ScriptCast&,
+                                                                     std::size_t) {
+  return errs::fail(notAvailable("landing a point spell"));
 }
 
 }  // namespace vellmark::sim

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "errs/errs.h"
@@ -46,6 +47,12 @@ struct CastEvent {
   bool operator==(const CastEvent&) const = default;
 };
 struct ScriptCastEvent {
+  std::uint16_t Spell = 0;
+  std::int32_t FromX = 0;
+  std::int32_t FromY = 0;
+  std::int32_t ToX = 0;
+  std::int32_t ToY = 0;
+  std::vector<std::pair<std::int32_t, std::int32_t>> Victims;  // prismatic victims' cells
   bool operator==(const ScriptCastEvent&) const = default;
 };
 struct AreaPaint {

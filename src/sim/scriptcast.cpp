@@ -1,0 +1,88 @@
+// Script casts: spells cast from a cell at a unit or a cell at a fixed power, with no caster.
+// The queue is resolved once a tick.
+#include <utility>
+
+#include "sim/script.h"
+#include "sim/scripts.h"
+#include "sim/tick.h"
+#include "sim/world.h"
+
+namespace vellmark::sim {
+namespace {
+
+// The relocation spell of each script dialect.
+constexpr std::array<std::uint8_t, 2> kRelocationSpell = {26, 23};
+constexpr std::uint8_t kTravellingDelivery = 2;
+
+const SpellRule* ruleOf(const World& w, std::uint16_t id) {
+  for (const SpellRule& r : w.spells) {
+    if (r.ID == id) return &r;
+  }
+  return nullptr;
+}
+
+// The target of a cast at a unit, when it exists and the rule can target it.
+Result<std::optional<std::size_t>> targetOf(const World& w, const ScriptCast& c,
+                                            const SpellRule& rule) {
+  const std::int64_t i = indexOfEntity(w.entities, c.Target);
+  if (i < 0) return std::optional<std::size_t>{};
+  VM_TRY(const bool targetable, spellTargetable(w, static_cast<std::size_t>(i), rule));
+  if (!targetable) return std::optional<std::size_t>{};
+  return std::optional<std::size_t>{static_cast<std::size_t>(i)};
+}
+
+}  // namespace
+
+Status resolveScriptCast(World& w, const ScriptCast& c, CastObservation* observer) {
+  // 1.
+  const std::uint8_t relocation = kRelocationSpell[w.game.dialect == 1 ? 1 : 0];
+  if (c.AtUnit && c.Spell == relocation && (c.ToX != 0 || c.ToY != 0)) {
+    return relocateOnCellEvent(w, observer, c);
+  }
+  // 2: the cast-ownership check never claims a script cast. 3.
+  const SpellRule* found = ruleOf(w, c.Spell);
+  if (found == nullptr) return {};
+  const SpellRule rule = *found;
+  ScriptCastEvent event{.Spell = rule.ID, .FromX = c.FromX, .FromY = c.FromY};
+  if (rule.Area) {
+    // 4: at a unit the area lands on its cell now, not where it stood when queued.
+    std::int32_t x = c.ToX;
+    std::int32_t y = c.ToY;
+    if (c.AtUnit) {
+      VM_TRY(const std::optional<std::size_t> t, targetOf(w, c, rule));
+      if (!t) return {};
+      x = w.entities[*t].X;
+      y = w.entities[*t].Y;
+    }
+    VM_TRY(const bool landed, landScriptArea(w, rule, c, x, y, observer));
+    if (!landed) return {};
+    event.ToX = x;
+    event.ToY = y;
+  } else {
+    // 5: a point spell acts only at a unit.
+    if (!c.AtUnit) return {};
+    VM_TRY(const std::optional<std::size_t> t, targetOf(w, c, rule));
+    if (!t) return {};
+    event.ToX = w.entities[*t].X;
+    event.ToY = w.entities[*t].Y;
+    VM_TRY(const auto victims, landScriptPoint(w, rule, c, *t));
+    if (!victims) return {};
+    for (const ScriptCastVictim& v : *victims) event.Victims.emplace_back(v.X, v.Y);
+    if (rule.Delivery != kTravellingDelivery) {
+      Entity& e = w.entities[*t];
+      e.SpellFX = 4;
+      e.SpellFXSpell = rule.ID >= 256 ? 0 : static_cast<std::uint8_t>(rule.ID);
+    }
+  }
+  if (observer) observer->scriptCasts.push_back(std::move(event));
+  return {};
+}
+
+Status stepScriptCasts(World& w, CastObservation* observer) {
+  if (w.casts.empty()) return {};
+  const std::vector<ScriptCast> queue = std::exchange(w.casts, {});
+  for (const ScriptCast& c : queue) VM_CHECK(resolveScriptCast(w, c, observer));
+  return {};
+}
+
+}  // namespace vellmark::sim
