@@ -35,8 +35,8 @@ Result<std::string> secondGameBriefing(const vfs::EntrySource*, const base::Edit
   return errs::fail(Error(ErrSecondBriefingNotBuilt));
 }
 
-gameFiles firstGame() {
-  gameFiles f;
+GameFiles firstGame() {
+  GameFiles f;
   f.game = gameid::GameId::kes1;
   f.table.ArmorRaw = 10;
   f.scriptDialect = 0;
@@ -72,8 +72,8 @@ gameFiles firstGame() {
   return f;
 }
 
-gameFiles secondGame() {
-  gameFiles f;
+GameFiles secondGame() {
+  GameFiles f;
   f.game = gameid::GameId::kes2;
   f.dollSounds = {"put_on.wav", "put_off.wav"};
   f.table.ArmorRaw = 14;
@@ -130,8 +130,8 @@ gameFiles secondGame() {
 
 }  // namespace
 
-const gameFiles& filesOf(const base::Game& game) {
-  static const gameid::PerGame<gameFiles> files = {{firstGame(), secondGame()}};
+const GameFiles& filesOf(const base::Game& game) {
+  static const gameid::PerGame<GameFiles> files = {{firstGame(), secondGame()}};
   return files[game.Id()];
 }
 
@@ -145,7 +145,7 @@ Result<std::string> MissionObjectives(const vfs::EntrySource* src, std::int64_t 
   return text;
 }
 
-Result<bool> gameFiles::spellTakesBody(std::int64_t spell) const {
+Result<bool> GameFiles::spellTakesBody(std::int64_t spell) const {
   if (spell > 65535) return false;
   return errs::fail(Error(ErrSpellArmsNotBuilt));
 }

@@ -24,24 +24,24 @@ namespace vellmark::game {
 
 class Table;
 
-struct dollSoundProfile {
+struct DollSoundProfile {
   std::string PutOn;  // sound member played when an item is put on; "" for none
   std::string TakeOff;
 };
 
-struct multiplayerMapRule {
+struct MultiplayerMapRule {
   std::uint32_t MinWord70 = 0;
   bool ShowLevel = false;
 };
 
-struct characterStore {
+struct CharacterStore {
   std::string dir;
   std::string ext;
   std::string newEntry;
   bool newestFirst = true;
 };
 
-struct flightProfile {
+struct FlightProfile {
   std::uint8_t Release = 0;
   bool StartFromMovedCaster = false;
   bool ShotsNeedArt = false;
@@ -49,13 +49,13 @@ struct flightProfile {
   bool drawnClass = false;
 };
 
-struct teleportProfile {
+struct TeleportProfile {
   bool run = false;
   bool messageSound = false;
   bool soundAtStart = false;
 };
 
-struct unitVoiceRules {
+struct UnitVoiceRules {
   std::string dir;
   std::array<std::array<std::string, 4>, 2> voices;  // [male, female][mage, -, fighter, peasant]
   bool heroArm = false;
@@ -64,13 +64,13 @@ struct unitVoiceRules {
   std::vector<std::string> selection;  // selection sounds left drawn; empty for none
 };
 
-struct objectiveRules {
+struct ObjectiveRules {
   bool subobjectives = false;
   bool lossEntries = false;
   bool npcKeys = false;
 };
 
-struct generatorRules {
+struct GeneratorRules {
   bool templates = false;
   bool classProfile = false;
   bool campaignOutfit = false;
@@ -79,7 +79,7 @@ struct generatorRules {
   std::int32_t start = 0;
 };
 
-struct missionScreenRules {
+struct MissionScreenRules {
   std::int32_t columnWidth = 160;
   bool noticeOnScreen = true;
   bool usableInExplored = false;
@@ -87,10 +87,10 @@ struct missionScreenRules {
   bool movieOnScreen = false;
 };
 
-struct facePoint {
+struct FacePoint {
   std::int32_t x = 0;
   std::int32_t y = 0;
-  friend bool operator==(const facePoint&, const facePoint&) = default;
+  friend bool operator==(const FacePoint&, const FacePoint&) = default;
 };
 
 // The part of a face picture that a dialogue shows, for the authored dialogue layout.
@@ -98,35 +98,35 @@ inline constexpr image::Rect kAuthoredFaceWindow{36, 8, 108, 100};
 
 // Where the face picture of a speaking creature is cut: the 72 x 96 window whose top-left
 // corner its unit type names (a y of -1 names none), else the fallback.
-struct portraitWindowRules {
+struct PortraitWindowRules {
   image::Rect fallback;
-  std::map<std::int32_t, facePoint> byType;
+  std::map<std::int32_t, FacePoint> byType;
 };
 
 // Speaker faces by speaker identity.
-using npcFaces = std::map<std::int32_t, data::NPCFace>;
+using NPCFaces = std::map<std::int32_t, data::NPCFace>;
 // The worn items of a Humans row, by row.
-using rowOutfitReader = std::function<Result<data::Equipment>(int row)>;
+using RowOutfitReader = std::function<Result<data::Equipment>(int row)>;
 
 // The briefing of a mission, and the text of one of its events (nothing when absent).
-using briefingReader = Result<std::string> (*)(const vfs::EntrySource* src,
+using BriefingReader = Result<std::string> (*)(const vfs::EntrySource* src,
                                                const base::Edition& edition, std::int64_t mission);
-using eventTextReader = std::optional<vfs::Bytes> (*)(const vfs::EntrySource* src,
+using EventTextReader = std::optional<vfs::Bytes> (*)(const vfs::EntrySource* src,
                                                       const base::Edition& edition,
                                                       std::int64_t mission, std::int64_t event);
 
 // Fields whose values are records of other subsystems (hover rules, cursor hot spots, layouts,
 // editor tables, script compilers, item namers and so on) join this record with those
 // subsystems.
-struct gameFiles {
+struct GameFiles {
   base::Game game;
-  dollSoundProfile dollSounds;
+  DollSoundProfile dollSounds;
   databin::Layout table;
   std::string newMapNote;
   bool catalogPalettes = false;
   std::uint8_t scriptDialect = 0;
-  briefingReader briefing = nullptr;
-  eventTextReader eventText = nullptr;
+  BriefingReader briefing = nullptr;
+  EventTextReader eventText = nullptr;
   bool carryStockOnly = false;
   bool storedFormMerge = false;
   bool storedOwnWeight = false;
@@ -141,15 +141,15 @@ struct gameFiles {
   bool ownSaves = false;
   bool boundedSaveView = false;
   bool characterDelete = false;
-  multiplayerMapRule multiplayerMaps;
-  characterStore characters;
+  MultiplayerMapRule multiplayerMaps;
+  CharacterStore characters;
   bool orderThresholds = false;
   bool heroSavedType = false;
   bool missionBookClosed = false;
   bool missionPackClosed = false;
   bool missionHeroSelected = false;
   bool purseMoneyWord = false;
-  missionScreenRules missionScreen;
+  MissionScreenRules missionScreen;
   std::string dialogueDefault;
   bool humanSpeakers = false;
   std::int32_t heroSpeaker = 0;
@@ -160,20 +160,20 @@ struct gameFiles {
   bool unitSpeakers = false;
   bool creatureRowPictures = false;
   bool creaturePortraits = false;
-  portraitWindowRules portraitWindows;
+  PortraitWindowRules portraitWindows;
   bool manaSpellcaster = false;
   bool bookSpellcaster = false;
   bool fogStampOnMove = false;
-  flightProfile flight;
+  FlightProfile flight;
   bool targetMarkOnRelease = false;
-  teleportProfile teleportCast;
+  TeleportProfile teleportCast;
   bool commonBurstSound = false;
   bool projectileCounter = false;
   bool mageCardWeaponSpell = false;
   bool loadedTavernStock = false;
-  unitVoiceRules unitVoices;
-  objectiveRules objectives;
-  generatorRules generator;
+  UnitVoiceRules unitVoices;
+  ObjectiveRules objectives;
+  GeneratorRules generator;
 
   // Whether a spell takes over a body; a spell above 65535 never does.
   Result<bool> spellTakesBody(std::int64_t spell) const;
@@ -181,14 +181,14 @@ struct gameFiles {
   // The faces of a table's speakers: its catalogue's faces; with speakers on, in a game whose
   // humans speak, also the speaking humans of its Humans rows (dressed by RowOutfit), fallback
   // faces and speaking creatures. No table gives none.
-  Result<npcFaces> npcFaceList(const Table* table, bool speakers) const;
+  Result<NPCFaces> npcFaceList(const Table* table, bool speakers) const;
   // The same with the humans dressed by outfit.
-  Result<npcFaces> npcFaceList(const Table* table, bool speakers,
-                               const rowOutfitReader& outfit) const;
+  Result<NPCFaces> npcFaceList(const Table* table, bool speakers,
+                               const RowOutfitReader& outfit) const;
 };
 
 // The second game's profile for "kes2", the first game's for any other identifier.
-const gameFiles& filesOf(const base::Game& game);
+const GameFiles& filesOf(const base::Game& game);
 
 // The first game's briefing: the mission's briefing file, CP866, trimmed.
 Result<std::string> MissionObjectives(const vfs::EntrySource* src, std::int64_t mission);

@@ -19,7 +19,7 @@ TEST(FilesOf, SecondGameOnlyForItsIdentifier) {
   EXPECT_EQ(filesOf("kes2").itemPacket, "world/data/itemname.pkt");
   EXPECT_EQ(filesOf("kes2").table.ArmorRaw, 14);
   for (const char* id : {"kes1", "", "kes3"}) {
-    const gameFiles& f = filesOf(id);
+    const GameFiles& f = filesOf(id);
     EXPECT_EQ(f.game, "kes1") << id;
     EXPECT_EQ(f.itemNameKeys, "main/text/itemname.bin");
     EXPECT_EQ(f.terrainCosts, "world/data/map.reg");

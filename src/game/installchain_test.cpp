@@ -58,7 +58,7 @@ TEST(InstallChain, EachGameInEachLanguage) {
                 russian ? *codepage::encode(codepage::Page::CP866, male_fighter) : male_fighter);
 
       // The file profile and its per-game names.
-      const gameFiles& files = filesOf(arc.Game());
+      const GameFiles& files = filesOf(arc.Game());
       auto names = installtext::readItemNamesAt(&src, files.itemNameKeys, code);
       ASSERT_TRUE(names);
       EXPECT_EQ(names->size(), 3u);

@@ -14,23 +14,23 @@ namespace vellmark::game {
 
 namespace {
 
-struct installShareSlot {
+struct InstallShareSlot {
   std::once_flag once;
-  sharePtr share;
+  SharePtr share;
   std::optional<Error> err;
 };
 
-struct shareTable {
+struct ShareTable {
   std::mutex mu;
-  std::unordered_map<std::string, std::shared_ptr<installShareSlot>> slots;
+  std::unordered_map<std::string, std::shared_ptr<InstallShareSlot>> slots;
 };
 
-shareTable& table() {
-  static shareTable* t = new shareTable();  // lives as long as the process
+ShareTable& table() {
+  static ShareTable* t = new ShareTable();  // lives as long as the process
   return *t;
 }
 
-townArtLoad unbuiltTownArt() {
+TownArtLoad unbuiltTownArt() {
   return std::make_shared<const installinfo::LazyLoad<std::shared_ptr<const TownArt>>>([] {
     return std::pair<std::shared_ptr<const TownArt>, std::optional<Error>>{
         nullptr, Error(ErrTownArtNotBuilt)};
@@ -48,8 +48,8 @@ std::shared_ptr<const T> keep(Result<T> r, std::optional<Error>& err) {
 
 }  // namespace
 
-const shareLoaders& defaultShareLoaders() {
-  static const shareLoaders l{
+const ShareLoaders& defaultShareLoaders() {
+  static const ShareLoaders l{
       .openArchives = [](const Install& install) { return ArchivesOf(install); },
       .statics = [](const vfs::EntrySource* s) { return terrain::LoadStatics(s); },
       .structures = [](const vfs::EntrySource* s) { return terrain::LoadStructures(s); },
@@ -84,17 +84,17 @@ std::optional<std::string> installShareKey(const std::string& root) {
   return key;
 }
 
-Result<std::shared_ptr<installShare>> loadModInstallShareWith(const Install& install,
-                                                              std::span<const modInstallFile> files,
-                                                              const modPrecedence* order,
+Result<std::shared_ptr<InstallShare>> loadModInstallShareWith(const Install& install,
+                                                              std::span<const ModInstallFile> files,
+                                                              const ModPrecedence* order,
                                                               audio::SoundBank bank,
-                                                              const shareLoaders& loaders) {
+                                                              const ShareLoaders& loaders) {
   (void)order;
   VM_TRY(std::shared_ptr<const installinfo::Archives> archives, loaders.openArchives(install));
   if (install.DetectErr) return errs::fail(*install.DetectErr);
   if (!files.empty()) return errs::fail(ErrModFilesNotBuilt);
 
-  auto share = std::make_shared<installShare>();
+  auto share = std::make_shared<InstallShare>();
   const vfs::FS& src = archives->Containers;
   share->statics = keep(loaders.statics(&src), share->staticsErr);
   share->structures = keep(loaders.structures(&src), share->structuresErr);
@@ -112,25 +112,25 @@ Result<std::shared_ptr<installShare>> loadModInstallShareWith(const Install& ins
   return share;
 }
 
-Result<std::shared_ptr<installShare>> loadModInstallShare(const Install& install,
-                                                          std::span<const modInstallFile> files,
-                                                          const modPrecedence* order,
+Result<std::shared_ptr<InstallShare>> loadModInstallShare(const Install& install,
+                                                          std::span<const ModInstallFile> files,
+                                                          const ModPrecedence* order,
                                                           audio::SoundBank bank) {
   return loadModInstallShareWith(install, files, order, std::move(bank), defaultShareLoaders());
 }
 
-Result<sharePtr> sharedInstallWith(const Install& install, const shareLoaders& loaders) {
+Result<SharePtr> sharedInstallWith(const Install& install, const ShareLoaders& loaders) {
   std::optional<std::string> key = installShareKey(install.Root);
   if (!key) {
     VM_TRY(auto share, loadModInstallShareWith(install, {}, nullptr, {}, loaders));
-    return sharePtr(std::move(share));
+    return SharePtr(std::move(share));
   }
-  std::shared_ptr<installShareSlot> slot;
+  std::shared_ptr<InstallShareSlot> slot;
   {
-    shareTable& t = table();
+    ShareTable& t = table();
     std::lock_guard lock(t.mu);
     auto& s = t.slots[*key];
-    if (!s) s = std::make_shared<installShareSlot>();
+    if (!s) s = std::make_shared<InstallShareSlot>();
     slot = s;
   }
   std::call_once(slot->once, [&] {
@@ -145,19 +145,19 @@ Result<sharePtr> sharedInstallWith(const Install& install, const shareLoaders& l
   return slot->share;
 }
 
-Result<sharePtr> sharedInstall(const Install& install) {
+Result<SharePtr> sharedInstall(const Install& install) {
   return sharedInstallWith(install, defaultShareLoaders());
 }
 
 namespace {
 
-using staticMemo =
+using StaticMemo =
     std::map<const terrain::StaticClass*, std::shared_ptr<const terrain::StaticClass>>;
 
-terrain::StaticClass cloneStatic(const terrain::StaticClass& c, staticMemo& memo);
+terrain::StaticClass cloneStatic(const terrain::StaticClass& c, StaticMemo& memo);
 
 std::shared_ptr<const terrain::StaticClass> cloneDead(
-    const std::shared_ptr<const terrain::StaticClass>& dead, staticMemo& memo) {
+    const std::shared_ptr<const terrain::StaticClass>& dead, StaticMemo& memo) {
   if (!dead) return nullptr;
   if (auto it = memo.find(dead.get()); it != memo.end()) return it->second;
   auto copy = std::make_shared<terrain::StaticClass>();
@@ -166,7 +166,7 @@ std::shared_ptr<const terrain::StaticClass> cloneDead(
   return copy;
 }
 
-terrain::StaticClass cloneStatic(const terrain::StaticClass& c, staticMemo& memo) {
+terrain::StaticClass cloneStatic(const terrain::StaticClass& c, StaticMemo& memo) {
   terrain::StaticClass out = c;  // fields, a new frame list of the same frames, the timeline
   out.Dead = cloneDead(c.Dead, memo);
   return out;
@@ -177,7 +177,7 @@ terrain::StaticClass cloneStatic(const terrain::StaticClass& c, staticMemo& memo
 std::shared_ptr<terrain::StaticSet> cloneCandidateStatics(const terrain::StaticSet* set) {
   if (set == nullptr) return nullptr;
   auto out = std::make_shared<terrain::StaticSet>();
-  staticMemo memo;
+  StaticMemo memo;
   for (std::size_t k = 0; k < set->Classes.size(); ++k) {
     if (set->Classes[k]) out->Classes[k] = cloneStatic(*set->Classes[k], memo);
   }

@@ -28,19 +28,19 @@ namespace vellmark::game {
 // yet: their loaders report ErrTownArtNotBuilt.
 inline constexpr errs::Kind ErrTownArtNotBuilt{"town art is not available yet"};
 struct TownArt;
-using townArtLoad = std::shared_ptr<const installinfo::LazyLoad<std::shared_ptr<const TownArt>>>;
+using TownArtLoad = std::shared_ptr<const installinfo::LazyLoad<std::shared_ptr<const TownArt>>>;
 
 // One install file a mod serves in place of the install's own, and the mods' load order (mod
 // id to the ids it loads after). Serving them is the mod file layer's, which is not built yet:
 // a share asked to serve any fails with ErrModFilesNotBuilt.
 inline constexpr errs::Kind ErrModFilesNotBuilt{"mod install files are not available yet"};
-struct modInstallFile {
+struct ModInstallFile {
   std::string Mod, File, Lang, Address, Kind;
   std::vector<std::uint8_t> Bytes;
 };
-using modPrecedence = std::map<std::string, std::vector<std::string>>;
+using ModPrecedence = std::map<std::string, std::vector<std::string>>;
 
-struct installShare {
+struct InstallShare {
   std::shared_ptr<const installinfo::Archives> archives;  // Base set to the detected edition
   std::shared_ptr<const terrain::StaticSet> statics;
   std::optional<Error> staticsErr;
@@ -51,26 +51,26 @@ struct installShare {
   std::optional<Error> unitsErr;
   // The install's sound bank, for front ends that lay no mod sounds over it.
   audio::SoundBank sounds;
-  townArtLoad townSchool, townTavern, townSquare;
+  TownArtLoad townSchool, townTavern, townSquare;
 };
 
-using sharePtr = std::shared_ptr<const installShare>;
+using SharePtr = std::shared_ptr<const InstallShare>;
 
 // The loads a share is made of; the defaults read the install.
-struct shareLoaders {
+struct ShareLoaders {
   std::function<Result<std::shared_ptr<const installinfo::Archives>>(const Install&)> openArchives;
   std::function<Result<terrain::StaticSet>(const vfs::EntrySource*)> statics;
   std::function<Result<terrain::StructureSet>(const vfs::EntrySource*)> structures;
   std::function<Result<terrain::UnitRegistry>(const vfs::EntrySource*)> units;
   std::function<audio::SoundBank(const std::string& root)> sounds;
 };
-const shareLoaders& defaultShareLoaders();
+const ShareLoaders& defaultShareLoaders();
 
 // The share of an install, loaded at most once per key of its root in the process. Without a
 // key every call loads a private share. The install's edition is the one start-up detected; a
 // failed detection fails the share.
-Result<sharePtr> sharedInstall(const Install& install);
-Result<sharePtr> sharedInstallWith(const Install& install, const shareLoaders& loaders);
+Result<SharePtr> sharedInstall(const Install& install);
+Result<SharePtr> sharedInstallWith(const Install& install, const ShareLoaders& loaders);
 
 // root "|" absolute root, then "|" name " " size " " modification time (ns since 1970) for
 // each required archive; nothing when an archive is missing or not a regular file.
@@ -78,15 +78,15 @@ std::optional<std::string> installShareKey(const std::string& root);
 
 // A fresh share. With mod install files, `bank` is the front end's own sound bank (its file
 // system takes the mods' sounds) and becomes the share's.
-Result<std::shared_ptr<installShare>> loadModInstallShare(const Install& install,
-                                                          std::span<const modInstallFile> files,
-                                                          const modPrecedence* order,
+Result<std::shared_ptr<InstallShare>> loadModInstallShare(const Install& install,
+                                                          std::span<const ModInstallFile> files,
+                                                          const ModPrecedence* order,
                                                           audio::SoundBank bank);
-Result<std::shared_ptr<installShare>> loadModInstallShareWith(const Install& install,
-                                                              std::span<const modInstallFile> files,
-                                                              const modPrecedence* order,
+Result<std::shared_ptr<InstallShare>> loadModInstallShareWith(const Install& install,
+                                                              std::span<const ModInstallFile> files,
+                                                              const ModPrecedence* order,
                                                               audio::SoundBank bank,
-                                                              const shareLoaders& loaders);
+                                                              const ShareLoaders& loaders);
 
 // Private copies of the sets a front end may change. Frames themselves stay shared.
 std::shared_ptr<terrain::StaticSet> cloneCandidateStatics(const terrain::StaticSet* set);

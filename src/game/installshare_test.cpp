@@ -27,10 +27,10 @@ std::string soundInstall(const testkit::TempDir& dir, std::string_view rel = "ga
 // The real loads, counted; the art sets are small fixed sets so that sharing them shows.
 struct Counted {
   std::atomic<int> archives{0}, statics{0}, sounds{0};
-  shareLoaders loaders = defaultShareLoaders();
+  ShareLoaders loaders = defaultShareLoaders();
 
   Counted() {
-    const shareLoaders& real = defaultShareLoaders();
+    const ShareLoaders& real = defaultShareLoaders();
     loaders.openArchives = [this, real](const Install& install) {
       ++archives;
       return real.openArchives(install);
@@ -73,7 +73,7 @@ TEST(SharedInstall, TwoFrontEndsShareOneLoad) {
   EXPECT_EQ(c.statics.load(), 1);
   EXPECT_EQ(c.sounds.load(), 1);
 
-  const installShare& s = **first;
+  const InstallShare& s = **first;
   EXPECT_EQ(s.archives->Base.ID(), "kes1-en");
   ASSERT_TRUE(s.sounds);
   ASSERT_NE(s.sounds.Sample(1), nullptr);
@@ -100,7 +100,7 @@ TEST(SharedInstall, ConcurrentCallersWaitForOneLoad) {
   std::string root = soundInstall(dir);
   const Install install = OpenInstall(root);
   Counted c;
-  std::vector<sharePtr> got(6);
+  std::vector<SharePtr> got(6);
   std::vector<std::thread> threads;
   for (std::size_t i = 0; i < got.size(); ++i) {
     threads.emplace_back([&, i] {
@@ -109,7 +109,7 @@ TEST(SharedInstall, ConcurrentCallersWaitForOneLoad) {
     });
   }
   for (auto& t : threads) t.join();
-  for (const sharePtr& s : got) EXPECT_EQ(s, got[0]);
+  for (const SharePtr& s : got) EXPECT_EQ(s, got[0]);
   EXPECT_NE(got[0], nullptr);
   EXPECT_EQ(c.archives.load(), 1);
 }
@@ -200,7 +200,7 @@ TEST(InstallShareKey, NoKeyWithoutFiveRegularArchives) {
 TEST(LoadModInstallShare, ModFilesAreNotServedYet) {
   testkit::TempDir dir;
   std::string root = soundInstall(dir);
-  std::vector<modInstallFile> files = {{"m", "files/sfx/x.wav", "", "sfx/x.wav", "sound", {}}};
+  std::vector<ModInstallFile> files = {{"m", "files/sfx/x.wav", "", "sfx/x.wav", "sound", {}}};
   auto r = loadModInstallShare(OpenInstall(root), files, nullptr, audio::SoundBank());
   ASSERT_FALSE(r);
   EXPECT_TRUE(errs::is(r.error(), ErrModFilesNotBuilt));

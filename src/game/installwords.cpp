@@ -11,11 +11,11 @@ namespace vellmark::game {
 namespace {
 
 // The four lines of the main table that also fill a tavern word.
-struct mainHook {
+struct MainHook {
   int line;
   std::string ui::Words::*word;
 };
-constexpr mainHook kMainHooks[] = {
+constexpr MainHook kMainHooks[] = {
     {258, &ui::Words::TavernHire},
     {259, &ui::Words::TavernFire},
     {242, &ui::Words::TavernTalk},
@@ -28,8 +28,8 @@ void from(const std::optional<installtext::TextTable>& t, int n, std::string& wo
   if (auto line = t->At(n)) word = std::move(*line);
 }
 
-spellNaming defaultSpellNaming() {
-  spellNaming s;
+SpellNaming defaultSpellNaming() {
+  SpellNaming s;
   const data::SpellPresentation& p = data::SpellPresentationOf(gameid::GameId::kes1);
   s.NamedRows = p.NamedRows;
   s.BookRows = p.BookRows;
@@ -94,7 +94,7 @@ ui::Words WordsOf(const InstallWords* in) {
     from(t.stats, 38, w.ItemRange);
   }
 
-  const spellNaming spells = t.Spells ? *t.Spells : defaultSpellNaming();
+  const SpellNaming spells = t.Spells ? *t.Spells : defaultSpellNaming();
   if (t.spellNames) {
     for (int n = 1; n <= spells.NamedRows && n < 30; ++n) {
       from(t.spellNames, n - 1, w.ItemSpellNames[static_cast<std::size_t>(n)]);
@@ -183,7 +183,7 @@ ui::Words WordsOf(const InstallWords* in) {
   from(t.main, 231, w.SchoolTrain);
   from(t.main, 232, w.SchoolExit);
   from(t.main, 257, w.TavernHired);
-  for (const mainHook& h : kMainHooks) from(t.main, h.line, w.*h.word);
+  for (const MainHook& h : kMainHooks) from(t.main, h.line, w.*h.word);
   for (int k = 0; k <= 7; ++k) from(t.main, k, w.Command[static_cast<std::size_t>(k)]);
   for (int k = 0; k <= 273; ++k) from(t.main, k, w.Hover[static_cast<std::size_t>(k)]);
   for (int k = 0; k <= 18; ++k) from(t.sites, k, w.SiteHints[static_cast<std::size_t>(k)]);
@@ -192,7 +192,7 @@ ui::Words WordsOf(const InstallWords* in) {
 
 std::optional<std::string> mainWord(const ui::Words& words, int line, bool hooked) {
   if (hooked) {
-    for (const mainHook& h : kMainHooks) {
+    for (const MainHook& h : kMainHooks) {
       if (h.line == line) return words.*h.word;
     }
   }

@@ -18,7 +18,7 @@
 namespace vellmark::game {
 
 // What the word table needs of the spell presentation of the install's game.
-struct spellNaming {
+struct SpellNaming {
   int NamedRows = 0;                    // how many spell names the spell table names
   std::vector<std::uint16_t> BookRows;  // spell-book name position of each book-table line
   int DrainLifeAliasRow = 0;            // the spell-name position of the drain-life alias; 0 none
@@ -30,7 +30,7 @@ struct InstallWords {
   std::string help;
   int Selector = 0;
   std::string Language;  // picks the message book
-  std::optional<spellNaming> Spells;
+  std::optional<SpellNaming> Spells;
 
   ui::Words Words() const;
 };

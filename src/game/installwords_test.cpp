@@ -167,7 +167,7 @@ TEST(InstallWords, SpellNames) {
   InstallWords iw;
   iw.spellNames = installtext::TextTable{numbered("spell", 40, {{2, ""}})};
   iw.spellBookNames = installtext::TextTable{{"Fireball#12", "", "Heal"}};
-  iw.Spells = spellNaming{28, {4, 7, 0}, 6};
+  iw.Spells = SpellNaming{28, {4, 7, 0}, 6};
   ui::Words w = iw.Words();
   const ui::Words def = ui::AuthoredWords();
   EXPECT_EQ(w.ItemSpellNames[0], def.ItemSpellNames[0]);

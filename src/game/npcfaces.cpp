@@ -23,12 +23,12 @@ constexpr std::int64_t kCreatureWindowWidth = 72;
 constexpr std::int64_t kCreatureWindowHeight = 96;
 
 // A window's corners in 64 bits, so that a point near the end of the range cannot overflow.
-struct corners {
+struct Corners {
   std::int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  friend bool operator==(const corners&, const corners&) = default;
+  friend bool operator==(const Corners&, const Corners&) = default;
 };
 
-corners cornersOf(const image::Rect& r) {
+Corners cornersOf(const image::Rect& r) {
   return {r.x0, r.y0, r.x1, r.y1};
 }
 
@@ -56,17 +56,17 @@ data::NPCFace fallbackFace(std::int32_t identity) {
   return f;
 }
 
-data::NPCFace creatureFace(const data::UnitDef& def, const portraitWindowRules& windows) {
+data::NPCFace creatureFace(const data::UnitDef& def, const PortraitWindowRules& windows) {
   data::NPCFace f;
   f.Kind = 2;
   f.Class = def.TypeID;
   f.HasClass = true;
   f.Face = def.Face;
   f.Tokens = kCreatureTokens;
-  corners window = cornersOf(windows.fallback);
+  Corners window = cornersOf(windows.fallback);
   const auto it = windows.byType.find(def.TypeID);
   if (it != windows.byType.end() && it->second.y != -1) {
-    const facePoint p = it->second;
+    const FacePoint p = it->second;
     window = {p.x, p.y, p.x + kCreatureWindowWidth, p.y + kCreatureWindowHeight};
   }
   // A face cut where the dialogue cuts it anyway needs no window of its own.
@@ -80,20 +80,20 @@ data::NPCFace creatureFace(const data::UnitDef& def, const portraitWindowRules& 
 
 }  // namespace
 
-Result<npcFaces> gameFiles::npcFaceList(const Table* table, bool speakers) const {
-  if (table == nullptr) return npcFaces{};
+Result<NPCFaces> GameFiles::npcFaceList(const Table* table, bool speakers) const {
+  if (table == nullptr) return NPCFaces{};
   return npcFaceList(table, speakers, [table](int row) { return RowOutfit(row, *table); });
 }
 
-Result<npcFaces> gameFiles::npcFaceList(const Table* table, bool speakers,
-                                        const rowOutfitReader& outfit) const {
-  if (table == nullptr) return npcFaces{};
-  const npcFaces& catalogue = table->NPCCatalog.Faces;
+Result<NPCFaces> GameFiles::npcFaceList(const Table* table, bool speakers,
+                                        const RowOutfitReader& outfit) const {
+  if (table == nullptr) return NPCFaces{};
+  const NPCFaces& catalogue = table->NPCCatalog.Faces;
   const data::DataBinTable* humans = table->Humans;
   const data::DataBinTable* units = table->Units;
   if (!speakers || !humanSpeakers || (humans == nullptr && units == nullptr)) return catalogue;
 
-  npcFaces out;
+  NPCFaces out;
   if (humans != nullptr) {
     std::optional<Error> failure;
     auto worn = [&](int row) {

@@ -72,7 +72,7 @@ std::unique_ptr<Table> speakersTable(const base::Game& game, bool groups = true)
   return makeTable(game, std::move(bin), npcs, groups);
 }
 
-std::set<std::int32_t> keys(const npcFaces& faces) {
+std::set<std::int32_t> keys(const NPCFaces& faces) {
   std::set<std::int32_t> out;
   for (const auto& [id, face] : faces) out.insert(id);
   return out;
@@ -129,7 +129,7 @@ TEST(NPCFaceList, SecondGameSpeakers) {
   const auto table = speakersTable("kes2");
   auto got = tableFiles(table.get()).npcFaceList(table.get(), true, rowOutfit);
   ASSERT_TRUE(got) << got.error().message();
-  const npcFaces& faces = *got;
+  const NPCFaces& faces = *got;
 
   std::set<std::int32_t> want = {21, 22, 90, 100, 200, 400, 500};
   for (std::int32_t id = 81; id <= 335; ++id) want.insert(id);
@@ -184,7 +184,7 @@ TEST(NPCFaceList, SecondGameSpeakers) {
 
 TEST(NPCFaceList, HumanOutfitsWaitForTheGearReaders) {
   const auto table = speakersTable("kes2");
-  const gameFiles& files = tableFiles(table.get());
+  const GameFiles& files = tableFiles(table.get());
   auto faces = files.npcFaceList(table.get(), true);
   ASSERT_FALSE(faces);
   EXPECT_TRUE(errs::is(faces.error(), ErrRowOutfitNotBuilt));
@@ -208,7 +208,7 @@ TEST(NPCFaceList, CreatureFaceWindows) {
   struct Case {
     const char* what;
     image::Rect fallback;
-    std::map<std::int32_t, facePoint> byType;
+    std::map<std::int32_t, FacePoint> byType;
     bool hasWindow;
     int x, y;
   };
@@ -229,7 +229,7 @@ TEST(NPCFaceList, CreatureFaceWindows) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    gameFiles files = filesOf("kes2");
+    GameFiles files = filesOf("kes2");
     files.portraitWindows = {c.fallback, c.byType};
     auto faces = files.npcFaceList(table.get(), true);
     ASSERT_TRUE(faces) << faces.error().message();

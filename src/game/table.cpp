@@ -57,7 +57,7 @@ void Table::bindGroups() {
   Spells = &g[databin::ID::Spells];
 }
 
-const gameFiles& tableFiles(const Table* table) {
+const GameFiles& tableFiles(const Table* table) {
   if (table == nullptr || !table->Edition) return filesOf(gameid::GameId::kes1);
   return filesOf(table->Edition->Game);
 }
@@ -69,7 +69,7 @@ Result<databin::File> parseDefinitionTable(std::span<const std::uint8_t> bytes,
 
 Table& readUnder(const base::Game& game, Table& table) {
   table.Edition = std::make_shared<const base::Edition>(game.Edition());
-  const gameFiles& f = filesOf(game);
+  const GameFiles& f = filesOf(game);
   table.CarryStockOnly = f.carryStockOnly;
   table.StoredFormMerge = f.storedFormMerge;
   table.SchoolPoolExperience = f.schoolPoolExperience;
@@ -126,7 +126,7 @@ Result<Definitions> loadDefinitions(const vfs::EntrySource* src, const base::Gam
   table->NPC = catalog.Placement();
   table->NPCCatalog = std::move(catalog);
   readUnder(game, *table);
-  const gameFiles& files = filesOf(game);
+  const GameFiles& files = filesOf(game);
 
   VM_TRY(const MapRegistryFile terrain, mapRegistry(src, files.planeCosts));
   if (terrain.found) {

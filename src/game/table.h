@@ -109,7 +109,7 @@ struct MapRegistryFile {
 };
 
 // The profile of a table's edition; the first game's without a table or an edition.
-const gameFiles& tableFiles(const Table* table);
+const GameFiles& tableFiles(const Table* table);
 
 // Everything for the detected profile's game ("kes1" when it has none), with the profile's
 // cone, outpost, hero-body and death-sack values copied last.
