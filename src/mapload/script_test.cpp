@@ -32,7 +32,7 @@ zmp::ScriptNode mapNode(std::uint32_t id, std::uint32_t opcode,
   return n;
 }
 
-struct MapSpec {
+struct MapPlan {
   int game = 0;
   std::vector<zf::Node> actions;
   std::vector<zf::Node> conditions;
@@ -43,7 +43,7 @@ struct MapSpec {
   std::vector<zf::Unit2> units2;
 };
 
-zmp::Map openMap(const MapSpec& s) {
+zmp::Map openMap(const MapPlan& s) {
   zf::MapLayout layout = zf::basicMap(s.game, 16, 16);
   layout.script = zf::scriptSection(s.actions, s.conditions, s.triggers);
   if (s.extended)
@@ -58,7 +58,7 @@ zmp::Map openMap(const MapSpec& s) {
   return map ? *map : zmp::Map{};
 }
 
-CompiledScript compile(const MapSpec& s, const ScriptRefs& refs = {}) {
+CompiledScript compile(const MapPlan& s, const ScriptRefs& refs = {}) {
   const zmp::Map map = openMap(s);
   return s.game == 1 ? CompileKES2Script(&map, refs) : CompileScript(&map, refs);
 }
@@ -197,7 +197,7 @@ TEST(ScriptCompile, EmptyScriptsAndMissingMaps) {
 TEST(ScriptCompile, FirstGameScriptWithTheReportItGives) {
   ScriptRefs refs;
   refs.Units = {{3, 30}};
-  const MapSpec spec{
+  const MapPlan plan{
       .game = 0,
       .actions = {node(11, 2, {{kNumber, 40}}), node(12, 4, {}), node(13, 16, {{kUnit, 10005}}),
                   node(14, 0x10002, {{kCellX, 12}, {kCellY, 40}}), node(15, 0x10003, {}),
@@ -207,7 +207,7 @@ TEST(ScriptCompile, FirstGameScriptWithTheReportItGives) {
                    trigger({0, 21, 0}, {0, 22, 0}, {12, 0, 0, 0}),
                    trigger({21, 77, 0}, {22, 22, 0}, {14, 16, 0, 0})},
   };
-  const CompiledScript c = compile(spec, refs);
+  const CompiledScript c = compile(plan, refs);
   ASSERT_NE(c.program, nullptr) << errorOf(c);
   const sim::Script& p = *c.program;
   ASSERT_EQ(p.Instants().size(), 4u);  // the role node is kept: the party is not on a roster
@@ -240,7 +240,7 @@ TEST(ScriptCompile, FirstGameScriptWithTheReportItGives) {
   // With the party bound onto the roster the role node is left out, and references to it run
   // instant 0 in the first game.
   refs.Roster = true;
-  MapSpec rostered = spec;
+  MapPlan rostered = plan;
   rostered.triggers = {trigger({21, 0, 0}, {22, 0, 0}, {13, 0, 0, 0})};
   const CompiledScript r = compile(rostered, refs);
   ASSERT_NE(r.program, nullptr) << errorOf(r);
@@ -250,7 +250,7 @@ TEST(ScriptCompile, FirstGameScriptWithTheReportItGives) {
 }
 
 TEST(ScriptCompile, SecondGameRules) {
-  const MapSpec spec{
+  const MapPlan plan{
       .game = 1,
       .actions = {node(11, 4, {}), node(12, 16, {{kUnit, 600}}),
                   node(13, 0x10002, {{kNumber, 300}, {kNumber, 40}}), node(14, 2, {{0, 8}})},
@@ -264,7 +264,7 @@ TEST(ScriptCompile, SecondGameRules) {
   };
   ScriptRefs refs;
   refs.Units = {{3, 0}};
-  const CompiledScript c = compile(spec, refs);
+  const CompiledScript c = compile(plan, refs);
   ASSERT_NE(c.program, nullptr) << errorOf(c);
   const sim::Script& p = *c.program;
   EXPECT_EQ(p.Dialect(), 1);
@@ -287,7 +287,7 @@ TEST(ScriptCompile, SecondGameRules) {
 }
 
 TEST(ScriptCompile, ExtendedScripts) {
-  MapSpec spec{
+  MapPlan plan{
       .game = 0,
       .actions = {node(11, 2, {{kNumber, 5}, {kNumber, 1}}, "hello"),
                   node(12, 2, {{kNumber, 6}, {kNumber, 1}}, "hello"),
@@ -300,7 +300,7 @@ TEST(ScriptCompile, ExtendedScripts) {
   };
   ScriptRefs refs;
   refs.Units = {{1, 10}};
-  const CompiledScript c = compile(spec, refs);
+  const CompiledScript c = compile(plan, refs);
   ASSERT_NE(c.program, nullptr) << errorOf(c);
   const sim::Script& p = *c.program;
   EXPECT_TRUE(p.Extended());
@@ -316,13 +316,13 @@ TEST(ScriptCompile, ExtendedScripts) {
   EXPECT_EQ(c.report.CheckOf, (std::map<std::uint32_t, std::int32_t>{{21, 0}, {22, 1}}));
 
   // The map reader's refusal comes back unchanged; the program builder's is wrapped.
-  spec.variables = 5000;
-  EXPECT_EQ(errorOf(compile(spec, refs)),
+  plan.variables = 5000;
+  EXPECT_EQ(errorOf(compile(plan, refs)),
             "zmp: the script record: variables is 5000, the extended machine holds 4096");
   zmp::Script script = *openMap({.game = 0,
-                                 .actions = spec.actions,
-                                 .conditions = spec.conditions,
-                                 .extended = spec.extended,
+                                 .actions = plan.actions,
+                                 .conditions = plan.conditions,
+                                 .extended = plan.extended,
                                  .variables = 300})
                             .Script();
   script.Variables = 5000;
@@ -334,7 +334,7 @@ TEST(ScriptCompile, ExtendedScripts) {
 TEST(ScriptCompile, Refusals) {
   struct Case {
     const char* name;
-    MapSpec spec;
+    MapPlan plan;
     const char* error;
   };
   const Case cases[] = {
@@ -349,7 +349,7 @@ TEST(ScriptCompile, Refusals) {
        nullptr},
   };
   for (const Case& c : cases) {
-    const CompiledScript r = compile(c.spec);
+    const CompiledScript r = compile(c.plan);
     EXPECT_EQ(errorOf(r), c.error ? c.error : "no error") << c.name;
     if (c.error) {
       EXPECT_EQ(r.program, nullptr) << c.name;
@@ -381,12 +381,12 @@ TEST(ScriptCompile, TriggerRecordLimits) {
 }
 
 TEST(ScriptUnits, MapUnitsThenTheParty) {
-  const MapSpec spec{.game = 0,
+  const MapPlan plan{.game = 0,
                      .units1 = {{.owner = 3, .unit_id = 9},
                                 {.owner = 2, .unit_id = 9},
                                 {.owner = 4, .unit_id = 5},
                                 {.owner = 4, .unit_id = 5}}};
-  const zmp::Map map = openMap(spec);
+  const zmp::Map map = openMap(plan);
   const auto units = ScriptUnits(&map, {});
   ASSERT_TRUE(units);
   EXPECT_EQ(*units, (std::map<std::uint16_t, sim::EntityID>{{5, 3}, {9, 0}}));
