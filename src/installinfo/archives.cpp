@@ -18,10 +18,6 @@ std::string Archives::Game() const {
   return Base.Profile.GameOf().id;
 }
 
-Result<std::string> Archives::InstallPath(std::string_view name) const {
-  return InstallFile(Root, name);
-}
-
 Result<std::string> InstallFile(const std::string& root, std::string_view name) {
   return installpath::New(root).Path(name);
 }

@@ -27,8 +27,6 @@ struct Archives {
 
   // The matched edition's game, "kes1" when nothing was matched.
   std::string Game() const;
-  // The host path of an install-relative name.
-  Result<std::string> InstallPath(std::string_view name) const;
 };
 
 // How an install archive is read, decided here for every opening of one: the movie archives
