@@ -105,6 +105,9 @@ Status applyAttackNotices(World& w, std::span<const AttackNoticeRecord> records)
 std::optional<Error> kes2ScriptStateFault(const World& w);
 Result<Bytes> appendKES2ScriptState(const World& w, Bytes form);
 Status unmarshalKES2ScriptState(World& w, ByteSpan form, bool proven);
+// Section 115: the drawing turns of units.
+Result<Bytes> appendTurnStates(const World& w, Bytes form);
+Status unmarshalTurnStates(World& w, ByteSpan form, bool proven);
 // Section 119: the speed modifiers of native humans.
 Result<Bytes> appendSpeedModifiers(const World& w, Bytes form);
 Status unmarshalSpeedModifiers(World& w, ByteSpan form, bool proven);

@@ -81,7 +81,7 @@ TEST(ByteForm, EverySectionRoundTrips) {
     const World w = testkit::EverySectionWorld(dialect);
     auto form = MarshalBinary(w);
     ASSERT_TRUE(form) << form.error().message();
-    std::vector<int> want = {147, 145, 139, 138, 134, 132, 128, 119, 111};
+    std::vector<int> want = {147, 145, 139, 138, 134, 132, 128, 119, 115, 111};
     if (dialect == 1) want.push_back(106);
     EXPECT_EQ(sectionVersions(*form), want) << int(dialect);
     World back;
@@ -119,6 +119,45 @@ TEST(ByteForm, SteppedWorldsRoundTrip) {
     ASSERT_TRUE(again) << again.error().message();
     EXPECT_EQ(*again, *form) << int(dialect);
     EXPECT_EQ(Hash(back), Hash(w));
+  }
+}
+
+// Two units of players 2 and 3 trading blows for a few ticks: attack cycles in flight, turns
+// toward the foe, health lost and attack notices set travel through the form.
+TEST(ByteForm, AWorldInAFightRoundTrips) {
+  for (std::uint8_t dialect : {0, 1}) {
+    Entity a = testkit::simUnit(1, 4, 4, 2);
+    Entity v = testkit::simUnit(2, 5, 4, 3);
+    for (Entity* e : {&a, &v}) {
+      e->HP = e->MaxHP = 30;
+      e->DamageBase = 2;
+      e->ToHit = 300;
+      e->RotationSpeed = 16;
+    }
+    a.HasAttackTarget = true;
+    a.AttackTarget = 2;
+    v.HasAttackTarget = true;
+    v.AttackTarget = 1;
+    World w = testkit::simWorld({a, v}, dialect == 1 ? testkit::dialectScript(1) : nullptr);
+    for (int i = 0; i < 5; ++i) {
+      auto st = stepWorld(w, {}, nullptr, nullptr, nullptr);
+      ASSERT_TRUE(st) << st.error().message();
+    }
+    // The first game has struck; the second game's long charge is under way.
+    if (dialect == 0) {
+      ASSERT_TRUE(w.entities[0].HP < 30 || w.entities[1].HP < 30);
+      ASSERT_NE(w.entities[1].attackNotice, AttackNotice{});
+    } else {
+      ASSERT_NE(w.entities[0].AttackPhase, 0);
+    }
+    auto form = MarshalBinary(w);
+    ASSERT_TRUE(form) << form.error().message();
+    World back;
+    ASSERT_TRUE(UnmarshalBinary(back, *form)) << formError(UnmarshalBinary(back, *form));
+    EXPECT_EQ(back.entities, w.entities) << int(dialect);
+    auto again = MarshalBinary(back);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(*again, *form) << int(dialect);
   }
 }
 

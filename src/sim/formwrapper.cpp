@@ -72,7 +72,7 @@ constexpr std::array<FormWrapper, 52> kWrappers = {{
     {118, "HLD1", 0, Base::Older, unbuiltSection, "malformed held order"},
     {117, "PRS1", 0, Base::Older, unbuiltSection, "malformed pursuit search section"},
     {116, "ESC1", 0, Base::Older, unbuiltSection, "malformed escort continuation"},
-    {115, "TRN1", 0, Base::Older, unbuiltSection, "malformed turn state"},
+    {115, "TRN1", 0, Base::Older, unmarshalTurnStates, "malformed turn state"},
     {114, "NSC1", 0, Base::Older, unbuiltSection, "malformed native scalar section"},
     {113, "NIR1", 0, Base::Older, unbuiltSection, "malformed native Item record span"},
     {112, "NLB1", 0, Base::Older, unbuiltSection, "malformed native live blocks"},

@@ -274,5 +274,41 @@ TEST(ByteFormSections, PassTheEnclosedFormsRefusalOn) {
   }
 }
 
+TEST(ByteFormSections, TurnStates) {
+  World w = sectionWorld();
+  EXPECT_EQ((*MarshalBinary(w))[0], 95);
+  w.entities[0].TurnState = {.Present = true,
+                             .Active = true,
+                             .Counter = 2,
+                             .Drawn = 3,
+                             .DrawTarget = 15,
+                             .DrawRemaining = 128};
+  w.entities[3].TurnState = {.Present = true, .DrawComplete = true};
+  const Bytes form = *MarshalBinary(w);
+  ASSERT_EQ(form[0], 115);
+  const std::size_t start = form.size() - 9 - 22;
+  EXPECT_EQ(Bytes(form.begin() + static_cast<std::ptrdiff_t>(start), form.end() - 9),
+            (Bytes{2, 0, 0, 0, 2, 0, 0, 0, 1, 2, 3, 15, 128, 8, 0, 0, 0, 2, 0, 0, 0, 0}));
+  World back;
+  ASSERT_TRUE(UnmarshalBinary(back, form));
+  EXPECT_EQ(back.entities, w.entities);
+
+  struct Case {
+    const char* name;
+    std::size_t offset;  // in the payload
+    std::uint8_t value;
+  };
+  const Case cases[] = {
+      {"count 0", 0, 0},       {"count past the records", 0, 3},
+      {"unknown unit", 13, 9}, {"units out of order", 13, 2},
+      {"flags 4", 8, 4},       {"draw target 16", 11, 16},
+  };
+  for (const Case& c : cases) {
+    Bytes bad = form;
+    bad[start + c.offset] = c.value;
+    EXPECT_EQ(sectionRefusal(bad), "malformed turn state") << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace vellmark::sim

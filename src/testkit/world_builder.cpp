@@ -330,6 +330,7 @@ World EverySectionWorld(std::uint8_t dialect) {
   a.KindWord = 0x1234;
   a.MainSkill = 3;
   a.attackNotice = {0x0302, 4};
+  a.TurnState = {.Present = true, .Active = true, .Counter = 1, .Drawn = 2, .DrawTarget = 3};
   w.sacks[1].runtimeID = 9;
   w.runtimeOrphans = {4, 700};
   const SavedGroupPlayer players[] = {{3, 1}, {7, 2}};

@@ -10,9 +10,9 @@ namespace vellmark::testkit {
 
 // A small world of either game (dialect 0 or 1) with every core block filled.
 sim::World RichWorld(std::uint8_t dialect);
-// RichWorld with every section the byte form writes: unit records, runtime identities, current
-// players, a dead list out of unit order and, for the second game, its script state; and an
-// attack notice in its footer.
+// RichWorld with every section the byte form writes: unit records, a drawing turn, runtime
+// identities, current players, a dead list out of unit order and, for the second game, its
+// script state; and an attack notice in its footer.
 sim::World EverySectionWorld(std::uint8_t dialect);
 // A world of `units` idle units on a 64 x 64 map with a sack, a stack and a worn item each.
 sim::World CrowdWorld(std::size_t units);
