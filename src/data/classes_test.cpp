@@ -12,7 +12,7 @@ namespace {
 using testkit::ClassReg;
 using testkit::RegNode;
 
-reg::Reg parsed(const ClassReg& r) {
+reg::Reg parsedClasses(const ClassReg& r) {
   auto g = reg::Parse(r.bytes());
   EXPECT_TRUE(g.has_value()) << g.error().message();
   return g.value_or(reg::Reg{});
@@ -20,7 +20,7 @@ reg::Reg parsed(const ClassReg& r) {
 
 template <class Load>
 std::string failure(const ClassReg& r, Load load) {
-  auto set = load(parsed(r));
+  auto set = load(parsedClasses(r));
   if (set.has_value()) return "loaded";
   return set.error().message();
 }
@@ -66,7 +66,7 @@ TEST(ClassRegistries, EmptyAndNegativeCountsLoadNothing) {
     ClassReg r = testkit::unitsReg();
     r.count = n;
     r.sections[0] = {RegNode::i32("ID", 1)};  // present but not counted
-    auto set = LoadUnitClasses(parsed(r));
+    auto set = LoadUnitClasses(parsedClasses(r));
     ASSERT_TRUE(set.has_value()) << set.error().message();
     EXPECT_EQ(set->Len(), 0u);
     EXPECT_TRUE(set->All().empty());
@@ -85,7 +85,7 @@ TEST(ClassRegistries, UnitDefaultsAndCaseInsensitiveNames) {
   r.sections[0] = {};
   r.sections[1] = {RegNode::i32("attackdelay", 9), RegNode::str("DESCTEXT", "bat"),
                    RegNode::str("Sound", "")};
-  auto set = LoadUnitClasses(parsed(r));
+  auto set = LoadUnitClasses(parsedClasses(r));
   ASSERT_TRUE(set.has_value()) << set.error().message();
   ASSERT_EQ(set->Len(), 2u);
   const UnitClass& u = *set->All()[0];
@@ -106,7 +106,7 @@ TEST(ClassRegistries, UnitDefaultsAndCaseInsensitiveNames) {
 
   ClassReg s = testkit::structuresReg();
   s.sections[0] = {};
-  auto structures = LoadStructureClasses(parsed(s));
+  auto structures = LoadStructureClasses(parsedClasses(s));
   ASSERT_TRUE(structures.has_value()) << structures.error().message();
   const StructureClass& st = *structures->All()[0];
   EXPECT_EQ(st.ID, 0);
@@ -125,7 +125,7 @@ TEST(ClassRegistries, InheritanceFollowsTheChainExceptForLists) {
   r.sections[1] = {RegNode::i32("ID", 11), RegNode::i32("Parent", 10),
                    RegNode::str("ShootOffset", "")};
   r.sections[2] = {RegNode::i32("Parent", 11), RegNode::i32("Width", 30)};
-  auto set = LoadUnitClasses(parsed(r));
+  auto set = LoadUnitClasses(parsedClasses(r));
   ASSERT_TRUE(set.has_value()) << set.error().message();
   const auto all = set->All();
   const UnitClass& b = *all[1];
@@ -150,7 +150,7 @@ TEST(ClassRegistries, ObjectsDoNotInheritTheirFile) {
   r.files = {"trees\\oak"};
   r.sections[0] = {RegNode::i32("ID", 1), RegNode::i32("File", 0), RegNode::i32("Phases", 4)};
   r.sections[1] = {RegNode::i32("ID", 2), RegNode::i32("Parent", 1)};
-  auto set = LoadObjectClasses(parsed(r));
+  auto set = LoadObjectClasses(parsedClasses(r));
   ASSERT_TRUE(set.has_value()) << set.error().message();
   EXPECT_EQ(set->ByID(1)->SpritePath(), "objects/trees/oak.256");
   const ObjectClass& child = *set->ByID(2);
@@ -282,7 +282,7 @@ TEST(ClassRegistries, StructureFileIsAPath) {
   ClassReg r = testkit::structuresReg();
   r.sections[0] = {RegNode::i32("ID", 40), RegNode::str("File", "castle\\gate"),
                    RegNode::int_array("AnimTime", {2, 1}), RegNode::int_array("AnimFrame", {0, 3})};
-  auto set = LoadStructureClasses(parsed(r));
+  auto set = LoadStructureClasses(parsedClasses(r));
   ASSERT_TRUE(set.has_value()) << set.error().message();
   const StructureClass& s = *set->ByID(40);
   EXPECT_EQ(s.File, "castle\\gate");
@@ -295,7 +295,7 @@ TEST(ClassRegistries, AllIsACopyOfTheOrder) {
   ClassReg r = testkit::objectsReg();
   r.sections[0] = {RegNode::i32("ID", 5)};
   r.sections[1] = {RegNode::i32("ID", 3)};
-  auto set = LoadObjectClasses(parsed(r));
+  auto set = LoadObjectClasses(parsedClasses(r));
   ASSERT_TRUE(set.has_value()) << set.error().message();
   auto all = set->All();
   ASSERT_EQ(all.size(), 2u);

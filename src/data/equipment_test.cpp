@@ -35,7 +35,7 @@ Combat startingCombat() {
   return c;
 }
 
-Weapon weapon(std::int32_t attack_type) {
+Weapon equipWeapon(std::int32_t attack_type) {
   Weapon w;
   w.AttackType = attack_type;
   w.DamageBase = 10;
@@ -69,7 +69,7 @@ TEST(Equipment, WeaponFold) {
       {12, 0, 1, 2, 53, 4, {4, 15, 1}},
   };
   for (const Case& c : cases) {
-    const Weapon w = weapon(c.attack_type);
+    const Weapon w = equipWeapon(c.attack_type);
     const Combat got = FoldWeapon(&w, 50, start);
     EXPECT_EQ(got.SkillSlot, c.skill_slot) << c.attack_type;
     EXPECT_EQ(got.Values.DamageBase, c.damage_base) << c.attack_type;

@@ -14,7 +14,7 @@ Hero knight() {
   return h;
 }
 
-Weapon weapon(std::int32_t attack_type, std::int32_t charge = 9, std::int32_t relax = -1) {
+Weapon heroWeapon(std::int32_t attack_type, std::int32_t charge = 9, std::int32_t relax = -1) {
   Weapon w;
   w.AttackType = attack_type;
   w.DamageBase = 5;
@@ -105,7 +105,7 @@ TEST(Heroes, WeaponsAndTheirSkills) {
   Hero h = knight();
   h.Skill = {7, 0, 50, 0, 0, 0};
   Loadout l;
-  l.Weapon = weapon(2);
+  l.Weapon = heroWeapon(2);
   Derived d = h.Recompute(Profile{}, l);
   EXPECT_EQ(d.Combat.SkillSlot, 2);
   EXPECT_EQ(d.Combat.Values.ToHit, 6 + 4 + 150);
@@ -116,14 +116,14 @@ TEST(Heroes, WeaponsAndTheirSkills) {
   EXPECT_EQ(d.Combat.AttackRelaxTime, 4);
 
   for (std::int32_t type : {0, 6, 9}) {
-    l.Weapon = weapon(type);
+    l.Weapon = heroWeapon(type);
     d = h.Recompute(Profile{}, l);
     EXPECT_EQ(d.Combat.SkillSlot, 0) << type;
     EXPECT_EQ(d.Combat.Values.ToHit, 6 + 4) << type;
     EXPECT_EQ(d.Combat.Values.DamageBase, 5) << type;
   }
   // Ranged: the general skill aids the aim, the weapon's damage is the second damage.
-  l.Weapon = weapon(11);
+  l.Weapon = heroWeapon(11);
   d = h.Recompute(Profile{}, l);
   EXPECT_EQ(d.Combat.SkillSlot, 0);
   EXPECT_EQ(d.Combat.Values.ToHit, 6 + 7);
@@ -140,7 +140,7 @@ TEST(Heroes, WeaponsAndTheirSkills) {
   EXPECT_EQ(bare.Reach, 1);
   EXPECT_EQ(bare.SkillSlot, 0);
   EXPECT_EQ(bare.Values.ToHit, 6);
-  const Weapon axe = weapon(2);
+  const Weapon axe = heroWeapon(2);
   EXPECT_EQ(knight().Derive(&axe).Values.DamageBase, 5);
 }
 
@@ -199,7 +199,7 @@ TEST(Heroes, DefinitionsWithALoadout) {
   EXPECT_EQ(d.RotationSpeed, 18);
   EXPECT_EQ(d.Skill[1], 20);
   EXPECT_EQ(d.SkillXP[1], 5727);
-  l.Weapon = weapon(1, -1, 3);
+  l.Weapon = heroWeapon(1, -1, 3);
   d = DerivedWithLoadout(def, Profile{}, l);
   EXPECT_EQ(d.Combat.AttackChargeTime, 11);
   EXPECT_EQ(d.Combat.AttackRelaxTime, 3);

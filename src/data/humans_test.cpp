@@ -77,7 +77,7 @@ TEST(Humans, DefaultsAndSpecialSlots) {
       R"(data: human definition "Squire" carries 25 parameter(s); slots 0 to 25 are streamed)");
 }
 
-HumanDeriveInput fighter() {
+HumanDeriveInput fighterInput() {
   HumanDeriveInput in;
   in.Stats.Body = 30;
   in.Stats.Reaction = 30;
@@ -89,7 +89,7 @@ HumanDeriveInput fighter() {
   return in;
 }
 
-HumanDeriveInput mage() {
+HumanDeriveInput mageInput() {
   HumanDeriveInput in;
   in.Stats.Body = 20;
   in.Stats.Reaction = 25;
@@ -102,7 +102,7 @@ HumanDeriveInput mage() {
 }
 
 TEST(Humans, WorkedDerivations) {
-  HumanDerivation d = DeriveHuman(fighter());
+  HumanDerivation d = DeriveHuman(fighterInput());
   ASSERT_FALSE(d.failure.has_value());
   HumanDeriveResult want;
   want.Stats.Body = 30;
@@ -124,16 +124,16 @@ TEST(Humans, WorkedDerivations) {
   // 9999 no more than 5000 does.
   for (auto [pool, health] :
        {std::pair{4999, 70}, {5000, 86}, {9999, 86}, {10000, 97}, {14999, 97}, {15000, 104}}) {
-    HumanDeriveInput pooled = fighter();
+    HumanDeriveInput pooled = fighterInput();
     pooled.PoolExperience = pool;
     EXPECT_EQ(DeriveHuman(pooled).result.HealthMax, health) << pool;
   }
 
-  HumanDeriveInput loaded = fighter();
+  HumanDeriveInput loaded = fighterInput();
   loaded.Load = 700;
   EXPECT_EQ(DeriveHuman(loaded).result.Speed, 16);
 
-  d = DeriveHuman(mage());
+  d = DeriveHuman(mageInput());
   ASSERT_FALSE(d.failure.has_value());
   want = {};
   want.Stats.Body = 20;
@@ -151,7 +151,7 @@ TEST(Humans, WorkedDerivations) {
   want.Protections.Protection = {17, 17, 17, 17, 17};
   EXPECT_EQ(d.result, want);
 
-  HumanDeriveInput pooled_mage = mage();
+  HumanDeriveInput pooled_mage = mageInput();
   pooled_mage.PoolExperience = 5000;
   d = DeriveHuman(pooled_mage);
   EXPECT_EQ(d.result.HealthMax, 28);
@@ -174,7 +174,7 @@ TEST(Humans, SpeedUnderLoad) {
       {0, 65536, false, 18, 0},  // the modifier is 16 bits
   };
   for (const Case& c : cases) {
-    HumanDeriveInput in = fighter();
+    HumanDeriveInput in = fighterInput();
     in.Load = c.load;
     in.SpeedModifier = c.modifier;
     in.Rider = c.rider;
@@ -182,7 +182,7 @@ TEST(Humans, SpeedUnderLoad) {
     EXPECT_EQ(r.Speed, c.speed) << c.load << " " << c.modifier;
     EXPECT_EQ(r.SpeedModifier, c.kept) << c.load << " " << c.modifier;
   }
-  HumanDeriveInput slow = fighter();
+  HumanDeriveInput slow = fighterInput();
   slow.Stats.Reaction = 11;
   EXPECT_EQ(DeriveHuman(slow).result.BaseSpeed, 11);
   slow.AuthoredSpeed = 4;
@@ -200,13 +200,13 @@ TEST(Humans, SkillsAndTheWeaponSkill) {
                  {150, 10, 0, 110},
                  {20, -200, 100, 0},
                  {100, 300, 100, 255}}) {
-    HumanDeriveInput in = fighter();
+    HumanDeriveInput in = fighterInput();
     in.Skill[3] = c.level;
     in.SkillBonus[3] = c.bonus;
     in.SkillCap = c.cap;
     EXPECT_EQ(DeriveHuman(in).result.Skill[3], c.want) << c.level << " " << c.bonus;
   }
-  HumanDeriveInput in = fighter();
+  HumanDeriveInput in = fighterInput();
   in.Skill = {500, 1, 50, 3, 4, 5};
   in.SkillBonus[0] = 7;  // slot 0 is copied as it is
   for (std::int32_t slot : {0, 6, -1}) {
@@ -224,7 +224,7 @@ TEST(Humans, SkillsAndTheWeaponSkill) {
 }
 
 TEST(Humans, GearBonusesAndAuthoredValues) {
-  HumanDeriveInput in = fighter();
+  HumanDeriveInput in = fighterInput();
   in.HealthMaxBonus = 30;
   in.ManaMaxBonus = 12;
   in.SightBonus = 100;
@@ -260,26 +260,26 @@ TEST(Humans, GearBonusesAndAuthoredValues) {
   EXPECT_EQ(r.ManaMax, 9);
   EXPECT_EQ(r.Sight, 7 * 256 + 100);
 
-  HumanDeriveInput frail = fighter();
+  HumanDeriveInput frail = fighterInput();
   frail.Stats.Body = 0;
   EXPECT_EQ(DeriveHuman(frail).result.HealthMax, 0);
   frail.HealthMaxBonus = 5;
   EXPECT_EQ(DeriveHuman(frail).result.HealthMax, 5);
 
-  HumanDeriveInput wise = mage();
+  HumanDeriveInput wise = mageInput();
   wise.Stats.Spirit = 90;
   wise.StatClamp = 100;
   wise.Protections.Protection = {0, 100, -45, 0, 0};
   EXPECT_EQ(DeriveHuman(wise).result.Protections.Protection,
             (std::array<std::int32_t, 5>{45, 100, 0, 45, 45}));
 
-  HumanDeriveInput sharp = fighter();
+  HumanDeriveInput sharp = fighterInput();
   sharp.Combat.ToHit = 32767;  // the attack is kept in 16 bits
   EXPECT_EQ(DeriveHuman(sharp).result.Combat.ToHit, -32763);
 }
 
 TEST(Humans, HugeStatsFailTheDerivation) {
-  HumanDeriveInput in = fighter();
+  HumanDeriveInput in = fighterInput();
   in.Stats.Body = 1000;
   in.StatClamp = 1000;
   HumanDerivation d = DeriveHuman(in);
@@ -293,7 +293,7 @@ TEST(Humans, HugeStatsFailTheDerivation) {
   EXPECT_EQ(d.result, stats_only);
 
   // A mage's health survives; the mana of a huge spirit fails.
-  HumanDeriveInput m = mage();
+  HumanDeriveInput m = mageInput();
   m.Stats.Spirit = 800;
   m.StatClamp = 1000;
   d = DeriveHuman(m);

@@ -6,7 +6,7 @@ namespace vellmark::data {
 namespace {
 
 // The plain fighter of the derivation examples, as the game's record holds him.
-HumanState fighter() {
+HumanState fighterState() {
   HumanState s;
   s.Stats.Body = 30;
   s.Stats.Reaction = 30;
@@ -19,7 +19,7 @@ HumanState fighter() {
   return s;
 }
 
-HumanState mage() {
+HumanState mageState() {
   HumanState s;
   s.Stats.Body = 20;
   s.Stats.Reaction = 25;
@@ -32,7 +32,7 @@ HumanState mage() {
 }
 
 TEST(HumanState, DeriveWritesTheGamesFields) {
-  HumanState s = fighter();
+  HumanState s = fighterState();
   s.Modifier.Defence.Protection[0] = 7;
   s.Modifier.Defence.Resistance[0] = 8;
   s.Modifier.Defence.Resistance[2] = 30;
@@ -60,7 +60,7 @@ TEST(HumanState, DeriveWritesTheGamesFields) {
   EXPECT_EQ(d->ManaFloor, 0);
   EXPECT_EQ(d->AttachedRules(), nullptr);
 
-  auto m = mage().Derive();
+  auto m = mageState().Derive();
   ASSERT_TRUE(m.has_value());
   EXPECT_EQ(m->HealthMax, 21);
   EXPECT_EQ(m->Health, 10);
@@ -68,14 +68,14 @@ TEST(HumanState, DeriveWritesTheGamesFields) {
   EXPECT_EQ(m->Mana, 89);
   EXPECT_EQ(m->ManaFloor, 89);
   EXPECT_EQ(m->Sight, 1689);
-  HumanState owned = mage();
+  HumanState owned = mageState();
   owned.HasOwner = true;
   owned.ManaReservePercent = 25;
   EXPECT_EQ(owned.Derive()->ManaFloor, 22);
 }
 
 TEST(HumanState, ManaAndLoadCorners) {
-  HumanState s = fighter();
+  HumanState s = fighterState();
   s.Mana = 5;  // no mana pool: the mana goes
   EXPECT_EQ(s.Derive()->Mana, 0);
   s.InventoryWeight = 70000;
@@ -85,7 +85,7 @@ TEST(HumanState, ManaAndLoadCorners) {
   s.Weight = 0;
   EXPECT_EQ(s.Derive()->Load, 0);
   // Modifiers are two's complement: a negative speed bonus slows.
-  s = fighter();
+  s = fighterState();
   s.Modifier.Speed = 0xFFFE;
   s.Modifier.Defence.Protection[1] = 0xFFFB;
   auto d = s.Derive();
@@ -95,7 +95,7 @@ TEST(HumanState, ManaAndLoadCorners) {
 }
 
 TEST(HumanState, RulesAttachForOneOperation) {
-  HumanState s = fighter();
+  HumanState s = fighterState();
   s.Stats.Body = 60;
   s.Modifier.StatCap[0] = 5;
   EXPECT_EQ(s.Derive()->Stats.Body, 55);
@@ -103,7 +103,7 @@ TEST(HumanState, RulesAttachForOneOperation) {
   EXPECT_EQ(with.AttachedRules()->StatClamp(), 100);
   EXPECT_EQ(with.Derive()->Stats.Body, 60);
   // School pools count the schools' experience, not the stored total.
-  HumanState pooled = fighter();
+  HumanState pooled = fighterState();
   pooled.Experience = 5000;
   EXPECT_EQ(pooled.Derive()->HealthMax, 86);
   EXPECT_EQ(pooled.WithRules(rules::Default().WithSchoolPoolExperience()).Derive()->HealthMax, 70);
@@ -113,7 +113,7 @@ TEST(HumanState, RulesAttachForOneOperation) {
 
 TEST(HumanState, FailedDerivationsAreReported) {
   // A stored total read as a negative pool has no logarithm.
-  HumanState s = fighter();
+  HumanState s = fighterState();
   s.Experience = 0xF0000000;
   auto d = s.Derive();
   ASSERT_FALSE(d.has_value());
@@ -125,7 +125,7 @@ TEST(HumanState, FailedDerivationsAreReported) {
 }
 
 TEST(HumanState, Training) {
-  HumanState s = fighter();
+  HumanState s = fighterState();
   s.Base.Skill = {0, 1, 2, 4, 0, 0};
   s.Attack.Skill = {9, 7, 7, 7, 7, 7};
   s.SkillXP[3] = 500;
@@ -162,7 +162,7 @@ TEST(HumanState, Training) {
 }
 
 TEST(HumanState, RefreshingTheLoad) {
-  HumanState s = fighter();
+  HumanState s = fighterState();
   s.Capacity = 301;
   s.Weight = 0;
   s.Load = 250;
@@ -243,7 +243,7 @@ TEST(HumanState, ReadingTheRecord) {
     EXPECT_EQ(s.NativeMovementBase(), c.want) << c.reaction << " " << c.type_id;
   }
 
-  HumanState s = *fighter().Derive();
+  HumanState s = *fighterState().Derive();
   s.Attack.Skill = {3, 0, 0, 0, 0, 0};
   s.Attack.Active = 2;
   s.Attack.SecondBase = 1;

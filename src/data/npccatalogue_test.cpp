@@ -10,7 +10,7 @@ namespace {
 
 using testkit::NpcReg;
 
-reg::Reg parsed(const NpcReg& r) {
+reg::Reg parsedCatalogue(const NpcReg& r) {
   auto g = reg::Parse(r.bytes());
   EXPECT_TRUE(g.has_value()) << g.error().message();
   return g.value_or(reg::Reg{});
@@ -39,7 +39,7 @@ class NPCCatalogue : public ::testing::Test {
     r.npc(11, {.name = "Plain"});
     r.section("NPC3", {.flags = "female, mage", .face = 7, .name = "Orin again"});
     r.section("Global", {});
-    reg_ = parsed(r);
+    reg_ = parsedCatalogue(r);
     catalogue = LoadNPCCatalog(&reg_);
   }
   reg::Reg reg_;

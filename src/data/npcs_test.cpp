@@ -11,7 +11,7 @@ namespace {
 using testkit::NpcReg;
 using testkit::NpcSection;
 
-reg::Reg parsed(const NpcReg& r) {
+reg::Reg parsedNpcs(const NpcReg& r) {
   auto g = reg::Parse(r.bytes());
   EXPECT_TRUE(g.has_value()) << g.error().message();
   return g.value_or(reg::Reg{});
@@ -72,7 +72,7 @@ class NPCRegistry : public ::testing::Test {
     r.npc(23, {.flags = "Hero, MySex, !MyClass"});
     r.npc(24, {.flags = "Hero, !Female, MyClass, Face", .face = 7});
     r.root.push_back(testkit::RegNode::i32("npc30", 5));  // a key, not a section
-    reg_ = parsed(r);
+    reg_ = parsedNpcs(r);
     defs = loadNPCDefs(&reg_);
   }
   reg::Reg reg_;
@@ -155,7 +155,7 @@ TEST_F(NPCRegistry, CompanionOfAHumansRow) {
   NpcReg twins;
   twins.npc(40, {.data_bin_id = 140, .flags = "hero"});
   twins.npc(41, {.data_bin_id = 140, .flags = "hero"});
-  const reg::Reg g = parsed(twins);
+  const reg::Reg g = parsedNpcs(twins);
   EXPECT_EQ(loadNPCDefs(&g).CampaignCompanionForRow(&humans, 1, false, false), std::nullopt);
 }
 
