@@ -25,11 +25,4 @@ Status stepPickupCompletions(World& w) {
   return {};
 }
 
-bool sackAt(const World& w, std::int32_t x, std::int32_t y) {
-  for (const auto& s : w.sacks) {
-    if (s.X == x && s.Y == y) return true;
-  }
-  return false;
-}
-
 }  // namespace vellmark::sim

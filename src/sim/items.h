@@ -241,6 +241,43 @@ std::int32_t containerWeight(const World& w, std::size_t row);
 std::int32_t wornWeight(const World& w, std::size_t row);
 // Worn weight and half the pack, or 32000 once the pack reaches 64000.
 std::int32_t loadOf(const World& w, std::size_t row);
+// ---- Ground sacks ----
+
+Sack makeSack(std::int32_t x, std::int32_t y, std::uint32_t gold,
+              std::span<const ItemInstance> items);
+// The sack's items one per unit, from its instances or else its codes.
+Result<std::vector<ItemInstance>> sackItems(const Sack& sack);
+// The form handed out: no runtime identity, and instances only where some item is more than a code.
+Sack publicSack(const Sack& sack);
+std::vector<Sack> Sacks(const World& w);
+std::optional<Sack> groundSackAt(const World& w, std::int32_t x, std::int32_t y);
+// Pours into the sack of the cell, or places a new one; the caller has checked the cell.
+Status pourSack(World& w, std::int32_t x, std::int32_t y, std::uint32_t gold,
+                std::span<const ItemInstance> items);
+std::int64_t sackRecordSum(const Sack& sack);
+std::optional<std::int64_t> SackValue(const World& w, std::int32_t x, std::int32_t y);
+bool deathSackRefuses(const World& w, std::int32_t x, std::int32_t y);
+
+// ---- Load bookkeeping ----
+
+// The load a game-form load record gives.
+std::int32_t CurrentLoad(const ActorLoad& load);
+std::optional<Error> Validate(const ActorLoad& load);
+struct LoadBefore {
+  std::int32_t worn = 0;
+  std::int32_t pack = 0;
+};
+// Every change of a unit's worn items or pack runs between these two.
+LoadBefore beginLoadMutation(const World& w, std::size_t row);
+bool finishLoadMutation(World& w, std::size_t row, LoadBefore before);
+
+// ---- Holding transfers ----
+
+Status MoveCarried(World& w, EntityID from, EntityID to, std::uint16_t code, std::uint32_t count);
+Status TakeSack(World& w, EntityID unit, std::int32_t x, std::int32_t y);
+// Drops the unit's pack into a sack on its cell; the world stays as it was when a step fails.
+void dropAll(World& w, std::size_t index);
+
 // ---- Stack joining ----
 
 // Puts a stack into a unit's pack, merging where the join rule allows; false leaves the world

@@ -27,3 +27,15 @@ Status syncSavedItemViews(World& w, SavedObjectID id, std::span<const std::size_
 Status syncSavedPack(World& w, std::size_t row);
 
 }  // namespace vellmark::sim
+
+namespace vellmark::sim {
+
+// The game-form cell planes learn of a sack placed on, or taken from, a cell (X + 256 Y).
+Status registerPlacedSackCell(World& w, const Sack& sack);
+Status removeSavedSackCell(World& w, std::uint16_t cell);
+// The registry learns that a registered sack received gold or items.
+Status noteSavedSackAddition(World& w, const Sack& sack, bool items_added);
+// Whether the unit's game-form record can be derived again after its items change.
+bool sourceMutationReady(const World& w, std::size_t row);
+
+}  // namespace vellmark::sim

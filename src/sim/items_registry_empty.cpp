@@ -34,3 +34,27 @@ Status syncSavedPack(World& w, std::size_t) {
 }
 
 }  // namespace vellmark::sim
+
+namespace vellmark::sim {
+
+Status registerPlacedSackCell(World& w, const Sack&) {
+  if (!w.savedCellPlanes) return {};
+  return errs::fail(detail::notAvailable("sack cells of the game-form planes"));
+}
+
+Status removeSavedSackCell(World& w, std::uint16_t) {
+  if (!w.savedCellPlanes) return {};
+  return errs::fail(detail::notAvailable("sack cells of the game-form planes"));
+}
+
+Status noteSavedSackAddition(World&, const Sack& sack, bool) {
+  if (sack.ObjectID == 0) return {};
+  return errs::fail(detail::notAvailable("registered sack additions"));
+}
+
+// A unit without a game-form record has nothing to derive; deriving one is not built yet.
+bool sourceMutationReady(const World& w, std::size_t row) {
+  return row < w.entities.size() && w.entities[row].ActorLoad.Source.Class == 0;
+}
+
+}  // namespace vellmark::sim

@@ -33,11 +33,6 @@ Error notYet(std::string_view what) {
 
 }  // namespace
 
-Result<std::vector<Sack>> normaliseSacks(std::int32_t, std::int32_t, std::vector<Sack> sacks) {
-  if (!sacks.empty()) return errs::fail(notYet("sack normalisation"));
-  return sacks;
-}
-
 Result<Holdings> normaliseHoldings(std::span<const Entity> units, std::span<const Stock> stock) {
   if (!stock.empty()) return errs::fail(notYet("holdings normalisation"));
   Holdings h;
