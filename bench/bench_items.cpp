@@ -99,6 +99,17 @@ void BM_ItemStateDecode(benchmark::State& state) {
   }
 }
 
+// The working copy an all-or-nothing item change makes when a step may fail after the first
+// change: the whole world of 500 packed units.
+void BM_WorldCopy(benchmark::State& state) {
+  const sim::World w = packedWorld(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    sim::World copy = w;
+    benchmark::DoNotOptimize(copy.carried);
+  }
+}
+
+BENCHMARK(BM_WorldCopy)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ItemStateEncode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ItemStateDecode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
