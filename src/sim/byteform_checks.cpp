@@ -87,8 +87,6 @@ std::optional<Error> unbuiltStateFault(const World& w) {
   first(holds(!w.buildingCasters.empty(), "the building caster section"));
   first(holds(!w.removedNativeBases.empty(), "the native actor basis section"));
   first(holds(!w.deliveries.empty(), "the spell delivery block"));
-  first(holds(w.hasSavedStructures || !w.savedStructures.empty() || !w.savedStructureCells.empty(),
-              "the saved structure block"));
   first(holds(w.savedMotion.has_value() || !w.cellRecords.empty(), "the saved motion block"));
   first(holds(w.savedObjects.has_value(), "the saved object block"));
   first(holds(w.savedGroups.has_value(), "the saved group block"));

@@ -5,6 +5,7 @@
 #include "gofmt/gofmt.h"
 #include "sim/byteform.h"
 #include "sim/byteform_internal.h"
+#include "sim/savedstructures.h"
 #include "sim/scriptbinary.h"
 
 namespace vellmark::sim {
@@ -677,6 +678,17 @@ Status unmarshalBinary(World& w0, ByteSpan form) {
   out.entityIDFloor = tail.floor;
   CopyCarriedInputs(out, w0);
 
+  if (tail.saved_structures) {
+    if (auto err = validateSavedStructures(out.structures, tail.saved, tail.saved_cells)) {
+      return errs::fail(std::move(*err));
+    }
+    for (std::size_t i = 0; i < out.structures.size(); ++i) {
+      out.structures[i].Blocking = tail.saved[i].Blocking != 0;
+    }
+    out.hasSavedStructures = true;
+    out.savedStructures = std::move(tail.saved);
+    out.savedStructureCells = std::move(tail.saved_cells);
+  }
   rebuildStructureSlots(out);
   if (auto err = pendingAttackFault(out)) return errs::fail(*err);
   for (const UseMeta& m : tail.use_meta) {

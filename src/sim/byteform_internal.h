@@ -121,6 +121,10 @@ struct Tail {
   std::vector<ActionClockRecord> clocks;
   std::optional<SavedCellPlanes> planes;
   std::vector<Stride> strides;
+  // The saved-structure section, when the form carries one.
+  bool saved_structures = false;
+  std::vector<SavedStructure> saved;
+  std::vector<SavedStructureCell> saved_cells;
   bool session_clock = false;
   std::uint32_t full_tick = 0;
 };

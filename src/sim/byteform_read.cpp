@@ -7,6 +7,7 @@
 #include "sim/actionclock.h"
 #include "sim/byteform.h"
 #include "sim/byteform_internal.h"
+#include "sim/savedstructures.h"
 #include "sim/clock.h"
 #include "sim/identities.h"
 
@@ -192,8 +193,11 @@ Result<ByteSpan> splitTail(ByteSpan form, std::uint8_t version, Tail& t) {
   VM_CHECK(splitNativeStrides(strides.payload, t));
   VM_TRY(form, splitUnbuilt(strides.rest, "sim: truncated saved Player container footer",
                             "sim: truncated saved Player container footer", "saved group players"));
-  VM_TRY(form, splitUnbuilt(form, "saved structures: truncated footer",
-                            "saved structures: truncated footer", "saved structures"));
+  VM_TRY(SplitSavedStructures saved, splitSavedStructureSection(form));
+  t.saved_structures = saved.set.present;
+  t.saved = std::move(saved.set.saved);
+  t.saved_cells = std::move(saved.set.cells);
+  form = saved.rest;
   VM_TRY(form, splitUnbuilt(form, "sim: missing saved Group span",
                             "sim: saved Group span exceeds payload", "saved groups"));
   VM_TRY(SplitSession clock, splitSessionClock(form));

@@ -5,6 +5,7 @@
 #include "sim/actors.h"
 #include "sim/byteform.h"
 #include "sim/byteform_internal.h"
+#include "sim/savedstructures.h"
 #include "sim/clock.h"
 #include "sim/deadpool.h"
 #include "sim/deathroll.h"
@@ -638,7 +639,7 @@ void appendTail(Bytes& b, const World& w) {
   appendWritten(b, clock);
   const Bytes none;
   appendFooter(b, none);  // saved groups
-  appendFooter(b, none);  // saved structures
+  appendFooter(b, savedStructureBody(w));
   appendFooter(b, none);  // saved group players
   appendFooter(b, nativeStrides(w));
   appendFooter(b, none);  // saved motions

@@ -1,6 +1,7 @@
 // Structures on the map and their uses.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -38,15 +39,45 @@ struct StructureUse {
   friend bool operator==(const StructureUse&, const StructureUse&) = default;
 };
 
+// The class of a structure's game-form record: 1 building, 2 outpost, 3 tavern, 4 shop, 5 to 8
+// the same generated for a world never loaded from a save, 9 pointer; 0 is never valid.
+using SavedStructureClass = std::uint8_t;
+
+// A structure in the installed game's own form, kept beside the live structure of the same index.
 struct SavedStructure {
-  std::uint8_t Class = 0;
+  std::uint32_t ID = 0;
+  SavedStructureClass Class = 0;
+  std::uint32_t SourceKey = 0;
+  std::uint16_t ArchiveIndex = 0;
+  std::uint32_t AuthoredID = 0;
+  std::uint32_t AuthoredIndex = 0;
+  bool HasAuthored = false;
+  // Byte 0 the column, byte 1 the row.
+  std::array<std::uint8_t, 12> Position{};
   std::uint32_t RuntimeID = 0;
-  bool Blocking = false;
+  std::uint16_t Token0C = 0;
+  std::uint16_t Token0E = 0;
+  std::uint16_t Token18 = 0;
+  std::uint32_t Token1C = 0;
+  std::uint32_t Reference = 0;
+  std::array<std::uint8_t, 22> Base52{};
+  std::uint8_t Kind = 0;
+  std::uint16_t Field46 = 0;
+  std::uint8_t Field48 = 0;
+  std::uint32_t Blocking = 0;
+  std::uint32_t Tavern9C = 0;
+  std::uint32_t Shop70 = 0;
+  std::array<std::uint32_t, 4> OutpostWords{};
+  std::vector<std::array<std::uint8_t, 8>> OutpostRecords;
+  std::uint32_t Pointer6C = 0;
   friend bool operator==(const SavedStructure&, const SavedStructure&) = default;
 };
 
+// The game's binding of one cell (column | row << 8) to a structure.
 struct SavedStructureCell {
   std::uint16_t Cell = 0;
+  std::uint8_t BaselineCost = 0;
+  std::uint8_t BaselineStatic = 0;
   std::uint32_t ID = 0;
   bool HasStructure = false;
   friend bool operator==(const SavedStructureCell&, const SavedStructureCell&) = default;
@@ -58,7 +89,11 @@ struct NativeStructurePlanes {
 
 // The position of the structure with that ID, or -1.
 std::int64_t indexOfStructure(std::span<const Structure> structures, std::uint32_t id);
+// Rebuilds the map from cell key (column | row << 8) to structure index: from the saved cells
+// while the world keeps game-form structures, else from the live structures' footprints.
 void rebuildStructureSlots(World& w);
+// The index of the structure owning the cell key, or -1.
+std::int64_t structureSlotOf(const World& w, std::uint32_t key);
 // Whether a unit may attack a structure.
 bool canAttackStructure(const World& w, const Entity& e, const Structure& s);
 // The pending attacks of the world: none, or the first fault.
