@@ -53,14 +53,6 @@ struct SavedMotion {
   friend bool operator==(const SavedMotion&, const SavedMotion&) = default;
 };
 
-struct SavedDiary {
-  friend bool operator==(const SavedDiary&, const SavedDiary&) = default;
-};
-
-struct Diary {
-  friend bool operator==(const Diary&, const Diary&) = default;
-};
-
 // The route search's cost of a cell inside the map: its base cost with the live area costs.
 std::uint8_t searchCost(const World& w, std::int32_t column, std::int32_t row);
 // Builds the world's game-form cell planes from the installed ones and the overlay.

@@ -18,6 +18,7 @@
 #include "errs/errs.h"
 #include "rules/rules.h"
 #include "sim/cells.h"
+#include "sim/diary.h"
 #include "sim/draws.h"
 #include "sim/effects.h"
 #include "sim/groups.h"
