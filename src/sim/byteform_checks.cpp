@@ -1,6 +1,7 @@
 // The writer's checks: a world that fails one is refused before anything is written.
 #include "gofmt/gofmt.h"
 #include "sim/byteform.h"
+#include "sim/areacost.h"
 #include "sim/byteform_internal.h"
 #include "sim/clock.h"
 #include "sim/players.h"
@@ -79,6 +80,7 @@ std::optional<Error> unbuiltStateFault(const World& w) {
   first(holds(w.autoHealing != zero_healing, "the automatic-healing section"));
   first(holds(w.autoCastSetting != zero_cast, "the automatic-casting section"));
   first(holds(w.actorTraversal.has_value(), "the tactical section"));
+  first(holds(!decayedAreaCosts(w).empty(), "the area cost section"));
   first(holds(!w.currentTerminalActors.empty(), "the current terminal actor section"));
   first(holds(w.savedSpellGraph.has_value() || !w.savedSpellEffects.empty(),
               "the saved spell graph section"));

@@ -3,6 +3,8 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
+#include <set>
 #include <span>
 #include <vector>
 
@@ -33,11 +35,27 @@ struct CellTail {
   friend bool operator==(const CellTail&, const CellTail&) = default;
 };
 
+// One cell's raised cost: Mask bit j when cost-layer slot j lies on it, Byte its current cost.
+struct AreaCostEntry {
+  std::uint16_t Key = 0;
+  std::uint8_t Mask = 0;
+  std::uint8_t Byte = 0;
+  friend bool operator==(const AreaCostEntry&, const AreaCostEntry&) = default;
+};
+
+// Sorted by Key, keys unique.
 struct AreaCosts {
+  std::vector<AreaCostEntry> entries;
   friend bool operator==(const AreaCosts&, const AreaCosts&) = default;
 };
 
+// The tick's window over game-plane costs: layered cells fixed at its opening, costs due at
+// its settling, and the holds of the area-effect operations.
 struct CostWindow {
+  bool open = false;
+  std::set<std::uint16_t> layered;
+  std::map<std::uint16_t, std::uint8_t> due;
+  std::uint32_t hold = 0;
   friend bool operator==(const CostWindow&, const CostWindow&) = default;
 };
 

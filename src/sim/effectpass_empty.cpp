@@ -39,20 +39,6 @@ Status reclassAfterEquipment(World&, std::size_t) {
   return errs::fail(notAvailable("reclassing after equipment"));
 }
 
-Status openCostWindow(World& w) {
-  if (!w.effects.empty()) return errs::fail(notAvailable("the area cost window"));
-  return {};
-}
-
-Status settleCostWindow(World& w) {
-  return openCostWindow(w);
-}
-
-Status syncAreaCosts(World& w) {
-  if (!(w.areaCosts == AreaCosts{})) return errs::fail(notAvailable("syncing area costs"));
-  return {};
-}
-
 Result<bool> unsafeUnorderedArea(const World&, std::size_t, std::size_t, const SpellRule&) {
   return errs::fail(notAvailable("weapon spell areas"));
 }

@@ -15,12 +15,6 @@ NativeActorBasis nativeBasisNow(const World&, const Entity& e) {
   return e.NativeBasis;
 }
 
-std::uint8_t searchCost(const World& w, std::int32_t column, std::int32_t row) {
-  const std::size_t i = static_cast<std::size_t>(row) * static_cast<std::size_t>(w.bounds.Width) +
-                        static_cast<std::size_t>(column);
-  return i < w.cost.size() ? w.cost[i] : 0;
-}
-
 }  // namespace vellmark::sim
 
 namespace vellmark::sim {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "sim/areacost.h"
 #include "sim/claims.h"
 #include "sim/heading.h"
 #include "sim/movement_services.h"
@@ -26,11 +27,6 @@ bool onGoal(const Entity& e) {
 
 bool inBounds(const World& w, std::int32_t x, std::int32_t y) {
   return x >= 0 && y >= 0 && x < w.bounds.Width && y < w.bounds.Height;
-}
-
-// The cost a ground unit's step pays; area costs wear it down once they are built.
-std::uint8_t readCost(const World& w, std::int32_t x, std::int32_t y, bool) {
-  return w.costAt(x, y);
 }
 
 // Buffers of the pass, kept per thread so a steady tick allocates nothing.
