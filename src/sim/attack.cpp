@@ -14,6 +14,7 @@
 #include "sim/facing.h"
 #include "sim/movement_services.h"
 #include "sim/perception.h"
+#include "sim/players.h"
 #include "sim/spells.h"
 #include "sim/tables.h"
 #include "sim/targets.h"
@@ -88,16 +89,11 @@ bool bookApproach(const World& w, std::size_t a) {
 
 constexpr std::uint8_t kRetreat = 22;
 
-// Without a table of current players the first slot is the human player's.
-bool playerControlledSlot(std::uint32_t slot) {
-  return slot == 1;
-}
-
 // Player-side mages of melee reach do not chase victims they acquired themselves.
 Result<bool> engageSuppressed(const World& w, std::size_t u, bool) {
   const Entity& e = w.entities[u];
   if (w.game.keepsSuppressedAcquirer) return false;
-  return playerControlledSlot(e.Owner) && e.MaxMana > 0 && e.Reach < 2;
+  return playerControlledSlot(w, e.Owner) && e.MaxMana > 0 && e.Reach < 2;
 }
 
 Result<bool> engageSuppressedSecond(const World& w, std::size_t u, bool flag) {
@@ -231,11 +227,25 @@ void clearActiveAttack(Entity& e) {
   e.FlightRun = FlightRun{};
 }
 
-void clearAttackBetweenCycles(Entity& e) {
+void clearPendingOrders(Entity& e) {
   e.PendingOrder = PendingOrder{};
   e.PendingAttackTarget = 0;
   e.PendingAttackTargetKind = 0;
   e.HasPendingAttackTarget = false;
+}
+
+void clearAllOrders(Entity& e) {
+  clearPendingOrders(e);
+  clearActiveAttack(e);
+}
+
+Status clearAllOrders(World& w, std::size_t index) {
+  clearAllOrders(w.entities[index]);
+  return {};
+}
+
+void clearAttackBetweenCycles(Entity& e) {
+  clearPendingOrders(e);
   if (e.AttackPhase == 0) clearActiveAttack(e);
 }
 

@@ -53,6 +53,10 @@ Result<std::int64_t> approach(World& w, RouteScratch& s, std::size_t unit);
 
 // Drops the unit's attack and everything that runs with it.
 void clearActiveAttack(Entity& e);
+// Drops the pending order and the pending attack.
+void clearPendingOrders(Entity& e);
+// Drops the pending order, the pending attack and the active attack.
+void clearAllOrders(Entity& e);
 // Drops the pending order and attack, and the attack when no strike is under way.
 void clearAttackBetweenCycles(Entity& e);
 // clearAttackBetweenCycles, parking a unit that keeps a strike on its own cell.

@@ -116,10 +116,7 @@ bool attachAttack(World& w, std::size_t unit, EntityID target, AttackTargetKind 
   // clears the walk in full.
   clearOrder(w, unit);
   Entity& e = w.entities[unit];
-  e.PendingOrder = PendingOrder{};
-  e.PendingAttackTarget = 0;
-  e.PendingAttackTargetKind = 0;
-  e.HasPendingAttackTarget = false;
+  clearPendingOrders(e);
   const bool same = e.HasAttackTarget && e.AttackTarget == target && e.AttackTargetKind == kind;
   if (queue && e.HasAttackTarget && e.AttackPhase != 0 && !same) {
     e.PendingAttackTarget = target;

@@ -11,6 +11,7 @@
 #include "sim/experience.h"
 #include "sim/movement_services.h"
 #include "sim/perception.h"
+#include "sim/skills.h"
 #include "sim/world.h"
 
 namespace vellmark::sim {
@@ -130,19 +131,14 @@ bool paidBeforeBlow(const World& w, const Entity& before) {
 }
 
 std::int64_t xpGain(std::int64_t amount, std::int32_t mind) {
-  return (4 * std::int64_t{mind} + 30) * amount / 120;
+  return mindGain(0, amount, mind);
 }
 
 Status payExperience(World& w, std::size_t a, std::size_t v, std::int64_t damage, bool paid) {
   if (damage <= 0 || !paid) return {};
   if (w.game.skillAward.victimPay == 1 && !computerControlledUnit(w, v)) return {};
   const Entity& e = w.entities[v];
-  std::int64_t worth = e.XPValue;
-  if (e.Humanoid || e.ActorLoad.Source.Class == 2) {
-    std::int64_t sum = 0;
-    for (std::size_t i = 1; i <= 5; ++i) sum += e.SkillXP[i];
-    worth = sum / 100;
-  }
+  const std::int64_t worth = victimWorth(e);
   const std::int64_t award = worth * damage / (2 * std::int64_t{e.MaxHP}) + 1;
   VM_TRY(bool rose, awardSkill(w, a, 0, award, v));
   (void)rose;

@@ -59,6 +59,8 @@ Result<std::optional<EntityID>> autoCastTargetWithin(const World& w, std::size_t
 // The effect a weapon carries onto its victim after a blow; `alive`: the victim still lives.
 Status weaponRiderApply(World& w, std::size_t attacker, std::size_t victim, bool alive,
                         CastObservation* observer);
+// Brings the unit's spell book in line with its skills after a level rose.
+Status RefreshBook(World& w, std::size_t unit);
 // A creature's (or mage's) engage cast at the target; true when a cast started.
 Result<bool> creatureEngageCast(World& w, std::size_t unit, EntityID target);
 

@@ -123,6 +123,13 @@ Status weaponRiderApply(World& w, std::size_t attacker, std::size_t, bool, CastO
   return errs::fail(notAvailable("weapon riders"));
 }
 
+// A unit that knows no spells has no book to refresh.
+Status RefreshBook(World& w, std::size_t unit) {
+  const Entity& e = w.entities[unit];
+  if (e.KnownSpells == 0 && e.Book == Spellbook{}) return {};
+  return errs::fail(notAvailable("refreshing spell books"));
+}
+
 Result<bool> creatureEngageCast(World& w, std::size_t unit, EntityID) {
   const Entity& e = w.entities[unit];
   if (e.KnownSpells == 0 && e.Book == Spellbook{}) return false;

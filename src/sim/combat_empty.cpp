@@ -30,10 +30,6 @@ Result<std::vector<char>> stepRetreatExecutors(World& w) {
   return std::vector<char>{};
 }
 
-Status clearAllOrders(World&, std::size_t) {
-  return errs::fail(notAvailable("clearing orders"));
-}
-
 Status actorPass(World& w) {
   for (const auto& e : w.entities) {
     if (e.ActorState == 10) return errs::fail(notAvailable("the actor pass"));
@@ -48,12 +44,8 @@ Status withdrawalPassObserved(World& w, GroupTrace*) {
   return {};
 }
 
-Status processNewKillCredits(World& w, std::span<const EntityID>) {
-  for (const auto& e : w.entities) {
-    if (e.HasKillCredit) return errs::fail(notAvailable("kill credits"));
-  }
-  return {};
-}
+// The diary keeps no rows yet, and a diary without rows records nothing.
+void recordDiaryKill(World&, std::size_t) {}
 
 Status releaseHeldOrders(World& w) {
   for (const auto& e : w.entities) {

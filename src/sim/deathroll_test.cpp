@@ -137,9 +137,8 @@ TEST(DeathRoll, CandidatesInTheGamesOwnGenerator) {
   // No candidates: absent after the item-chance draw. An entirely empty candidate: absent.
   for (const auto& offered : {std::vector<ItemInstance>{}, std::vector<ItemInstance>{{}}}) {
     World again = lootWorld(true, e);
-    SetDeathItemDraw(again, [&](const DeathItemRoll&, const std::function<std::int32_t()>&) {
-      return offered;
-    });
+    SetDeathItemDraw(
+        again, [&](const DeathItemRoll&, const std::function<std::int32_t()>&) { return offered; });
     EXPECT_FALSE(deathRoll(again, 0).present) << offered.size();
   }
   // Without a candidate function nothing drops.

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 
 #include "errs/errs.h"
 
@@ -17,12 +16,13 @@ struct Entity;
 // school when it counts as a caster).
 void resolveDamageAttribution(World& w, std::size_t attacker, std::size_t victim,
                               std::int32_t slot);
+// Pays the killer of a unit that just died, and counts its victim's kind.
+Status processKillCredit(World& w, std::size_t victim);
+void countVictimKind(World& w, std::size_t killer, std::size_t victim);
+// What a victim is worth: a fifth of its skill experience in hundreds for humans, else its
+// experience value.
+std::int64_t victimWorth(const Entity& e);
 // A unit counts as a mage by its game-form class, its native class or its mana.
 bool countsAsMage(const Entity& e);
-
-// Awards `amount` experience in school `school` to the unit for a blow on or the death of
-// `victim`; true when a level rose.
-Result<bool> awardSkill(World& w, std::size_t unit, std::int32_t school, std::int64_t amount,
-                        std::optional<std::size_t> victim);
 
 }  // namespace vellmark::sim

@@ -74,7 +74,11 @@ struct NativeClass {
   friend bool operator==(const NativeClass&, const NativeClass&) = default;
 };
 
+// Trained skill levels kept apart from the effective ones; absent, they follow from `Skill`
+// less the worn bonuses.
 struct NativeTraining {
+  bool Present = false;
+  std::array<std::int32_t, 6> Levels{};
   friend bool operator==(const NativeTraining&, const NativeTraining&) = default;
 };
 

@@ -81,13 +81,7 @@ TEST(StepTest, DamageCommands) {
     World w = simWorld({u});
     auto st =
         stepWorld(w, {{.Kind = kCommandDamage, .Entity = 5, .X = c.x}}, nullptr, nullptr, nullptr);
-    // A body on the map needs the decay pass, which comes later in the step.
-    if (!Alive(w.entities[0])) {
-      ASSERT_FALSE(st.has_value()) << c.name;
-      EXPECT_EQ(st.error().message(), "sim: the decay pass is not available yet");
-    } else {
-      ASSERT_TRUE(st.has_value()) << c.name << ": " << st.error().message();
-    }
+    ASSERT_TRUE(st.has_value()) << c.name << ": " << st.error().message();
     EXPECT_EQ(w.entities[0].HP, c.want) << c.name;
     // The game-form record mirrors the health in its ninth stat word.
     if (c.want != c.hp) {

@@ -1,6 +1,8 @@
 // The records of a unit's movement, orders and clocks that other topics give behaviour.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -99,7 +101,17 @@ struct AttackNotice {
   friend bool operator==(const AttackNotice&, const AttackNotice&) = default;
 };
 
+// The kinds of victims a unit killed, oldest first: a kind and how many further kills of it
+// followed the first.
+struct VictimKind {
+  std::uint32_t Kind = 0;
+  std::uint16_t count = 0;
+  friend bool operator==(const VictimKind&, const VictimKind&) = default;
+};
+inline constexpr std::size_t kVictimKinds = 5;
 struct VictimKindList {
+  std::array<VictimKind, kVictimKinds> entries{};
+  std::uint8_t n = 0;
   friend bool operator==(const VictimKindList&, const VictimKindList&) = default;
 };
 

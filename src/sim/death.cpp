@@ -1,0 +1,493 @@
+#include "sim/death.h"
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+#include "exact/exact.h"
+#include "sim/attack.h"
+#include "sim/casting.h"
+#include "sim/combat.h"
+#include "sim/deadpool.h"
+#include "sim/deathroll.h"
+#include "sim/movement_services.h"
+#include "sim/notyet.h"
+#include "sim/occupancy.h"
+#include "sim/traversal.h"
+#include "sim/turn.h"
+#include "sim/walk.h"
+#include "sim/world.h"
+
+namespace vellmark::sim {
+
+using detail::notAvailable;
+
+namespace {
+
+constexpr std::uint8_t kEngage = 3;
+constexpr std::uint8_t kGuard = 11;
+constexpr std::uint8_t kStanding = 12;
+constexpr std::int32_t kUndyingFloor = -32768;
+constexpr std::int32_t kSummonedHealth = -10000;
+constexpr std::int32_t kFlyerHealth = -1000;
+
+// The source record mirrors the health in its ninth stat word and the defence in its first
+// defence word.
+void mirrorHealth(Entity& e) {
+  if (e.ActorLoad.Source.Class != 0) e.ActorLoad.Source.Stats[8] = exact::wrapUint16(e.HP);
+}
+void mirrorDefence(Entity& e) {
+  if (e.ActorLoad.Source.Class == 0) return;
+  const std::uint16_t d = exact::wrapUint16(e.Defence);
+  e.ActorLoad.Source.Defence[0] = static_cast<std::uint8_t>(d & 0xFF);
+  e.ActorLoad.Source.Defence[1] = static_cast<std::uint8_t>(d >> 8);
+}
+
+std::uint16_t dwellOf(std::int32_t dying_time) {
+  return static_cast<std::uint16_t>(std::clamp<std::int32_t>(dying_time, 0, 65535));
+}
+
+void startDying(Entity& e) {
+  e.Decay = 1;
+  e.Dwell = dwellOf(e.DyingTime);
+  e.Defence >>= 1;
+  mirrorDefence(e);
+}
+
+void clearLoot(Entity& e) {
+  e.SuppressCorpseLoot = true;
+  e.GoldChance = 0;
+  e.TreasureMin = 0;
+  e.TreasureMax = -1;
+  e.DeathItem = DeathItemRoll{};
+}
+
+// The services that keep game-form groups, area costs and body attachments in step; a world
+// that keeps none of them passes through.
+Status detachSavedMember(World& w, std::size_t) {
+  if (w.savedGroups) return errs::fail(notAvailable("detaching game-form group members"));
+  return {};
+}
+Status releaseAtTeardown(World& w, std::size_t index) {
+  if (w.entities[index].OffMap || w.areaCosts == AreaCosts{}) return {};
+  return errs::fail(notAvailable("recomputing area costs at a teardown"));
+}
+Status expireBodyAttachments(World& w, EntityID id) {
+  for (const AttachedEffect& a : w.attached) {
+    if (a.Target == id) return errs::fail(notAvailable("expiring a body's attachments"));
+  }
+  return {};
+}
+Status decayHeldDead(World& w, bool) {
+  if (!w.originalDead.empty()) return errs::fail(notAvailable("game-form dead records"));
+  return {};
+}
+Status updateOriginalDead(World& w, const Entity& e) {
+  for (const OriginalDeadRecord& r : w.originalDead) {
+    if (r.ID == e.ID) return errs::fail(notAvailable("game-form dead records"));
+  }
+  return {};
+}
+
+// Second-game heroes whose bodies may be raised stop sinking at -61.
+constexpr std::int32_t kHeroFloor = -61;
+bool heroFloored(const World& w, const Entity& e) {
+  return w.game.decay.heroFloor && e.TypeID >= 33 && e.TypeID <= 36 && w.build.HeroBodyRaise;
+}
+
+struct DecayLadder {
+  Status (*before)(World&);
+  bool (*body)(const Entity&);
+  void (*step)(World&, Entity&);
+  void (*teardown)(World&, Entity&);
+};
+
+Status sessionDecayBefore(World&) {
+  return {};
+}
+Status nativeDecayBefore(World& w) {
+  return decayHeldDead(w, w.tick % 32 == 12);
+}
+bool sessionDecayBody(const Entity& e) {
+  return e.Decay == 1 && !e.CorpseDecayed;
+}
+bool nativeDecayBody(const Entity& e) {
+  return e.Decay != 0;
+}
+void sessionDecayStep(World&, Entity&) {}
+void nativeDecayStep(World& w, Entity& e) {
+  const bool floored = heroFloored(w, e);
+  if (floored && e.HP < kHeroFloor && e.HP >= kSummonedHealth) {
+    e.HP = kHeroFloor;
+    mirrorHealth(e);
+  }
+  if (w.tick % 32 == 12 && e.HP <= -10 && e.HP > std::numeric_limits<std::int32_t>::min()) {
+    if (floored && e.HP <= kHeroFloor) return;
+    if (e.Undying && e.HP <= kUndyingFloor) return;
+    --e.HP;
+    mirrorHealth(e);
+  }
+}
+void sessionDecayTeardown(World& w, Entity& e) {
+  if (w.fullTick % 2 == 0) decaySessionHealth(e);
+}
+void nativeDecayTeardown(World&, Entity&) {}
+
+constexpr DecayLadder kDecayLadders[2] = {
+    {sessionDecayBefore, sessionDecayBody, sessionDecayStep, sessionDecayTeardown},
+    {nativeDecayBefore, nativeDecayBody, nativeDecayStep, nativeDecayTeardown},
+};
+
+bool wornEmpty(const World& w, std::size_t index) {
+  if (index >= w.equipment.size()) return true;
+  for (const ItemInstance& i : w.equipment[index]) {
+    if (!(i == ItemInstance{})) return false;
+  }
+  return true;
+}
+
+bool carriesNothing(const World& w, std::size_t index) {
+  return index >= w.carried.size() || w.carried[index].empty();
+}
+
+}  // namespace
+
+DecayStage decayStageOf(std::int64_t health) {
+  if (health < -600) return 5;
+  if (health < -40) return 4;
+  if (health < -20) return 3;
+  if (health < -10) return 2;
+  return 1;
+}
+
+bool readyForTeardown(const Entity& e) {
+  return !e.CorpseDecayed && e.Decay == 1 && e.Dwell == 0 && e.HP <= -10 && !e.Undying;
+}
+
+void decaySessionHealth(Entity& e) {
+  if (e.CurrentProfileBasis == 1) {
+    e.HP = exact::wrapInt16(std::int64_t{e.HP} - 1);
+  } else if (e.HP < 0 && e.HP > std::numeric_limits<std::int32_t>::min() &&
+             !(e.Undying && e.HP <= kUndyingFloor)) {
+    --e.HP;
+  }
+  mirrorHealth(e);
+}
+
+void rankBody(World& w, std::size_t index) {
+  if (!w.game.deadList) return;
+  std::uint32_t top = 0;
+  for (const Entity& e : w.entities) top = std::max(top, e.deadRank);
+  if (top == std::numeric_limits<std::uint32_t>::max()) {
+    // The ranks would wrap: number the ranked bodies again from 1, keeping their order.
+    std::vector<std::size_t> ranked;
+    for (std::size_t i = 0; i < w.entities.size(); ++i) {
+      if (w.entities[i].deadRank != 0 && i != index) ranked.push_back(i);
+    }
+    std::stable_sort(ranked.begin(), ranked.end(), [&](std::size_t a, std::size_t b) {
+      return w.entities[a].deadRank < w.entities[b].deadRank;
+    });
+    top = 0;
+    for (std::size_t i : ranked) w.entities[i].deadRank = ++top;
+  }
+  w.entities[index].deadRank = top + 1;
+}
+
+void stopTargetOrder(World& w, std::size_t index) {
+  clearActiveAttack(w.entities[index]);
+  w.entities[index].HeldOrder = HeldOrder{};
+  clearOrder(w, index);
+  Entity& e = w.entities[index];
+  clearTurn(e);
+  if (e.ActorState == kEngage || e.ActorState == 13 || e.ActorState == 14) {
+    e.ActorState = kStanding;
+    e.PostX = e.X;
+    e.PostY = e.Y;
+  }
+}
+
+Status clearInvalidTargetReferences(World& w, EntityID victim) {
+  const std::int64_t v = indexOfEntity(w.entities, victim);
+  if (v < 0) return {};
+  const Entity& ve = w.entities[static_cast<std::size_t>(v)];
+  const bool dead = ve.HP <= -10 && !ve.Undying;
+  for (std::size_t i = 0; i < w.entities.size(); ++i) {
+    Entity& e = w.entities[i];
+    if (!dead) break;
+    if (e.HasPendingAttackTarget && e.PendingAttackTargetKind == 0 &&
+        e.PendingAttackTarget == victim) {
+      e.PendingAttackTarget = 0;
+      e.HasPendingAttackTarget = false;
+    }
+    if (!(e.HasAttackTarget && e.AttackTargetKind == 0 && e.AttackTarget == victim)) continue;
+    clearActiveAttack(e);
+    clearOrder(w, i);
+    const Entity& now = w.entities[i];
+    const bool cast_row = now.PendingOrder.Kind == 4 || now.PendingOrder.Kind == 5;
+    if (!w.game.nativeTargetOrders && Alive(now) && !now.HasAttackTarget &&
+        !now.HasPendingAttackTarget && !cast_row) {
+      stopTargetOrder(w, i);
+    }
+  }
+  for (const BookCast& b : w.bookCasts) {
+    if (!b.AtCell && b.Target == victim) return errs::fail(notAvailable("book casts at a body"));
+  }
+  for (const ScriptCast& c : w.casts) {
+    if (c.AtUnit && c.Target == victim) return errs::fail(notAvailable("script casts at a body"));
+  }
+  return {};
+}
+
+Status clearFelledActions(World& w, std::size_t index) {
+  w.entities[index].Retreat = RetreatContinuation{};
+  if (usesStructure(w, index)) return errs::fail(notAvailable("cancelling a structure use"));
+  invalidateActorMotion(w, w.entities[index].ID, "native death supersedes original movement");
+  clearTurn(w.entities[index]);
+  clearOrder(w, index);
+  Entity& e = w.entities[index];
+  clearTransit(e);
+  e.GroupSpeed = 0;
+  clearAllOrders(e);
+  if (bookCastOf(w, e.ID) != nullptr || unqueuedScrollOf(w, e.ID) != nullptr) {
+    return errs::fail(notAvailable("clearing a felled unit's cast"));
+  }
+  Entity& m = w.entities[index];
+  m.ActorState = kGuard;
+  m.PatrolHeadX = m.PatrolHeadY = m.PatrolTailX = m.PatrolTailY = 0;
+  m.PatrolLeg = 0;
+  if (m.HasEscortTarget || m.EscortOrder != 0) {
+    return errs::fail(notAvailable("clearing a felled unit's escort"));
+  }
+  return {};
+}
+
+Result<bool> dropTerminalLoot(World& w, std::size_t index) {
+  const Entity& e = w.entities[index];
+  if (e.ActorLoad.Source.Class != 0 || w.savedObjects) {
+    return errs::fail(notAvailable("dropping the loot of game-form records"));
+  }
+  const LootCell cell = terminalLootCell(w, index);
+  if (!cell.found && hasTerminalLoot(w, index)) return false;
+  const bool suppressed = e.SuppressCorpseLoot || e.SuppressRewards;
+  DeathLoot loot;
+  if (cell.found) loot = deathRoll(w, index);
+  Entity& m = w.entities[index];
+  const std::int64_t gold = suppressed ? loot.gold : std::int64_t{m.Purse} + loot.gold;
+  const bool holds = !carriesNothing(w, index) || !wornEmpty(w, index);
+  if (!suppressed && !holds && gold == 0 && !loot.present) {
+    // Nothing to drop.
+  } else if (gold != 0 || loot.present || (!suppressed && holds)) {
+    return errs::fail(notAvailable("pouring a body's loot into a sack"));
+  }
+  m.Purse = 0;
+  if (m.ActorLoad.Present && carriesNothing(w, index)) {
+    m.ActorLoad.ContainerPresent = true;
+    m.ActorLoad.InsertIndex = 10000;
+  }
+  return true;
+}
+
+Status clearFelled(World& w, std::size_t index) {
+  if (Alive(w.entities[index])) return {};
+  if (w.entities[index].summonKey != 0) {
+    w.entities[index].summonKey = 0;
+    w.entities[index].HP = kSummonedHealth;
+    mirrorHealth(w.entities[index]);
+  }
+  VM_CHECK(clearFelledActions(w, index));
+  if (w.entities[index].Decay == 0) {
+    if (motionCurrent(w, w.entities[index].ID)) {
+      return errs::fail(notAvailable("placing a felled unit's game-form motion"));
+    }
+    startDying(w.entities[index]);
+  }
+  if (readyForTeardown(w.entities[index])) {
+    const DecayStage s = decayStageOf(w.entities[index].HP);
+    if (s < 5) {
+      VM_TRY(bool dropped, dropTerminalLoot(w, index));
+      if (dropped) {
+        Entity& e = w.entities[index];
+        e.CorpseDecayed = true;
+        if (decayStageOf(e.HP) == 1) clearLoot(e);
+        e.Decay = s;
+        VM_CHECK(detachSavedMember(w, index));
+        rankBody(w, index);
+      }
+    }
+  }
+  return clearInvalidTargetReferences(w, w.entities[index].ID);
+}
+
+void restoreAfterHealthGain(World& w, std::size_t index, std::int32_t health_before) {
+  Entity& e = w.entities[index];
+  if (health_before > 0 || e.HP <= 0 || e.Decay == 0) return;
+  e.Decay = 0;
+  e.CorpseDecayed = false;
+  e.Dwell = 0;
+  e.deadRank = 0;
+  e.Defence = exact::mulWrap32(e.Defence, 2);
+  mirrorDefence(e);
+  // A held order of kind 1 ends with the death it waited on; held orders keep no kind yet.
+}
+
+void PrepareAuthoredBody(Entity& e) {
+  if (e.MaxHP <= 0 || e.HP > 0 || e.Decay != 0) return;
+  startDying(e);
+}
+
+Status decayPass(World& w) {
+  const DecayLadder& ladder = kDecayLadders[w.game.decayWalk == 1 ? 1 : 0];
+  VM_CHECK(ladder.before(w));
+  std::vector<EntityID> removal;
+  std::vector<EntityID> expiry;
+  for (std::size_t i = 0, n = w.entities.size(); i < n; ++i) {
+    const std::int32_t h = w.entities[i].HP;
+    const DecayStage k = w.entities[i].Decay;
+    if (!ladder.body(w.entities[i])) continue;
+    const bool targetable = OrdinaryTargetable(w.entities[i]);
+    const bool registry = terminalRegistryActor(w.entities[i]);
+    {
+      Entity& e = w.entities[i];
+      if (e.Dwell > 0) {
+        if (--e.Dwell > 0) continue;
+        clearAllOrders(e);
+        if (e.Domain != 0) {
+          e.HP = kFlyerHealth;
+          mirrorHealth(e);
+        }
+      }
+    }
+    ladder.step(w, w.entities[i]);
+    if (readyForTeardown(w.entities[i])) {
+      VM_TRY(bool dropped, dropTerminalLoot(w, i));
+      // A body whose loot finds no cell waits for a later pass.
+      if (!dropped) continue;
+      Entity& e = w.entities[i];
+      ladder.teardown(w, e);
+      e.CorpseDecayed = true;
+      if (decayStageOf(e.HP) == 1) clearLoot(e);
+    }
+    const EntityID id = w.entities[i].ID;
+    const DecayStage d = decayStageOf(w.entities[i].HP);
+    if (d == 5) {
+      if (h >= 0) recordDiaryKill(w, i);
+      if (!registry) VM_CHECK(releaseAtTeardown(w, i));
+      removal.push_back(id);
+      expiry.push_back(id);
+    } else {
+      Entity& e = w.entities[i];
+      if (e.Decay < d) e.Decay = d;
+      if (!registry && (e.CorpseDecayed || e.Decay >= 2)) {
+        VM_CHECK(releaseAtTeardown(w, i));
+        expiry.push_back(id);
+        VM_CHECK(detachSavedMember(w, i));
+        rankBody(w, i);
+      }
+    }
+    const Entity& now = w.entities[i];
+    if (targetable && now.HP <= -10 && !now.Undying) {
+      VM_CHECK(clearInvalidTargetReferences(w, id));
+    }
+    if (now.HP != h || now.Decay != k) VM_CHECK(updateOriginalDead(w, w.entities[i]));
+  }
+  for (EntityID id : expiry) VM_CHECK(expireBodyAttachments(w, id));
+  if (removal.empty()) return {};
+  VM_TRY(bool all, remove(w, removal));
+  (void)all;
+  return {};
+}
+
+Status decaySessionActors(World& w, std::uint32_t, std::uint32_t full_cycles) {
+  const bool even = full_cycles % 2 == 0;
+  VM_CHECK(decayHeldDead(w, even));
+  std::vector<EntityID> removal;
+  for (std::size_t i = 0, n = w.entities.size(); i < n; ++i) {
+    Entity& e = w.entities[i];
+    const std::int32_t h = e.HP;
+    const DecayStage k = e.Decay;
+    if (terminalRegistryActor(e)) {
+      if (even) decaySessionHealth(e);
+      const DecayStage s = decayStageOf(e.HP);
+      if (s < 5) {
+        e.Decay = std::max(e.Decay, s);
+      } else {
+        removal.push_back(e.ID);
+      }
+      if (e.HP != h || e.Decay != k) VM_CHECK(updateOriginalDead(w, e));
+      continue;
+    }
+    if (full_cycles % 4 != 0) continue;
+    const std::int64_t health = e.CurrentProfileBasis == 1 ? exact::wrapInt16(e.HP) : e.HP;
+    if (!(health < 0 && !e.Undying)) continue;
+    const bool targetable = OrdinaryTargetable(e);
+    decaySessionHealth(e);
+    if (e.Decay == 0 || e.HP > 0) VM_CHECK(clearFelled(w, i));
+    const Entity& now = w.entities[i];
+    if (targetable && now.HP <= -10 && !now.Undying) {
+      VM_CHECK(clearInvalidTargetReferences(w, now.ID));
+    }
+  }
+  if (removal.empty()) return {};
+  VM_TRY(bool all, remove(w, removal));
+  (void)all;
+  return {};
+}
+
+Result<bool> remove(World& w, std::span<const EntityID> ids) {
+  if (w.savedObjects && !ids.empty()) {
+    return errs::fail(notAvailable("retiring a removed unit's game-form objects"));
+  }
+  std::vector<EntityID> gone;
+  for (EntityID id : ids) {
+    if (indexOfEntity(w.entities, id) < 0) continue;
+    if (std::find(gone.begin(), gone.end(), id) != gone.end()) continue;
+    unlinkActorTraversal(w, id);
+    invalidateActorMotion(w, id, "native actor removal supersedes original movement");
+    VM_CHECK(detachSavedMember(w, static_cast<std::size_t>(indexOfEntity(w.entities, id))));
+    gone.push_back(id);
+  }
+  std::sort(gone.begin(), gone.end());
+  const bool movers = w.movers.size() == w.entities.size();
+  std::size_t out = 0;
+  for (std::size_t i = 0; i < w.entities.size(); ++i) {
+    const Entity& e = w.entities[i];
+    if (std::binary_search(gone.begin(), gone.end(), e.ID)) {
+      w.entityIDFloor = std::max<std::uint64_t>(w.entityIDFloor, std::uint64_t{e.ID} + 1);
+      if (!(e.NativeBasis == NativeActorBasis{})) w.removedNativeBases.push_back(e.NativeBasis);
+      continue;
+    }
+    if (out != i) {
+      w.entities[out] = std::move(w.entities[i]);
+      if (i < w.routes.size()) w.routes[out] = std::move(w.routes[i]);
+      if (i < w.carried.size()) w.carried[out] = std::move(w.carried[i]);
+      if (i < w.equipment.size()) w.equipment[out] = std::move(w.equipment[i]);
+      if (movers) w.movers[out] = std::move(w.movers[i]);
+    }
+    ++out;
+  }
+  const std::size_t removed = w.entities.size() - out;
+  w.entities.resize(out);
+  if (w.routes.size() >= out + removed) w.routes.resize(out);
+  if (w.carried.size() >= out + removed) w.carried.resize(out);
+  if (w.equipment.size() >= out + removed) w.equipment.resize(out);
+  if (movers) w.movers.resize(out);
+  for (Entity& e : w.entities) {
+    if (e.HasPendingAttackTarget && e.PendingAttackTargetKind == 0 &&
+        indexOfEntity(w.entities, e.PendingAttackTarget) < 0) {
+      e.PendingAttackTarget = 0;
+      e.PendingAttackTargetKind = 0;
+      e.HasPendingAttackTarget = false;
+    }
+    if (e.HasAttackTarget && e.AttackTargetKind == 0 &&
+        indexOfEntity(w.entities, e.AttackTarget) < 0) {
+      clearActiveAttack(e);
+    }
+    if (e.HasKillCredit && indexOfEntity(w.entities, e.KillCreditSource) < 0) {
+      e.KillCreditSource = 0;
+      e.HasKillCredit = false;
+    }
+  }
+  return true;
+}
+
+}  // namespace vellmark::sim

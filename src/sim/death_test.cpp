@@ -1,0 +1,189 @@
+#include "sim/death.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "testkit/simworld.h"
+
+namespace vellmark::sim {
+namespace {
+
+using testkit::dialectScript;
+using testkit::simUnit;
+using testkit::simWorld;
+
+Entity body(EntityID id, std::int32_t x, std::int32_t hp, std::int32_t dying_time) {
+  Entity e = simUnit(id, x, 2, 2);
+  e.HP = hp;
+  e.DyingTime = dying_time;
+  e.Defence = 10;
+  return e;
+}
+
+TEST(Death, FellingStartsTheDwellOrTearsDown) {
+  World w = simWorld({body(1, 2, -15, 0), body(2, 4, -1, 3)});
+  ASSERT_TRUE(clearFelled(w, 0).has_value());
+  const Entity& torn = w.entities[0];
+  EXPECT_EQ(torn.Decay, 2);
+  EXPECT_TRUE(torn.CorpseDecayed);
+  EXPECT_EQ(torn.Defence, 5);
+  EXPECT_EQ(torn.ActorState, 11);
+
+  ASSERT_TRUE(clearFelled(w, 1).has_value());
+  EXPECT_EQ(w.entities[1].Decay, 1);
+  EXPECT_EQ(w.entities[1].Dwell, 3);
+  EXPECT_FALSE(w.entities[1].CorpseDecayed);
+  // The dwell runs out over three passes; the body waits at stage 1 until it sinks to -10.
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(decayPass(w).has_value());
+  EXPECT_EQ(w.entities[1].Dwell, 0);
+  EXPECT_EQ(w.entities[1].Decay, 1);
+  EXPECT_FALSE(w.entities[1].CorpseDecayed);
+  w.entities[1].HP = -11;
+  ASSERT_TRUE(decayPass(w).has_value());
+  EXPECT_TRUE(w.entities[1].CorpseDecayed);
+  EXPECT_EQ(w.entities[1].Decay, 2);
+
+  // A living unit is left alone.
+  World alive = simWorld({body(1, 2, 4, 0)});
+  const World before = alive;
+  ASSERT_TRUE(clearFelled(alive, 0).has_value());
+  EXPECT_EQ(alive.entities, before.entities);
+}
+
+TEST(Death, RemovalKeepsTheParallelListsAligned) {
+  Entity a = simUnit(1, 2, 2, 2);
+  Entity b = body(2, 4, -700, 0);
+  Entity c = simUnit(3, 6, 2, 3);
+  c.AttackTarget = 2;
+  c.HasAttackTarget = true;
+  c.Reach = 1;
+  Entity d = body(4, 8, -650, 0);
+  World w = simWorld({a, b, c, d});
+  w.routes[2] = {{7, 2}};
+  w.carried[2].push_back(ItemStack{.Item = {.Code = 33}, .Count = 1});
+  w.equipment[0][1].Code = 44;
+  for (std::size_t i : {1u, 3u}) w.entities[i].Decay = 1;  // felled before, its dwell over
+  ASSERT_TRUE(decayPass(w).has_value());
+  ASSERT_EQ(w.entities.size(), 2u);
+  EXPECT_EQ(w.entities[0].ID, 1u);
+  EXPECT_EQ(w.entities[1].ID, 3u);
+  ASSERT_EQ(w.routes.size(), 2u);
+  EXPECT_EQ(w.routes[1], (std::vector<Cell>{{7, 2}}));
+  ASSERT_EQ(w.carried.size(), 2u);
+  EXPECT_EQ(w.carried[1].size(), 1u);
+  ASSERT_EQ(w.equipment.size(), 2u);
+  EXPECT_EQ(w.equipment[0][1].Code, 44);
+  EXPECT_FALSE(w.entities[1].HasAttackTarget);  // its victim is gone
+  EXPECT_GT(w.entityIDFloor, 4u);
+}
+
+TEST(Death, DomainsAndSummonsLeaveAtOnce) {
+  Entity swimmer = body(1, 2, 0, 2);
+  swimmer.MaxHP = 10;
+  swimmer.Domain = 1;
+  Entity summoned = body(2, 4, -1, 0);
+  summoned.summonKey = 9;
+  World w = simWorld({swimmer, summoned});
+  ASSERT_TRUE(clearFelled(w, 0).has_value());
+  ASSERT_TRUE(clearFelled(w, 1).has_value());
+  EXPECT_EQ(w.entities[1].HP, -10000);
+  EXPECT_EQ(w.entities[1].summonKey, 0u);
+  ASSERT_TRUE(decayPass(w).has_value());
+  ASSERT_EQ(w.entities.size(), 1u);  // the summoned body is gone; the swimmer dwells
+  EXPECT_EQ(w.entities[0].ID, 1u);
+  ASSERT_TRUE(decayPass(w).has_value());
+  EXPECT_TRUE(w.entities.empty());  // its dwell ended: -1000, removed in the same pass
+  EXPECT_GT(w.entityIDFloor, 2u);
+}
+
+TEST(Death, HealedDyingUnitRises) {
+  World w = simWorld({body(1, 2, -3, 20)});
+  ASSERT_TRUE(clearFelled(w, 0).has_value());
+  ASSERT_EQ(w.entities[0].Defence, 5);
+  w.entities[0].HP = 5;
+  restoreAfterHealthGain(w, 0, -3);
+  const Entity& e = w.entities[0];
+  EXPECT_EQ(e.Decay, 0);
+  EXPECT_EQ(e.Dwell, 0);
+  EXPECT_EQ(e.Defence, 10);
+  EXPECT_TRUE(Alive(e));
+
+  Entity placed = body(2, 2, -4, 7);
+  PrepareAuthoredBody(placed);
+  EXPECT_EQ(placed.Decay, 1);
+  EXPECT_EQ(placed.Dwell, 7);
+}
+
+TEST(Death, SecondGameLadderAndDeadRanks) {
+  Entity hero = body(1, 2, -70, 0);
+  hero.TypeID = 34;
+  hero.Decay = 1;
+  Entity other = body(2, 4, -30, 0);
+  other.Decay = 1;
+  World w = simWorld({hero, other}, dialectScript(1));
+  w.build.HeroBodyRaise = true;
+  w.tick = 12;  // a decay tick: bodies sink one point
+  ASSERT_TRUE(decayPass(w).has_value());
+  EXPECT_EQ(w.entities[0].HP, -61);  // floored, and kept there
+  EXPECT_EQ(w.entities[0].Decay, 4);
+  EXPECT_EQ(w.entities[1].HP, -31);
+  EXPECT_EQ(w.entities[1].Decay, 3);
+  // Bodies torn down in a pass take the next places in the dead list, in unit order; bodies
+  // already in the terminal registry keep theirs.
+  EXPECT_EQ(w.entities[0].deadRank, 1u);
+  EXPECT_EQ(w.entities[1].deadRank, 2u);
+  w.tick = 44;
+  ASSERT_TRUE(decayPass(w).has_value());
+  EXPECT_EQ(w.entities[0].HP, -61);
+  EXPECT_EQ(w.entities[1].HP, -32);
+  EXPECT_EQ(w.entities[0].deadRank, 1u);
+  EXPECT_EQ(w.entities[1].deadRank, 2u);
+
+  // A rank that would wrap numbers the ranked bodies again, keeping their order.
+  Entity late = body(3, 6, -15, 0);
+  late.Decay = 1;
+  World r = simWorld({w.entities[0], w.entities[1], late}, dialectScript(1));
+  r.entities[0].deadRank = std::numeric_limits<std::uint32_t>::max();
+  r.entities[1].deadRank = 7;
+  ASSERT_TRUE(decayPass(r).has_value());
+  EXPECT_EQ(r.entities[0].deadRank, 2u);
+  EXPECT_EQ(r.entities[1].deadRank, 1u);
+  EXPECT_EQ(r.entities[2].deadRank, 3u);
+}
+
+TEST(Death, FirstGameSessionDecay) {
+  World w = simWorld({body(1, 2, -12, 0)});
+  ASSERT_TRUE(clearFelled(w, 0).has_value());
+  ASSERT_TRUE(w.entities[0].CorpseDecayed);
+  const std::int32_t hp = w.entities[0].HP;
+  ASSERT_TRUE(decaySessionActors(w, 12, 1).has_value());
+  EXPECT_EQ(w.entities[0].HP, hp);  // odd cycles leave registry bodies alone
+  ASSERT_TRUE(decaySessionActors(w, 12, 2).has_value());
+  EXPECT_EQ(w.entities[0].HP, hp - 1);
+  w.entities[0].HP = -601;
+  ASSERT_TRUE(decaySessionActors(w, 12, 2).has_value());
+  EXPECT_TRUE(w.entities.empty());
+}
+
+TEST(Death, LootCellRingByRing) {
+  Entity a = body(1, 5, -15, 0);
+  a.Purse = 3;
+  World w = simWorld({a}, nullptr, 12, 12);
+  EXPECT_TRUE(hasTerminalLoot(w, 0));
+  LootCell c = terminalLootCell(w, 0);
+  EXPECT_TRUE(c.found);
+  EXPECT_EQ(c.x, 5);
+  // A blocked cell sends the loot to the first free cell of the nearest ring: the top row first.
+  w.grid[2 * 12 + 5] = 0x01;
+  w.sacks.push_back(Sack{.X = 4, .Y = 1});
+  c = terminalLootCell(w, 0);
+  EXPECT_TRUE(c.found);
+  EXPECT_EQ(c.x, 5);
+  EXPECT_EQ(c.y, 1);
+  w.entities[0].SuppressCorpseLoot = true;
+  EXPECT_FALSE(hasTerminalLoot(w, 0));
+}
+
+}  // namespace
+}  // namespace vellmark::sim
