@@ -318,9 +318,9 @@ Status clearFelled(World& w, std::size_t index) {
   return clearInvalidTargetReferences(w, w.entities[index].ID);
 }
 
-void restoreAfterHealthGain(World& w, std::size_t index, std::int32_t health_before) {
+Status restoreAfterHealthGain(World& w, std::size_t index, std::int32_t health_before) {
   Entity& e = w.entities[index];
-  if (health_before > 0 || e.HP <= 0 || e.Decay == 0) return;
+  if (health_before > 0 || e.HP <= 0 || e.Decay == 0) return {};
   e.Decay = 0;
   e.CorpseDecayed = false;
   e.Dwell = 0;
@@ -328,6 +328,7 @@ void restoreAfterHealthGain(World& w, std::size_t index, std::int32_t health_bef
   e.Defence = exact::mulWrap32(e.Defence, 2);
   mirrorDefence(e);
   // A held order of kind 1 ends with the death it waited on; held orders keep no kind yet.
+  return {};
 }
 
 void PrepareAuthoredBody(Entity& e) {

@@ -32,7 +32,7 @@ bool readyForTeardown(const Entity& e);
 // Drops the body's loot; false when the teardown must wait.
 Result<bool> dropTerminalLoot(World& w, std::size_t index);
 // Revives a dying unit whose health rose above 0.
-void restoreAfterHealthGain(World& w, std::size_t index, std::int32_t health_before);
+Status restoreAfterHealthGain(World& w, std::size_t index, std::int32_t health_before);
 // Makes a unit placed dead a dying body.
 void PrepareAuthoredBody(Entity& e);
 // Removes the units and every reference to them; false when some could not be removed.

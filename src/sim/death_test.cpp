@@ -102,7 +102,7 @@ TEST(Death, HealedDyingUnitRises) {
   ASSERT_TRUE(clearFelled(w, 0).has_value());
   ASSERT_EQ(w.entities[0].Defence, 5);
   w.entities[0].HP = 5;
-  restoreAfterHealthGain(w, 0, -3);
+  ASSERT_TRUE(restoreAfterHealthGain(w, 0, -3).has_value());
   const Entity& e = w.entities[0];
   EXPECT_EQ(e.Decay, 0);
   EXPECT_EQ(e.Dwell, 0);

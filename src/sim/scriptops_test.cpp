@@ -362,8 +362,7 @@ TEST(ScriptInstants, ServicesNotBuiltYetRefuseInWords) {
       {{.Op = 24, .Args = {1, 1, 3, 0}, .Unit = 1, .HasUnit = true},
        "sim: spell targeting is not available yet"},
       {{.Op = 0x4106, .Args = {5, 5, 6, 6}}, nullptr},
-      {{.Op = 34, .Args = {6, 0x18000}, .Unit = 1, .HasUnit = true},
-       "sim: felling a unit is not available yet"},
+      {{.Op = 34, .Args = {6, 0x18000}, .Unit = 1, .HasUnit = true}, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.in.Op);

@@ -134,11 +134,6 @@ Status relocateUnit(World&, CastObservation*, std::size_t, std::int32_t, std::in
   return errs::fail(notAvailable("relocating a unit"));
 }
 
-Status restoreAfterHealthGain(World& w, std::size_t row, std::int32_t before) {
-  if (before > 0 && Alive(w.entities[row])) return {};
-  return errs::fail(notAvailable("restoring a unit after a health gain"));
-}
-
 Status relocateOnCellEvent(World&, CastObservation*, const ScriptCast&) {
   return errs::fail(notAvailable("relocation on a cell event"));
 }

@@ -143,8 +143,9 @@ TEST(ScriptState, UndyingUnits) {
   ASSERT_TRUE(setUndying(w, 0, false));
   EXPECT_FALSE(w.entities[0].Undying);
   // Clearing the flag of a unit at 0 health fells it (through the death topic).
-  EXPECT_EQ(messageOf(setUndying(w, 1, false)), "sim: felling a unit is not available yet");
+  ASSERT_TRUE(setUndying(w, 1, false));
   EXPECT_FALSE(w.entities[1].Undying);
+  EXPECT_EQ(w.entities[1].Decay, 1);
 }
 
 TEST(ScriptRestore, BindingsFillOnlyMissingUnits) {
