@@ -31,8 +31,6 @@ Status withdrawalPassObserved(World& w, GroupTrace* trace);
 // `start_of_tick`: the identities, ascending, of the units not dead at the start of the tick;
 // the units whose death is paid leave it, so that a second call pays no kill twice.
 Status processNewKillCredits(World& w, std::vector<EntityID>& start_of_tick);
-// The monster diary's note of a unit that just died.
-void recordDiaryKill(World& w, std::size_t victim);
 Status releaseHeldOrders(World& w);
 // Attack orders (kinds 4 and 17) and the return of a hero (73).
 Status applyAttackOrder(World& w, std::size_t index, const Command& c,

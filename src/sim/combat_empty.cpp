@@ -44,9 +44,6 @@ Status withdrawalPassObserved(World& w, GroupTrace*) {
   return {};
 }
 
-// The diary keeps no rows yet, and a diary without rows records nothing.
-void recordDiaryKill(World&, std::size_t) {}
-
 Status releaseHeldOrders(World& w) {
   for (const auto& e : w.entities) {
     if (!(e.HeldOrder == HeldOrder{})) return errs::fail(notAvailable("held orders"));

@@ -10,6 +10,7 @@
 #include "sim/combat.h"
 #include "sim/deadpool.h"
 #include "sim/deathroll.h"
+#include "sim/diary.h"
 #include "sim/movement_services.h"
 #include "sim/notyet.h"
 #include "sim/occupancy.h"
@@ -371,7 +372,7 @@ Status decayPass(World& w) {
     const EntityID id = w.entities[i].ID;
     const DecayStage d = decayStageOf(w.entities[i].HP);
     if (d == 5) {
-      if (h >= 0) recordDiaryKill(w, i);
+      if (h >= 0) recordDiaryKill(w, w.entities[i]);
       if (!registry) VM_CHECK(releaseAtTeardown(w, i));
       removal.push_back(id);
       expiry.push_back(id);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "sim/combat.h"
+#include "sim/diary.h"
 #include "sim/skills.h"
 #include "sim/world.h"
 
@@ -93,7 +94,7 @@ Status processNewKillCredits(World& w, std::vector<EntityID>& start_of_tick) {
     if (!Dead(e)) continue;
     const auto at = std::lower_bound(start_of_tick.begin(), start_of_tick.end(), e.ID);
     if (at == start_of_tick.end() || *at != e.ID) continue;
-    recordDiaryKill(w, i);
+    recordDiaryKill(w, w.entities[i]);
     VM_CHECK(processKillCredit(w, i));
     start_of_tick.erase(std::lower_bound(start_of_tick.begin(), start_of_tick.end(), e.ID));
   }
