@@ -254,7 +254,16 @@ std::int32_t checkResult(const World& w, std::int64_t n);
 void writeCheckResult(World& w, const ScriptCheck& c, std::int32_t value);
 
 // Accessors of the script state.
+std::pair<std::int64_t, std::int64_t> ScriptCounters(const World& w);  // won, lost
 std::int32_t ScriptRegister(const World& w, std::int64_t n);
+std::array<std::int32_t, kRegisters> ScriptRegisters(const World& w);
+// The registers from 100 up; nothing on the extended machine, whose variables they are.
+std::vector<std::int32_t> ScriptRegistersBeyond(const World& w);
+// The head and middle of the installed game's session record, carried unchanged.
+std::array<std::uint8_t, 48> RawSessionHead(const World& w);
+std::array<std::uint8_t, 400> RawSessionMid(const World& w);
+void SetRawSessionHead(World& w, const std::array<std::uint8_t, 48>& head);
+void SetRawSessionMid(World& w, const std::array<std::uint8_t, 400>& mid);
 bool ScriptLatched(const World& w, std::int64_t n);
 void setLatch(World& w, std::int64_t n, bool set);
 ScriptExtendedState ScriptExtendedStateOf(const World& w);

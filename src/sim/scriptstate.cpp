@@ -95,8 +95,37 @@ void presetRegisters(World& w) {
   }
 }
 
+std::pair<std::int64_t, std::int64_t> ScriptCounters(const World& w) {
+  return {w.won, w.lost};
+}
+
 std::int32_t ScriptRegister(const World& w, std::int64_t n) {
   return registerAt(w, n);
+}
+
+std::array<std::int32_t, kRegisters> ScriptRegisters(const World& w) {
+  return w.registers;
+}
+
+std::vector<std::int32_t> ScriptRegistersBeyond(const World& w) {
+  if (extendedProgram(w)) return {};
+  return w.scriptVars;
+}
+
+std::array<std::uint8_t, 48> RawSessionHead(const World& w) {
+  return w.rawSessionHead;
+}
+
+std::array<std::uint8_t, 400> RawSessionMid(const World& w) {
+  return w.rawSessionMid;
+}
+
+void SetRawSessionHead(World& w, const std::array<std::uint8_t, 48>& head) {
+  w.rawSessionHead = head;
+}
+
+void SetRawSessionMid(World& w, const std::array<std::uint8_t, 400>& mid) {
+  w.rawSessionMid = mid;
 }
 
 bool ScriptLatched(const World& w, std::int64_t n) {

@@ -39,12 +39,16 @@ TEST(ScriptState, RegistersFollowTheDialectAndTheMachine) {
   EXPECT_EQ(registerAt(second, 901), 1);  // the second game's preset
   setRegisterAt(second, 901, 5);
   EXPECT_EQ(second.scriptVars[801], 5);
+  EXPECT_EQ(ScriptRegistersBeyond(second).size(), 900u);
+  EXPECT_EQ(ScriptRegistersBeyond(second)[801], 5);
+  EXPECT_EQ(ScriptCounters(second), (std::pair<std::int64_t, std::int64_t>{0, 0}));
   EXPECT_EQ(registerAt(second, -1), 0);
   EXPECT_EQ(registerAt(second, 1000), 0);
 
   World ext =
       scripted(*NewExtendedScript(0, 120, {{.Op = 0x10002, .Register = 0, .Args = {9}}}, {}, {}));
   EXPECT_EQ(ext.scriptVars.size(), 20u);
+  EXPECT_TRUE(ScriptRegistersBeyond(ext).empty());
   setRegisterAt(ext, 119, 4);
   setRegisterAt(ext, 120, 4);
   EXPECT_EQ(registerAt(ext, 119), 4);
