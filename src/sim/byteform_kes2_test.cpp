@@ -6,8 +6,12 @@
 #include "testkit/simworld.h"
 #include "testkit/world_builder.h"
 
+#include "sim/helpers_test.h"
+
 namespace vellmark::sim {
 namespace {
+
+using simtest::put32;
 
 std::string kes2Error(const Status& s) {
   return s ? "no error" : s.error().message();
@@ -45,11 +49,6 @@ Bytes closeKes2(Body b) {
   const std::size_t inner_len = b.inner.size();
   b.inner.insert(b.inner.end(), b.body.begin(), b.body.end());
   return *endWrapper(std::move(b.inner), prior, inner_len, 106);
-}
-
-void put32(Bytes& b, std::size_t off, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i)
-    b[off + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
 TEST(Kes2Section, CarriesTheBankGroupsAndLateChecksOfSecondGameWorldsOnly) {

@@ -7,8 +7,12 @@
 #include "sim/byteform_internal.h"
 #include "testkit/world_builder.h"
 
+#include "sim/helpers_test.h"
+
 namespace vellmark::sim {
 namespace {
+
+using simtest::put32;
 
 constexpr std::size_t kTinyRecords = 34 + 18;
 
@@ -43,11 +47,6 @@ Bytes readTestForm(const World& w) {
   auto form = MarshalBinary(w);
   EXPECT_TRUE(form) << form.error().message();
   return form ? *form : Bytes{};
-}
-
-void put32(Bytes& b, std::size_t off, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i)
-    b.at(off + static_cast<std::size_t>(i)) = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
 // Decodes into a world holding a mission; a refusal must leave it exactly as it was.

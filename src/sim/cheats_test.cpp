@@ -7,12 +7,12 @@
 #include "sim/actors.h"
 #include "testkit/simworld.h"
 
+#include "sim/helpers_test.h"
+
 namespace vellmark::sim {
 namespace {
 
-std::string messageOf(const Status& st) {
-  return st ? std::string() : st.error().message();
-}
+using simtest::messageOf;
 
 TEST(Cheats, AddGoldHoldsAtTheTop) {
   constexpr std::uint32_t kTop = std::numeric_limits<std::uint32_t>::max();

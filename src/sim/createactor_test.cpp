@@ -5,12 +5,12 @@
 #include "sim/traversal.h"
 #include "testkit/simworld.h"
 
+#include "sim/helpers_test.h"
+
 namespace vellmark::sim {
 namespace {
 
-std::string messageOf(const Result<EntityID>& r) {
-  return r ? std::string() : r.error().message();
-}
+using simtest::messageOf;
 
 // A new unit of slot 2 as a definition would give it: state 0, on no cell yet.
 Entity newcomer() {

@@ -5,12 +5,12 @@
 #include "sim/byteform.h"
 #include "testkit/simworld.h"
 
+#include "sim/helpers_test.h"
+
 namespace vellmark::sim {
 namespace {
 
-std::string messageOf(const Status& st) {
-  return st ? std::string() : st.error().message();
-}
+using simtest::messageOf;
 
 // Units 1 to 4 of slot 2 at (1, 1) to (4, 4); unit 3 has no health system, unit 4 is a corpse.
 World headlessWorld() {

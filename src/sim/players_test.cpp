@@ -6,8 +6,12 @@
 #include "sim/byteform.h"
 #include "testkit/simworld.h"
 
+#include "sim/helpers_test.h"
+
 namespace vellmark::sim {
 namespace {
+
+using simtest::messageOf;
 
 using Players = std::vector<SavedGroupPlayer>;
 using Participants = std::vector<PlayerParticipant>;
@@ -15,10 +19,6 @@ using Participants = std::vector<PlayerParticipant>;
 World playerWorld() {
   return testkit::simWorld(
       {testkit::simUnit(1, 1, 1, 1), testkit::simUnit(2, 3, 3, 2), testkit::simUnit(3, 5, 5, 0)});
-}
-
-std::string messageOf(const Status& st) {
-  return st ? std::string() : st.error().message();
 }
 
 TEST(CurrentPlayers, ControllerRule) {

@@ -6,12 +6,12 @@
 #include "sim/byteform.h"
 #include "testkit/simworld.h"
 
+#include "sim/helpers_test.h"
+
 namespace vellmark::sim {
 namespace {
 
-std::string messageOf(const Status& st) {
-  return st ? std::string() : st.error().message();
-}
+using simtest::messageOf;
 
 // Two live structures and their game forms: a building at (3, 4) and a shop at (7, 8).
 struct Fixture {

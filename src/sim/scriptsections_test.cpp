@@ -13,7 +13,7 @@ namespace {
 
 using testkit::simUnit;
 
-std::string messageOf(const Result<Bytes>& s) {
+std::string sectionMessage(const Result<Bytes>& s) {
   return s ? std::string("no error") : s.error().message();
 }
 
@@ -52,7 +52,7 @@ Bytes wrapped(Bytes form, std::uint8_t version, const Bytes& body) {
   return out ? *out : Bytes{};
 }
 
-void put32(Bytes& b, std::uint32_t v) {
+void append32(Bytes& b, std::uint32_t v) {
   detail::appendU32(b, v);
 }
 
@@ -241,7 +241,7 @@ TEST(ScriptSection, MalformedSectionsAreRefused) {
   const Bytes x_body(ext_form.begin() + xo.payloadStart, ext_form.begin() + xo.payloadEnd);
   auto x_with = [&](std::vector<std::uint32_t> tail) {
     Bytes body = x_body;
-    for (std::uint32_t v : tail) put32(body, v);
+    for (std::uint32_t v : tail) append32(body, v);
     return wrapped(x_inner, 133, body);
   };
   const std::uint32_t kCellsMark = 0xFFFFFFFF;
@@ -317,13 +317,14 @@ TEST(ScriptSection, MalformedSectionsAreRefused) {
 
 TEST(ScriptSection, TheWriterRefusesStateItCannotReadBack) {
   World ext = scripted(*NewExtendedScript(1, 0, {}, {{.Op = 4, .Slot = 3}}, {}));
-  EXPECT_EQ(messageOf(MarshalBinary(ext)), "sim: an extended script's instants carry record slots");
+  EXPECT_EQ(sectionMessage(MarshalBinary(ext)),
+            "sim: an extended script's instants carry record slots");
   World first = scripted(nullptr);
   first.kes2 = Kes2ScriptState{};
-  EXPECT_EQ(messageOf(MarshalBinary(first)), "sim: KES2 script dialect and state disagree");
+  EXPECT_EQ(sectionMessage(MarshalBinary(first)), "sim: KES2 script dialect and state disagree");
   World second = scripted(*NewKES2Script({}, {}, {}));
   second.kes2->Groups = {{1, 2, false}, {1, 2, false}};
-  EXPECT_EQ(messageOf(MarshalBinary(second)),
+  EXPECT_EQ(sectionMessage(MarshalBinary(second)),
             "sim: KES2 group activity is not in unique owner/group order");
 }
 

@@ -24,7 +24,7 @@ World scripted(ScriptRef program, std::vector<Entity> units = {}) {
   return w;
 }
 
-std::string messageOf(const Status& s) {
+std::string stateMessage(const Status& s) {
   return s ? std::string("no error") : s.error().message();
 }
 
@@ -122,7 +122,7 @@ TEST(ScriptState, ExtendedSnapshotsRestoreOrRefuseWhole) {
   for (const Case& k : cases) {
     ScriptExtendedState bad = ScriptExtendedStateOf(ext);
     k.edit(bad);
-    EXPECT_EQ(messageOf(RestoreScriptExtendedState(ext, bad)), k.error) << k.name;
+    EXPECT_EQ(stateMessage(RestoreScriptExtendedState(ext, bad)), k.error) << k.name;
     EXPECT_EQ(ext.globals, (std::vector<ScriptGlobal>{{1, 1}})) << k.name;
   }
   ScriptTrigger t = emptyTrigger();
@@ -130,7 +130,7 @@ TEST(ScriptState, ExtendedSnapshotsRestoreOrRefuseWhole) {
   World latched = scripted(*NewExtendedScript(0, 0, {}, {}, {t}));
   ScriptExtendedState two = ScriptExtendedStateOf(latched);
   two.Latches = {2};
-  EXPECT_EQ(messageOf(RestoreScriptExtendedState(latched, two)),
+  EXPECT_EQ(stateMessage(RestoreScriptExtendedState(latched, two)),
             "sim: an extended script latch is neither 0 nor 1");
 }
 
@@ -209,9 +209,9 @@ TEST(ScriptRestore, BindingsFillOnlyMissingUnits) {
 
 TEST(ScriptRestore, AWholeProgramKeepsTheDialect) {
   World first = scripted(nullptr);
-  EXPECT_EQ(messageOf(RestoreScriptProgram(first, *NewKES2Script({}, {}, {}))),
+  EXPECT_EQ(stateMessage(RestoreScriptProgram(first, *NewKES2Script({}, {}, {}))),
             "sim: cannot change restored script dialect");
-  EXPECT_EQ(messageOf(RestoreScriptProgram(first, nullptr)),
+  EXPECT_EQ(stateMessage(RestoreScriptProgram(first, nullptr)),
             "sim: cannot restore an absent script program");
   ASSERT_TRUE(RestoreScriptProgram(
       first, *NewScript({{.Op = 5, .Register = 0, .Unit = 77, .HasUnit = true}}, {}, {})));
@@ -256,7 +256,7 @@ TEST(SecondGameScript, RowsOfChecksAndInstants) {
     c.Register = 10;
     w.registers[10] = -99;
     const Status s = runCheck(w, 0, nullptr, c);
-    EXPECT_TRUE(s) << messageOf(s);
+    EXPECT_TRUE(s) << stateMessage(s);
     return w.registers[10];
   };
   EXPECT_EQ(value({.Op = 20, .Player = 2, .HasPlayer = true}), 1);
@@ -275,7 +275,7 @@ TEST(SecondGameScript, RowsOfChecksAndInstants) {
   CastObservation obs;
   auto instant = [&](ScriptInstant in) {
     const Status s = runInstantObserved(w, &obs, in);
-    EXPECT_TRUE(s) << messageOf(s);
+    EXPECT_TRUE(s) << stateMessage(s);
   };
   instant({.Op = 1});
   instant({.Op = 1});
