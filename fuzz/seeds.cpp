@@ -441,6 +441,43 @@ void scriptSections(Corpus& c) {
   }
 }
 
+// Item records as the item-state readers take them: an 11-byte head (code, kind, price, effect
+// count, little-endian) and six bytes an effect.
+void itemStates(Corpus& c) {
+  struct Effect {
+    std::uint8_t kind, level;
+    std::uint32_t value;
+  };
+  struct Item {
+    const char* name;
+    std::uint16_t code;
+    std::uint8_t kind;
+    std::int32_t price;
+    std::vector<Effect> effects;
+  };
+  const Item items[] = {
+      {"empty", 0, 0, 0, {}},
+      {"plain", 5, 1, 100, {}},
+      {"enchanted", 0x0203, 2, 2500, {{1, 3, 40}, {7, 1, 0xFFFFFFFF}}},
+  };
+  for (const Item& it : items) {
+    Bytes b;
+    auto put = [&b](std::uint64_t v, int n) {
+      for (int i = 0; i < n; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    put(it.code, 2);
+    put(it.kind, 1);
+    put(static_cast<std::uint32_t>(it.price), 4);
+    put(it.effects.size(), 4);
+    for (const Effect& e : it.effects) {
+      put(e.kind, 1);
+      put(e.level, 1);
+      put(e.value, 4);
+    }
+    c.add("sim_itemstate", it.name, b);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -463,6 +500,7 @@ int main(int argc, char** argv) {
   worldForms(c);
   scenarios(c);
   scriptSections(c);
+  itemStates(c);
   for (const auto& [target, n] : c.counts()) std::printf("seeds: %-12s %3d\n", target.c_str(), n);
   return c.failed() ? 1 : 0;
 }
