@@ -56,9 +56,38 @@ struct SavedGroupPlayer {
   friend bool operator==(const SavedGroupPlayer&, const SavedGroupPlayer&) = default;
 };
 
+// The last strike of a unit as the game's order record keeps it.
+struct SavedStrike {
+  EntityID Attacker = 0;
+  std::uint32_t Clock = 0;
+  std::uint16_t Away = 0;
+  std::uint16_t Stamp = 0;
+  bool Held = false;
+  bool Stamped = false;
+  friend bool operator==(const SavedStrike&, const SavedStrike&) = default;
+};
+
+// One unit's game-form order record: the game's 144 raw order bytes, carried whole, and what the
+// engine binds beside them. Cells in the raw bytes and the patrol ring are packed y << 8 | x.
+struct SavedActorOrder {
+  EntityID Entity = 0;
+  std::uint32_t State = 0;
+  bool Authored = false;
+  std::uint8_t RepairStage = 0;
+  EntityID EscortTarget = 0;
+  bool EscortBound = false;
+  std::array<std::uint8_t, 144> Raw{};
+  std::vector<std::uint16_t> Patrol;
+  SavedStrike Strike;
+  bool stoodDown = false;
+  friend bool operator==(const SavedActorOrder&, const SavedActorOrder&) = default;
+};
+
 // The game-form group table of a world loaded from, or written to, the game's save.
 struct SavedGroupState {
   std::vector<SavedGroup> Groups;
+  // At most one order a unit.
+  std::vector<SavedActorOrder> Orders;
   std::vector<SavedGroupPlayer> Players;
   bool PlayersPresent = false;
   // Built by the world rather than loaded from a save, and with the native setting it was built
@@ -71,6 +100,10 @@ struct SavedGroupState {
 struct Outposts {
   friend bool operator==(const Outposts&, const Outposts&) = default;
 };
+
+// The unit's order record in the world's game-form group table, or none.
+SavedActorOrder* savedOrder(World& w, EntityID id);
+const SavedActorOrder* savedOrder(const World& w, EntityID id);
 
 // The group AI records of the alive units' (command group or group, owner) pairs.
 Result<std::vector<GroupAI>> freezeGroups(std::span<const Entity> units);
