@@ -3,6 +3,7 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/bitmapface.h"
 #include "render/text/capture.h"
 #include "unitext/unitext.h"
 
@@ -32,10 +33,43 @@ const Source* shared() {
   return source ? &*source : nullptr;
 }
 
+// The platform's bitmap face: each character's ink composed over the picture in the colour,
+// the box's top Ascent above the dot's row.
+class PlatformBitmapFace : public Face {
+ public:
+  std::int64_t Ascent() const override { return std::int64_t{64} * platform::BitmapFaceAscent; }
+  void DrawString(image::RGBA& dst, std::u32string_view text, std::int64_t dotX, std::int64_t dotY,
+                  image::RGBA8 colour) const override {
+    const std::int64_t left = floorPixel(dotX);
+    const std::int64_t top = floorPixel(dotY) - platform::BitmapFaceAscent;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+      const platform::BitmapGlyph* g = platform::BitmapFaceGlyph(text[k]);
+      if (g == nullptr) continue;
+      const std::int64_t x0 = left + platform::BitmapFaceAdvance * static_cast<std::int64_t>(k);
+      for (int r = 0; r < platform::BitmapFaceRows; ++r) {
+        for (int c = 0; c < platform::BitmapFaceColumns; ++c) {
+          if (((*g)[static_cast<std::size_t>(r)] & (0x10 >> c)) == 0) continue;
+          const std::int64_t x = x0 + c;
+          const std::int64_t y = top + r;
+          if (x < 0 || y < 0 || x >= dst.width || y >= dst.height) continue;
+          const int ix = static_cast<int>(x);
+          const int iy = static_cast<int>(y);
+          dst.set(ix, iy, text::Tinted(colour, dst.at(ix, iy)));
+        }
+      }
+    }
+  }
+
+ private:
+  static std::int64_t floorPixel(std::int64_t dot) {
+    return dot >= 0 ? dot / 64 : -((63 - dot) / 64);
+  }
+};
+
 }  // namespace
 
 Result<std::shared_ptr<const Face>> PlatformFace() {
-  return errs::fail("debugtext: the platform's bitmap font face is not available yet");
+  return std::make_shared<const PlatformBitmapFace>();
 }
 
 Result<Source> buildSource(const Face& face) {

@@ -29,7 +29,7 @@ class Face {
                           std::int64_t dotY, image::RGBA8 colour) const = 0;
 };
 
-// The platform's face; a worded error until the platform offers one.
+// The platform's face: the program's own bitmap face (printable ASCII).
 Result<std::shared_ptr<const Face>> PlatformFace();
 
 inline constexpr int CellWidth = 6;

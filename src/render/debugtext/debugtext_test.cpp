@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/bitmapface.h"
 #include "render/text/capture.h"
 
 namespace vellmark::debugtext {
@@ -117,14 +118,65 @@ TEST(DebugText, DrawComposesShadowThenFaceAndRecords) {
   DrawWith(src, nullptr, "x", 0, 0);
 }
 
-TEST(DebugText, WithoutAPlatformFaceNothingIsDrawn) {
+bool glyphInk(char32_t c, int col, int row) {
+  const platform::BitmapGlyph* g = platform::BitmapFaceGlyph(c);
+  if (g == nullptr || col < 0 || row < 0 || col >= platform::BitmapFaceColumns ||
+      row >= platform::BitmapFaceRows) {
+    return false;
+  }
+  return ((*g)[static_cast<std::size_t>(row)] & (0x10 >> col)) != 0;
+}
+
+TEST(DebugText, PlatformFaceCutsIntoFaceAndShadowMasksWithoutRefusal) {
   const auto face = PlatformFace();
-  ASSERT_FALSE(face.has_value());
-  EXPECT_EQ(face.error().message(),
-            "debugtext: the platform's bitmap font face is not available yet");
-  image::RGBA pic = image::RGBA::make(4, 4);
-  Draw(&pic, "x", 0, 0);
-  EXPECT_EQ(pic, image::RGBA::make(4, 4));
+  ASSERT_TRUE(face.has_value()) << face.error().message();
+  const auto src = buildSource(**face);
+  ASSERT_TRUE(src.has_value()) << src.error().message();
+  for (const char32_t c : {U'A', U'g', U'|', U'~', U'@'}) {
+    for (int row = 0; row < LineHeight; ++row) {
+      for (int col = 0; col < CellWidth; ++col) {
+        const bool ink = glyphInk(c, col, row);
+        EXPECT_EQ(painted(src->FaceMasks[c], col, row), ink)
+            << static_cast<char>(c) << " " << col << "," << row;
+        // The shadow lies one pixel right and down, beneath the face.
+        EXPECT_EQ(painted(src->ShadowMasks[c], col, row), !ink && glyphInk(c, col - 1, row - 1))
+            << static_cast<char>(c) << " " << col << "," << row;
+      }
+    }
+  }
+  // The capitals start two rows below the line's top: the top bar of "T" is row 2, columns 0-4.
+  for (int col = 0; col < 5; ++col) EXPECT_TRUE(painted(src->FaceMasks['T'], col, 2));
+  EXPECT_EQ(paintedCount(src->FaceMasks['T']), 11);
+  // The descender of "g" reaches below the baseline; the space and codes beyond ASCII are empty.
+  EXPECT_TRUE(painted(src->FaceMasks['g'], 1, 10));
+  for (const int c : {0, 32, 127, 233}) {
+    EXPECT_EQ(paintedCount(src->FaceMasks[static_cast<std::size_t>(c)]), 0) << c;
+    EXPECT_EQ(paintedCount(src->ShadowMasks[static_cast<std::size_t>(c)]), 0) << c;
+  }
+}
+
+TEST(DebugText, DrawUsesThePlatformFace) {
+  const image::RGBA8 bg{40, 40, 40, 255};
+  image::RGBA pic = image::RGBA::make(24, 20);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 24; ++x) pic.set(x, y, bg);
+  image::RGBA want = pic;
+  Draw(&pic, "", 0, 0);
+  Draw(nullptr, "T.", 0, 0);
+  EXPECT_EQ(pic, want);
+  Draw(&pic, "T.", 3, 1);
+  const image::RGBA8 shade = text::Tinted(ShadowInk, bg);
+  // "T": bar at row 1 + 2 from x 4 to 8, stem at x 6 down to row 9; its shadow one down, right.
+  for (int x = 4; x <= 8; ++x) want.set(x, 3, FaceInk);
+  for (int y = 4; y <= 9; ++y) want.set(6, y, FaceInk);
+  for (int x = 5; x <= 9; ++x) want.set(x, 4, shade);
+  want.set(6, 4, FaceInk);
+  for (int y = 5; y <= 10; ++y) want.set(7, y, shade);
+  // ".": a 2 x 2 dot in columns 2-3 of the next cell (x 12-13), rows 7-8 of the box.
+  for (int y = 8; y <= 9; ++y)
+    for (int x = 12; x <= 13; ++x) want.set(x, y, FaceInk);
+  for (const auto& [x, y] : {std::pair{14, 9}, {14, 10}, {13, 10}}) want.set(x, y, shade);
+  EXPECT_EQ(pic, want);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "render/text/capture.h"
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
+
+#include "platform/callstack.h"
 
 namespace vellmark::text {
 
@@ -10,6 +13,7 @@ namespace {
 struct Store {
   std::vector<DrawCall> calls;
   bool capturing = false;
+  GlyphAudit* audit = nullptr;
 };
 
 Store& store() {
@@ -31,6 +35,27 @@ bool insidePicture(const image::RGBA& dst, std::int64_t x, std::int64_t y) {
 
 Rect64 span(Point a, Point b) {
   return Rect64{{std::min(a.X, b.X), std::min(a.Y, b.Y)}, {std::max(a.X, b.X), std::max(a.Y, b.Y)}};
+}
+
+// Whether a frame runs this package's own code; its tests call it from outside. Without a file
+// name (no debug information) the function's scope decides.
+bool inPackage(const platform::CallFrame& f) {
+  if (f.file.empty()) return f.function.starts_with("vellmark::text::");
+  // The build may name files relative to another folder: match the package's folder itself.
+  constexpr std::string_view folder = "render/text/";
+  const std::size_t at = f.file.rfind(folder);
+  if (at == std::string::npos || f.file.find('/', at + folder.size()) != std::string::npos) {
+    return false;
+  }
+  return !f.file.ends_with("_test.cpp") && !f.file.ends_with("_test.h");
+}
+
+// Whether a frame is the program's own code rather than the standard library's plumbing (the
+// function objects that carry calls between the package's pieces).
+bool programFrame(const platform::CallFrame& f) {
+  if (f.function.empty()) return false;
+  if (f.function.starts_with("std::") || f.function.starts_with("__gnu_cxx::")) return false;
+  return f.file.find("/include/") == std::string::npos;
 }
 
 }  // namespace
@@ -128,7 +153,38 @@ void MarkErased(std::vector<DrawCall>& calls) {
   for (DrawCall& c : calls) c.Erased = true;
 }
 
+void SetGlyphAudit(GlyphAudit* audit) {
+  store().audit = audit;
+}
+
+GlyphAudit* CurrentGlyphAudit() {
+  return store().audit;
+}
+
 namespace detail {
+
+std::string auditCallSite() {
+  std::string site;
+  int named = 0;
+  platform::WalkCallers([&](const platform::CallFrame& f) {
+    if (inPackage(f) || !programFrame(f)) return true;
+    if (named > 0) site += " <- ";
+    site += f.function + ":" + std::to_string(f.line);
+    return ++named < 2;
+  });
+  return site.empty() ? std::string("?:0") : site;
+}
+
+void auditGlyph(const Glyph& g, bool recorded) {
+  GlyphAudit* audit = store().audit;
+  if (audit == nullptr || !g.inked()) return;
+  if (recorded) {
+    ++audit->Recorded;
+    return;
+  }
+  ++audit->Unrecorded;
+  ++audit->Sites[auditCallSite()];
+}
 
 std::vector<Color> recordUnder(const image::RGBA& dst, const Glyph& g, std::int64_t x,
                                std::int64_t y) {
@@ -171,6 +227,7 @@ void recordGlyph(const image::RGBA& dst, const Glyph& g, std::int64_t x, std::in
 
 void DrawGlyphOver(image::RGBA* dst, const Glyph* g, std::int64_t x, std::int64_t y, Color c) {
   if (dst == nullptr || g == nullptr || g->Width <= 0) return;
+  detail::auditGlyph(*g, store().capturing);
   if (store().capturing) {
     DrawCall call = detail::callOf(*dst, *g, x, y, c);
     call.Flat = true;

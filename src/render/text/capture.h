@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "image/image.h"
@@ -88,7 +90,26 @@ void ShiftCaptured(std::int64_t start, std::int64_t dx, std::int64_t dy);
 void ScaleCaptured(std::int64_t start, std::int64_t ox, std::int64_t oy, std::int64_t k, Point min,
                    Point max);
 
+// A diagnostic count of the glyphs drawn: those recorded into the capture store and those drawn
+// while nothing recorded them, the latter by call site. The call site names up to two callers
+// outside this package, nearest first, as "function:line" joined by " <- "; without debug
+// information the lines are 0, and a site with no named caller is "?:0".
+struct GlyphAudit {
+  std::int64_t Recorded = 0;
+  std::int64_t Unrecorded = 0;
+  std::map<std::string, std::int64_t> Sites;
+};
+
+// Installs the audit (null removes it). None is installed unless a caller installs one; the
+// caller keeps it alive while it is installed.
+void SetGlyphAudit(GlyphAudit* audit);
+GlyphAudit* CurrentGlyphAudit();
+
 namespace detail {
+// Counts one glyph drawn, when an audit is installed and the glyph has ink.
+void auditGlyph(const Glyph& g, bool recorded);
+// The call site of the current draw, as the audit names it.
+std::string auditCallSite();
 // The recording step of the painter.
 void recordGlyph(const image::RGBA& dst, const Glyph& g, std::int64_t x, std::int64_t y, Color c,
                  DrawMode mode);

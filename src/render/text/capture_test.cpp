@@ -258,5 +258,72 @@ TEST(CaptureJSON, NamesEveryField) {
   EXPECT_NE(scaled.find(R"("Scale":2})"), std::string::npos);
 }
 
+namespace audit {
+
+std::int64_t paint_line = 0;
+
+// A caller outside the package: the audit names this function and the line of its draw.
+[[gnu::noinline]] void paintPlain(const Font& f, image::RGBA& dst, std::string_view text) {
+  // clang-format off
+  paint_line = __LINE__; f.Draw(dst, text, 0, 0, Color{255, 255, 255, 255});
+  // clang-format on
+}
+
+class GlyphAuditTest : public Capture {
+ protected:
+  void TearDown() override {
+    SetGlyphAudit(nullptr);
+    Capture::TearDown();
+  }
+};
+
+TEST_F(GlyphAuditTest, CountsInkedGlyphsAsRecordedOrByTheSiteThatDrewThemUnrecorded) {
+  const Font f = capFont();
+  image::RGBA dst = filled(8, 2, Color{0, 0, 0, 255});
+  image::RGBA none;
+  GlyphAudit audit;
+  SetGlyphAudit(&audit);
+  ASSERT_EQ(CurrentGlyphAudit(), &audit);
+
+  // Capture off: two inked glyphs drawn unrecorded; the space has no ink and is not counted.
+  // clang-format off
+  const std::int64_t test_line = __LINE__; paintPlain(f, dst, "! !");
+  // clang-format on
+  EXPECT_EQ(audit.Recorded, 0);
+  EXPECT_EQ(audit.Unrecorded, 2);
+  const std::string site =
+      "vellmark::text::(anonymous namespace)::audit::paintPlain:" + std::to_string(paint_line) +
+      " <- vellmark::text::(anonymous namespace)::" +
+      "audit::GlyphAuditTest_CountsInkedGlyphsAsRecordedOrByTheSiteThatDrewThem" +
+      "Unrecorded_Test::TestBody:" + std::to_string(test_line);
+  ASSERT_EQ(audit.Sites.size(), 1u);
+  EXPECT_EQ(audit.Sites.begin()->first, site);
+  EXPECT_EQ(audit.Sites.begin()->second, 2);
+
+  // Capture on: the painter records and counts; into an empty picture it draws nothing at all,
+  // while DrawGlyphOver records (and counts) even there.
+  SetCapture();
+  f.DrawFlat(dst, "!", 0, 0, Color{255, 0, 0, 255});
+  f.DrawFlat(none, "!", 0, 0, Color{255, 0, 0, 255});
+  DrawGlyphOver(&none, &f.Glyphs[1], 0, 0, Color{0, 0, 0, 128});
+  EXPECT_EQ(audit.Recorded, 2);
+  EXPECT_EQ(CapturedLen(), 2);
+  // A glyph without ink is drawn but not counted.
+  DrawGlyphOver(&dst, &f.Glyphs[0], 0, 0, Color{0, 0, 0, 128});
+  EXPECT_EQ(audit.Recorded, 2);
+
+  StopCapture();
+  DrawGlyphOver(&dst, &f.Glyphs[1], 0, 0, Color{0, 0, 0, 128});
+  EXPECT_EQ(audit.Unrecorded, 3);
+  EXPECT_EQ(audit.Sites.size(), 2u);
+
+  // Removed, the audit counts nothing more.
+  SetGlyphAudit(nullptr);
+  paintPlain(f, dst, "!!");
+  EXPECT_EQ(audit.Unrecorded, 3);
+  EXPECT_EQ(CurrentGlyphAudit(), nullptr);
+}
+
+}  // namespace audit
 }  // namespace
 }  // namespace vellmark::text

@@ -115,6 +115,7 @@ void Font::paint(image::RGBA& dst, std::string_view text, std::int64_t x, std::i
     const std::int64_t gx = x + pen;
     // Recorded before any pixel is written, so the under-colours are those beneath the glyph.
     if (recording) detail::recordGlyph(dst, g, gx, y, c, mode);
+    detail::auditGlyph(g, recording);
     const std::size_t n = g.Pixels.size();
     for (int r = 0; r < g.Height; ++r) {
       for (int col = 0; col < g.Width; ++col) {
