@@ -3,7 +3,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "errs/errs.h"
@@ -14,6 +17,7 @@ namespace vellmark::sim {
 
 struct Entity;
 struct World;
+struct OriginalDeadRecord;
 
 // One group of one owner: its base, its order (0 to 5 or 17) and the cell it was commanded to.
 struct GroupAI {
@@ -27,13 +31,15 @@ struct GroupAI {
   friend bool operator==(const GroupAI&, const GroupAI&) = default;
 };
 
+// A member the save names; unbound members are not materialised and keep entity 0.
 struct SavedGroupMember {
   EntityID Entity = 0;
   bool Bound = false;
+  std::uint16_t Archive = 0;
   friend bool operator==(const SavedGroupMember&, const SavedGroupMember&) = default;
 };
 
-// The game-form reference of a group's owner; class 1 names a player slot in `Owner`.
+// The game-form reference of a record; class 0 none, 1 with an owner, 2 without.
 struct SavedGroupReference {
   std::uint32_t Key = 0;
   std::uint16_t Archive = 0;
@@ -42,21 +48,62 @@ struct SavedGroupReference {
   friend bool operator==(const SavedGroupReference&, const SavedGroupReference&) = default;
 };
 
+// Positions in a group's AI block that the engine reads or writes.
+namespace ai {
+inline constexpr std::size_t kHome = 0;
+inline constexpr std::size_t kGoalX = 10;
+inline constexpr std::size_t kGoalY = 11;
+inline constexpr std::size_t kRoam = 21;
+inline constexpr std::size_t kOrder = 32;
+inline constexpr std::size_t kCentroid = 36;
+inline constexpr std::size_t kCentreX = 40;
+inline constexpr std::size_t kCentreY = 41;
+inline constexpr std::size_t kSpread = 42;
+inline constexpr std::size_t kScan = 43;
+inline constexpr std::size_t kSightReach = 44;
+inline constexpr std::size_t kRadius = 45;
+inline constexpr std::size_t kLatch = 48;
+inline constexpr std::size_t kLatchAge = 52;
+inline constexpr std::size_t kNotice = 56;
+inline constexpr std::size_t kSpeed = 68;
+inline constexpr std::size_t kActive = 69;
+inline constexpr std::size_t kAlwaysActive = 72;
+}  // namespace ai
+
+// Positions in an actor order's raw block that the engine reads or writes.
+namespace raw {
+inline constexpr std::size_t kPost = 0;
+inline constexpr std::size_t kCursor = 2;
+inline constexpr std::size_t kReanchor = 4;
+inline constexpr std::size_t kPhase = 8;
+inline constexpr std::size_t kDestination = 10;
+inline constexpr std::size_t kEngageKey = 12;
+inline constexpr std::size_t kEscortKey = 16;
+inline constexpr std::size_t kReach = 20;
+inline constexpr std::size_t kClaim = 80;
+inline constexpr std::size_t kNoticeCell = 88;
+inline constexpr std::size_t kNoticeScans = 90;
+inline constexpr std::size_t kEscortRange = 112;
+inline constexpr std::size_t kConstructed = 113;
+inline constexpr std::size_t kSpellWindow = 120;
+}  // namespace raw
+
 struct SavedGroup {
+  std::uint32_t ID = 0;
   std::uint32_t ContainerID = 0;  // the player that holds the group
+  std::uint32_t OwnerID = 0;      // the player whose formation it follows, 0 for none
+  std::uint32_t Selector = 0;
+  bool Authored = false;
+  SavedGroupReference Reference;
   SavedGroupReference Owner;
   std::array<std::uint8_t, 76> AI{};
+  std::vector<std::uint16_t> Words;
+  std::vector<std::uint16_t> Path;
   std::vector<SavedGroupMember> Members;
   friend bool operator==(const SavedGroup&, const SavedGroup&) = default;
 };
 
-struct SavedGroupPlayer {
-  std::uint32_t ID = 0;
-  std::uint32_t Slot = 0;
-  friend bool operator==(const SavedGroupPlayer&, const SavedGroupPlayer&) = default;
-};
-
-// The last strike of a unit as the game's order record keeps it.
+// A unit's last strike; its command stamp is Stamp when Stamped, else 65500.
 struct SavedStrike {
   EntityID Attacker = 0;
   std::uint32_t Clock = 0;
@@ -67,8 +114,7 @@ struct SavedStrike {
   friend bool operator==(const SavedStrike&, const SavedStrike&) = default;
 };
 
-// One unit's game-form order record: the game's 144 raw order bytes, carried whole, and what the
-// engine binds beside them. Cells in the raw bytes and the patrol ring are packed y << 8 | x.
+// One unit's order record in the game's own form.
 struct SavedActorOrder {
   EntityID Entity = 0;
   std::uint32_t State = 0;
@@ -83,6 +129,20 @@ struct SavedActorOrder {
   friend bool operator==(const SavedActorOrder&, const SavedActorOrder&) = default;
 };
 
+struct SavedGroupPlayer {
+  std::uint32_t ID = 0;
+  std::uint32_t Slot = 0;
+  friend bool operator==(const SavedGroupPlayer&, const SavedGroupPlayer&) = default;
+};
+
+struct SavedPlayerFormation {
+  std::uint32_t PlayerID = 0;
+  std::int16_t CommandID = 0;
+  std::uint32_t TriggerID = 0;
+  std::uint8_t Mode = 0;
+  friend bool operator==(const SavedPlayerFormation&, const SavedPlayerFormation&) = default;
+};
+
 // The game-form group table of a world loaded from, or written to, the game's save.
 struct SavedGroupState {
   std::vector<SavedGroup> Groups;
@@ -90,6 +150,9 @@ struct SavedGroupState {
   std::vector<SavedActorOrder> Orders;
   std::vector<SavedGroupPlayer> Players;
   bool PlayersPresent = false;
+  std::vector<SavedPlayerFormation> Formations;
+  bool FormationsPresent = false;
+  std::uint32_t HighWater = 0;
   // Built by the world rather than loaded from a save, and with the native setting it was built
   // under.
   bool fresh = false;
@@ -105,12 +168,67 @@ struct Outposts {
 SavedActorOrder* savedOrder(World& w, EntityID id);
 const SavedActorOrder* savedOrder(const World& w, EntityID id);
 
+
+// Cells in game-form blocks: Y * 256 + X.
+inline std::uint16_t packCell(std::int32_t x, std::int32_t y) {
+  return static_cast<std::uint16_t>(((static_cast<std::uint32_t>(y) & 0xFF) << 8) |
+                                    (static_cast<std::uint32_t>(x) & 0xFF));
+}
+
+// --- The game-form group table.
+
+struct SavedGroupsView {
+  std::vector<SavedGroup> Groups;
+  std::vector<SavedActorOrder> Orders;
+  bool present = false;
+};
+SavedGroupsView SavedGroups(const World& w);
+// Replaces the table by one built from a save's groups and orders; the old table stays on error.
+Status ImportOriginalGroups(World& w, std::span<const SavedGroup> groups,
+                            std::span<const SavedActorOrder> orders);
+// Installs the groups and orders as an update of the current table; the world stays on error.
+Status ImportSavedGroups(World& w, std::span<const SavedGroup> groups,
+                         std::span<const SavedActorOrder> orders);
+std::optional<Error> savedGroupsFault(const std::optional<SavedGroupState>& table,
+                                      std::span<const Entity> units,
+                                      std::span<const OriginalDeadRecord> dead);
+std::optional<Error> savedGroupPlayersFault(const SavedGroupState& table);
+std::optional<Error> savedFormationsFault(const SavedGroupState& table);
+bool savedEscortBindingValid(std::span<const Entity> units,
+                             std::span<const OriginalDeadRecord> dead, const SavedActorOrder& o);
+// The index of the first group holding the unit as a bound member, or none.
+std::optional<std::size_t> savedGroupOf(const World& w, EntityID id);
+std::optional<std::size_t> savedGroupIndex(const World& w, std::uint32_t group_id);
+void detachSavedMember(World& w, EntityID id);
+// Calls the step with the row of each member in turn, looking the group up anew after each.
+Status walkSavedMembers(World& w, std::uint32_t group_id,
+                        const std::function<Status(std::size_t)>& step);
+struct SavedLiving {
+  std::vector<std::size_t> rows;
+  bool materialised = false;
+};
+SavedLiving savedLiving(const World& w, const SavedGroup& g);
+
+// --- Groups constructed from the map.
+
+// The (owner, group) keys of the owned units, ascending.
+std::vector<GroupAI> groupKeys(std::span<const Entity> units);
 // The group AI records of the alive units' (command group or group, owner) pairs.
 Result<std::vector<GroupAI>> freezeGroups(std::span<const Entity> units);
+struct FrozenGroup {
+  std::uint8_t order = 0;
+  std::uint8_t base = 0;
+  bool found = false;
+};
+FrozenGroup FrozenGroupAI(const World& w, std::uint32_t owner, std::uint32_t group);
 // A new game-form group table built from the world's units and current players, marked fresh.
 Result<SavedGroupState> constructedGroups(const World& w, bool native);
+// The order record construction gives a unit, for the order state.
+SavedActorOrder constructedOrder(const World& w, std::uint32_t state, std::size_t row);
 // Whether the world's table is fresh, not native and what constructedGroups would build now.
 bool groupsAsConstructed(const World& w);
+bool GroupsConstructed(const World& w);
+bool GroupsNative(const World& w);
 
 // Gives a unit created during a mission a game-form command group of its own at (x, y) under the
 // owner (with the guard group words when asked) and brings its game-form order in line.

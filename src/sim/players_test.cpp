@@ -122,12 +122,18 @@ TEST(CurrentPlayers, RestoresAgainstTheGroupTable) {
   EXPECT_EQ(PlayerParticipants(w), values);
   EXPECT_TRUE(playerControlledSlot(w, 2));
 
-  // A table the world built is built again, which waits for the group table's topic.
+  // A table the world built is built again under the new players; slot 2 has none of them, so
+  // the groups stay in owner order and no container is bound.
   World fresh = playerWorld();
   fresh.savedGroups = SavedGroupState{.fresh = true};
-  EXPECT_EQ(messageOf(RestoreCurrentPlayers(fresh, other, {}, false)),
-            "sim: building the game-form group table is not available yet");
-  EXPECT_EQ(fresh.currentPlayers, nullptr);
+  ASSERT_EQ(messageOf(RestoreCurrentPlayers(fresh, other, {}, false)), "");
+  EXPECT_EQ(CurrentPlayers(fresh), other);
+  ASSERT_TRUE(fresh.savedGroups);
+  EXPECT_TRUE(fresh.savedGroups->fresh);
+  EXPECT_FALSE(fresh.savedGroups->PlayersPresent);
+  ASSERT_EQ(fresh.savedGroups->Groups.size(), 3u);
+  EXPECT_EQ(fresh.savedGroups->Groups[0].Owner.Owner, 0u);
+  EXPECT_EQ(fresh.savedGroups->Groups[2].Owner.Owner, 2u);
 
   World bare = playerWorld();
   EXPECT_EQ(messageOf(RestorePlayerParticipants(bare, values, true)),

@@ -48,21 +48,6 @@ std::optional<Error> validateSpellbook(std::uint32_t known, const Spellbook& boo
   return notYet("spell book checks");
 }
 
-Result<std::vector<GroupAI>> freezeGroups(std::span<const Entity> units) {
-  for (const Entity& e : units) {
-    if (Alive(e) && (e.Group != 0 || e.CommandGroup != 0)) {
-      return errs::fail(notYet("group AI"));
-    }
-  }
-  return std::vector<GroupAI>{};
-}
-
-// Only the clock is built of the carriers: the game-form effects, groups and movers have none.
-Status constructCarriers(World& w, bool) {
-  initialClock(w);
-  return {};
-}
-
 bool canAttackStructure(const World&, const Entity&, const Structure&) {
   return false;
 }
