@@ -16,7 +16,7 @@ using namespace detail;
 namespace {
 
 struct Casting {
-  std::vector<ScriptCast> casts;
+  std::vector<detail::ScriptCast> casts;
   std::vector<BookCast> books;
   std::vector<CellEffect> effects;
   std::vector<AttachedEffect> attached;
@@ -30,7 +30,7 @@ Result<Casting> decodeCasting(ByteSpan b) {
   std::uint32_t casts = 0;
   if (!r.u32(casts) || !countFits(casts, 12, r.remaining())) return failText(truncated);
   for (std::uint32_t i = 0; i < casts; ++i) {
-    ScriptCast s;
+    detail::ScriptCast s;
     std::uint8_t at = 0;
     r.u8(s.FromX);
     r.u8(s.FromY);

@@ -263,7 +263,7 @@ void putSpell(Put& p, const SpellRule& r) {
 
 void putCasting(Put& p, const World& w) {
   p.u32(static_cast<std::uint32_t>(w.casts.size()));
-  for (const ScriptCast& c : w.casts) {
+  for (const detail::ScriptCast& c : w.casts) {
     p.u8(c.FromX);
     p.u8(c.FromY);
     p.u8(c.ToX);

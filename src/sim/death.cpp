@@ -233,7 +233,7 @@ Status clearInvalidTargetReferences(World& w, EntityID victim) {
   for (const BookCast& b : w.bookCasts) {
     if (!b.AtCell && b.Target == victim) return errs::fail(notAvailable("book casts at a body"));
   }
-  for (const ScriptCast& c : w.casts) {
+  for (const detail::ScriptCast& c : w.casts) {
     if (c.AtUnit && c.Target == victim) return errs::fail(notAvailable("script casts at a body"));
   }
   return {};

@@ -22,7 +22,7 @@ const SpellRule* ruleOf(const World& w, std::uint16_t id) {
 }
 
 // The target of a cast at a unit, when it exists and the rule can target it.
-Result<std::optional<std::size_t>> targetOf(const World& w, const ScriptCast& c,
+Result<std::optional<std::size_t>> targetOf(const World& w, const detail::ScriptCast& c,
                                             const SpellRule& rule) {
   const std::int64_t i = indexOfEntity(w.entities, c.Target);
   if (i < 0) return std::optional<std::size_t>{};
@@ -33,7 +33,7 @@ Result<std::optional<std::size_t>> targetOf(const World& w, const ScriptCast& c,
 
 }  // namespace
 
-Status resolveScriptCast(World& w, const ScriptCast& c, CastObservation* observer) {
+Status resolveScriptCast(World& w, const detail::ScriptCast& c, CastObservation* observer) {
   // 1.
   const std::uint8_t relocation = kRelocationSpell[w.game.dialect == 1 ? 1 : 0];
   if (c.AtUnit && c.Spell == relocation && (c.ToX != 0 || c.ToY != 0)) {
@@ -78,10 +78,19 @@ Status resolveScriptCast(World& w, const ScriptCast& c, CastObservation* observe
   return {};
 }
 
+std::vector<ScriptCast> ScriptCasts(const World& w) {
+  std::vector<ScriptCast> out;
+  out.reserve(w.casts.size());
+  for (const detail::ScriptCast& c : w.casts) {
+    out.push_back({c.FromX, c.FromY, c.ToX, c.ToY, c.Spell, c.Power, c.Target, c.AtUnit});
+  }
+  return out;
+}
+
 Status stepScriptCasts(World& w, CastObservation* observer) {
   if (w.casts.empty()) return {};
-  const std::vector<ScriptCast> queue = std::exchange(w.casts, {});
-  for (const ScriptCast& c : queue) VM_CHECK(resolveScriptCast(w, c, observer));
+  const std::vector<detail::ScriptCast> queue = std::exchange(w.casts, {});
+  for (const detail::ScriptCast& c : queue) VM_CHECK(resolveScriptCast(w, c, observer));
   return {};
 }
 

@@ -254,9 +254,9 @@ TEST(ScriptInstants, TheCommonCatalogueChangesTheWorld) {
       {"cast at cell with power 65536",
        {.Op = 21, .Args = {1, 2, 259, 4, 7, 65536}},
        [](const World& x) {
-         EXPECT_EQ(
-             x.casts.back(),
-             (ScriptCast{.FromX = 1, .FromY = 2, .ToX = 3, .ToY = 4, .Spell = 7, .Power = 99}));
+         EXPECT_EQ(x.casts.back(),
+                   (detail::ScriptCast{
+                       .FromX = 1, .FromY = 2, .ToX = 3, .ToY = 4, .Spell = 7, .Power = 99}));
        }},
       {"gold wraps",
        {.Op = 23, .Args = {-11}, .Player = 3, .HasPlayer = true},
@@ -372,9 +372,24 @@ TEST(ScriptInstants, ServicesNotBuiltYetRefuseInWords) {
   EXPECT_EQ(w.entities[0].HP, -32768);
   // A cast at a unit that is not there is queued all the same, at power 99.
   ASSERT_TRUE(run(w, {.Op = 24, .Args = {1, 2, 3, 0}, .Unit = 40, .HasUnit = true}));
-  EXPECT_EQ(
-      w.casts.back(),
-      (ScriptCast{.FromX = 1, .FromY = 2, .Spell = 3, .Power = 99, .Target = 40, .AtUnit = true}));
+  EXPECT_EQ(w.casts.back(),
+            (detail::ScriptCast{
+                .FromX = 1, .FromY = 2, .Spell = 3, .Power = 99, .Target = 40, .AtUnit = true}));
+}
+
+TEST(ScriptCasts, TheOutwardCopyWidensTheQueueInOrder) {
+  World w = scripted(0, {simUnit(1, 2, 2)});
+  // Cells and spells at the top of their byte range stay unsigned when widened.
+  ASSERT_TRUE(run(w, {.Op = 21, .Args = {255, 254, 253, 252, 0x1FF, 0}}));
+  w.casts.push_back(
+      {.FromX = 200, .FromY = 201, .Spell = 0x80, .Power = 65535, .Target = 1, .AtUnit = true});
+  const std::vector<ScriptCast> want = {
+      {.FromX = 255, .FromY = 254, .ToX = 253, .ToY = 252, .Spell = 255, .Power = 99},
+      {.FromX = 200, .FromY = 201, .Spell = 128, .Power = 65535, .Target = 1, .AtUnit = true},
+  };
+  EXPECT_EQ(ScriptCasts(w), want);
+  EXPECT_EQ(w.casts.size(), 2u);  // a copy: the queue stays
+  EXPECT_TRUE(ScriptCasts(World{}).empty());
 }
 
 TEST(ScriptCasts, TheQueueResolvesOnceATick) {
@@ -382,7 +397,7 @@ TEST(ScriptCasts, TheQueueResolvesOnceATick) {
   w.spells = {{.ID = 3, .Area = true}, {.ID = 5}};
   struct Case {
     const char* name;
-    ScriptCast cast;
+    detail::ScriptCast cast;
     const char* error;  // null: dropped without an event
   };
   const Case cases[] = {

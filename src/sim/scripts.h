@@ -72,8 +72,13 @@ Status setUnitProperty(World& w, std::size_t row, std::int32_t property, std::in
 // Resolves the script casts queued since the last tick and empties the queue; casts queued
 // meanwhile wait for the next tick.
 Status stepScriptCasts(World& w, CastObservation* observer);
+namespace detail {
 struct ScriptCast;
-Status resolveScriptCast(World& w, const ScriptCast& c, CastObservation* observer);
+}
+struct ScriptCast;
+Status resolveScriptCast(World& w, const detail::ScriptCast& c, CastObservation* observer);
+// A widened copy of the script-cast queue, in queue order.
+std::vector<ScriptCast> ScriptCasts(const World& w);
 // Queues a cast from a cell at the instant's unit.
 Status castAtUnit(World& w, const ScriptInstant& in);
 
@@ -118,14 +123,14 @@ struct ScriptCastVictim {
   std::int32_t Y = 0;
   bool operator==(const ScriptCastVictim&) const = default;
 };
-Status relocateOnCellEvent(World& w, CastObservation* observer, const ScriptCast& c);
+Status relocateOnCellEvent(World& w, CastObservation* observer, const detail::ScriptCast& c);
 Result<bool> spellTargetable(const World& w, std::size_t row, const SpellRule& rule);
-Result<bool> landScriptArea(World& w, const SpellRule& rule, const ScriptCast& c, std::int32_t x,
-                            std::int32_t y, CastObservation* observer);
+Result<bool> landScriptArea(World& w, const SpellRule& rule, const detail::ScriptCast& c,
+                            std::int32_t x, std::int32_t y, CastObservation* observer);
 // None: the point spell refused the target.
 Result<std::optional<std::vector<ScriptCastVictim>>> landScriptPoint(World& w,
                                                                      const SpellRule& rule,
-                                                                     const ScriptCast& c,
+                                                                     const detail::ScriptCast& c,
                                                                      std::size_t target);
 // Relocating a unit to a cell (second game's rows).
 Status relocateUnit(World& w, CastObservation* observer, std::size_t row, std::int32_t x,

@@ -134,7 +134,7 @@ Status relocateUnit(World&, CastObservation*, std::size_t, std::int32_t, std::in
   return errs::fail(notAvailable("relocating a unit"));
 }
 
-Status relocateOnCellEvent(World&, CastObservation*, const ScriptCast&) {
+Status relocateOnCellEvent(World&, CastObservation*, const detail::ScriptCast&) {
   return errs::fail(notAvailable("relocation on a cell event"));
 }
 
@@ -142,13 +142,13 @@ Result<bool> spellTargetable(const World&, std::size_t, const SpellRule&) {
   return errs::fail(notAvailable("spell targeting"));
 }
 
-Result<bool> landScriptArea(World&, const SpellRule&, const ScriptCast&, std::int32_t, std::int32_t,
-                            CastObservation*) {
+Result<bool> landScriptArea(World&, const SpellRule&, const detail::ScriptCast&, std::int32_t,
+                            std::int32_t, CastObservation*) {
   return errs::fail(notAvailable("landing an area spell"));
 }
 
 Result<std::optional<std::vector<ScriptCastVictim>>> landScriptPoint(World&, const SpellRule&,
-                                                                     const ScriptCast&,
+                                                                     const detail::ScriptCast&,
                                                                      std::size_t) {
   return errs::fail(notAvailable("landing a point spell"));
 }

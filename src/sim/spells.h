@@ -71,7 +71,8 @@ struct GhostTemplate {
   friend bool operator==(const GhostTemplate&, const GhostTemplate&) = default;
 };
 
-// A cast a mission script queued.
+namespace detail {
+// A cast a mission script queued, as the world's queue holds it.
 struct ScriptCast {
   std::uint8_t FromX = 0;
   std::uint8_t FromY = 0;
@@ -80,6 +81,20 @@ struct ScriptCast {
   std::uint8_t Spell = 0;
   std::uint16_t Power = 0;
   std::uint32_t Target = 0;
+  bool AtUnit = false;
+  friend bool operator==(const ScriptCast&, const ScriptCast&) = default;
+};
+}  // namespace detail
+
+// A queued script cast as callers outside the queue see it: the same fields, widened.
+struct ScriptCast {
+  std::int32_t FromX = 0;
+  std::int32_t FromY = 0;
+  std::int32_t ToX = 0;
+  std::int32_t ToY = 0;
+  std::uint16_t Spell = 0;
+  std::uint16_t Power = 0;
+  EntityID Target = 0;
   bool AtUnit = false;
   friend bool operator==(const ScriptCast&, const ScriptCast&) = default;
 };

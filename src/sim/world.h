@@ -320,7 +320,7 @@ struct World {
   GhostTemplate ghost;
   sim::SpellCreatures spellCreatures;
   BurstState burst;
-  std::vector<ScriptCast> casts;
+  std::vector<detail::ScriptCast> casts;
   std::vector<BookCast> bookCasts;
   std::vector<SpellDelivery> deliveries;
   std::vector<ScrollCast> scrollCasts;
