@@ -101,6 +101,11 @@ Result<SplitNotices> splitAttackNotices(ByteSpan form);
 // Gives each named unit its notice; a record naming no unit is refused.
 Status applyAttackNotices(World& w, std::span<const AttackNoticeRecord> records);
 
+// Sections 102 and 118: the units' pending orders and held orders.
+Result<Bytes> appendPendingOrders(const World& w, Bytes form);
+Status unmarshalPendingOrders(World& w, ByteSpan form, bool proven);
+Result<Bytes> appendHeldOrders(const World& w, Bytes form);
+Status unmarshalHeldOrders(World& w, ByteSpan form, bool proven);
 // Section 106: the second game's script state; and the writer's check of that state.
 std::optional<Error> kes2ScriptStateFault(const World& w);
 Result<Bytes> appendKES2ScriptState(const World& w, Bytes form);

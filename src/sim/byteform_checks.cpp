@@ -4,6 +4,7 @@
 #include "sim/areacost.h"
 #include "sim/byteform_internal.h"
 #include "sim/clock.h"
+#include "sim/orders.h"
 #include "sim/players.h"
 #include "sim/scriptbinary.h"
 #include "sim/speedword.h"
@@ -104,7 +105,7 @@ std::optional<Error> unbuiltStateFault(const World& w) {
     first(holds(d.Source.MaxHPPresent, "the original dead maximum health section"));
   }
   for (const Entity& e : w.entities) {
-    first(holds(e.PendingOrder.Kind != 0 || e.Retreat.Known, "the pending order section"));
+    first(holds(e.Retreat.Known, "the tactical section"));
     first(holds(e.AdmittedBookSpell != 0, "the admitted book selection section"));
     first(holds(e.BodyReferences != std::array<std::uint32_t, 3>{}, "the body reference section"));
     first(holds(e.FlightRun != FlightRun{}, "the flight release run section"));
@@ -140,7 +141,12 @@ std::optional<Error> marshalFault(const World& w) {
       return Error("invalid admitted book selection");
     }
   }
+  if (auto err = pendingOrderFault(w)) return err;
   if (auto err = pendingAttackFault(w)) return err;
+  for (const Entity& e : w.entities) {
+    if (heldOrder(e).Kind == 0) continue;
+    if (auto err = heldOrderFault(e)) return err;
+  }
   if (auto err = currentPlayersFault(w)) return err;
   if (auto err = scriptFormFault(w)) return err;
   if (w.entityIDFloor > (std::uint64_t{1} << 32)) {

@@ -676,9 +676,11 @@ Bytes encodePlayInto(const World& w, Bytes buffer) {
 
 Result<Bytes> encodeInto(const World& w, Bytes buffer) {
   Bytes form = encodePlayInto(w, std::move(buffer));
+  VM_TRY(form, appendPendingOrders(w, std::move(form)));
   VM_TRY(form, appendKES2ScriptState(w, std::move(form)));
   VM_TRY(form, appendPlayerParticipants(w, std::move(form)));
   VM_TRY(form, appendTurnStates(w, std::move(form)));
+  VM_TRY(form, appendHeldOrders(w, std::move(form)));
   // Sections 120 to 126, when they are built, follow the speed modifiers here.
   VM_TRY(form, appendSpeedModifiers(w, std::move(form)));
   VM_TRY(form, appendRuntimeIDs(w, std::move(form)));

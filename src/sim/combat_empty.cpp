@@ -1,5 +1,5 @@
-// Unit behaviour before the combat topic is built: a world whose units hold no orders, attacks,
-// retreats or kill credits passes through; the step's loss observation lists the damage.
+// Unit behaviour before the combat topic is built: a world whose units hold no retreats or
+// withdrawals passes through; the step's loss observation lists the damage.
 #include "sim/combat.h"
 #include "sim/notyet.h"
 #include "sim/tick.h"
@@ -8,20 +8,6 @@
 namespace vellmark::sim {
 
 using detail::notAvailable;
-
-Status takePendingOrders(World& w) {
-  for (const auto& e : w.entities) {
-    if (e.PendingOrder.Kind != 0) return errs::fail(notAvailable("pending orders"));
-  }
-  return {};
-}
-
-Status takePendingAttacks(World& w) {
-  for (const auto& e : w.entities) {
-    if (e.HasPendingAttackTarget) return errs::fail(notAvailable("pending attacks"));
-  }
-  return {};
-}
 
 Result<std::vector<char>> stepRetreatExecutors(World& w) {
   for (const auto& e : w.entities) {
@@ -40,13 +26,6 @@ Status actorPass(World& w) {
 Status withdrawalPassObserved(World& w, GroupTrace*) {
   for (const auto& e : w.entities) {
     if (e.Withdraw != 0 || e.Wimpy != 0) return errs::fail(notAvailable("the withdrawal pass"));
-  }
-  return {};
-}
-
-Status releaseHeldOrders(World& w) {
-  for (const auto& e : w.entities) {
-    if (!(e.HeldOrder == HeldOrder{})) return errs::fail(notAvailable("held orders"));
   }
   return {};
 }

@@ -39,12 +39,6 @@ void requestFootprintCasts(World&, std::size_t, std::int32_t, std::int32_t) {}
 void enterCell(World&, std::size_t) {}
 void strideCrossed(World&, std::size_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t) {}
 
-bool runPrimaryCell(World&, RouteScratch&, std::size_t) {
-  return false;
-}
-int admissionOrderState(const World&, std::size_t) {
-  return 0;
-}
 bool stoneCursed(const World&, std::size_t) {
   return false;
 }

@@ -52,13 +52,6 @@ bool canAttackStructure(const World&, const Entity&, const Structure&) {
   return false;
 }
 
-std::optional<Error> pendingAttackFault(const World& w) {
-  for (const Entity& e : w.entities) {
-    if (e.HasPendingAttackTarget) return notYet("pending attack checks");
-  }
-  return std::nullopt;
-}
-
 Status constructCellPlanes(World&, const SavedCellPlanes&, std::span<const std::uint8_t>) {
   return errs::fail(notYet("game-form cell planes"));
 }

@@ -15,6 +15,7 @@
 #include "sim/itempass.h"
 #include "sim/movement_services.h"
 #include "sim/occupancy.h"
+#include "sim/orders.h"
 #include "sim/regen.h"
 #include "sim/savedstate.h"
 #include "sim/scratch.h"
@@ -261,7 +262,7 @@ Status attackPass(World& w, const std::optional<ActivityMask>& mask,
       if (e.HasAttackTarget && !Dying(e)) VM_CHECK(clearAllOrders(w, i));
       continue;
     }
-    if (e.OffMap || !e.HasAttackTarget) continue;
+    if (e.OffMap || !e.HasAttackTarget || pendingOrderHoldsAttack(w, i)) continue;
     if (i < retreat_ran.size() && retreat_ran[i]) continue;
     if (admissionOrderState(w, i) == 5 || stoneCursed(w, i) || castHolds(w, i)) continue;
     const std::uint8_t phase_before = e.AttackPhase;
@@ -269,7 +270,8 @@ Status attackPass(World& w, const std::optional<ActivityMask>& mask,
     if (i >= w.entities.size() || phase_before == 0 || w.entities[i].AttackPhase != 0) continue;
     Entity& after = w.entities[i];
     if (after.HasAttackTarget) {
-      if (dropsEndedAttack(w, i)) clearActiveAttack(after);
+      const bool drops = dropsEndedAttack(w, i) || pendingOrderEndsAttack(w, i);
+      if (drops && !castKeepsVictim(after)) clearActiveAttack(after);
     } else if (after.HasTarget && after.X == after.TargetX && after.Y == after.TargetY) {
       clearOrder(w, i);
     }

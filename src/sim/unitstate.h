@@ -52,15 +52,37 @@ struct TurnState {
   friend bool operator==(const TurnState&, const TurnState&) = default;
 };
 
+// What a unit restored from a game save keeps of the game's own current action: kind 0 none,
+// 1 a dead unit's action, 2 a target order read before the first tick, 3 an idle unit's cast
+// wait and completion.
 struct HeldOrder {
+  std::uint8_t Kind = 0;
+  EntityID Target = 0;
+  std::uint32_t Phase = 0;
+  std::uint32_t Countdown = 0;
+  std::uint32_t Complete = 0;
   friend bool operator==(const HeldOrder&, const HeldOrder&) = default;
 };
 
-// An order that waits for the unit to be free; Kind 0 is none, 3 a pickup.
+struct HeldOrderRecord {
+  EntityID ID = 0;
+  HeldOrder Order;
+  friend bool operator==(const HeldOrderRecord&, const HeldOrderRecord&) = default;
+};
+
+// An order that waits for the unit to be free. Kind 0 none, 1 release the attack, 2 pickup walk,
+// 3 pickup completion, 4 cast at an actor, 5 cast at a cell, 6 scroll.
 struct PendingOrder {
   std::uint8_t Kind = 0;
+  // The unit's progress allowed the order to begin.
+  bool RowAdmitted = false;
+  EntityID Target = 0;
+  std::uint16_t Spell = 0;
+  std::int32_t X = 0;
+  std::int32_t Y = 0;
   // A pickup collects what lies on the cell.
   bool Collect = false;
+  bool IsCastRow() const { return Kind == 4 || Kind == 5; }
   friend bool operator==(const PendingOrder&, const PendingOrder&) = default;
 };
 

@@ -6,6 +6,7 @@
 #include "sim/claims.h"
 #include "sim/heading.h"
 #include "sim/movement_services.h"
+#include "sim/orders.h"
 #include "sim/route.h"
 #include "sim/speedword.h"
 #include "sim/steprate.h"
@@ -210,12 +211,18 @@ void attachMoveOrder(World& w, std::size_t row, std::int32_t x, std::int32_t y, 
   e.TargetY = y;
   e.HasTarget = true;
   if (pickup) {
-    // The pickup's admission is not kept yet: only the pending attack target is dropped.
-    e.PendingAttackTarget = 0;
-    e.PendingAttackTargetKind = 0;
-    e.HasPendingAttackTarget = false;
-    e.PendingOrder = PendingOrder{};
-    e.PendingOrder.Kind = 2;
+    // A unit still busy keeps its attack; the pickup's row waits for the unit to be free.
+    const bool busy = admission(w, row).progress != 0;
+    Entity& m = w.entities[row];
+    if (busy || m.AttackPhase != 0) {
+      m.PendingAttackTarget = 0;
+      m.PendingAttackTargetKind = 0;
+      m.HasPendingAttackTarget = false;
+    } else {
+      clearAttackBetweenCycles(w, row);
+    }
+    w.entities[row].PendingOrder =
+        PendingOrder{.Kind = 2, .RowAdmitted = !busy, .X = x, .Y = y};
   } else {
     clearAttackBetweenCycles(w, row);
   }
