@@ -8,6 +8,7 @@
 #include "sim/attack.h"
 #include "sim/casting.h"
 #include "sim/combat.h"
+#include "sim/groups.h"
 #include "sim/lifestate.h"
 #include "sim/movement_services.h"
 #include "sim/perception.h"
@@ -62,6 +63,19 @@ bool inBounds(const World& w, std::int32_t x, std::int32_t y) {
 }
 
 }  // namespace
+
+std::optional<std::uint8_t> savedOrderProgress(const World& w, EntityID id) {
+  const SavedActorOrder* o = savedOrder(w, id);
+  if (o == nullptr) return std::nullopt;
+  return o->Raw[9];
+}
+
+bool setSavedOrderProgress(World& w, EntityID id, std::uint8_t progress) {
+  SavedActorOrder* o = savedOrder(w, id);
+  if (o == nullptr) return false;
+  o->Raw[9] = progress;
+  return true;
+}
 
 RequestedAttack RequestedAttackTarget(const Entity& e) {
   if (e.HasPendingAttackTarget) return {e.PendingAttackTarget, e.PendingAttackTargetKind, true};

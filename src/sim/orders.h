@@ -83,7 +83,7 @@ bool pendingOrderEndsAttack(const World& w, std::size_t unit);
 // A player's engaged unit waiting to cast at an actor keeps its victim when its attack ends.
 bool castKeepsVictim(const Entity& e);
 
-// The progress byte of the unit's game-form actor order, when it has one.
+// The progress byte (raw byte 9) of the unit's game-form actor order, when it has one.
 std::optional<std::uint8_t> savedOrderProgress(const World& w, EntityID id);
 // Sets that byte; false when the unit has no game-form actor order.
 bool setSavedOrderProgress(World& w, EntityID id, std::uint8_t progress);

@@ -8,6 +8,9 @@
 #include "sim/attack.h"
 #include "sim/byteform.h"
 #include "sim/combat.h"
+#include "sim/groups.h"
+#include "sim/movement_services.h"
+#include "sim/scratch.h"
 #include "sim/tick.h"
 #include "sim/walk.h"
 #include "testkit/simworld.h"
@@ -422,6 +425,48 @@ TEST(Admission, BusyCodeAndProgressByWhatHoldsTheUnit) {
     EXPECT_FALSE(a.stoneCursed) << c.name;
     EXPECT_EQ(ActorOrderProgress(w, 1), c.progress) << c.name;
   }
+}
+
+// A unit of each game whose game-form order has progress byte `progress`.
+World withSavedOrder(int game, std::uint8_t progress) {
+  World w = simWorld({simUnit(1, 4, 4), simUnit(2, 9, 9)},
+                     game == 1 ? testkit::dialectScript(1) : nullptr);
+  SavedActorOrder o{.Entity = 1};
+  o.Raw[9] = progress;
+  w.savedGroups = SavedGroupState{.Orders = {o}};
+  return w;
+}
+
+TEST(Admission, SavedOrderHoldsSecondGameUnitsOnly) {
+  struct Case {
+    int game;
+    std::uint8_t progress;
+    std::uint8_t code;   // the saved-order code
+    std::uint8_t after;  // the progress byte after runPrimaryCell
+    bool ran;
+  };
+  const Case cases[] = {
+      {1, 0, 0, 0, false},  {1, 3, 0, 3, false},     {1, 4, 5, 0, true},
+      {1, 254, 5, 0, true}, {1, 255, 6, 255, false}, {0, 200, 0, 200, false},
+  };
+  for (const Case& c : cases) {
+    World w = withSavedOrder(c.game, c.progress);
+    const Admission a = admission(w, 0);
+    EXPECT_EQ(a.savedOrder, c.code) << c.game << " " << int(c.progress);
+    EXPECT_EQ(a.progress, c.progress) << "a saved progress byte is the unit's progress";
+    RouteScratch scratch;
+    EXPECT_EQ(runPrimaryCell(w, scratch, 0), c.ran) << c.game << " " << int(c.progress);
+    EXPECT_EQ(savedOrder(w, 1)->Raw[9], c.after);
+  }
+  // A saved progress of 1 ends once the unit's blow cycle has; a retreat continuation overrides.
+  World w = withSavedOrder(1, 1);
+  EXPECT_EQ(admission(w, 0).progress, 0);
+  w.entities[0].AttackCountdown = 2;
+  EXPECT_EQ(admission(w, 0).progress, 1);
+  w.entities[0].Retreat = {.Known = true, .Progress = 4};
+  const Admission r = admission(w, 0);
+  EXPECT_EQ(r.progress, 4);
+  EXPECT_EQ(r.savedOrder, 0);
 }
 
 TEST(Admission, OrderProgressOfAdmittedRows) {
