@@ -7,11 +7,15 @@
 #include "testkit/world_builder.h"
 
 #include "sim/helpers_test.h"
+#include "sim/sections_test.h"
 
 namespace vellmark::sim {
 namespace {
 
+using simtest::closeSection;
 using simtest::put32;
+using simtest::Section;
+using simtest::splitSection;
 
 std::string kes2Error(const Status& s) {
   return s ? "no error" : s.error().message();
@@ -28,27 +32,12 @@ World kes2World() {
   return w;
 }
 
-struct Body {
-  Bytes inner;
-  Bytes body;
-};
-
-// The form before the section and the section's body.
-Body splitKes2(const Bytes& form) {
-  const Opened o = readWrapper(form, 106);
-  EXPECT_TRUE(o.ok);
-  Body b{Bytes(form.begin(), form.begin() + static_cast<std::ptrdiff_t>(o.payloadStart)),
-         Bytes(form.begin() + static_cast<std::ptrdiff_t>(o.payloadStart),
-               form.begin() + static_cast<std::ptrdiff_t>(o.payloadEnd))};
-  b.inner[0] = o.inner;
-  return b;
+Section splitKes2(const Bytes& form) {
+  return splitSection(form, 106);
 }
 
-Bytes closeKes2(Body b) {
-  const std::uint8_t prior = b.inner[0];
-  const std::size_t inner_len = b.inner.size();
-  b.inner.insert(b.inner.end(), b.body.begin(), b.body.end());
-  return *endWrapper(std::move(b.inner), prior, inner_len, 106);
+Bytes closeKes2(Section b) {
+  return closeSection(std::move(b), 106);
 }
 
 TEST(Kes2Section, CarriesTheBankGroupsAndLateChecksOfSecondGameWorldsOnly) {
@@ -61,16 +50,16 @@ TEST(Kes2Section, CarriesTheBankGroupsAndLateChecksOfSecondGameWorldsOnly) {
   auto form = MarshalBinary(w);
   ASSERT_TRUE(form) << form.error().message();
   ASSERT_EQ((*form)[0], 106);
-  EXPECT_EQ(splitKes2(*form).body.size(), 4100u + 9 * 3);
+  EXPECT_EQ(splitKes2(*form).payload.size(), 4100u + 9 * 3);
 
   std::vector<ScriptCheck> checks = w.script->Checks();
   checks[1].Late = true;
   w.script = *w.script->Recompile(checks, {}, {});
   form = MarshalBinary(w);
   ASSERT_TRUE(form);
-  const Body body = splitKes2(*form);
-  ASSERT_EQ(body.body.size(), 4100u + 9 * 3 + 8);
-  EXPECT_EQ(Bytes(body.body.end() - 8, body.body.end()), (Bytes{1, 0, 0, 0, 1, 0, 0, 0}));
+  const Section body = splitKes2(*form);
+  ASSERT_EQ(body.payload.size(), 4100u + 9 * 3 + 8);
+  EXPECT_EQ(Bytes(body.payload.end() - 8, body.payload.end()), (Bytes{1, 0, 0, 0, 1, 0, 0, 0}));
 
   // A world that has lost its game reads it back from the section, tick and clock unchanged.
   w.tick = (std::uint64_t{7} << 32) + 5;
@@ -101,7 +90,7 @@ TEST(Kes2Section, CarriesTheBankGroupsAndLateChecksOfSecondGameWorldsOnly) {
 
 TEST(Kes2Section, RefusesMalformedBodiesAndLeavesTheWorld) {
   const Bytes good = *MarshalBinary(kes2World());
-  const Body base = splitKes2(good);
+  const Section base = splitKes2(good);
   constexpr std::size_t kCount = 4096, kEntries = 4100;
   struct Case {
     const char* name;
@@ -136,8 +125,8 @@ TEST(Kes2Section, RefusesMalformedBodiesAndLeavesTheWorld) {
        }},
   };
   for (const Case& c : cases) {
-    Body b = base;
-    c.change(b.body);
+    Section b = base;
+    c.change(b.payload);
     World w = testkit::RichWorld(0);
     const Bytes before = *MarshalBinary(w);
     EXPECT_EQ(kes2Error(UnmarshalBinary(w, closeKes2(std::move(b)))),
@@ -146,8 +135,8 @@ TEST(Kes2Section, RefusesMalformedBodiesAndLeavesTheWorld) {
     EXPECT_EQ(*MarshalBinary(w), before) << c.name;
   }
   // A late mark that the program does hold is read back onto its check.
-  Body late = base;
-  late.body.insert(late.body.end(), {1, 0, 0, 0, 0, 0, 0, 0});
+  Section late = base;
+  late.payload.insert(late.payload.end(), {1, 0, 0, 0, 0, 0, 0, 0});
   World w;
   ASSERT_TRUE(UnmarshalBinary(w, closeKes2(std::move(late))));
   EXPECT_TRUE(w.script->Checks()[0].Late);

@@ -16,11 +16,15 @@
 #include "testkit/simworld.h"
 
 #include "sim/helpers_test.h"
+#include "sim/sections_test.h"
 
 namespace vellmark::sim {
 namespace {
 
+using simtest::closeSection;
 using simtest::messageOf;
+using simtest::Section;
+using simtest::splitSection;
 using testkit::simUnit;
 using testkit::simWorld;
 
@@ -642,27 +646,6 @@ TEST(HeldOrders, ReleasedAtTheEndOfTicksOnceStale) {
   EXPECT_EQ(w.entities[3].HeldOrder.Kind, 1) << "the dead keep their action";
 }
 
-// The form before the outermost section `version` and that section's payload.
-struct Split {
-  Bytes inner;
-  Bytes payload;
-};
-Split splitSection(const Bytes& form, std::uint8_t version) {
-  const Opened o = readWrapper(form, version);
-  EXPECT_TRUE(o.ok);
-  Split s{Bytes(form.begin(), form.begin() + static_cast<std::ptrdiff_t>(o.payloadStart)),
-          Bytes(form.begin() + static_cast<std::ptrdiff_t>(o.payloadStart),
-                form.begin() + static_cast<std::ptrdiff_t>(o.payloadEnd))};
-  s.inner[0] = o.inner;
-  return s;
-}
-Bytes closeSection(Split s, std::uint8_t version) {
-  const std::uint8_t prior = s.inner[0];
-  const std::size_t inner_len = s.inner.size();
-  s.inner.insert(s.inner.end(), s.payload.begin(), s.payload.end());
-  return *endWrapper(std::move(s.inner), prior, inner_len, version);
-}
-
 TEST(OrderSections, PendingOrdersRoundTripAndRefuseBadRecords) {
   World w = fight();
   EXPECT_EQ((*MarshalBinary(w))[0], 95) << "no pending order, no section";
@@ -674,7 +657,7 @@ TEST(OrderSections, PendingOrdersRoundTripAndRefuseBadRecords) {
   auto form = MarshalBinary(w);
   ASSERT_TRUE(form) << form.error().message();
   ASSERT_EQ((*form)[0], 102);
-  const Split s = splitSection(*form, 102);
+  const Section s = splitSection(*form, 102);
   const Bytes want = {3, 0, 0, 0,  // count
                       1, 0, 0, 0, 5, 0x00, 44, 1, 0, 0, 0, 0, 7,  0, 0, 0, 9,  0, 0, 0,
                       2, 0, 0, 0, 2, 0xC0, 0,  0, 0, 0, 0, 0, 15, 0, 0, 0, 15, 0, 0, 0,
@@ -706,7 +689,7 @@ TEST(OrderSections, PendingOrdersRoundTripAndRefuseBadRecords) {
       {"collect on a cast", [](Bytes& p) { p[9] = 0x40; }},
   };
   for (const Bad& b : bads) {
-    Split bad = s;
+    Section bad = s;
     b.edit(bad.payload);
     World r = fight();
     const World before = r;
@@ -727,7 +710,7 @@ TEST(OrderSections, HeldOrdersRoundTripAndRefuseBadRecords) {
   auto form = MarshalBinary(w);
   ASSERT_TRUE(form) << form.error().message();
   ASSERT_EQ((*form)[0], 118);
-  const Split s = splitSection(*form, 118);
+  const Section s = splitSection(*form, 118);
   const Bytes want = {2, 0, 0, 0,  // count
                       1, 0, 0, 0, 2, 2, 0, 0, 0, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                       3, 0, 0, 0, 1, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 4, 3, 2, 1};
@@ -751,7 +734,7 @@ TEST(OrderSections, HeldOrdersRoundTripAndRefuseBadRecords) {
       {"dead unit's action on the living", [](Bytes& p) { p[25] = 2; }},
   };
   for (const Bad& b : bads) {
-    Split bad = s;
+    Section bad = s;
     b.edit(bad.payload);
     World r = fight();
     const World before = r;

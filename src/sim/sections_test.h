@@ -1,0 +1,39 @@
+#pragma once
+
+// Taking a byte form's outermost section apart and closing it again, for tests that hand the
+// section readers payloads of their own.
+
+#include <cstdint>
+
+#include <gtest/gtest.h>
+
+#include "sim/byteform.h"
+
+namespace vellmark::sim::simtest {
+
+// The form beneath the outermost section, with its own version byte back, and the section's
+// payload.
+struct Section {
+  Bytes inner;
+  Bytes payload;
+};
+
+inline Section splitSection(const Bytes& form, std::uint8_t version) {
+  const Opened o = readWrapper(form, version);
+  EXPECT_TRUE(o.ok) << "no section " << int(version);
+  if (!o.ok) return {};
+  Section s{Bytes(form.begin(), form.begin() + static_cast<std::ptrdiff_t>(o.payloadStart)),
+            Bytes(form.begin() + static_cast<std::ptrdiff_t>(o.payloadStart),
+                  form.begin() + static_cast<std::ptrdiff_t>(o.payloadEnd))};
+  s.inner[0] = o.inner;
+  return s;
+}
+
+inline Bytes closeSection(Section s, std::uint8_t version) {
+  const std::uint8_t prior = s.inner[0];
+  const std::size_t inner_len = s.inner.size();
+  s.inner.insert(s.inner.end(), s.payload.begin(), s.payload.end());
+  return *endWrapper(std::move(s.inner), prior, inner_len, version);
+}
+
+}  // namespace vellmark::sim::simtest
