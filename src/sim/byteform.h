@@ -101,9 +101,14 @@ Result<SplitNotices> splitAttackNotices(ByteSpan form);
 // Gives each named unit its notice; a record naming no unit is refused.
 Status applyAttackNotices(World& w, std::span<const AttackNoticeRecord> records);
 
-// Sections 102 and 118: the units' pending orders and held orders.
+// Sections 102, 105, 118 and 136: the units' pending orders, native training, held orders and
+// victim kinds.
 Result<Bytes> appendPendingOrders(const World& w, Bytes form);
 Status unmarshalPendingOrders(World& w, ByteSpan form, bool proven);
+Result<Bytes> appendNativeTraining(const World& w, Bytes form);
+Status unmarshalNativeTraining(World& w, ByteSpan form, bool proven);
+Result<Bytes> appendVictimKinds(const World& w, Bytes form);
+Status unmarshalVictimKinds(World& w, ByteSpan form, bool proven);
 Result<Bytes> appendHeldOrders(const World& w, Bytes form);
 Status unmarshalHeldOrders(World& w, ByteSpan form, bool proven);
 // Section 106: the second game's script state; and the writer's check of that state.

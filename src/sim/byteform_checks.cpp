@@ -5,6 +5,7 @@
 #include "sim/byteform_internal.h"
 #include "sim/clock.h"
 #include "sim/orders.h"
+#include "sim/training.h"
 #include "sim/players.h"
 #include "sim/scriptbinary.h"
 #include "sim/speedword.h"
@@ -141,6 +142,7 @@ std::optional<Error> marshalFault(const World& w) {
       return Error("invalid admitted book selection");
     }
   }
+  if (auto err = nativeTrainingFault(w)) return err;
   if (auto err = pendingOrderFault(w)) return err;
   if (auto err = pendingAttackFault(w)) return err;
   for (const Entity& e : w.entities) {

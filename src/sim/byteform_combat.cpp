@@ -1,5 +1,5 @@
-// The byte form's sections of unit behaviour and combat: pending orders (102) and held orders
-// (118).
+// The byte form's sections of unit behaviour and combat: pending orders (102), native training
+// (105), held orders (118) and victim kinds (136).
 #include <algorithm>
 #include <array>
 
@@ -7,6 +7,7 @@
 #include "sim/byteform.h"
 #include "sim/byteform_internal.h"
 #include "sim/orders.h"
+#include "sim/training.h"
 
 namespace vellmark::sim {
 namespace {
@@ -14,6 +15,13 @@ namespace {
 constexpr std::uint8_t kPendingOrderVersion = 102;
 constexpr const char* kPendingOrderRefusal = "malformed pending order continuation";
 constexpr std::size_t kPendingOrderRecord = 20;
+
+constexpr std::uint8_t kTrainingVersion = 105;
+constexpr const char* kTrainingRefusal = "malformed native training section";
+constexpr std::size_t kTrainingRecord = 28;
+
+constexpr std::uint8_t kVictimKindVersion = 136;
+constexpr const char* kVictimKindRefusal = "malformed victim kind section";
 
 constexpr std::uint8_t kHeldOrderVersion = 118;
 constexpr const char* kHeldOrderRefusal = "malformed held order";
@@ -144,6 +152,96 @@ Status unmarshalHeldOrders(World& w, ByteSpan form, bool proven) {
     previous = row;
   }
   if (!marshalsTo(copy, form, proven)) return errs::fail(kHeldOrderRefusal);
+  w = std::move(copy);
+  return {};
+}
+
+Result<Bytes> appendNativeTraining(const World& w, Bytes form) {
+  std::uint32_t count = 0;
+  for (const Entity& e : w.entities) count += e.NativeTraining.Present ? 1 : 0;
+  if (count == 0) return form;
+  const std::uint8_t prior = form[0];
+  const std::size_t inner_len = form.size();
+  detail::appendU32(form, count);
+  for (const Entity& e : w.entities) {
+    if (!e.NativeTraining.Present) continue;
+    detail::appendU32(form, e.ID);
+    for (std::int32_t level : e.NativeTraining.Levels) {
+      detail::appendU32(form, static_cast<std::uint32_t>(level));
+    }
+  }
+  return endWrapper(std::move(form), prior, inner_len, kTrainingVersion);
+}
+
+Status unmarshalNativeTraining(World& w, ByteSpan form, bool proven) {
+  if (form.size() < kHeaderLen) return errs::fail("byte form truncated");
+  const auto k = openKeyed(form, kTrainingVersion, 32, kTrainingRecord, 65535);
+  if (!k) return errs::fail(kTrainingRefusal);
+  World copy = w;
+  VM_CHECK(decodeInner(copy, k->o, proven));
+  std::int64_t previous = -1;
+  for (std::size_t off = k->o.payloadStart + 4; off < k->o.payloadEnd; off += kTrainingRecord) {
+    const std::uint8_t* r = form.data() + off;
+    const std::int64_t row = nextRow(copy, r, previous);
+    if (row < 0) return errs::fail(kTrainingRefusal);
+    NativeTraining& t = copy.entities[static_cast<std::size_t>(row)].NativeTraining;
+    t.Present = true;
+    for (std::size_t i = 0; i < 6; ++i) {
+      t.Levels[i] = static_cast<std::int32_t>(bytesio::le32(r + 4 + 4 * i));
+    }
+    previous = row;
+  }
+  if (!marshalsTo(copy, form, proven)) return errs::fail(kTrainingRefusal);
+  w = std::move(copy);
+  return {};
+}
+
+Result<Bytes> appendVictimKinds(const World& w, Bytes form) {
+  const std::uint8_t prior = form[0];
+  const std::size_t inner_len = form.size();
+  for (std::size_t i = 0; i < w.entities.size(); ++i) {
+    const VictimKindList& list = w.entities[i].victimKinds;
+    if (list.n == 0) continue;
+    detail::appendU32(form, static_cast<std::uint32_t>(i));
+    form.push_back(list.n);
+    for (std::size_t k = 0; k < list.n && k < kVictimKinds; ++k) {
+      detail::appendU32(form, list.entries[k].Kind);
+      detail::appendU16(form, list.entries[k].count);
+    }
+  }
+  if (form.size() == inner_len) return form;
+  return endWrapper(std::move(form), prior, inner_len, kVictimKindVersion);
+}
+
+Status unmarshalVictimKinds(World& w, ByteSpan form, bool proven) {
+  const Opened o = readWrapper(form, kVictimKindVersion);
+  if (!o.ok || o.payloadEnd == o.payloadStart) return errs::fail(kVictimKindRefusal);
+  World copy = w;
+  VM_CHECK(decodeInner(copy, o, proven));
+  std::int64_t previous = -1;
+  for (std::size_t off = o.payloadStart; off < o.payloadEnd;) {
+    if (o.payloadEnd - off < 5) return errs::fail(kVictimKindRefusal);
+    const auto unit = static_cast<std::int32_t>(bytesio::le32(form.data() + off));
+    const std::uint8_t n = form[off + 4];
+    off += 5;
+    if (unit <= previous || static_cast<std::size_t>(unit) >= copy.entities.size() || n == 0 ||
+        n > kVictimKinds || o.payloadEnd - off < 6 * std::size_t{n}) {
+      return errs::fail(kVictimKindRefusal);
+    }
+    VictimKindList list;
+    for (std::size_t k = 0; k < n; ++k, off += 6) {
+      const VictimKind entry{bytesio::le32(form.data() + off),
+                             bytesio::le16(form.data() + off + 4)};
+      for (std::size_t j = 0; j < k; ++j) {
+        if (list.entries[j].Kind == entry.Kind) return errs::fail(kVictimKindRefusal);
+      }
+      list.entries[k] = entry;
+    }
+    list.n = n;
+    copy.entities[static_cast<std::size_t>(unit)].victimKinds = list;
+    previous = unit;
+  }
+  if (!marshalsTo(copy, form, proven)) return errs::fail(kVictimKindRefusal);
   w = std::move(copy);
   return {};
 }

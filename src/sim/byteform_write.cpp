@@ -677,6 +677,7 @@ Bytes encodePlayInto(const World& w, Bytes buffer) {
 Result<Bytes> encodeInto(const World& w, Bytes buffer) {
   Bytes form = encodePlayInto(w, std::move(buffer));
   VM_TRY(form, appendPendingOrders(w, std::move(form)));
+  VM_TRY(form, appendNativeTraining(w, std::move(form)));
   VM_TRY(form, appendKES2ScriptState(w, std::move(form)));
   VM_TRY(form, appendPlayerParticipants(w, std::move(form)));
   VM_TRY(form, appendTurnStates(w, std::move(form)));
@@ -688,6 +689,7 @@ Result<Bytes> encodeInto(const World& w, Bytes buffer) {
   VM_TRY(form, appendRewardMarks(w, std::move(form)));
   VM_TRY(form, appendExtendedScript(w, std::move(form)));
   VM_TRY(form, appendDeathItems(w, std::move(form)));
+  VM_TRY(form, appendVictimKinds(w, std::move(form)));
   VM_TRY(form, appendDeadRanks(w, std::move(form)));
   VM_TRY(form, appendActorKinds(w, std::move(form)));
   VM_TRY(form, appendWideRegisters(w, std::move(form)));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "gofmt/gofmt.h"
 #include "sim/combat.h"
 #include "sim/diary.h"
 #include "sim/skills.h"
@@ -59,6 +60,23 @@ void countVictimKind(World& w, std::size_t k, std::size_t v) {
   }
   list.entries[at] = VictimKind{.Kind = kind, .count = 0};
   list.n = static_cast<std::uint8_t>(at + 1);
+}
+
+Result<VictimKindList> victimKindListOf(std::span<const VictimKindCount> items) {
+  if (items.size() > kVictimKinds) {
+    return errs::fail(gofmt::errorf("sim: a victim kind list holds %d entries", items.size()));
+  }
+  VictimKindList list;
+  for (const VictimKindCount& item : items) {
+    if (item.Kind > 0xFFFF) continue;
+    for (std::size_t j = 0; j < list.n; ++j) {
+      if (list.entries[j].Kind == item.Kind) {
+        return errs::fail(gofmt::errorf("sim: a victim kind list holds kind %d twice", item.Kind));
+      }
+    }
+    list.entries[list.n++] = VictimKind{.Kind = item.Kind, .count = item.Count};
+  }
+  return list;
 }
 
 Status processKillCredit(World& w, std::size_t v) {

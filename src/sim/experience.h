@@ -4,8 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "errs/errs.h"
+#include "sim/unitstate.h"
 
 namespace vellmark::sim {
 
@@ -19,6 +21,13 @@ void resolveDamageAttribution(World& w, std::size_t attacker, std::size_t victim
 // Pays the killer of a unit that just died, and counts its victim's kind.
 Status processKillCredit(World& w, std::size_t victim);
 void countVictimKind(World& w, std::size_t killer, std::size_t victim);
+// One kind of victim and how many further kills of it followed the first, as a save keeps it.
+struct VictimKindCount {
+  std::uint32_t Kind = 0;
+  std::uint16_t Count = 0;
+};
+// A victim-kind list from saved counts, in their order; kinds above 65535 are left out.
+Result<VictimKindList> victimKindListOf(std::span<const VictimKindCount> items);
 // What a victim is worth: a fifth of its skill experience in hundreds for humans, else its
 // experience value.
 std::int64_t victimWorth(const Entity& e);
