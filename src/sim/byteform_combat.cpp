@@ -27,26 +27,51 @@ constexpr std::uint8_t kHeldOrderVersion = 118;
 constexpr const char* kHeldOrderRefusal = "malformed held order";
 constexpr std::size_t kHeldOrderRecord = 21;
 
-// Where a section of records keyed by ascending unit identity stands: the opened envelope and
-// its record count, or nothing when the envelope or the count is refused.
-struct Keyed {
-  Opened o;
-  std::uint64_t count = 0;
-};
-std::optional<Keyed> openKeyed(ByteSpan form, std::uint8_t version, std::size_t shortest,
-                               std::size_t record, std::uint64_t most) {
-  Keyed k{readWrapper(form, version), 0};
-  const std::size_t len = k.o.payloadEnd - k.o.payloadStart;
-  if (!k.o.ok || len < shortest) return std::nullopt;
-  k.count = bytesio::le32(form.data() + k.o.payloadStart);
-  if (k.count == 0 || k.count > most || len != 4 + record * k.count) return std::nullopt;
-  return k;
+// A section of records keyed by ascending unit identity: a count, then for each unit that
+// `has` a record its identity and what `put` appends. No record, no section.
+template <class Has, class Put>
+Result<Bytes> appendKeyed(const World& w, Bytes form, std::uint8_t version, Has has, Put put) {
+  std::uint32_t count = 0;
+  for (const Entity& e : w.entities) count += has(e) ? 1 : 0;
+  if (count == 0) return form;
+  const std::uint8_t prior = form[0];
+  const std::size_t inner_len = form.size();
+  detail::appendU32(form, count);
+  for (const Entity& e : w.entities) {
+    if (!has(e)) continue;
+    detail::appendU32(form, e.ID);
+    put(e, form);
+  }
+  return endWrapper(std::move(form), prior, inner_len, version);
 }
 
-// The row of each record's unit in `copy`, rising strictly; -1 where a record breaks the order.
-std::int64_t nextRow(const World& copy, const std::uint8_t* p, std::int64_t previous) {
-  const std::int64_t row = indexOfEntity(copy.entities, bytesio::le32(p));
-  return row > previous ? row : -1;
+// Reads such a section into a copy of the world: the payload at least `shortest` bytes, 1 to
+// `most` records of `record` bytes, each naming a unit after the previous one; `apply` takes
+// the record (past the identity) to its unit and may refuse it. The copy must encode back to the
+// form before it replaces the world.
+template <class Apply>
+Status readKeyed(World& w, ByteSpan form, bool proven, std::uint8_t version, std::size_t shortest,
+                 std::size_t record, std::uint64_t most, const char* refusal, Apply apply) {
+  const Opened o = readWrapper(form, version);
+  const std::size_t len = o.payloadEnd - o.payloadStart;
+  if (!o.ok || len < shortest) return errs::fail(refusal);
+  const std::uint64_t count = bytesio::le32(form.data() + o.payloadStart);
+  if (count == 0 || count > most || len != 4 + record * count) return errs::fail(refusal);
+  World copy = w;
+  VM_CHECK(decodeInner(copy, o, proven));
+  if (count > copy.entities.size()) return errs::fail(refusal);
+  std::int64_t previous = -1;
+  for (std::size_t off = o.payloadStart + 4; off < o.payloadEnd; off += record) {
+    const std::uint8_t* r = form.data() + off;
+    const std::int64_t row = indexOfEntity(copy.entities, bytesio::le32(r));
+    if (row <= previous || !apply(copy.entities[static_cast<std::size_t>(row)], r + 4)) {
+      return errs::fail(refusal);
+    }
+    previous = row;
+  }
+  if (!marshalsTo(copy, form, proven)) return errs::fail(refusal);
+  w = std::move(copy);
+  return {};
 }
 
 // The action states a pending order may carry beside a retreat continuation, each plus 1.
@@ -55,145 +80,96 @@ constexpr std::array<std::uint8_t, 9> kRetainedStateCodes = {3, 4, 9, 11, 12, 13
 }  // namespace
 
 Result<Bytes> appendPendingOrders(const World& w, Bytes form) {
-  std::uint32_t count = 0;
-  for (const Entity& e : w.entities) count += e.PendingOrder.Kind != 0 ? 1 : 0;
-  if (count == 0) return form;
-  const std::uint8_t prior = form[0];
-  const std::size_t inner_len = form.size();
-  detail::appendU32(form, count);
-  for (const Entity& e : w.entities) {
+  auto has = [](const Entity& e) { return e.PendingOrder.Kind != 0; };
+  auto put = [](const Entity& e, Bytes& out) {
     const PendingOrder& p = e.PendingOrder;
-    if (p.Kind == 0) continue;
     const std::uint8_t code =
         e.Retreat.Known && e.ActorState != 22 ? static_cast<std::uint8_t>(e.ActorState + 1) : 0;
-    detail::appendU32(form, e.ID);
-    form.push_back(p.Kind);
-    form.push_back(static_cast<std::uint8_t>((p.RowAdmitted ? 0x80 : 0) | (p.Collect ? 0x40 : 0) |
-                                             (code & 0x3F)));
-    detail::appendU16(form, p.Spell);
-    detail::appendU32(form, p.Target);
-    detail::appendU32(form, static_cast<std::uint32_t>(p.X));
-    detail::appendU32(form, static_cast<std::uint32_t>(p.Y));
-  }
-  return endWrapper(std::move(form), prior, inner_len, kPendingOrderVersion);
+    out.push_back(p.Kind);
+    out.push_back(static_cast<std::uint8_t>((p.RowAdmitted ? 0x80 : 0) | (p.Collect ? 0x40 : 0) |
+                                            (code & 0x3F)));
+    detail::appendU16(out, p.Spell);
+    detail::appendU32(out, p.Target);
+    detail::appendU32(out, static_cast<std::uint32_t>(p.X));
+    detail::appendU32(out, static_cast<std::uint32_t>(p.Y));
+  };
+  return appendKeyed(w, std::move(form), kPendingOrderVersion, has, put);
 }
 
 Status unmarshalPendingOrders(World& w, ByteSpan form, bool proven) {
-  const auto k = openKeyed(form, kPendingOrderVersion, 24, kPendingOrderRecord, 65535);
-  if (!k) return errs::fail(kPendingOrderRefusal);
-  World copy = w;
-  VM_CHECK(decodeInner(copy, k->o, proven));
-  std::int64_t previous = -1;
-  for (std::size_t off = k->o.payloadStart + 4; off < k->o.payloadEnd; off += kPendingOrderRecord) {
-    const std::uint8_t* r = form.data() + off;
-    const std::int64_t row = nextRow(copy, r, previous);
-    const std::uint8_t kind = r[4];
-    const std::uint8_t code = r[5] & 0x3F;
-    if (row < 0 || kind == 0) return errs::fail(kPendingOrderRefusal);
-    Entity& e = copy.entities[static_cast<std::size_t>(row)];
+  auto apply = [&](Entity& e, const std::uint8_t* r) {
+    const std::uint8_t kind = r[0];
+    const std::uint8_t code = r[1] & 0x3F;
+    if (kind == 0) return false;
     if (code != 0 &&
         (!e.Retreat.Known || std::find(kRetainedStateCodes.begin(), kRetainedStateCodes.end(),
                                        code) == kRetainedStateCodes.end())) {
-      return errs::fail(kPendingOrderRefusal);
+      return false;
     }
     e.PendingOrder = PendingOrder{.Kind = kind,
-                                  .RowAdmitted = (r[5] & 0x80) != 0,
-                                  .Target = bytesio::le32(r + 8),
-                                  .Spell = bytesio::le16(r + 6),
-                                  .X = static_cast<std::int32_t>(bytesio::le32(r + 12)),
-                                  .Y = static_cast<std::int32_t>(bytesio::le32(r + 16)),
-                                  .Collect = (r[5] & 0x40) != 0};
+                                  .RowAdmitted = (r[1] & 0x80) != 0,
+                                  .Target = bytesio::le32(r + 4),
+                                  .Spell = bytesio::le16(r + 2),
+                                  .X = static_cast<std::int32_t>(bytesio::le32(r + 8)),
+                                  .Y = static_cast<std::int32_t>(bytesio::le32(r + 12)),
+                                  .Collect = (r[1] & 0x40) != 0};
     if (code != 0) e.ActorState = static_cast<std::uint8_t>(code - 1);
     if (kind == 3) e.ActorState = 2;
-    previous = row;
-  }
-  if (pendingOrderFault(copy) || !marshalsTo(copy, form, proven)) {
-    return errs::fail(kPendingOrderRefusal);
-  }
+    return true;
+  };
+  World copy = w;
+  VM_CHECK(readKeyed(copy, form, proven, kPendingOrderVersion, 24, kPendingOrderRecord, 65535,
+                     kPendingOrderRefusal, apply));
+  // A proven form skips the round trip, which would have run this check.
+  if (pendingOrderFault(copy)) return errs::fail(kPendingOrderRefusal);
   w = std::move(copy);
   return {};
 }
 
 Result<Bytes> appendHeldOrders(const World& w, Bytes form) {
-  std::uint32_t count = 0;
-  for (const Entity& e : w.entities) count += heldOrder(e).Kind != 0 ? 1 : 0;
-  if (count == 0) return form;
-  const std::uint8_t prior = form[0];
-  const std::size_t inner_len = form.size();
-  detail::appendU32(form, count);
-  for (const Entity& e : w.entities) {
+  auto has = [](const Entity& e) { return heldOrder(e).Kind != 0; };
+  auto put = [](const Entity& e, Bytes& out) {
     const HeldOrder h = heldOrder(e);
-    if (h.Kind == 0) continue;
-    detail::appendU32(form, e.ID);
-    form.push_back(h.Kind);
-    for (std::uint32_t v : {h.Target, h.Phase, h.Countdown, h.Complete}) detail::appendU32(form, v);
-  }
-  return endWrapper(std::move(form), prior, inner_len, kHeldOrderVersion);
+    out.push_back(h.Kind);
+    for (std::uint32_t v : {h.Target, h.Phase, h.Countdown, h.Complete}) detail::appendU32(out, v);
+  };
+  return appendKeyed(w, std::move(form), kHeldOrderVersion, has, put);
 }
 
 Status unmarshalHeldOrders(World& w, ByteSpan form, bool proven) {
-  const auto k = openKeyed(form, kHeldOrderVersion, 25, kHeldOrderRecord, 0xFFFFFFFFu);
-  if (!k) return errs::fail(kHeldOrderRefusal);
-  World copy = w;
-  VM_CHECK(decodeInner(copy, k->o, proven));
-  if (k->count > copy.entities.size()) return errs::fail(kHeldOrderRefusal);
-  std::int64_t previous = -1;
-  for (std::size_t off = k->o.payloadStart + 4; off < k->o.payloadEnd; off += kHeldOrderRecord) {
-    const std::uint8_t* r = form.data() + off;
-    const std::int64_t row = nextRow(copy, r, previous);
-    if (row < 0 || r[4] == 0) return errs::fail(kHeldOrderRefusal);
-    Entity& e = copy.entities[static_cast<std::size_t>(row)];
-    e.HeldOrder = HeldOrder{.Kind = r[4],
-                            .Target = bytesio::le32(r + 5),
-                            .Phase = bytesio::le32(r + 9),
-                            .Countdown = bytesio::le32(r + 13),
-                            .Complete = bytesio::le32(r + 17)};
-    if (heldOrderFault(e)) return errs::fail(kHeldOrderRefusal);
-    previous = row;
-  }
-  if (!marshalsTo(copy, form, proven)) return errs::fail(kHeldOrderRefusal);
-  w = std::move(copy);
-  return {};
+  auto apply = [](Entity& e, const std::uint8_t* r) {
+    e.HeldOrder = HeldOrder{.Kind = r[0],
+                            .Target = bytesio::le32(r + 1),
+                            .Phase = bytesio::le32(r + 5),
+                            .Countdown = bytesio::le32(r + 9),
+                            .Complete = bytesio::le32(r + 13)};
+    return r[0] != 0 && !heldOrderFault(e);
+  };
+  return readKeyed(w, form, proven, kHeldOrderVersion, 25, kHeldOrderRecord, 0xFFFFFFFFu,
+                   kHeldOrderRefusal, apply);
 }
 
 Result<Bytes> appendNativeTraining(const World& w, Bytes form) {
-  std::uint32_t count = 0;
-  for (const Entity& e : w.entities) count += e.NativeTraining.Present ? 1 : 0;
-  if (count == 0) return form;
-  const std::uint8_t prior = form[0];
-  const std::size_t inner_len = form.size();
-  detail::appendU32(form, count);
-  for (const Entity& e : w.entities) {
-    if (!e.NativeTraining.Present) continue;
-    detail::appendU32(form, e.ID);
+  auto has = [](const Entity& e) { return e.NativeTraining.Present; };
+  auto put = [](const Entity& e, Bytes& out) {
     for (std::int32_t level : e.NativeTraining.Levels) {
-      detail::appendU32(form, static_cast<std::uint32_t>(level));
+      detail::appendU32(out, static_cast<std::uint32_t>(level));
     }
-  }
-  return endWrapper(std::move(form), prior, inner_len, kTrainingVersion);
+  };
+  return appendKeyed(w, std::move(form), kTrainingVersion, has, put);
 }
 
 Status unmarshalNativeTraining(World& w, ByteSpan form, bool proven) {
   if (form.size() < kHeaderLen) return errs::fail("byte form truncated");
-  const auto k = openKeyed(form, kTrainingVersion, 32, kTrainingRecord, 65535);
-  if (!k) return errs::fail(kTrainingRefusal);
-  World copy = w;
-  VM_CHECK(decodeInner(copy, k->o, proven));
-  std::int64_t previous = -1;
-  for (std::size_t off = k->o.payloadStart + 4; off < k->o.payloadEnd; off += kTrainingRecord) {
-    const std::uint8_t* r = form.data() + off;
-    const std::int64_t row = nextRow(copy, r, previous);
-    if (row < 0) return errs::fail(kTrainingRefusal);
-    NativeTraining& t = copy.entities[static_cast<std::size_t>(row)].NativeTraining;
-    t.Present = true;
+  auto apply = [](Entity& e, const std::uint8_t* r) {
+    e.NativeTraining.Present = true;
     for (std::size_t i = 0; i < 6; ++i) {
-      t.Levels[i] = static_cast<std::int32_t>(bytesio::le32(r + 4 + 4 * i));
+      e.NativeTraining.Levels[i] = static_cast<std::int32_t>(bytesio::le32(r + 4 * i));
     }
-    previous = row;
-  }
-  if (!marshalsTo(copy, form, proven)) return errs::fail(kTrainingRefusal);
-  w = std::move(copy);
-  return {};
+    return true;
+  };
+  return readKeyed(w, form, proven, kTrainingVersion, 32, kTrainingRecord, 65535, kTrainingRefusal,
+                   apply);
 }
 
 Result<Bytes> appendVictimKinds(const World& w, Bytes form) {
