@@ -1,6 +1,8 @@
 #include "sim/deadpool.h"
 
 #include <algorithm>
+#include <limits>
+#include <vector>
 
 #include "sim/world.h"
 
@@ -29,11 +31,22 @@ std::vector<EntityID> DeadList(const World& w) {
 }
 
 void rankDead(World& w, std::size_t index) {
-  Entity& e = w.entities[index];
-  if (!w.game.deadList || e.deadRank != 0) return;
-  std::uint32_t highest = 0;
-  for (const Entity& other : w.entities) highest = std::max(highest, other.deadRank);
-  e.deadRank = highest + 1;
+  if (!w.game.deadList || w.entities[index].deadRank != 0) return;
+  std::uint32_t top = 0;
+  for (const Entity& e : w.entities) top = std::max(top, e.deadRank);
+  if (top == std::numeric_limits<std::uint32_t>::max()) {
+    // The ranks would wrap: number the ranked bodies again from 1, keeping their order.
+    std::vector<std::size_t> ranked;
+    for (std::size_t i = 0; i < w.entities.size(); ++i) {
+      if (w.entities[i].deadRank != 0) ranked.push_back(i);
+    }
+    std::stable_sort(ranked.begin(), ranked.end(), [&](std::size_t a, std::size_t b) {
+      return w.entities[a].deadRank < w.entities[b].deadRank;
+    });
+    top = 0;
+    for (std::size_t i : ranked) w.entities[i].deadRank = ++top;
+  }
+  w.entities[index].deadRank = top + 1;
 }
 
 void LoadDeadList(World& w, std::span<const EntityID> ids) {

@@ -27,7 +27,8 @@ std::vector<EntityID> DeadList(const World& w);
 // Ranks from a saved dead list, for units that qualify and only where the game keeps the list.
 void LoadDeadList(World& w, std::span<const EntityID> ids);
 // Gives the unit one more than the largest rank of any unit, where the game keeps the list and
-// the unit has none yet.
+// the unit has none yet; when that would wrap, the ranked units are first numbered again from 1
+// in their order.
 void rankDead(World& w, std::size_t index);
 
 // The lowest dead identity a new unit may take over, if any.

@@ -175,25 +175,6 @@ void decaySessionHealth(Entity& e) {
   mirrorHealth(e);
 }
 
-void rankBody(World& w, std::size_t index) {
-  if (!w.game.deadList) return;
-  std::uint32_t top = 0;
-  for (const Entity& e : w.entities) top = std::max(top, e.deadRank);
-  if (top == std::numeric_limits<std::uint32_t>::max()) {
-    // The ranks would wrap: number the ranked bodies again from 1, keeping their order.
-    std::vector<std::size_t> ranked;
-    for (std::size_t i = 0; i < w.entities.size(); ++i) {
-      if (w.entities[i].deadRank != 0 && i != index) ranked.push_back(i);
-    }
-    std::stable_sort(ranked.begin(), ranked.end(), [&](std::size_t a, std::size_t b) {
-      return w.entities[a].deadRank < w.entities[b].deadRank;
-    });
-    top = 0;
-    for (std::size_t i : ranked) w.entities[i].deadRank = ++top;
-  }
-  w.entities[index].deadRank = top + 1;
-}
-
 void stopTargetOrder(World& w, std::size_t index) {
   clearActiveAttack(w.entities[index]);
   w.entities[index].HeldOrder = HeldOrder{};
@@ -312,7 +293,7 @@ Status clearFelled(World& w, std::size_t index) {
         if (decayStageOf(e.HP) == 1) clearLoot(e);
         e.Decay = s;
         VM_CHECK(detachSavedMember(w, index));
-        rankBody(w, index);
+        rankDead(w, index);
       }
     }
   }
@@ -383,7 +364,7 @@ Status decayPass(World& w) {
         VM_CHECK(releaseAtTeardown(w, i));
         expiry.push_back(id);
         VM_CHECK(detachSavedMember(w, i));
-        rankBody(w, i);
+        rankDead(w, i);
       }
     }
     const Entity& now = w.entities[i];

@@ -37,8 +37,6 @@ Status restoreAfterHealthGain(World& w, std::size_t index, std::int32_t health_b
 void PrepareAuthoredBody(Entity& e);
 // Removes the units and every reference to them; false when some could not be removed.
 Result<bool> remove(World& w, std::span<const EntityID> ids);
-// Gives the body the next place in the dead list.
-void rankBody(World& w, std::size_t index);
 // Clears references to a unit that died: attacks on it, and casts aimed at it.
 Status clearInvalidTargetReferences(World& w, EntityID victim);
 // Ends the unit's attack, its walk and its turn, and parks it at its post when engaged.

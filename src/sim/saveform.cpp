@@ -7,6 +7,7 @@
 #include "gofmt/gofmt.h"
 #include "sim/byteform.h"
 #include "sim/byteform_internal.h"
+#include "sim/deadpool.h"
 
 namespace vellmark::sim {
 
@@ -108,11 +109,7 @@ namespace {
 // the game keeps a dead list, and no effects attached to it.
 void finishLegacyTeardown(World& w, std::size_t index) {
   Entity& e = w.entities[index];
-  if (e.deadRank == 0 && w.game.deadList) {
-    std::uint32_t highest = 0;
-    for (const Entity& other : w.entities) highest = std::max(highest, other.deadRank);
-    e.deadRank = highest + 1;
-  }
+  rankDead(w, index);
   std::erase_if(w.attached, [&](const AttachedEffect& fx) { return fx.Target == e.ID; });
 }
 
