@@ -55,8 +55,10 @@ bool pursueAttack(World& w, RouteScratch& s, std::size_t row, bool& walk_cycle);
 
 // Refused walks and pursuits.
 void answerRefusedPursuit(World& w, std::size_t row, int kind);
-bool refusesWalkAtOnce(const World& w, std::size_t row);
-bool pursuitRefused(World& w, std::size_t row);
+// Whether the computer's unit gives up at once a walk whose route ends at (x, y).
+bool refusesWalkAtOnce(const World& w, std::size_t row, std::int32_t x, std::int32_t y);
+// Whether the unit's plain pursuit is refused: no route, or one that ends out of its reach.
+bool pursuitRefused(World& w, RouteScratch& s, std::size_t row);
 bool walkGoalHeldByEnemy(const World& w, std::size_t row);
 void commandStance(World& w, std::size_t row, int stance);
 

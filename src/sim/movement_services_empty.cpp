@@ -61,12 +61,6 @@ bool pursueAttack(World&, RouteScratch&, std::size_t, bool&) {
 }
 
 void answerRefusedPursuit(World&, std::size_t, int) {}
-bool refusesWalkAtOnce(const World&, std::size_t) {
-  return false;
-}
-bool pursuitRefused(World&, std::size_t) {
-  return false;
-}
 bool walkGoalHeldByEnemy(const World&, std::size_t) {
   return false;
 }

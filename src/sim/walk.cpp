@@ -100,14 +100,14 @@ void walkToward(World& w, RouteScratch& s, std::size_t row, bool walk_cycle) {
       const bool chasing = e.Owner != 1 && !route.empty() && route.back() == waypoint &&
                            e.HasAttackTarget && e.AttackTargetKind == 0 && !e.AcquirePursuit &&
                            e.AttackPhase == 0;
-      if (chasing || refusesWalkAtOnce(w, row)) {
+      if (chasing || refusesWalkAtOnce(w, row, waypoint.X, waypoint.Y)) {
         restAt(w, s, row);
         answerRefusedPursuit(w, row, 0);
         return;
       }
       e.Stall = static_cast<std::uint8_t>(e.Stall + 1);
       if (e.Stall < kStallLimit) return;
-      const bool refused = pursuitRefused(w, row);
+      const bool refused = pursuitRefused(w, s, row);
       const bool has_attack = w.entities[row].HasAttackTarget;
       restAt(w, s, row);
       // The first game gives up a plain walk too; the second leaves that to its own refusal.
