@@ -177,7 +177,7 @@ void decaySessionHealth(Entity& e) {
 
 void stopTargetOrder(World& w, std::size_t index) {
   clearActiveAttack(w.entities[index]);
-  w.entities[index].HeldOrder = HeldOrder{};
+  if (w.entities[index].HeldOrder.Kind == 2) w.entities[index].HeldOrder = HeldOrder{};
   clearOrder(w, index);
   Entity& e = w.entities[index];
   clearTurn(e);

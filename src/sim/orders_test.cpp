@@ -8,6 +8,7 @@
 #include "sim/attack.h"
 #include "sim/byteform.h"
 #include "sim/combat.h"
+#include "sim/death.h"
 #include "sim/groups.h"
 #include "sim/movement_services.h"
 #include "sim/scratch.h"
@@ -428,6 +429,18 @@ TEST(Admission, BusyCodeAndProgressByWhatHoldsTheUnit) {
     EXPECT_EQ(a.savedOrder, 0) << c.name;
     EXPECT_FALSE(a.stoneCursed) << c.name;
     EXPECT_EQ(ActorOrderProgress(w, 1), c.progress) << c.name;
+  }
+}
+
+TEST(HeldOrders, AStoppedTargetOrderTakesOnlyTheTargetOrder) {
+  for (std::uint8_t kind : {2, 3}) {
+    World w = fight();
+    w.entities[0].HeldOrder = kind == 2 ? HeldOrder{.Kind = 2, .Target = 2, .Phase = 5}
+                                        : HeldOrder{.Kind = 3, .Complete = 4};
+    const HeldOrder before = w.entities[0].HeldOrder;
+    stopTargetOrder(w, 0);
+    EXPECT_FALSE(w.entities[0].HasAttackTarget);
+    EXPECT_EQ(w.entities[0].HeldOrder, kind == 2 ? HeldOrder{} : before) << int(kind);
   }
 }
 
