@@ -221,8 +221,7 @@ void attachMoveOrder(World& w, std::size_t row, std::int32_t x, std::int32_t y, 
     } else {
       clearAttackBetweenCycles(w, row);
     }
-    w.entities[row].PendingOrder =
-        PendingOrder{.Kind = 2, .RowAdmitted = !busy, .X = x, .Y = y};
+    w.entities[row].PendingOrder = PendingOrder{.Kind = 2, .RowAdmitted = !busy, .X = x, .Y = y};
   } else {
     clearAttackBetweenCycles(w, row);
   }
