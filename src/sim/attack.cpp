@@ -109,6 +109,10 @@ constexpr SuppressedTest kSuppressedEngagement[2] = {engageSuppressed, engageSup
 
 }  // namespace
 
+Result<bool> engagementSuppressed(const World& w, std::size_t unit, bool flag) {
+  return kSuppressedEngagement[w.game.orders.acquisition == 1 ? 1 : 0](w, unit, flag);
+}
+
 Result<bool> suppressAcquisition(World& w, std::size_t unit) {
   const Entity& e = w.entities[unit];
   if (e.AttackPhase != 0 || !e.AcquirePursuit) return false;

@@ -126,7 +126,8 @@ TEST(ByteForm, SteppedWorldsRoundTrip) {
 // toward the foe, health lost and attack notices set travel through the form.
 TEST(ByteForm, AWorldInAFightRoundTrips) {
   for (std::uint8_t dialect : {0, 1}) {
-    Entity a = testkit::simUnit(1, 4, 4, 2);
+    // The attacker is player 1's, so the second game's activity mask takes both fighters.
+    Entity a = testkit::simUnit(1, 4, 4, 1);
     Entity v = testkit::simUnit(2, 5, 4, 3);
     for (Entity* e : {&a, &v}) {
       e->HP = e->MaxHP = 30;

@@ -47,6 +47,8 @@ void stampAttackNotices(const World& w, std::vector<std::uint8_t>& plane,
 // Records a physical blow, hit or miss, for the step report: the victim now and before.
 void reportPhysicalBlow(World& w, std::size_t victim, const Entity& before);
 
+// The engagement suppression test of the game's acquisition row.
+Result<bool> engagementSuppressed(const World& w, std::size_t unit, bool flag);
 // Ends an acquired pursuit the unit's game suppresses; true when it did.
 Result<bool> suppressAcquisition(World& w, std::size_t unit);
 

@@ -23,7 +23,7 @@ struct GroupTrace;
 Status applyGroupOrder(World& w, const Command& c, std::span<const std::size_t> units);
 Status engagementPassTraced(World& w, CastObservation* observer, GroupTrace* trace);
 Status outpostPass(World& w);
-// The (group, owner) pairs active this tick; none means every unit is active.
+// The (owner, group) pairs active this tick; none means every unit is active.
 using ActivityMask = std::set<std::pair<std::uint32_t, std::uint32_t>>;
 std::optional<ActivityMask> kes2ActivityMask(const World& w);
 // Issues a game-form group command to the listed units.

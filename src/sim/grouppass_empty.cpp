@@ -1,7 +1,5 @@
-// The group AI before its topic is built: with no hostility between players and no game-form
-// groups there is nothing to engage or order.
-#include <array>
-
+// Group orders, commands and outposts before they are built: with no units to order and no
+// outposts there is nothing to do.
 #include "sim/grouppass.h"
 #include "sim/notyet.h"
 #include "sim/tick.h"
@@ -16,33 +14,9 @@ Status applyGroupOrder(World&, const Command&, std::span<const std::size_t> unit
   return errs::fail(notAvailable("group orders"));
 }
 
-Status engagementPassTraced(World& w, CastObservation*, GroupTrace*) {
-  if (w.savedGroups) return errs::fail(notAvailable("the game-form group pass"));
-  // Only the owners on the map matter, so compare owners rather than units.
-  std::array<bool, kPlayerSlots> alive{}, present{};
-  for (const auto& e : w.entities) {
-    if (e.OffMap || !relationSlot(e.Owner)) continue;
-    present[e.Owner] = true;
-    if (Alive(e)) alive[e.Owner] = true;
-  }
-  for (std::uint32_t a = 1; a < kPlayerSlots; ++a) {
-    if (!alive[a]) continue;
-    for (std::uint32_t b = 1; b < kPlayerSlots; ++b) {
-      if (present[b] && w.relations.Hostile(a, b)) {
-        return errs::fail(notAvailable("the engagement pass"));
-      }
-    }
-  }
-  return {};
-}
-
 Status outpostPass(World& w) {
   if (!(w.outposts == Outposts{})) return errs::fail(notAvailable("the outpost pass"));
   return {};
-}
-
-std::optional<ActivityMask> kes2ActivityMask(const World&) {
-  return std::nullopt;
 }
 
 Status commandSavedGroup(World&, std::span<const std::size_t>, std::uint8_t, std::int32_t,

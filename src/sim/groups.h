@@ -168,7 +168,6 @@ struct Outposts {
 SavedActorOrder* savedOrder(World& w, EntityID id);
 const SavedActorOrder* savedOrder(const World& w, EntityID id);
 
-
 // Cells in game-form blocks: Y * 256 + X.
 inline std::uint16_t packCell(std::int32_t x, std::int32_t y) {
   return static_cast<std::uint16_t>(((static_cast<std::uint32_t>(y) & 0xFF) << 8) |
@@ -224,7 +223,7 @@ FrozenGroup FrozenGroupAI(const World& w, std::uint32_t owner, std::uint32_t gro
 // A new game-form group table built from the world's units and current players, marked fresh.
 Result<SavedGroupState> constructedGroups(const World& w, bool native);
 // The order record construction gives a unit, for the order state.
-SavedActorOrder constructedOrder(const World& w, std::uint32_t state, std::size_t row);
+Result<SavedActorOrder> constructedOrder(const World& w, std::uint32_t state, std::size_t row);
 // Whether the world's table is fresh, not native and what constructedGroups would build now.
 bool groupsAsConstructed(const World& w);
 bool GroupsConstructed(const World& w);

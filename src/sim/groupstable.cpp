@@ -103,8 +103,10 @@ FrozenGroup FrozenGroupAI(const World& w, std::uint32_t owner, std::uint32_t gro
   return {};
 }
 
-SavedActorOrder constructedOrder(const World& w, std::uint32_t state, std::size_t row) {
+Result<SavedActorOrder> constructedOrder(const World& w, std::uint32_t state, std::size_t row) {
   const Entity& e = w.entities[row];
+  if (e.ActorState == 10)
+    return errs::fail(detail::notAvailable("patrol orders of constructed groups"));
   SavedActorOrder o;
   o.Entity = e.ID;
   o.State = state;
@@ -165,13 +167,6 @@ Result<SavedGroupState> constructedGroups(const World& w, bool native) {
         rows.push_back(i);
       }
     }
-    if (k.owner != 0) {
-      for (std::size_t r : rows) {
-        if (w.entities[r].ActorState == 10) {
-          return errs::fail(detail::notAvailable("patrol orders of constructed groups"));
-        }
-      }
-    }
     SavedGroup g;
     g.ID = static_cast<std::uint32_t>(t.Groups.size() + 1);
     g.Selector = k.group;
@@ -211,7 +206,9 @@ Result<SavedGroupState> constructedGroups(const World& w, bool native) {
     for (std::size_t r : rows) {
       const Entity& e = w.entities[r];
       g.Members.push_back({.Entity = e.ID, .Bound = true, .Archive = e.SourceBinding.ArchiveIndex});
-      if (k.owner != 0) t.Orders.push_back(constructedOrder(w, state, r));
+      if (k.owner == 0) continue;
+      VM_TRY(SavedActorOrder o, constructedOrder(w, state, r));
+      t.Orders.push_back(std::move(o));
     }
     t.Groups.push_back(std::move(g));
   }

@@ -77,9 +77,9 @@ bool isZeroWorld(const World& w) {
          w.autoHealing == zero.autoHealing && w.autoCastSetting == zero.autoCastSetting &&
          w.entities.empty() && w.routes.empty() && w.carried.empty() && w.equipment.empty() &&
          w.entityIDFloor == 0 && !w.actorTraversal && w.movers.empty() && w.cellRecords.empty() &&
-         !w.savedMotion && w.groups.empty() && !w.savedGroups && !w.engageDrew && w.sacks.empty() &&
-         w.itemWeights.empty() && !w.savedObjects && w.spells.empty() && w.casts.empty() &&
-         w.bookCasts.empty() && w.deliveries.empty() && w.scrollCasts.empty() &&
+         !w.savedMotion && w.groups.empty() && !w.savedGroups && w.engageDrew.empty() &&
+         w.sacks.empty() && w.itemWeights.empty() && !w.savedObjects && w.spells.empty() &&
+         w.casts.empty() && w.bookCasts.empty() && w.deliveries.empty() && w.scrollCasts.empty() &&
          w.effects.empty() && w.attached.empty() && w.buildingCasters.empty() &&
          w.authoredBuildingCasters.empty() && w.savedSpellEffects.empty() &&
          w.savedProjectiles.empty() && !w.savedWorldEffects && !w.savedSpellGraph &&

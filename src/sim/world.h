@@ -305,7 +305,8 @@ struct World {
   // Groups.
   std::vector<GroupAI> groups;
   std::optional<SavedGroupState> savedGroups;
-  bool engageDrew = false;
+  // The units that started an engage cast in the current engagement pass.
+  std::vector<EntityID> engageDrew;
   sim::Outposts outposts;
 
   // Items.

@@ -1,0 +1,118 @@
+#include "sim/groupservices.h"
+
+#include "sim/attack.h"
+#include "sim/notyet.h"
+#include "sim/walk.h"
+#include "sim/world.h"
+
+namespace vellmark::sim {
+
+void releaseBetweenCycles(Entity& e, std::uint8_t kind) {
+  e.PendingAttackTarget = 0;
+  e.PendingAttackTargetKind = 0;
+  e.HasPendingAttackTarget = false;
+  const bool in_cycle =
+      e.HasAttackTarget &&
+      ((kind == 1 || kind == 3) ? e.AttackPhase != 0 : (e.AttackPhase == 1 || e.AttackPhase == 3));
+  if (in_cycle || e.Retreat.Known) {
+    e.PendingOrder = PendingOrder{.Kind = kind};
+    return;
+  }
+  e.PendingOrder = PendingOrder{};
+  clearActiveAttack(e);
+}
+
+void standDown(World& w, std::size_t row) {
+  Entity& e = w.entities[row];
+  e.PendingAttackTarget = 0;
+  e.PendingAttackTargetKind = 0;
+  e.HasPendingAttackTarget = false;
+  if (!e.HasAttackTarget) {
+    if (!e.HasTarget) return;
+    clearAllOrders(e);
+    clearOrder(w, row);
+    return;
+  }
+  if (e.AttackPhase != 0) {
+    clearOrder(w, row);
+    Entity& m = w.entities[row];
+    m.TargetX = m.X;
+    m.TargetY = m.Y;
+    m.HasTarget = true;
+    return;
+  }
+  clearAllOrders(e);
+  clearOrder(w, row);
+}
+
+void releaseAttack(World& w, std::size_t row) {
+  Entity& e = w.entities[row];
+  if (e.PendingOrder.Kind > 1 || !e.HasAttackTarget) return;
+  releaseBetweenCycles(e, 1);
+  clearOrder(w, row);
+}
+
+void walkToCell(World& w, std::size_t row, std::int32_t x, std::int32_t y, bool pursuing) {
+  const Entity& e = w.entities[row];
+  if (e.HasAttackTarget && !(pursuing && e.PursuitIdle)) return;
+  if (e.X == x && e.Y == y) return;
+  clearOrder(w, row);
+  Entity& m = w.entities[row];
+  m.TargetX = x;
+  m.TargetY = y;
+  m.HasTarget = true;
+}
+
+void syncSavedDestination(World& w, std::size_t row) {
+  const Entity& e = w.entities[row];
+  SavedActorOrder* o = savedOrder(w, e.ID);
+  if (!o || !e.HasTarget) return;
+  o->Raw[raw::kDestination] = static_cast<std::uint8_t>(e.TargetX);
+  o->Raw[raw::kDestination + 1] = static_cast<std::uint8_t>(e.TargetY);
+}
+
+Status holdStrikeWindow(World& w, std::size_t row, bool keep) {
+  Entity& e = w.entities[row];
+  if (!keep && e.HasAttackTarget) {
+    if (e.AttackTargetKind == 1) {
+      releaseAttack(w, row);
+    } else {
+      e.AcquirePursuit = false;
+      e.PursuitIdle = true;
+      e.Pursuit = PursuitSearch{};
+    }
+  }
+  const Entity& now = w.entities[row];
+  if (now.HasAttackTarget && !now.PursuitIdle) return {};
+  const SavedActorOrder* o = savedOrder(w, now.ID);
+  if (o && o->Strike.Held) {
+    const std::uint16_t away = o->Strike.Away;
+    walkToCell(w, row, away & 0xFF, away >> 8, true);
+    if (w.entities[row].HasTarget) syncSavedDestination(w, row);
+  } else if (now.HasTarget) {
+    clearOrder(w, row);
+  }
+  return {};
+}
+
+// A unit is on a patrol of its own while its actor state is the patrol state.
+bool nativePatrol(const World& w, std::size_t row) {
+  return w.entities[row].ActorState == 10;
+}
+
+Status clearEscort(World& w, std::size_t row) {
+  const Entity& e = w.entities[row];
+  if (!e.HasEscortTarget && e.EscortOrder == 0 && !e.EscortTurnPending) {
+    w.entities[row].ActorState = 11;
+    return {};
+  }
+  return errs::fail(detail::notAvailable("ending escorts"));
+}
+
+Status withdrawalActor(World& w, std::size_t row, GroupTrace*) {
+  const Entity& e = w.entities[row];
+  if (e.Withdraw == 0 && e.Wimpy == 0) return {};
+  return errs::fail(detail::notAvailable("the withdrawal step"));
+}
+
+}  // namespace vellmark::sim

@@ -1,0 +1,35 @@
+// Unit steps the group decisions take: standing down, releasing and holding attacks, walking
+// to a cell, and the order record's destination. The escort, patrol and withdrawal steps are
+// answered here by their empty-data paths until their topics replace them.
+#pragma once
+
+#include <cstdint>
+
+#include "errs/errs.h"
+
+namespace vellmark::sim {
+
+struct World;
+struct Entity;
+struct GroupTrace;
+struct SavedActorOrder;
+
+// Releases the attack at the end of its cycle, leaving a pending order of `kind` while it runs.
+void releaseBetweenCycles(Entity& e, std::uint8_t kind);
+void standDown(World& w, std::size_t row);
+// Lets go of an attack between cycles on behalf of a group decision.
+void releaseAttack(World& w, std::size_t row);
+// Gives the unit a walk target unless it fights (or, with `pursuing`, idles in its pursuit) or
+// already stands there.
+void walkToCell(World& w, std::size_t row, std::int32_t x, std::int32_t y, bool pursuing);
+// Holds a struck guard inside its strike window.
+Status holdStrikeWindow(World& w, std::size_t row, bool keep);
+// Records the unit's walk target as the destination of its order record.
+void syncSavedDestination(World& w, std::size_t row);
+
+// Seams of the escort, patrol and withdrawal topics.
+bool nativePatrol(const World& w, std::size_t row);
+Status clearEscort(World& w, std::size_t row);
+Status withdrawalActor(World& w, std::size_t row, GroupTrace* trace);
+
+}  // namespace vellmark::sim
