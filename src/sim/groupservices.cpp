@@ -2,25 +2,11 @@
 
 #include "sim/attack.h"
 #include "sim/notyet.h"
+#include "sim/orders.h"
 #include "sim/walk.h"
 #include "sim/world.h"
 
 namespace vellmark::sim {
-
-void releaseBetweenCycles(Entity& e, std::uint8_t kind) {
-  e.PendingAttackTarget = 0;
-  e.PendingAttackTargetKind = 0;
-  e.HasPendingAttackTarget = false;
-  const bool in_cycle =
-      e.HasAttackTarget &&
-      ((kind == 1 || kind == 3) ? e.AttackPhase != 0 : (e.AttackPhase == 1 || e.AttackPhase == 3));
-  if (in_cycle || e.Retreat.Known) {
-    e.PendingOrder = PendingOrder{.Kind = kind};
-    return;
-  }
-  e.PendingOrder = PendingOrder{};
-  clearActiveAttack(e);
-}
 
 void standDown(World& w, std::size_t row) {
   Entity& e = w.entities[row];

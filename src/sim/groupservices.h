@@ -14,8 +14,6 @@ struct Entity;
 struct GroupTrace;
 struct SavedActorOrder;
 
-// Releases the attack at the end of its cycle, leaving a pending order of `kind` while it runs.
-void releaseBetweenCycles(Entity& e, std::uint8_t kind);
 void standDown(World& w, std::size_t row);
 // Lets go of an attack between cycles on behalf of a group decision.
 void releaseAttack(World& w, std::size_t row);
