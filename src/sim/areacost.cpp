@@ -117,9 +117,12 @@ std::pair<std::size_t, bool> areaCostAt(const World& w, std::uint16_t key) {
   return {static_cast<std::size_t>(it - list.begin()), it != list.end() && it->Key == key};
 }
 
+bool areaCostsDormant(const World& w) {
+  return !w.savedCellPlanes && w.areaCosts.entries.empty() && (w.areaCostLive || w.effects.empty());
+}
+
 std::optional<StoredAreaCost> areaStored(const World& w, std::uint16_t key, std::uint8_t base) {
-  if (w.savedCellPlanes) return std::nullopt;
-  if (w.areaCosts.entries.empty() && (w.areaCostLive || w.effects.empty())) return std::nullopt;
+  if (w.savedCellPlanes || areaCostsDormant(w)) return std::nullopt;
   auto [at, found] = areaCostAt(w, key);
   if (found) {
     const AreaCostEntry& e = w.areaCosts.entries[at];

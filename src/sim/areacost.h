@@ -33,6 +33,9 @@ struct StoredAreaCost {
   std::uint8_t cost = 0;
   std::uint8_t mask = 0;
 };
+// Whether no cell's search cost is raised now (no game planes, no stored or pending layer
+// costs): the searches may then charge the base costs.
+bool areaCostsDormant(const World& w);
 std::optional<StoredAreaCost> areaStored(const World& w, std::uint16_t key, std::uint8_t base);
 // Sets (mask not 0) or removes (mask 0) the key's entry.
 void setAreaCost(World& w, std::uint16_t key, std::uint8_t mask, std::uint8_t byte);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -218,6 +219,95 @@ Outcome wavefront(const Probe& p, RouteScratch& s, const SearchArgs& a) {
           entry = d;
           s.next.push_back(Cell{nx, ny});
         }
+      }
+    }
+    std::swap(s.frontier, s.next);
+  }
+  s.missed = true;
+  return Outcome::Settle;
+}
+
+// The wavefront of a search whose start lies inside the map, over index probes; it labels the
+// same cells in the same order as `wavefront` and is what the world's searches run.
+// Index-probe requirements, beside those of a probe:
+//   bool openAt(std::size_t i) const         open(x, y) of the cell at plane index i
+//   uint64 enterCostAt(std::size_t i) const  enterCost(x, y) of the cell at plane index i
+template <class Probe>
+Outcome wavefrontInside(const Probe& probe, RouteScratch& s, const SearchArgs& a) {
+  // A local copy the compiler may keep in registers across the stores of the loop.
+  const Probe p = probe;
+  resetSearch(s);
+  const std::int32_t w = p.width(), h = p.height();
+  const bool at_start = a.target_x == a.start_x && a.target_y == a.start_y;
+  const bool target_open =
+      (a.radius < 0 || a.radius >= chebyshev(a.start_x, a.start_y, a.target_x, a.target_y)) &&
+      p.open(a.target_x, a.target_y);
+  if (!at_start && !target_open && a.settle == 0) return Outcome::Failed;
+  std::uint64_t* const plane = s.plane.data();
+  const auto width = static_cast<std::ptrdiff_t>(w);
+  const auto start = static_cast<std::size_t>(std::int64_t{a.start_y} * w + a.start_x);
+  plane[start] = 1;
+  s.touched.push_back(static_cast<std::uint32_t>(start));
+  s.frontier.push_back(Cell{a.start_x, a.start_y});
+  const std::int64_t budget =
+      generationBudget(a.scan, a.start_x, a.start_y, a.target_x, a.target_y, a.kind, target_open);
+  const bool accepted = at_start || a.settle == 0 || target_open;
+  const bool target_inside = a.target_x >= 0 && a.target_y >= 0 && a.target_x < w && a.target_y < h;
+  const std::size_t target =
+      target_inside ? static_cast<std::size_t>(std::int64_t{a.target_y} * w + a.target_x) : 0;
+  // The cells a step may enter: inside the map and, with a radius, within it of the start.
+  std::int64_t x0 = 0, y0 = 0, x1 = std::int64_t{w} - 1, y1 = std::int64_t{h} - 1;
+  if (a.radius >= 0) {
+    x0 = std::max<std::int64_t>(x0, std::int64_t{a.start_x} - a.radius);
+    y0 = std::max<std::int64_t>(y0, std::int64_t{a.start_y} - a.radius);
+    x1 = std::min<std::int64_t>(x1, std::int64_t{a.start_x} + a.radius);
+    y1 = std::min<std::int64_t>(y1, std::int64_t{a.start_y} + a.radius);
+  }
+  for (std::int64_t gen = 0;; ++gen) {
+    const bool stop = !a.even_stop || gen % 2 == 0 || (a.kind != 1 && a.kind != 2);
+    if (accepted && target_inside && plane[target] != 0) {
+      if (stop) return Outcome::Reached;
+    } else if (stop && (s.frontier.empty() || gen >= budget)) {
+      break;
+    }
+    s.next.clear();
+    for (const Cell c : s.frontier) {
+      const std::size_t here = static_cast<std::size_t>(std::int64_t{c.Y} * w + c.X);
+      // Every frontier cell lies inside the map and is labelled.
+      const std::uint64_t l = plane[here] - 1;
+      auto step = [&](int dx, int dy, bool diagonal, bool check) __attribute__((always_inline)) {
+        const std::int32_t nx = c.X + dx, ny = c.Y + dy;
+        if (check && (nx < x0 || nx > x1 || ny < y0 || ny > y1)) return;
+        const std::size_t i = here + static_cast<std::size_t>(dy * width + dx);
+        if (!p.openAt(i)) return;
+        std::uint64_t cost = p.enterCostAt(i);
+        if (diagonal) cost += cost / 2;
+        const std::uint64_t d = l + cost + 1;
+        std::uint64_t& entry = plane[i];
+        if (entry == 0) {
+          s.touched.push_back(static_cast<std::uint32_t>(i));
+        } else if (d >= entry) {
+          return;
+        }
+        entry = d;
+        s.next.push_back(Cell{nx, ny});
+      };
+      // The order of `wavefront`: columns outer, rows inner. A cell away from the box's edges
+      // has all its neighbours inside.
+      auto steps = [&](bool check) __attribute__((always_inline)) {
+        step(-1, -1, true, check);
+        step(-1, 0, false, check);
+        step(-1, 1, true, check);
+        step(0, -1, false, check);
+        step(0, 1, false, check);
+        step(1, -1, true, check);
+        step(1, 0, false, check);
+        step(1, 1, true, check);
+      };
+      if (c.X > x0 && c.X < x1 && c.Y > y0 && c.Y < y1) {
+        steps(false);
+      } else {
+        steps(true);
       }
     }
     std::swap(s.frontier, s.next);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -255,6 +256,68 @@ TEST(RouteCore, SecondGameAcceptsOnEvenGenerations) {
   a.even_stop = false;
   ASSERT_EQ(detail::wavefront(p, *s1, a), detail::Outcome::Reached);
   EXPECT_EQ(s1->plane[2], 0u);
+}
+
+// A map of random closed cells and step costs, readable both by cell and by plane index.
+struct RandomProbe {
+  std::int32_t w = 0, h = 0;
+  std::vector<std::uint8_t> closed;
+  std::vector<std::uint8_t> cost;
+  std::int32_t width() const { return w; }
+  std::int32_t height() const { return h; }
+  bool open(std::int32_t x, std::int32_t y) const {
+    return x >= 0 && y >= 0 && x < w && y < h && openAt(static_cast<std::size_t>(y * w + x));
+  }
+  std::uint64_t enterCost(std::int32_t x, std::int32_t y) const {
+    return enterCostAt(static_cast<std::size_t>(y * w + x));
+  }
+  std::uint64_t backCost(std::int32_t x, std::int32_t y) const { return enterCost(x, y); }
+  bool openAt(std::size_t i) const { return closed[i] == 0; }
+  std::uint64_t enterCostAt(std::size_t i) const { return cost[i]; }
+};
+
+// The wavefront by plane index must label every cell as the wavefront by cell does, generation
+// for generation, so that routes, settling and the second game's stops come out the same.
+TEST(RouteCore, IndexedWavefrontLabelsLikeTheCellWavefront) {
+  std::mt19937 rng(20240611);
+  auto pick = [&rng](std::int64_t lo, std::int64_t hi) {
+    return std::uniform_int_distribution<std::int64_t>(lo, hi)(rng);
+  };
+  for (int trial = 0; trial < 300; ++trial) {
+    RandomProbe p;
+    p.w = static_cast<std::int32_t>(pick(1, 40));
+    p.h = static_cast<std::int32_t>(pick(1, 40));
+    const auto cells = static_cast<std::size_t>(p.w * p.h);
+    const std::int64_t blocked = pick(0, 45);
+    const std::int64_t top_cost = pick(1, 255);
+    for (std::size_t i = 0; i < cells; ++i) {
+      p.closed.push_back(pick(0, 99) < blocked ? 1 : 0);
+      p.cost.push_back(static_cast<std::uint8_t>(pick(0, top_cost)));
+    }
+    detail::SearchArgs a;
+    a.start_x = static_cast<std::int32_t>(pick(0, p.w - 1));
+    a.start_y = static_cast<std::int32_t>(pick(0, p.h - 1));
+    // Targets off the map too.
+    a.target_x = static_cast<std::int32_t>(pick(-3, p.w + 2));
+    a.target_y = static_cast<std::int32_t>(pick(-3, p.h + 2));
+    a.radius = pick(0, 3) == 0 ? -1 : pick(0, 12);
+    a.kind = static_cast<int>(pick(0, 3));
+    a.settle = static_cast<int>(pick(0, 2));
+    a.even_stop = pick(0, 1) == 1;
+    a.scan = {static_cast<std::int32_t>(pick(0, 8)), static_cast<std::int32_t>(pick(0, 8))};
+
+    auto by_cell = takeScratch(static_cast<std::int64_t>(cells));
+    auto by_index = takeScratch(static_cast<std::int64_t>(cells));
+    const detail::Outcome want = detail::wavefront(p, *by_cell, a);
+    const detail::Outcome got = detail::wavefrontInside(p, *by_index, a);
+    SCOPED_TRACE(::testing::Message() << "trial " << trial);
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(by_index->missed, by_cell->missed);
+    EXPECT_EQ(by_index->plane, by_cell->plane);
+    EXPECT_EQ(by_index->frontier, by_cell->frontier);
+    releaseRouteScratch(std::move(by_cell));
+    releaseRouteScratch(std::move(by_index));
+  }
 }
 
 }  // namespace
