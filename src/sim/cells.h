@@ -59,7 +59,22 @@ struct CostWindow {
   friend bool operator==(const CostWindow&, const CostWindow&) = default;
 };
 
+// A unit's walk claim: the destination it walked to and the cell it settled on, as cell keys
+// (column | row << 8).
+struct WalkClaim {
+  std::uint16_t Target = 0;
+  std::uint16_t Claim = 0;
+  bool Arrived = false;
+  friend bool operator==(const WalkClaim&, const WalkClaim&) = default;
+};
+
+// The engine's summary of a unit's game mover record, kept sorted by Entity.
 struct MoverRecord {
+  std::uint32_t Entity = 0;
+  std::uint8_t Mask = 0;
+  bool Joined = false;
+  std::uint8_t Radius = 5;
+  WalkClaim Claim;
   friend bool operator==(const MoverRecord&, const MoverRecord&) = default;
 };
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "bytesio/bytesio.h"
+#include "sim/groups.h"
 #include "sim/movement_services.h"
 #include "sim/occupancy.h"
 #include "sim/route.h"
@@ -19,18 +21,99 @@ bool covers(const Entity& e, std::int32_t x, std::int32_t y) {
   return x >= e.X && x < e.X + size && y >= e.Y && y < e.Y + size;
 }
 
+// Where a claim sits in a game mover record.
+constexpr std::size_t kMoverTarget = 116;
+constexpr std::size_t kMoverClaim = 118;
+constexpr std::size_t kMoverArrived = 144;
+
+std::uint16_t claimKey(std::int32_t x, std::int32_t y) {
+  return static_cast<std::uint16_t>(static_cast<std::uint32_t>(x) | static_cast<std::uint32_t>(y)
+                                                                        << 8);
+}
+
+// The unit's record in the sorted movers list, or none.
+const MoverRecord* moverOf(const World& w, EntityID id) {
+  const auto it = std::lower_bound(w.movers.begin(), w.movers.end(), id,
+                                   [](const MoverRecord& m, EntityID e) { return m.Entity < e; });
+  return it != w.movers.end() && it->Entity == id ? &*it : nullptr;
+}
+
+// The first group of the game-form table holding the unit as a bound member.
+const SavedGroup* boundGroupOf(const World& w, EntityID id) {
+  if (!w.savedGroups) return nullptr;
+  for (const SavedGroup& g : w.savedGroups->Groups) {
+    for (const SavedGroupMember& m : g.Members) {
+      if (m.Entity == id && m.Bound) return &g;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
-// Claims need a game-form order and a game-form group; a world without them has no claims.
-bool claimsWalk(const World&, std::size_t) {
-  return false;
+WalkClaim walkClaimOf(const World& w, EntityID id) {
+  if (const std::uint8_t* rec = motionMover(w, id)) {
+    return WalkClaim{bytesio::le16(rec + kMoverTarget), bytesio::le16(rec + kMoverClaim),
+                     bytesio::le32(rec + kMoverArrived) != 0};
+  }
+  if (const MoverRecord* m = moverOf(w, id)) return m->Claim;
+  return WalkClaim{};
+}
+
+void setWalkClaim(World& w, EntityID id, const WalkClaim& claim) {
+  if (std::uint8_t* rec = motionMover(w, id)) {
+    rec[kMoverTarget] = static_cast<std::uint8_t>(claim.Target);
+    rec[kMoverTarget + 1] = static_cast<std::uint8_t>(claim.Target >> 8);
+    rec[kMoverClaim] = static_cast<std::uint8_t>(claim.Claim);
+    rec[kMoverClaim + 1] = static_cast<std::uint8_t>(claim.Claim >> 8);
+    rec[kMoverArrived] = claim.Arrived ? 1 : 0;
+    rec[kMoverArrived + 1] = 0;
+    rec[kMoverArrived + 2] = 0;
+    rec[kMoverArrived + 3] = 0;
+    return;
+  }
+  if (moverOf(w, id) == nullptr) return;
+  // The list is replaced, never written in place: earlier shallow copies of the world keep theirs.
+  std::vector<MoverRecord> list = w.movers;
+  for (MoverRecord& m : list) {
+    if (m.Entity == id) m.Claim = claim;
+  }
+  w.movers = std::move(list);
+}
+
+bool claimsWalk(const World& w, std::size_t row) {
+  const Entity& e = w.entities[row];
+  if (w.game.nativeWalkRefusal || e.ActorState == 22 || e.PendingOrder.Kind != 0) return false;
+  if (savedOrder(w, e.ID) == nullptr) return false;
+  const SavedGroup* g = boundGroupOf(w, e.ID);
+  if (g == nullptr) return false;
+  const std::uint8_t kind = g->AI[32];
+  return kind == 2 || kind == 4 || kind == 5 || kind == 17;
+}
+
+void claimRefusedCell(World& w, std::size_t row) {
+  const Entity& e = w.entities[row];
+  const SavedActorOrder* order = savedOrder(w, e.ID);
+  const std::uint16_t target = order == nullptr ? 0 : bytesio::le16(order->Raw.data() + 10);
+  setWalkClaim(w, e.ID, WalkClaim{target, claimKey(e.X, e.Y), true});
 }
 
 bool heldClaim(const World& w, std::size_t row) {
-  return claimsWalk(w, row);
+  if (!claimsWalk(w, row)) return false;
+  const Entity& e = w.entities[row];
+  const WalkClaim c = walkClaimOf(w, e.ID);
+  return c.Arrived && e.Transit == 0 && c.Claim == claimKey(e.X, e.Y) &&
+         c.Target == claimKey(e.TargetX, e.TargetY);
 }
 
-void clearClaimArrival(World&, std::size_t) {}
+void clearClaimArrival(World& w, std::size_t row) {
+  if (!claimsWalk(w, row)) return;
+  const EntityID id = w.entities[row].ID;
+  WalkClaim c = walkClaimOf(w, id);
+  if (!c.Arrived) return;
+  c.Arrived = false;
+  setWalkClaim(w, id, c);
+}
 
 WalkNext walkNext(const World& w, std::size_t row) {
   const Entity& e = w.entities[row];

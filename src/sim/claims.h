@@ -9,9 +9,19 @@
 
 namespace vellmark::sim {
 
+// The unit's walk claim: in the mover record of its game-form motion when it has one, else in
+// its record of the world's `movers`; all zero when it has neither.
+WalkClaim walkClaimOf(const World& w, EntityID id);
+// Rewrites the claim where walkClaimOf reads it; a unit with neither record keeps none.
+void setWalkClaim(World& w, EntityID id, const WalkClaim& claim);
+
 // Whether the unit's walking uses claims (first-game units walking in some game-form groups).
 bool claimsWalk(const World& w, std::size_t row);
+// After a refused walk: the unit claims its own cell, arrived, for its order's destination.
+void claimRefusedCell(World& w, std::size_t row);
+// Whether the unit rests on the cell it claimed for the target it still has.
 bool heldClaim(const World& w, std::size_t row);
+// Before a long search: a claimed arrival no longer holds.
 void clearClaimArrival(World& w, std::size_t row);
 
 struct WalkNext {

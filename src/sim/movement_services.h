@@ -22,6 +22,9 @@ bool hasSavedMotions(const World& w);
 void occupySavedMotions(const World& w, RouteScratch& s);
 void invalidateActorMotion(World& w, EntityID id, std::string_view reason);
 void advanceSavedMotion(World& w, RouteScratch& s, std::size_t row);
+// The 180-byte game mover record of the unit's game-form motion; null when it has none.
+std::uint8_t* motionMover(World& w, EntityID id);
+const std::uint8_t* motionMover(const World& w, EntityID id);
 
 // Structures on the map: whether the native structure planes are kept, and whether a structure
 // covering the cell blocks it (0 no structure, 1 open, 2 blocked).

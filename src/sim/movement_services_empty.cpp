@@ -21,6 +21,12 @@ bool hasSavedMotions(const World&) {
 void occupySavedMotions(const World&, RouteScratch&) {}
 void invalidateActorMotion(World&, EntityID, std::string_view) {}
 void advanceSavedMotion(World&, RouteScratch&, std::size_t) {}
+std::uint8_t* motionMover(World&, EntityID) {
+  return nullptr;
+}
+const std::uint8_t* motionMover(const World&, EntityID) {
+  return nullptr;
+}
 
 bool hasNativeStructurePlanes(const World&) {
   return false;

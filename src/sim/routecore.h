@@ -167,31 +167,48 @@ inline void resetSearch(RouteScratch& s) {
 
 enum class Outcome { Reached, Settle, Failed };
 
+// What a search knows before its first generation: whether the target is open to it, its
+// generation budget, and whether reaching the target ends it.
+struct SearchStart {
+  bool target_open = false;
+  std::int64_t budget = 0;
+  bool accepted = false;
+};
+
+// Resets the scratch and sizes up the search; none when the target is refused at once.
+template <class Probe>
+std::optional<SearchStart> startSearch(const Probe& p, RouteScratch& s, const SearchArgs& a) {
+  resetSearch(s);
+  const bool at_start = a.target_x == a.start_x && a.target_y == a.start_y;
+  SearchStart st;
+  st.target_open =
+      (a.radius < 0 || a.radius >= chebyshev(a.start_x, a.start_y, a.target_x, a.target_y)) &&
+      p.open(a.target_x, a.target_y);
+  if (!at_start && !st.target_open && a.settle == 0) return std::nullopt;
+  st.budget = generationBudget(a.scan, a.start_x, a.start_y, a.target_x, a.target_y, a.kind,
+                               st.target_open);
+  st.accepted = at_start || a.settle == 0 || st.target_open;
+  return st;
+}
+
 // Runs the wavefront. Reached: the target is labelled and accepted; Settle: the budget ran
 // out (missed is set) and the caller may settle; Failed: the target was refused at once.
 template <class Probe>
 Outcome wavefront(const Probe& p, RouteScratch& s, const SearchArgs& a) {
-  resetSearch(s);
+  const std::optional<SearchStart> st = startSearch(p, s, a);
+  if (!st) return Outcome::Failed;
   const std::int32_t w = p.width(), h = p.height();
-  const bool at_start = a.target_x == a.start_x && a.target_y == a.start_y;
-  const bool target_open =
-      (a.radius < 0 || a.radius >= chebyshev(a.start_x, a.start_y, a.target_x, a.target_y)) &&
-      p.open(a.target_x, a.target_y);
-  if (!at_start && !target_open && a.settle == 0) return Outcome::Failed;
   if (a.start_x >= 0 && a.start_y >= 0 && a.start_x < w && a.start_y < h) {
     auto i = static_cast<std::uint32_t>(a.start_y * w + a.start_x);
     s.plane[i] = 1;
     s.touched.push_back(i);
   }
   s.frontier.push_back(Cell{a.start_x, a.start_y});
-  const std::int64_t budget =
-      generationBudget(a.scan, a.start_x, a.start_y, a.target_x, a.target_y, a.kind, target_open);
-  const bool accepted = at_start || a.settle == 0 || target_open;
   for (std::int64_t gen = 0;; ++gen) {
     const bool stop = !a.even_stop || gen % 2 == 0 || (a.kind != 1 && a.kind != 2);
-    if (accepted && labelIn(s, w, h, a.start_x, a.start_y, a.target_x, a.target_y)) {
+    if (st->accepted && labelIn(s, w, h, a.start_x, a.start_y, a.target_x, a.target_y)) {
       if (stop) return Outcome::Reached;
-    } else if (stop && (s.frontier.empty() || gen >= budget)) {
+    } else if (stop && (s.frontier.empty() || gen >= st->budget)) {
       break;
     }
     s.next.clear();
@@ -236,22 +253,15 @@ template <class Probe>
 Outcome wavefrontInside(const Probe& probe, RouteScratch& s, const SearchArgs& a) {
   // A local copy the compiler may keep in registers across the stores of the loop.
   const Probe p = probe;
-  resetSearch(s);
+  const std::optional<SearchStart> st = startSearch(p, s, a);
+  if (!st) return Outcome::Failed;
   const std::int32_t w = p.width(), h = p.height();
-  const bool at_start = a.target_x == a.start_x && a.target_y == a.start_y;
-  const bool target_open =
-      (a.radius < 0 || a.radius >= chebyshev(a.start_x, a.start_y, a.target_x, a.target_y)) &&
-      p.open(a.target_x, a.target_y);
-  if (!at_start && !target_open && a.settle == 0) return Outcome::Failed;
   std::uint64_t* const plane = s.plane.data();
   const auto width = static_cast<std::ptrdiff_t>(w);
   const auto start = static_cast<std::size_t>(std::int64_t{a.start_y} * w + a.start_x);
   plane[start] = 1;
   s.touched.push_back(static_cast<std::uint32_t>(start));
   s.frontier.push_back(Cell{a.start_x, a.start_y});
-  const std::int64_t budget =
-      generationBudget(a.scan, a.start_x, a.start_y, a.target_x, a.target_y, a.kind, target_open);
-  const bool accepted = at_start || a.settle == 0 || target_open;
   const bool target_inside = a.target_x >= 0 && a.target_y >= 0 && a.target_x < w && a.target_y < h;
   const std::size_t target =
       target_inside ? static_cast<std::size_t>(std::int64_t{a.target_y} * w + a.target_x) : 0;
@@ -265,9 +275,9 @@ Outcome wavefrontInside(const Probe& probe, RouteScratch& s, const SearchArgs& a
   }
   for (std::int64_t gen = 0;; ++gen) {
     const bool stop = !a.even_stop || gen % 2 == 0 || (a.kind != 1 && a.kind != 2);
-    if (accepted && target_inside && plane[target] != 0) {
+    if (st->accepted && target_inside && plane[target] != 0) {
       if (stop) return Outcome::Reached;
-    } else if (stop && (s.frontier.empty() || gen >= budget)) {
+    } else if (stop && (s.frontier.empty() || gen >= st->budget)) {
       break;
     }
     s.next.clear();

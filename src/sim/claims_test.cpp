@@ -1,0 +1,157 @@
+#include "sim/claims.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "sim/groups.h"
+#include "sim/route.h"
+#include "sim/walk.h"
+
+namespace vellmark::sim {
+namespace {
+
+// An open 8 x 8 map of the first game with one unit at (2, 3) walking toward (6, 3), held in a
+// walking group of the game-form table with an order whose destination bytes name (6, 3).
+World claimWorld(std::uint8_t group_kind = 4) {
+  World w;
+  w.game = newGameProfile(0);
+  w.bounds = {8, 8};
+  w.grid.assign(64, 0);
+  w.cost.assign(64, 8);
+  w.height.assign(64, 0);
+  Entity e;
+  e.ID = 7;
+  e.X = 2;
+  e.Y = 3;
+  e.TargetX = 6;
+  e.TargetY = 3;
+  e.HasTarget = true;
+  e.HP = 10;
+  e.MaxHP = 10;
+  e.Speed = 32;
+  e.RotationSpeed = 16;
+  e.Owner = 1;
+  w.entities.push_back(e);
+  w.routes.emplace_back();
+  SavedGroupState groups;
+  SavedGroup g;
+  g.AI[32] = group_kind;
+  g.Members = {{9, true}, {7, true}};
+  groups.Groups.push_back(g);
+  SavedActorOrder order;
+  order.Entity = 7;
+  order.Raw[10] = 6;  // destination (6, 3): column | row << 8
+  order.Raw[11] = 3;
+  groups.Orders.push_back(order);
+  w.savedGroups = groups;
+  w.movers = {MoverRecord{.Entity = 3, .Mask = 0x41},
+              MoverRecord{.Entity = 7, .Mask = 0x41, .Joined = true, .Radius = 4}};
+  return w;
+}
+
+TEST(Claims, MoverRecordsCarryTheClaim) {
+  World w = claimWorld();
+  EXPECT_EQ(walkClaimOf(w, 7), WalkClaim{});
+  const WalkClaim c{0x0306, 0x0302, true};
+  setWalkClaim(w, 7, c);
+  EXPECT_EQ(walkClaimOf(w, 7), c);
+  // The rest of the record and the other units' records stay as they were.
+  EXPECT_EQ(w.movers[1], (MoverRecord{7, 0x41, true, 4, c}));
+  EXPECT_EQ(w.movers[0], (MoverRecord{.Entity = 3, .Mask = 0x41}));
+  // A unit with no record has no claim to set.
+  setWalkClaim(w, 5, c);
+  EXPECT_EQ(walkClaimOf(w, 5), WalkClaim{});
+  EXPECT_EQ(w.movers.size(), 2u);
+}
+
+TEST(Claims, WhoWalksByClaims) {
+  struct Case {
+    std::string name;
+    void (*change)(World&);
+    bool want;
+  };
+  const Case cases[] = {
+      {"walking group", [](World&) {}, true},
+      {"group kind 2", [](World& w) { w.savedGroups->Groups[0].AI[32] = 2; }, true},
+      {"group kind 5", [](World& w) { w.savedGroups->Groups[0].AI[32] = 5; }, true},
+      {"group kind 17", [](World& w) { w.savedGroups->Groups[0].AI[32] = 17; }, true},
+      {"group kind 3", [](World& w) { w.savedGroups->Groups[0].AI[32] = 3; }, false},
+      {"second game", [](World& w) { w.game = newGameProfile(1); }, false},
+      {"actor state 22", [](World& w) { w.entities[0].ActorState = 22; }, false},
+      {"pending order", [](World& w) { w.entities[0].PendingOrder.Kind = 2; }, false},
+      {"no game-form order", [](World& w) { w.savedGroups->Orders.clear(); }, false},
+      {"unbound member", [](World& w) { w.savedGroups->Groups[0].Members[1].Bound = false; },
+       false},
+      {"no group table", [](World& w) { w.savedGroups.reset(); }, false},
+      // The first group holding the unit bound decides, not a later one.
+      {"first group decides",
+       [](World& w) {
+         SavedGroup other = w.savedGroups->Groups[0];
+         other.AI[32] = 4;
+         w.savedGroups->Groups[0].AI[32] = 3;
+         w.savedGroups->Groups.push_back(other);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    World w = claimWorld();
+    c.change(w);
+    EXPECT_EQ(claimsWalk(w, 0), c.want) << c.name;
+  }
+}
+
+TEST(Claims, ARefusedWalkClaimsTheCellUntilTheTargetChanges) {
+  World w = claimWorld();
+  claimRefusedCell(w, 0);
+  EXPECT_EQ(walkClaimOf(w, 7), (WalkClaim{0x0306, 0x0302, true}));
+  EXPECT_TRUE(heldClaim(w, 0));
+
+  World moving = w;
+  moving.entities[0].Transit = 3;
+  EXPECT_FALSE(heldClaim(moving, 0));
+  World retargeted = w;
+  retargeted.entities[0].TargetX = 5;
+  EXPECT_FALSE(heldClaim(retargeted, 0));
+  World moved = w;
+  moved.entities[0].X = 3;
+  EXPECT_FALSE(heldClaim(moved, 0));
+  World second = w;
+  second.game = newGameProfile(1);
+  EXPECT_FALSE(heldClaim(second, 0));
+
+  clearClaimArrival(w, 0);
+  EXPECT_EQ(walkClaimOf(w, 7), (WalkClaim{0x0306, 0x0302, false}));
+  EXPECT_FALSE(heldClaim(w, 0));
+  // A unit that does not walk by claims keeps its arrival.
+  World plain = claimWorld(3);
+  setWalkClaim(plain, 7, WalkClaim{1, 2, true});
+  clearClaimArrival(plain, 0);
+  EXPECT_TRUE(walkClaimOf(plain, 7).Arrived);
+}
+
+TEST(Claims, AHeldClaimRestsTheUnitWithoutASearch) {
+  for (const bool held : {true, false}) {
+    World w = claimWorld();
+    claimRefusedCell(w, 0);
+    if (!held) w.entities[0].TargetX = 5;
+    ScratchHandle s = tickRouteScratch(w);
+    const std::uint64_t searches = routeSearchCount();
+    movementPass(w, *s);
+    releaseRouteScratch(std::move(s));
+    if (held) {
+      EXPECT_EQ(routeSearchCount(), searches);
+      EXPECT_FALSE(w.entities[0].HasTarget);
+      EXPECT_TRUE(walkClaimOf(w, 7).Arrived);
+    } else {
+      // The long search first clears the arrival, then the unit walks on.
+      EXPECT_GT(routeSearchCount(), searches);
+      EXPECT_TRUE(w.entities[0].HasTarget);
+      EXPECT_FALSE(walkClaimOf(w, 7).Arrived);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vellmark::sim
