@@ -38,17 +38,6 @@ const MoverRecord* moverOf(const World& w, EntityID id) {
   return it != w.movers.end() && it->Entity == id ? &*it : nullptr;
 }
 
-// The first group of the game-form table holding the unit as a bound member.
-const SavedGroup* boundGroupOf(const World& w, EntityID id) {
-  if (!w.savedGroups) return nullptr;
-  for (const SavedGroup& g : w.savedGroups->Groups) {
-    for (const SavedGroupMember& m : g.Members) {
-      if (m.Entity == id && m.Bound) return &g;
-    }
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 WalkClaim walkClaimOf(const World& w, EntityID id) {
@@ -85,9 +74,9 @@ bool claimsWalk(const World& w, std::size_t row) {
   const Entity& e = w.entities[row];
   if (w.game.nativeWalkRefusal || e.ActorState == 22 || e.PendingOrder.Kind != 0) return false;
   if (savedOrder(w, e.ID) == nullptr) return false;
-  const SavedGroup* g = boundGroupOf(w, e.ID);
-  if (g == nullptr) return false;
-  const std::uint8_t kind = g->AI[32];
+  const std::optional<std::size_t> g = savedGroupOf(w, e.ID);
+  if (!g) return false;
+  const std::uint8_t kind = w.savedGroups->Groups[*g].AI[32];
   return kind == 2 || kind == 4 || kind == 5 || kind == 17;
 }
 
