@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "errs/errs.h"
@@ -43,6 +44,9 @@ struct SpellRule {
   // The spell's arm in the arm catalogue; 0 means its ID, -1 no row.
   std::int32_t Arm = 0;
   bool bookInstance = false;
+  std::uint8_t bookDefensive = 0;
+  // Cast from an item (a scroll or a weapon), not from a book.
+  bool itemCast = false;
   friend bool operator==(const SpellRule&, const SpellRule&) = default;
 };
 
@@ -137,6 +141,12 @@ struct BuildingCaster {
 struct SpellDelivery {
   friend bool operator==(const SpellDelivery&, const SpellDelivery&) = default;
 };
+
+struct Entity;
+
+// The row as the unit casts it from its book, and true; a zero row and false when the book
+// refuses the spell.
+std::pair<SpellRule, bool> BookRuleFor(const Entity& unit, const SpellRule& row);
 
 // Whether the arm row of an arm identity fires prismatic rays.
 bool spellArmPrismatic(std::uint32_t arm);

@@ -10,50 +10,180 @@ namespace {
 constexpr std::array<AreaArmRow, 10> kAreaArmRows{{
     {.arm = 2},
     {.arm = 3, .layerSlot = 0},
-    {.arm = 4},
+    {.arm = 4, .stages = 2, .stageDelay = 1},
     {.arm = 7, .layerSlot = 1},
     {.arm = 8, .layerSlot = 2},
-    {.arm = 9},
-    {.arm = 12, .layerSlot = 4, .sparing = true},
-    {.arm = 17, .layerSlot = 5, .blow = true},
+    {.arm = 9, .stages = 6, .stageDelay = 1},
+    {.arm = 12, .layerSlot = 4, .sparing = true, .durationFloor = true},
+    {.arm = 17, .layerSlot = 5, .blow = true, .durationFloor = true},
     {.arm = 19, .layerSlot = 3, .blocking = true, .sparing = true},
-    {.arm = 21},
+    {.arm = 21, .stages = 32, .stageDelay = 1},
 }};
 
 constexpr RaiseProfile kControlSpiritRaise{.arm = 25};
 
-// The arms of automatic casting, by level, in the order of their places.
-struct AutoPlace {
-  std::uint16_t arm;
-  std::uint8_t level;
-  std::uint8_t order;
-};
-constexpr AutoPlace kAutoPlaces[] = {
-    {6, 1, 1},  {18, 1, 2}, {23, 2, 1}, {24, 2, 2}, {16, 3, 1},
-    {22, 3, 2}, {5, 3, 3},  {10, 3, 4}, {15, 3, 5},
-};
-
+// The arm rows in table order; the second-game settings are filled in by build().
 std::vector<SpellArm> spellArmTable() {
-  std::vector<SpellArm> arms;
-  for (std::uint16_t id = 1; id <= 28; ++id) arms.push_back(SpellArm{.arm = id});
-  arms.push_back(SpellArm{.arm = 65534});
-  auto row = [&](std::uint16_t id) -> SpellArm& {
-    return *std::find_if(arms.begin(), arms.end(), [&](const SpellArm& a) { return a.arm == id; });
+  return {
+      {.arm = 1, .creatureAim = 1},
+      {.arm = 2, .creatureAim = 3, .burst = true, .speedFlight = true},
+      {.arm = 3, .creatureAim = 3},
+      {.arm = 4, .selfAimed = true, .creatureAim = 0},
+      {.arm = 5,
+       .magnitude = halfPower,
+       .formulaMagnitude = true,
+       .lastingDuration = true,
+       .autoCast = {3, 2, 0},
+       .creatureAim = 2,
+       .caption = 2},
+      {.arm = 6, .heals = true, .autoCast = {1, 0, 1}, .creatureAim = 2},
+      {.arm = 7,
+       .magnitude = slowMagnitude,
+       .formulaMagnitude = true,
+       .creatureAim = 3,
+       .caption = 1},
+      {.arm = 8, .formulaMagnitude = true, .poisonScaled = true, .creatureAim = 3},
+      {.arm = 9, .creatureAim = 4},
+      {.arm = 10,
+       .magnitude = halfPower,
+       .formulaMagnitude = true,
+       .lastingDuration = true,
+       .autoCast = {3, 3, 0},
+       .creatureAim = 2,
+       .caption = 2},
+      {.arm = 11, .applies = true, .drain = true, .creatureAim = 1},
+      {.arm = 12,
+       .magnitude = lightMagnitude,
+       .formulaMagnitude = true,
+       .light = 1,
+       .sightClass = 1,
+       .creatureAim = 3,
+       .caption = 3,
+       .captionNegate = true},
+      {.arm = 13, .form = 1, .creatureAim = 1},
+      {.arm = 14, .applies = true, .prismatic = true, .form = 2, .creatureAim = 1, .caption = 6},
+      {.arm = 15,
+       .applies = true,
+       .atActor = true,
+       .invisibility = true,
+       .own = 11,
+       .lastingDuration = true,
+       .durationLaw = 1,
+       .autoCast = {3, 4, 3},
+       .creatureAim = 2},
+      {.arm = 16,
+       .magnitude = halfPower,
+       .formulaMagnitude = true,
+       .lastingDuration = true,
+       .autoCast = {3, 0, 0},
+       .creatureAim = 2,
+       .caption = 2},
+      {.arm = 17,
+       .magnitude = darknessMagnitude,
+       .formulaMagnitude = true,
+       .light = 2,
+       .sightClass = 2,
+       .creatureAim = 3,
+       .caption = 3},
+      {.arm = 18,
+       .applies = true,
+       .atActor = true,
+       .magnitude = shieldMagnitude,
+       .formulaMagnitude = true,
+       .lastingDuration = true,
+       .autoCast = {1, 1, 2},
+       .creatureAim = 2,
+       .caption = 7},
+      {.arm = 19, .creatureAim = 3},
+      {.arm = 20,
+       .applies = true,
+       .atActor = true,
+       .stoneCurse = true,
+       .attachAward = true,
+       .lastingDuration = true,
+       .durationLaw = 2,
+       .creatureAim = 1},
+      {.arm = 21, .creatureAim = 3},
+      {.arm = 22,
+       .magnitude = halfPower,
+       .formulaMagnitude = true,
+       .lastingDuration = true,
+       .autoCast = {3, 1, 0},
+       .creatureAim = 2,
+       .caption = 2},
+      {.arm = 23,
+       .applies = true,
+       .atActor = true,
+       .sparesMages = true,
+       .own = 9,
+       .ownScaled = true,
+       .opposite = 27,
+       .formulaMagnitude = true,
+       .lastingDuration = true,
+       .autoCast = {2, 0, 0},
+       .creatureAim = 2,
+       .caption = 4},
+      {.arm = 24,
+       .applies = true,
+       .atActor = true,
+       .magnitude = hasteMagnitude,
+       .formulaMagnitude = true,
+       .lastingDuration = true,
+       .autoCast = {2, 1, 0},
+       .creatureAim = 2,
+       .caption = 1},
+      {.arm = 25, .applies = true, .atActor = true, .controlSpirit = true, .creatureAim = 0},
+      {.arm = 26,
+       .applies = true,
+       .atActor = true,
+       .teleport = true,
+       .pointTarget = true,
+       .fastRange = true,
+       .manualOnly = true,
+       .creatureAim = 4},
+      {.arm = 27,
+       .applies = true,
+       .atActor = true,
+       .attachAward = true,
+       .own = 10,
+       .ownScaled = true,
+       .opposite = 23,
+       .formulaMagnitude = true,
+       .lastingDuration = true,
+       .creatureAim = 1,
+       .caption = 5},
+      {.arm = 28,
+       .applies = true,
+       .atActor = true,
+       .attachAward = true,
+       .magnitude = slowMagnitude,
+       .formulaMagnitude = true,
+       .lastingDuration = true,
+       .creatureAim = 1,
+       .caption = 1},
+      {.arm = 65534, .applies = true, .atActor = true, .summon = true, .creatureAim = 0},
   };
-  row(2).burst = true;
-  row(6).heals = true;
-  row(15).invisibility = true;
-  row(20).stoneCurse = true;
-  row(23).own = 9;
-  row(27).own = 10;
-  row(25).controlSpirit = true;
-  row(26).teleport = true;
-  for (const auto& p : kAutoPlaces) row(p.arm).autoCast = {p.level, p.order};
-  row(8).second = {.keepsLarger = true, .skipsFirstHealth = true};
-  row(15).second = {.keepsLarger = true, .powerDuration = true};
-  row(20).second = {.drawnDuration = true, .blankCurse = true, .keepsLarger = true};
-  row(25).second = {.keepsLarger = true, .raise = &kControlSpiritRaise};
-  return arms;
+}
+
+SpellArm withSecondSettings(SpellArm a) {
+  switch (a.arm) {
+    case 8:
+      a.second = {.keepsLarger = true, .skipsFirstHealth = true};
+      break;
+    case 15:
+      a.second = {.keepsLarger = true, .powerDuration = true};
+      break;
+    case 20:
+      a.second = {.drawnDuration = true, .blankCurse = true, .keepsLarger = true};
+      break;
+    case 25:
+      a.second = {.keepsLarger = true, .raise = &kControlSpiritRaise};
+      break;
+    default:
+      a.second = {.keepsLarger = true};
+      break;
+  }
+  return a;
 }
 
 // The first row (table order) whose role test holds, else kNoSpellArm.
@@ -87,10 +217,7 @@ PackageTables build() {
   // 6. Rings.
   for (std::int32_t i = 1; i <= 19; ++i) t.rings[static_cast<std::size_t>(i)] = ringOffsets(i);
   // 7. The spell arm table with its second-game settings.
-  t.spellArms = spellArmTable();
-  for (auto& a : t.spellArms) {
-    if (a.arm != 8 && a.arm != 15 && a.arm != 20 && a.arm != 25) a.second = {.keepsLarger = true};
-  }
+  for (const auto& a : spellArmTable()) t.spellArms.push_back(withSecondSettings(a));
   // 8. Automatic-cast tiers.
   t.autoCastTiers = {{{8, 5, autoCastArmsAt(t.spellArms, 1)},
                       {16, 10, autoCastArmsAt(t.spellArms, 2)},
@@ -123,6 +250,25 @@ PackageTables build() {
 }
 
 }  // namespace
+
+std::int32_t halfPower(std::int32_t, std::int32_t p) {
+  return p / 2;
+}
+std::int32_t slowMagnitude(std::int32_t, std::int32_t p) {
+  return -(p / 15) - 1;
+}
+std::int32_t hasteMagnitude(std::int32_t, std::int32_t p) {
+  return p / 15 + 1;
+}
+std::int32_t lightMagnitude(std::int32_t, std::int32_t p) {
+  return p / 30 + 1;
+}
+std::int32_t darknessMagnitude(std::int32_t, std::int32_t p) {
+  return -(p / 30) - 1;
+}
+std::int32_t shieldMagnitude(std::int32_t, std::int32_t p) {
+  return p / 10 + 3;
+}
 
 const PackageTables& packageTables() {
   static const PackageTables tables = build();

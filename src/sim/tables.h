@@ -19,8 +19,11 @@ struct AreaArmRow {
   std::uint16_t arm = 0;
   std::int8_t layerSlot = -1;  // cost-layer slot 0..5, -1 for none
   bool blocking = false;
-  bool blow = false;     // a hit counts as a blow in both games
-  bool sparing = false;  // the second game spares it from counting as a blow; no kill credit
+  bool blow = false;            // a hit counts as a blow in both games
+  bool sparing = false;         // the second game spares it from counting as a blow; no kill credit
+  std::uint8_t stages = 0;      // the stages of a staged area
+  std::uint8_t stageDelay = 0;  // ticks before its first stage
+  bool durationFloor = false;   // its effects on a unit last at least 17 ticks
 };
 
 // The profile of a raised body that a spell arm makes.
@@ -43,21 +46,57 @@ struct SpellArmSecond {
 struct AutoCastPlace {
   std::uint8_t level = 0;
   std::uint8_t order = 0;
+  std::uint8_t role = 0;
 };
 
-// One row of the spell arm table: the roles the world core looks up. The spell topic owns
-// the rest of a row.
+// A spell arm's magnitude rule: (magnitude, power) to magnitude.
+using ArmMagnitude = std::int32_t (*)(std::int32_t magnitude, std::int32_t power);
+
+// The arms' magnitude rules; the first argument is ignored, divisions truncate toward zero.
+std::int32_t halfPower(std::int32_t, std::int32_t p);
+std::int32_t slowMagnitude(std::int32_t, std::int32_t p);
+std::int32_t hasteMagnitude(std::int32_t, std::int32_t p);
+std::int32_t lightMagnitude(std::int32_t, std::int32_t p);
+std::int32_t darknessMagnitude(std::int32_t, std::int32_t p);
+std::int32_t shieldMagnitude(std::int32_t, std::int32_t p);
+
+// One row of the spell arm table: the switches and small rules that casting, landing,
+// automatic casts, creature casts and raising consult.
 struct SpellArm {
   std::uint16_t arm = 0;
+  bool applies = false;
+  bool atActor = false;
+  bool drain = false;
   bool heals = false;
+  bool prismatic = false;
   bool teleport = false;
+  bool pointTarget = false;
+  bool fastRange = false;
+  bool manualOnly = false;
   bool controlSpirit = false;
+  bool summon = false;
   bool stoneCurse = false;
   bool invisibility = false;
-  bool burst = false;
-  std::uint8_t own = 0;  // the own effect number, 0 for none
+  bool attachAward = false;
+  bool selfAimed = false;
+  bool sparesMages = false;
+  std::uint8_t own = 0;  // the own effect kind, 0 for none
+  bool ownScaled = false;
+  std::uint16_t opposite = 0;
+  ArmMagnitude magnitude = nullptr;
+  bool formulaMagnitude = false;
+  bool poisonScaled = false;
+  bool lastingDuration = false;
+  std::uint8_t durationLaw = 0;
+  std::uint8_t form = 0;
   AutoCastPlace autoCast;
+  std::uint8_t light = 0;
+  std::uint8_t sightClass = 0;
   CreatureAim creatureAim = 0;
+  std::uint8_t caption = 0;
+  bool captionNegate = false;
+  bool burst = false;
+  bool speedFlight = false;
   SpellArmSecond second;
 };
 
