@@ -43,7 +43,31 @@ inline constexpr std::uint8_t kLastCommandKind = 74;
 Command GroupDefend(EntityID entity, EntityID defended, std::uint32_t group);
 
 // The events of a tick. Records that later topics fill carry the fields the world core knows.
+struct CellPoint {
+  std::int32_t X = 0;
+  std::int32_t Y = 0;
+  bool operator==(const CellPoint&) const = default;
+};
+// A spell admitted, released or carried by a weapon.
 struct CastEvent {
+  bool Produced = false;
+  std::vector<std::uint16_t> Records;
+  EntityID Caster = 0;
+  EntityID Target = 0;  // 0 for a cast at a cell
+  bool AtCell = false;
+  std::uint16_t Spell = 0;
+  std::uint8_t School = 0;
+  std::uint32_t Owner = 0;
+  std::uint32_t TargetOwner = 0;
+  std::int32_t FromX = 0;
+  std::int32_t FromY = 0;
+  std::int32_t ToX = 0;
+  std::int32_t ToY = 0;
+  std::int32_t HealthRestored = 0;
+  bool Weapon = false;
+  bool Rider = false;  // a weapon spell whose carrier has no mana
+  std::vector<CellPoint> Victims;
+  std::uint8_t Facing = 0;
   bool operator==(const CastEvent&) const = default;
 };
 struct ScriptCastEvent {
@@ -56,6 +80,10 @@ struct ScriptCastEvent {
   bool operator==(const ScriptCastEvent&) const = default;
 };
 struct AreaPaint {
+  bool Produced = false;
+  std::uint16_t Spell = 0;
+  std::uint32_t Owner = 0;
+  std::vector<CellPoint> Cells;
   bool operator==(const AreaPaint&) const = default;
 };
 struct DamageEvent {
@@ -74,6 +102,12 @@ struct FlightStart {
   bool operator==(const FlightStart&) const = default;
 };
 struct ProjectilePhase {
+  std::uint16_t ID = 0;
+  std::int32_t Picture = 0;
+  std::int32_t ActionPhase = 0;
+  std::uint32_t Owner = 0;
+  std::int32_t CellX = 0;
+  std::int32_t CellY = 0;
   bool operator==(const ProjectilePhase&) const = default;
 };
 struct ProjectileMark {
