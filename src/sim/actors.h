@@ -117,6 +117,10 @@ using CellChooser = std::function<std::optional<Cell>(const World&, std::size_t 
 // The open cell of the map nearest (x, y), the first of equally near ones in row-major order.
 CellChooser nearestFreeCell(std::int32_t x, std::int32_t y);
 
+// The lowest identity no unit, retained dead record or terminal actor has used: the identity a
+// new unit takes unless it reuses one.
+std::uint64_t creationFloor(const World& w);
+
 // Adds one unit to a running world with its carried stacks and worn items, keeping every
 // invariant of the world; returns its identity. On any error the world is as it was, except that
 // with `keep_draws` the generator keeps the draws the attempt took.

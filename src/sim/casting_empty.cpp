@@ -62,13 +62,6 @@ Status buildingCasterAct(World&, std::size_t) {
   return errs::fail(notAvailable("a building caster"));
 }
 
-Status summonCapPass(World& w) {
-  for (const auto& e : w.entities) {
-    if (e.summonKey != 0) return errs::fail(notAvailable("the summon cap"));
-  }
-  return {};
-}
-
 Result<bool> beginManualCast(World&, std::size_t, const Command&) {
   return errs::fail(notAvailable("a manual cast"));
 }

@@ -18,18 +18,6 @@ namespace {
 constexpr std::uint64_t kIdentityLimit = 0x10000000;
 constexpr std::uint64_t kStackCountLimit = 65535;
 
-// The lowest identity no unit, retained dead record or terminal actor has used.
-std::uint64_t creationFloor(const World& w) {
-  std::uint64_t floor = w.entityIDFloor;
-  if (!w.entities.empty()) floor = std::max(floor, std::uint64_t{w.entities.back().ID} + 1);
-  for (const OriginalDeadRecord& d : w.originalDead)
-    floor = std::max(floor, std::uint64_t{d.ID} + 1);
-  for (const CurrentTerminalActor& t : w.currentTerminalActors) {
-    floor = std::max(floor, std::uint64_t{t.ID} + 1);
-  }
-  return floor;
-}
-
 // The first source key from identity * 16 + 0x50000000, in steps of 16, that no living unit's
 // binding and no retained dead record uses; 0 when the steps wrap to 0.
 std::uint32_t freeSourceKey(const World& w, EntityID id) {
@@ -138,6 +126,17 @@ Status buildOnCopy(World& copy, Entity unit, const Holdings& holdings, const Cel
 
 CellChooser nearestFreeCell(std::int32_t x, std::int32_t y) {
   return [x, y](const World& w, std::size_t row) { return nearestOpenCell(w, row, x, y); };
+}
+
+std::uint64_t creationFloor(const World& w) {
+  std::uint64_t floor = w.entityIDFloor;
+  if (!w.entities.empty()) floor = std::max(floor, std::uint64_t{w.entities.back().ID} + 1);
+  for (const OriginalDeadRecord& d : w.originalDead)
+    floor = std::max(floor, std::uint64_t{d.ID} + 1);
+  for (const CurrentTerminalActor& t : w.currentTerminalActors) {
+    floor = std::max(floor, std::uint64_t{t.ID} + 1);
+  }
+  return floor;
 }
 
 Result<EntityID> createActor(World& w, std::span<const ItemStack> stacks, std::int32_t anchor_x,

@@ -414,7 +414,7 @@ TEST(ScriptCasts, TheQueueResolvesOnceATick) {
        "sim: landing an area spell is not available yet"},
       {"a point spell at a unit",
        {.Spell = 5, .Power = 99, .Target = 1, .AtUnit = true},
-       "sim: spell targeting is not available yet"},
+       "sim: landing a point spell is not available yet"},
       {"the first game's relocation",
        {.ToX = 1, .Spell = 26, .Target = 1, .AtUnit = true},
        "sim: relocation on a cell event is not available yet"},

@@ -138,10 +138,6 @@ Status relocateOnCellEvent(World&, CastObservation*, const detail::ScriptCast&) 
   return errs::fail(notAvailable("relocation on a cell event"));
 }
 
-Result<bool> spellTargetable(const World&, std::size_t, const SpellRule&) {
-  return errs::fail(notAvailable("spell targeting"));
-}
-
 Result<bool> landScriptArea(World&, const SpellRule&, const detail::ScriptCast&, std::int32_t,
                             std::int32_t, CastObservation*) {
   return errs::fail(notAvailable("landing an area spell"));

@@ -21,3 +21,21 @@ Result<bool> applyEffectDelta(World&, std::size_t, std::uint8_t, std::int32_t, c
 }
 
 }  // namespace vellmark::sim
+
+#include "sim/spelleffect.h"
+#include "sim/world.h"
+
+namespace vellmark::sim {
+
+// Kill credit by spell belongs to combat's kill credits; a hit without a caster credits nobody.
+Status pointAttribution(World& w, std::int64_t caster, std::int64_t, const SpellRule&) {
+  if (caster < 0 || caster >= static_cast<std::int64_t>(w.entities.size())) return {};
+  return errs::fail(detail::notAvailable("kill credit by spell"));
+}
+
+Status areaAttribution(World& w, std::int64_t caster, std::int64_t, const SpellRule&) {
+  if (caster < 0 || caster >= static_cast<std::int64_t>(w.entities.size())) return {};
+  return errs::fail(detail::notAvailable("kill credit by area spell"));
+}
+
+}  // namespace vellmark::sim

@@ -1,0 +1,31 @@
+// Summons: the summoned unit's key to its summoner, the placement of summoned and raised units,
+// the identities that let a cast find its units again after a summon, and the summon cap.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "errs/errs.h"
+#include "sim/actors.h"
+#include "sim/ids.h"
+
+namespace vellmark::sim {
+
+struct World;
+struct SpellRule;
+
+// Answers a summon landing: true when a creature was made.
+Result<bool> castSummon(World& w, std::size_t caster);
+// The placement chooser around (cx, cy) with spread `spread`.
+CellChooser secondPlacement(std::int32_t cx, std::int32_t cy, std::int32_t spread);
+// The caster's and target's identities when the rule summons (0xFFFFFFFF for an invalid index).
+std::optional<std::array<EntityID, 2>> summonIDs(const World& w, std::int64_t caster,
+                                                 std::int64_t target, const SpellRule& rule);
+// The indices of noted identities (-1 for a unit gone); the given indices when none were noted.
+std::array<std::int64_t, 2> summonIndices(const World& w,
+                                          const std::optional<std::array<EntityID, 2>>& ids,
+                                          std::int64_t caster, std::int64_t target);
+
+}  // namespace vellmark::sim
