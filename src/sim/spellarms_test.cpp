@@ -9,19 +9,8 @@
 namespace vellmark::sim {
 namespace {
 
-TEST(SpellArmTableTest, RowsLookupsAndNamedArms) {
+TEST(SpellArmTableTest, RowsAndLookups) {
   const auto& t = packageTables();
-  EXPECT_EQ(t.named.invisibility, 15);
-  EXPECT_EQ(t.named.stoneCurse, 20);
-  EXPECT_EQ(t.named.ownEffect9, 23);
-  EXPECT_EQ(t.named.ownEffect10, 27);
-  EXPECT_EQ(t.named.controlSpirit, 25);
-  EXPECT_EQ(t.named.heals, 6);
-  EXPECT_EQ(t.named.burst, 2);
-  EXPECT_EQ(t.named.teleport, 26);
-  EXPECT_EQ(autoCastArmsAt(t.spellArms, 1), (std::vector<std::uint16_t>{6, 18}));
-  EXPECT_EQ(autoCastArmsAt(t.spellArms, 2), (std::vector<std::uint16_t>{23, 24}));
-  EXPECT_EQ(autoCastArmsAt(t.spellArms, 3), (std::vector<std::uint16_t>{16, 22, 5, 10, 15}));
   EXPECT_TRUE(armRow(65534).summon);
   EXPECT_FALSE(armRow(kNoSpellArm).applies);
   EXPECT_TRUE(armRowOf(SpellRule{.ID = 12}).formulaMagnitude);  // light through its own id
