@@ -95,12 +95,6 @@ Result<std::optional<SpellRule>> weaponSpell(const World& w, std::size_t unit) {
   return errs::fail(notAvailable("weapon spells"));
 }
 
-Result<std::int32_t> attackRange(const World& w, std::size_t unit) {
-  const Entity& e = w.entities[unit];
-  if (e.AutoSpell == 0) return std::int32_t{e.Reach};
-  return errs::fail(notAvailable("the attack range of automatic spells"));
-}
-
 Status releaseWeaponSpell(World&, std::size_t, std::size_t, CastObservation*, const SpellRule&) {
   return errs::fail(notAvailable("weapon spells"));
 }
