@@ -339,6 +339,15 @@ std::vector<Op> secondActions() {
   v.back().EffectUnread = true;
   return v;
 }
+}  // namespace
+
+namespace detail {
+// Gives the operations of the lists their wizard rows.
+void attachPresets(std::array<std::array<std::vector<Op>, 2>, 2>& lists);
+}  // namespace detail
+
+namespace {
+
 struct Tables {
   std::array<std::array<std::vector<Op>, 2>, 2> lists;  // [dialect][condition]
   std::map<std::tuple<Ops, bool, std::uint32_t>, std::size_t> index;
@@ -370,6 +379,7 @@ const Tables& tables() {
                      .Defaults = {{1, 255}},
                      .Follows = {{4, 2}}}};
     }
+    detail::attachPresets(x.lists);
     for (Ops d : {0, 1}) {
       for (bool c : {true, false}) {
         const auto& list = x.lists[d][c ? 1 : 0];

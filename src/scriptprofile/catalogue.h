@@ -38,6 +38,43 @@ struct Variant {
   bool operator==(const Variant&) const = default;
 };
 
+struct Op;
+
+// The slots a wizard row lets the author fill, the (slot type, value) pins of the slots the row
+// fixes, in slot order, and whether the row can be built at all.
+struct WizardSlots {
+  std::array<Slot, 10> Slots{};
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> Pins;
+  bool OK = false;
+};
+
+// One ready row of the trigger wizard for an operation.
+struct WizardPreset {
+  int Order = 0;              // rows are listed by ascending order
+  std::string Word;           // message id of the row's text
+  std::string Hint;           // message id of a hint; empty for none
+  std::string SubjectWord;    // the subject heading; empty lets the wizard choose
+  std::uint32_t Command = 0;  // the group command the row is made for; 0 for none
+  bool GroupFirst = false;
+  bool Variant = false;
+  std::map<std::string, std::string> Fields;  // slot role to the wizard's parameter kind
+  std::vector<Slot> ExtraSlots;               // appended after the operation's own slots
+  std::vector<std::uint32_t> Fixed;           // values pinning the last slots, in order
+  int Cmp = 0;  // 0 equals, 1 differs, 2 greater, 3 less, 4 at least, 5 at most
+  bool ChooseCmp = false;
+  bool Holds = false;
+  std::int64_t Right = 0;
+  std::uint32_t RightType = 0;
+  std::vector<std::pair<std::int64_t, std::int64_t>> Also;  // (cmp, right) pairs read as the row
+  std::string Compared;
+  std::string PeerWord;
+  std::string DialogSource;
+
+  // The row's slots on the operation for a stored variant value.
+  WizardSlots Slots(const Op& op, std::uint32_t value) const;
+  bool operator==(const WizardPreset&) const = default;
+};
+
 struct Op {
   scriptprofile::Ops Ops = 0;
   bool Condition = false;
@@ -56,6 +93,8 @@ struct Op {
   std::vector<scriptprofile::Variant> Variants;
   bool Grouped = false;
   std::uint32_t Fallback = 0;
+  // The wizard's rows; an empty list means none, an absent one a generic row.
+  std::optional<std::vector<WizardPreset>> Presets;
   std::optional<std::vector<Slot>> WizardSignature;
 
   bool HasSignature() const { return Signature.has_value(); }
@@ -63,6 +102,9 @@ struct Op {
   std::vector<std::uint32_t> Values() const;
   // The ten slots the operation's node holds for a stored variant value, and whether it has any.
   std::pair<std::array<Slot, 10>, bool> Slots(std::uint32_t value) const;
+  // The trigger wizard's rows: the preset list, else one generic row for an operation the
+  // editor offers and the engine reads, else none.
+  std::vector<WizardPreset> ReadyPresets() const;
   bool operator==(const Op&) const = default;
 };
 

@@ -114,6 +114,29 @@ constexpr Profile For(scriptprofile::Ops dialect, bool extended) {
   return extended ? p.onExtendedMachine() : p;
 }
 
+// The limits of a script form the editor tests a map's script against, and the message it names
+// a broken limit by.
+enum class ScriptLimit : std::uint8_t {
+  Pairs,      // condition pairs of a trigger record (`Pairs`)
+  Actions,    // actions of a trigger record (`Actions`)
+  Compare,    // the comparison code (`MaxCompare`)
+  ID,         // the node id a trigger slot names (`MaxID`)
+  Groups,     // condition groups of a trigger record (`Groups`)
+  Triggers,   // triggers of the script (`Triggers`)
+  Registers,  // check registers of the script (`Registers`)
+  Variables,  // the variable number (`Variables`)
+};
+
+inline constexpr std::array<std::string_view, 8> LimitWords = {
+    "editor.script.limit.pairs",    "editor.script.limit.actions",  "editor.script.limit.compare",
+    "editor.script.limit.id",       "editor.script.limit.groups",   "editor.script.limit.triggers",
+    "editor.script.limit.checks",   "editor.script.limit.variables",
+};
+
+constexpr std::string_view LimitWord(ScriptLimit limit) {
+  return LimitWords[static_cast<std::size_t>(limit)];
+}
+
 // One operation that makes a script need an extended capability: a check (`Condition`) or an
 // action, by operation id.
 struct OpID {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "mod/strings.h"
+#include "scriptprofile/catalogue.h"
 #include "unitext/unitext.h"
 
 namespace vellmark::words {
@@ -53,6 +54,31 @@ TEST(Text, BuiltInBooks) {
   EXPECT_EQ(en.Text("no.such.message"), "no.such.message");
   EXPECT_EQ(For("ru").Text("no.such.message"), "no.such.message");
   EXPECT_EQ(en.Text(""), "");
+}
+
+// The script editor's limit messages and the trigger wizard's rows name their texts by id: each
+// must be in the English book, or the editor shows the bare id.
+TEST(Text, TheScriptEditorsWordsHaveEnglishTexts) {
+  std::set<std::string> ids;
+  for (std::string_view w : scriptprofile::LimitWords) ids.emplace(w);
+  for (const scriptprofile::ExtendedOp& e : scriptprofile::ExtendedOps) ids.emplace(e.Word);
+  for (scriptprofile::Ops d : {0, 1}) {
+    for (bool c : {true, false}) {
+      for (const scriptprofile::Op& o : scriptprofile::OpRows(d, c)) {
+        for (const scriptprofile::WizardPreset& p : o.ReadyPresets()) {
+          for (const std::string& id : {p.Word, p.Hint, p.SubjectWord, p.PeerWord}) {
+            if (!id.empty()) ids.insert(id);
+          }
+        }
+      }
+    }
+  }
+  Book en;
+  for (const std::string& id : ids) EXPECT_NE(en.Text(id), id);
+  EXPECT_EQ(en.Text("editor.script.limit.pairs"),
+            "A trigger record holds %d condition pairs, not %d.");
+  EXPECT_EQ(en.Text("editor.script.limit.leftcell"),
+            "The condition \u201cUnit changes its cell\u201d requires an extended map.");
 }
 
 TEST(Load, FallsBackToEnglishForMissingIds) {
