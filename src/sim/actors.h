@@ -146,6 +146,14 @@ inline constexpr std::uint64_t kHoldingBound = 0x100000;
 bool cheatHoldingCapacity(const World& w, std::span<const ItemStack> extra,
                           const WornSlots* extra_worn, bool count_sacks);
 
+// Brings back the fallen hero at `row`, alive, on the open cell nearest (x, y), keeping its
+// identity and items and losing a tenth of each skill's experience. Does nothing unless the unit
+// is not alive, its corpse has decayed and it has no game-form actor record; a hero that cannot
+// be created anew stays as it fell. Fails only when a service it needs is not built yet.
+Status returnHero(World& w, std::size_t row, std::int32_t x, std::int32_t y);
+// Fills the health and mana of a living unit; false for an unknown or fallen one.
+bool FillReturnedPools(World& w, EntityID id);
+
 // The actor-kind section of the byte form: each unit's kind word and main skill, written when
 // one of them is not 0.
 Result<Bytes> appendActorKinds(const World& w, Bytes form);

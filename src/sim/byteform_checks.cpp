@@ -101,7 +101,6 @@ std::optional<Error> unbuiltStateFault(const World& w) {
               "the carried resume-state block"));
   for (const Structure& s : w.structures)
     first(holds(s.Blocking, "the structure blocking section"));
-  for (const Structure& s : w.structures) first(holds(s.Owner != 0, "the structure-owner section"));
   for (const OriginalDeadRecord& d : w.originalDead) {
     first(holds(d.Source.MaxHPPresent, "the original dead maximum health section"));
   }

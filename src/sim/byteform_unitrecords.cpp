@@ -1,5 +1,7 @@
-// Sections of the byte form made of fixed-size records about single units: death items (134),
-// dead ranks (138) and actor kinds (139).
+// Sections of the byte form made of fixed-size records about single units and structures: death
+// items (134), dead ranks (138), actor kinds (139) and structure owners (143).
+#include <algorithm>
+
 #include "bytesio/bytesio.h"
 #include "gofmt/gofmt.h"
 #include "sim/actors.h"
@@ -7,6 +9,7 @@
 #include "sim/byteform_internal.h"
 #include "sim/deadpool.h"
 #include "sim/deathroll.h"
+#include "sim/savedstructures.h"
 
 namespace vellmark::sim {
 namespace {
@@ -14,9 +17,11 @@ namespace {
 constexpr std::uint8_t kDeathItemVersion = 134;
 constexpr std::uint8_t kDeadRankVersion = 138;
 constexpr std::uint8_t kActorKindVersion = 139;
+constexpr std::uint8_t kStructureOwnerVersion = 143;
 constexpr const char* kDeathItemRefusal = "malformed death item section";
 constexpr const char* kDeadRankRefusal = "malformed dead rank section";
 constexpr const char* kActorKindRefusal = "malformed actor kind section";
+constexpr const char* kStructureOwnerRefusal = "malformed structure-owner section";
 
 // Closes the records appended after `inner_len` bytes; no records, no section.
 Result<Bytes> closeRecords(Bytes form, std::uint8_t prior, std::size_t inner_len,
@@ -142,6 +147,34 @@ Status unmarshalActorKinds(World& w, ByteSpan form, bool proven) {
                        }
                        copy.entities[index].KindWord = word;
                        copy.entities[index].MainSkill = skill;
+                       return true;
+                     });
+}
+
+Result<Bytes> appendStructureOwners(const World& w, Bytes form) {
+  if (!w.game.structureOwners) return form;
+  const std::uint8_t prior = form[0];
+  const std::size_t inner_len = form.size();
+  for (const Structure& s : w.structures) {
+    if (s.Owner == 0) continue;
+    detail::appendU32(form, s.ID);
+    detail::appendU32(form, s.Owner);
+  }
+  return closeRecords(std::move(form), prior, inner_len, kStructureOwnerVersion);
+}
+
+Status unmarshalStructureOwners(World& w, ByteSpan form, bool proven) {
+  std::int64_t previous = -1;
+  return readRecords(w, form, proven, kStructureOwnerVersion, 8, kStructureOwnerRefusal,
+                     [&](World& copy, std::size_t, const std::uint8_t* p) {
+                       const std::uint32_t id = bytesio::le32(p);
+                       const std::uint32_t owner = bytesio::le32(p + 4);
+                       if (static_cast<std::int64_t>(id) <= previous || owner == 0) return false;
+                       previous = id;
+                       const auto it =
+                           std::ranges::lower_bound(copy.structures, id, {}, &Structure::ID);
+                       if (it == copy.structures.end() || it->ID != id) return false;
+                       it->Owner = owner;
                        return true;
                      });
 }

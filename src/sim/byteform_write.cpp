@@ -12,6 +12,7 @@
 #include "sim/draws.h"
 #include "sim/scriptbinary.h"
 #include "sim/identities.h"
+#include "sim/notyet.h"
 #include "sim/players.h"
 
 namespace vellmark::sim {
@@ -53,7 +54,7 @@ std::size_t actorLoadLen(const World& w) {
 }
 
 Error notAvailable(std::string_view what) {
-  return Error("sim: " + std::string(what) + " is not available yet");
+  return Error("sim: " + std::string(what) + " is not available yet", ErrNotAvailable);
 }
 
 }  // namespace detail
@@ -693,6 +694,7 @@ Result<Bytes> encodeInto(const World& w, Bytes buffer) {
   VM_TRY(form, appendDeadRanks(w, std::move(form)));
   VM_TRY(form, appendActorKinds(w, std::move(form)));
   VM_TRY(form, appendWideRegisters(w, std::move(form)));
+  VM_TRY(form, appendStructureOwners(w, std::move(form)));
   VM_TRY(form, appendScriptGlobals(w, std::move(form)));
   VM_TRY(form, appendWalkRefresh(w, std::move(form)));
   return appendCorpseDecayed(w, std::move(form));

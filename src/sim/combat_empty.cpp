@@ -34,10 +34,6 @@ Status applyAttackOrder(World&, std::size_t, const Command&, const std::vector<C
   return errs::fail(notAvailable("attack orders"));
 }
 
-Status returnHero(World&, std::size_t, std::int32_t, std::int32_t) {
-  return errs::fail(notAvailable("returning a hero"));
-}
-
 void observeLoss(World& w, std::size_t index, std::int32_t before_hp) {
   if (w.damageObservation == nullptr) return;
   const Entity& e = w.entities[index];

@@ -13,6 +13,7 @@
 #include "sim/deathroll.h"
 #include "sim/identities.h"
 #include "sim/players.h"
+#include "sim/savedstructures.h"
 #include "sim/scriptbinary.h"
 
 namespace vellmark::sim {
@@ -44,7 +45,7 @@ constexpr std::array<FormWrapper, 52> kWrappers = {{
     {146, "OPS1", 0, Base::Older, unbuiltSection, "malformed outpost section"},
     {145, "WLK1", 0, Base::Older, unmarshalWalkRefresh, "malformed walk refresh section"},
     {144, "GLB1", 0, Base::Older, unmarshalScriptGlobals, "malformed script-global section"},
-    {143, "SOW1", 0, Base::Older, unbuiltSection, "malformed structure-owner section"},
+    {143, "SOW1", 0, Base::Older, unmarshalStructureOwners, "malformed structure-owner section"},
     {142, "WRG1", 0, Base::Older, unmarshalWideRegisters, "malformed wide-register section"},
     {141, "AHC1", 0, Base::Older, unbuiltSection, "malformed area hit count section"},
     {140, "BYB1", 0, Base::Older, unbuiltSection, "malformed beyond-slot book section"},

@@ -8,7 +8,10 @@
 
 namespace vellmark::sim::detail {
 
-// "sim: <what> is not available yet".
+// The kind of every such refusal, for callers that go on without the service.
+inline constexpr errs::Kind ErrNotAvailable{"sim: a service is not available yet"};
+
+// "sim: <what> is not available yet", of kind ErrNotAvailable.
 Error notAvailable(std::string_view what);
 
 }  // namespace vellmark::sim::detail

@@ -8,11 +8,6 @@
 
 namespace vellmark::sim {
 
-namespace {
-
-// An explicit traversal that lists the on-map actors in identity order says no more than an
-// absent one; keep it absent so that the byte form, which writes the order only when it differs,
-// stays as it was.
 void settleTraversal(World& w, bool was_implicit) {
   if (!was_implicit || !w.actorTraversal) return;
   std::size_t k = 0;
@@ -23,8 +18,6 @@ void settleTraversal(World& w, bool was_implicit) {
   }
   if (k == w.actorTraversal->size()) w.actorTraversal.reset();
 }
-
-}  // namespace
 
 bool cellSlotsKept(const World& w) {
   return w.savedCellPlanes.has_value() || !w.cellRecords.empty();

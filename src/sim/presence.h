@@ -20,6 +20,11 @@ namespace vellmark::sim {
 // this build does not keep yet; placing and taking off then answer false.
 bool cellSlotsKept(const World& w);
 
+// An explicit traversal that lists the on-map actors in identity order says no more than an
+// absent one: when the traversal was absent before a change, it is made absent again, so that the
+// byte form, which writes the order only when it differs, stays as it was.
+void settleTraversal(World& w, bool was_implicit);
+
 // False when the unit is off the map already.
 bool takeOffMap(World& w, std::size_t row);
 // False when the unit is on the map or no place was found: two attempts at its own cell, then

@@ -276,7 +276,10 @@ Status ImportOriginalStructures(World& w, std::span<const Structure> structures,
   for (const auto& [cell, c] : by_cell) unique.push_back(c);
   if (auto err = validateSavedStructures(live, records, unique)) return errs::fail(std::move(*err));
   VM_CHECK(cellRecordsFault(w));
-  // Structure owners, which only the second game keeps, are not carried by Structure yet.
+  // Only the second game's rules keep structure owners.
+  if (!w.game.structureOwners) {
+    for (Structure& s : live) s.Owner = 0;
+  }
   w.structures = std::move(live);
   w.savedStructures = std::move(records);
   w.savedStructureCells = std::move(unique);

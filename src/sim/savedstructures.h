@@ -54,4 +54,9 @@ struct SplitSavedStructures {
 // Reads the section from the end of a form; checks the layout only.
 Result<SplitSavedStructures> splitSavedStructureSection(ByteSpan form);
 
+// The structure-owner section: the identity and owner of each structure with an owner, written
+// only when the game's rules keep owners.
+Result<Bytes> appendStructureOwners(const World& w, Bytes form);
+Status unmarshalStructureOwners(World& w, ByteSpan form, bool proven);
+
 }  // namespace vellmark::sim

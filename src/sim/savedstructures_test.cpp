@@ -4,6 +4,8 @@
 
 #include "bytesio/bytesio.h"
 #include "sim/byteform.h"
+#include "sim/byteform_internal.h"
+#include "sim/script.h"
 #include "testkit/simworld.h"
 
 #include "sim/helpers_test.h"
@@ -357,6 +359,98 @@ TEST(SavedStructures, ByteFormRoundTrip) {
   World again;
   ASSERT_TRUE(UnmarshalBinary(again, *MarshalBinary(plain)));
   EXPECT_FALSE(SavedStructures(again).present);
+}
+
+// A world of the game whose rules keep structure owners, with the fixture's structures; the
+// shop has an owner.
+World ownedWorld(std::uint32_t owner) {
+  World w = testkit::simWorld({testkit::simUnit(1, 1, 1)}, testkit::dialectScript(1));
+  w.structures = Fixture{}.live;
+  w.structures[1].Owner = owner;
+  rebuildStructureSlots(w);
+  initializeKES2Script(w);
+  fitScriptState(w);
+  setRegisterAt(w, w.game.scriptSeed.seedRegister, w.game.scriptSeed.value);
+  return w;
+}
+
+TEST(StructureOwners, OnlyTheSecondGamesRulesKeepThem) {
+  Fixture f;
+  f.live[1].Owner = 7;
+  World second = ownedWorld(0);
+  ASSERT_TRUE(second.game.structureOwners);
+  ASSERT_TRUE(ImportOriginalStructures(second, f.live, f.saved, f.cells,
+                                       std::vector<std::uint8_t>(second.grid.size(), 0)));
+  EXPECT_EQ(second.structures[1].Owner, 7u);
+  World first = testkit::simWorld({testkit::simUnit(1, 1, 1)});
+  ASSERT_FALSE(first.game.structureOwners);
+  ASSERT_TRUE(ImportOriginalStructures(first, f.live, f.saved, f.cells,
+                                       std::vector<std::uint8_t>(first.grid.size(), 0)));
+  EXPECT_EQ(first.structures[1].Owner, 0u);
+}
+
+TEST(StructureOwners, ByteFormCarriesThemAndRefusesBadRecords) {
+  const World w = ownedWorld(7);
+  auto form = MarshalBinary(w);
+  ASSERT_TRUE(form) << form.error().message();
+  EXPECT_EQ(form->front(), 143);  // the outermost section
+  World back;
+  auto st = UnmarshalBinary(back, *form);
+  ASSERT_TRUE(st) << st.error().message();
+  EXPECT_EQ(back.structures, w.structures);
+
+  // Without owners the section is not written.
+  auto plain = MarshalBinary(ownedWorld(0));
+  ASSERT_TRUE(plain);
+  EXPECT_NE(plain->front(), 143);
+
+  // Hand-made payloads over the owner-less form.
+  const Bytes inner = *plain;
+  const auto record = [](std::uint32_t id, std::uint32_t owner) {
+    Bytes b;
+    detail::appendU32(b, id);
+    detail::appendU32(b, owner);
+    return b;
+  };
+  const auto cat = [](std::vector<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+  };
+  struct Case {
+    const char* name;
+    Bytes payload;
+    const char* want;
+  };
+  const char* refusal = "malformed structure-owner section";
+  const Case cases[] = {
+      {"two owners", cat({record(10, 3), record(20, 7)}), nullptr},
+      {"empty", {}, refusal},
+      {"a short record", Bytes{10, 0, 0, 0, 3, 0, 0}, refusal},
+      {"identities not ascending", cat({record(20, 7), record(10, 3)}), refusal},
+      {"one identity twice", cat({record(10, 7), record(10, 3)}), refusal},
+      {"owner 0", record(10, 0), refusal},
+      {"no such structure", record(15, 3), refusal},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes f = inner;
+    const std::uint8_t prior = f[0];
+    f.insert(f.end(), c.payload.begin(), c.payload.end());
+    auto closed = endWrapper(std::move(f), prior, inner.size(), 143);
+    ASSERT_TRUE(closed);
+    World got = ownedWorld(0);
+    const World before = got;
+    const Status s = UnmarshalBinary(got, *closed);
+    if (c.want == nullptr) {
+      ASSERT_TRUE(s) << s.error().message();
+      EXPECT_EQ(got.structures[0].Owner, 3u);
+      EXPECT_EQ(got.structures[1].Owner, 7u);
+    } else {
+      EXPECT_EQ(messageOf(s), c.want);
+      EXPECT_EQ(*MarshalBinary(got), *MarshalBinary(before));
+    }
+  }
 }
 
 TEST(StructureSlots, FootprintsClaimCellsFirstComeFirstServed) {

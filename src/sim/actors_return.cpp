@@ -1,0 +1,129 @@
+// A fallen hero brought back by the player: taken out of the world and created anew, alive, next
+// to a return cell, with a tenth of its skill experience lost; and its pools filled afterwards.
+#include <limits>
+
+#include "exact/exact.h"
+#include "sim/actors.h"
+#include "sim/casting.h"
+#include "sim/deadpool.h"
+#include "sim/death.h"
+#include "sim/lifestate.h"
+#include "sim/notyet.h"
+#include "sim/occupancy.h"
+#include "sim/presence.h"
+#include "sim/skills.h"
+#include "sim/world.h"
+
+namespace vellmark::sim {
+namespace {
+
+constexpr std::size_t kScalarSkillSum = 13;
+
+// Health at the maximum; an undying unit's maximum may lie below the health field's floor.
+std::int32_t fullHealth(const Entity& e) {
+  if (!e.Undying) return e.MaxHP;
+  return std::max<std::int32_t>(e.MaxHP, std::numeric_limits<std::int16_t>::min());
+}
+
+// The open cell nearest (x, y) over the whole map: the first of equally near ones in row order.
+std::optional<Cell> returnCell(const World& w, std::size_t row, std::int32_t x, std::int32_t y) {
+  std::optional<Cell> best;
+  std::int64_t best_distance = 0;
+  for (std::int32_t cy = 0; cy < w.bounds.Height; ++cy) {
+    for (std::int32_t cx = 0; cx < w.bounds.Width; ++cx) {
+      const std::int64_t dx = std::int64_t{cx} - x;
+      const std::int64_t dy = std::int64_t{cy} - y;
+      const std::int64_t d = dx * dx + dy * dy;
+      if (best && d >= best_distance) continue;
+      if (!placementOpen(w, row, cx, cy)) continue;
+      best = Cell{cx, cy};
+      best_distance = d;
+    }
+  }
+  return best;
+}
+
+// The fallen unit at `row` made ready to stand again, in place.
+Status prepareReturn(World& w, std::size_t row) {
+  Entity& e = w.entities[row];
+  e.Decay = 0;
+  e.CorpseDecayed = false;
+  e.Dwell = 0;
+  e.deadRank = 0;
+  e.HeldOrder = {};
+  e.CommandGroup = 0;
+  // A unit's defence was halved when it fell.
+  e.Defence = exact::mulWrap32(e.Defence, 2);
+  std::int64_t sum = 0;
+  for (std::int32_t s = 1; s <= 5; ++s) {
+    std::int32_t& xp = w.entities[row].SkillXP[static_cast<std::size_t>(s)];
+    xp = static_cast<std::int32_t>(std::int64_t{xp} * 9 / 10);
+    sum += xp;
+    writeTrainedSkill(w, row, s, heldLevel(w, xp));
+  }
+  NativeActorBasis& b = w.entities[row].NativeBasis;
+  if (b.ScalarsPresent && (b.ScalarKnown >> kScalarSkillSum & 1) != 0) {
+    b.Scalars[kScalarSkillSum] = exact::wrapInt32(sum);
+  }
+  VM_CHECK(RefreshBook(w, row));
+  Entity& r = w.entities[row];
+  r.HP = fullHealth(r);
+  r.Mana = r.MaxMana;
+  return {};
+}
+
+}  // namespace
+
+Status returnHero(World& w, std::size_t row, std::int32_t x, std::int32_t y) {
+  if (row >= w.entities.size()) return {};
+  {
+    const Entity& e = w.entities[row];
+    if (Alive(e) || !e.CorpseDecayed || e.ActorLoad.Source.Class != 0) return {};
+  }
+  const std::optional<Cell> cell = returnCell(w, row, x, y);
+  if (!cell) return {};
+  // On a working copy: a hero that cannot be created anew stays as it fell. Refusals are not
+  // reported; a service that is not built yet is.
+  const auto refused = [](const Error& err) -> Status {
+    if (errs::is(err, detail::ErrNotAvailable)) return errs::fail(err);
+    return {};
+  };
+  World copy = w;
+  if (Status s = prepareReturn(copy, row); !s) return refused(s.error());
+  const Entity hero = copy.entities[row];
+  const std::vector<ItemStack> stacks =
+      row < copy.carried.size() ? copy.carried[row] : std::vector<ItemStack>{};
+  const WornSlots worn = row < copy.equipment.size() ? copy.equipment[row] : WornSlots{};
+  const EntityID id = hero.ID;
+  const bool was_implicit = !copy.actorTraversal;
+  const Result<bool> removed = remove(copy, std::span<const EntityID>(&id, 1));
+  if (!removed) return refused(removed.error());
+  if (!*removed) return {};
+  // The removal leaves the order of the others as it was.
+  settleTraversal(copy, was_implicit);
+  takePooledDead(copy, id);
+  const ActorCreationProfile profile{.reuse = id, .keepsID = true};
+  const Result<EntityID> created =
+      createActor(copy, stacks, cell->X, cell->Y, nearestFreeCell(cell->X, cell->Y), false, hero,
+                  worn, profile);
+  if (!created) return refused(created.error());
+  w = std::move(copy);
+  return {};
+}
+
+bool FillReturnedPools(World& w, EntityID id) {
+  const std::int64_t found = indexOfEntity(w.entities, id);
+  if (found < 0) return false;
+  Entity& e = w.entities[static_cast<std::size_t>(found)];
+  if (!Alive(e)) return false;
+  e.HP = fullHealth(e);
+  e.Mana = e.MaxMana;
+  if (e.ActorLoad.Source.Class != 0) {
+    // The game-form record keeps health and mana in its stat words 8 and 11.
+    e.ActorLoad.Source.Stats[8] = exact::wrapUint16(e.HP);
+    e.ActorLoad.Source.Stats[11] = exact::wrapUint16(e.Mana);
+  }
+  return true;
+}
+
+}  // namespace vellmark::sim
