@@ -154,6 +154,12 @@ Status returnHero(World& w, std::size_t row, std::int32_t x, std::int32_t y);
 // Fills the health and mana of a living unit; false for an unknown or fallen one.
 bool FillReturnedPools(World& w, EntityID id);
 
+// The living units of the player's human kinds (type identities 33 to 63), ascending.
+std::vector<EntityID> BoundarySurvivors(const World& w, std::uint32_t slot);
+// Takes in the player's knocked-down humans and leaves every survivor alive at full health and
+// mana, with no order, target, route, cast, attached effect or structure use; all or nothing.
+Status NormalizeMissionSurvivors(World& w, std::uint32_t slot);
+
 // The actor-kind section of the byte form: each unit's kind word and main skill, written when
 // one of them is not 0.
 Result<Bytes> appendActorKinds(const World& w, Bytes form);

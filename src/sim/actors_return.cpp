@@ -1,9 +1,15 @@
-// A fallen hero brought back by the player: taken out of the world and created anew, alive, next
-// to a return cell, with a tenth of its skill experience lost; and its pools filled afterwards.
+// Units leaving and coming back: a fallen hero brought back by the player (taken out of the world
+// and created anew, alive, next to a return cell, with a tenth of its skill experience lost) and
+// its pools filled afterwards; and the survivors a player carries out of a mission, healed and
+// with nothing left running.
+#include <algorithm>
 #include <limits>
+
+#include "gofmt/gofmt.h"
 
 #include "exact/exact.h"
 #include "sim/actors.h"
+#include "sim/attack.h"
 #include "sim/casting.h"
 #include "sim/deadpool.h"
 #include "sim/death.h"
@@ -12,6 +18,8 @@
 #include "sim/occupancy.h"
 #include "sim/presence.h"
 #include "sim/skills.h"
+#include "sim/turn.h"
+#include "sim/walk.h"
 #include "sim/world.h"
 
 namespace vellmark::sim {
@@ -23,6 +31,28 @@ constexpr std::size_t kScalarSkillSum = 13;
 std::int32_t fullHealth(const Entity& e) {
   if (!e.Undying) return e.MaxHP;
   return std::max<std::int32_t>(e.MaxHP, std::numeric_limits<std::int16_t>::min());
+}
+
+// Health at the maximum, with the game-form record's health word following.
+void fillHealth(Entity& e) {
+  e.HP = fullHealth(e);
+  // The game-form record keeps health and mana in its stat words 8 and 11.
+  if (e.ActorLoad.Source.Class != 0) e.ActorLoad.Source.Stats[8] = exact::wrapUint16(e.HP);
+}
+
+void fillPools(Entity& e) {
+  fillHealth(e);
+  e.Mana = e.MaxMana;
+  if (e.ActorLoad.Source.Class != 0) e.ActorLoad.Source.Stats[11] = exact::wrapUint16(e.Mana);
+}
+
+// The human kinds, the units that go home with a player.
+bool boundaryOf(const Entity& e, std::uint32_t slot) {
+  return e.Owner == slot && e.TypeID >= 33 && e.TypeID <= 63;
+}
+
+void insertAscending(std::vector<EntityID>& ids, EntityID id) {
+  ids.insert(std::upper_bound(ids.begin(), ids.end(), id), id);
 }
 
 // The open cell nearest (x, y) over the whole map: the first of equally near ones in row order.
@@ -116,14 +146,89 @@ bool FillReturnedPools(World& w, EntityID id) {
   if (found < 0) return false;
   Entity& e = w.entities[static_cast<std::size_t>(found)];
   if (!Alive(e)) return false;
-  e.HP = fullHealth(e);
-  e.Mana = e.MaxMana;
-  if (e.ActorLoad.Source.Class != 0) {
-    // The game-form record keeps health and mana in its stat words 8 and 11.
-    e.ActorLoad.Source.Stats[8] = exact::wrapUint16(e.HP);
-    e.ActorLoad.Source.Stats[11] = exact::wrapUint16(e.Mana);
-  }
+  fillPools(e);
   return true;
+}
+
+std::vector<EntityID> BoundarySurvivors(const World& w, std::uint32_t slot) {
+  std::vector<EntityID> ids;
+  for (const Entity& e : w.entities) {
+    if (boundaryOf(e, slot) && Alive(e)) insertAscending(ids, e.ID);
+  }
+  return ids;
+}
+
+Status NormalizeMissionSurvivors(World& w, std::uint32_t slot) {
+  std::vector<EntityID> survivors = BoundarySurvivors(w, slot);
+  std::vector<std::size_t> restorable;
+  for (std::size_t i = 0; i < w.entities.size(); ++i) {
+    if (boundaryOf(w.entities[i], slot) && Restorable(w.entities[i])) restorable.push_back(i);
+  }
+  if (survivors.empty() && restorable.empty()) return {};
+  World copy = w;
+  for (std::size_t i : restorable) {
+    const std::int32_t before = copy.entities[i].HP;
+    fillHealth(copy.entities[i]);
+    VM_CHECK(restoreAfterHealthGain(copy, i, before));
+    insertAscending(survivors, copy.entities[i].ID);
+  }
+  const auto rowOf = [&](EntityID id) {
+    return static_cast<std::size_t>(indexOfEntity(copy.entities, id));
+  };
+  // Attached effects come off their bearers through the effects topic, which is not built yet.
+  for (const AttachedEffect& a : copy.attached) {
+    if (std::binary_search(survivors.begin(), survivors.end(), a.Target)) {
+      return errs::fail(detail::notAvailable("removing an attached effect"));
+    }
+  }
+  for (EntityID id : survivors) {
+    const std::size_t row = rowOf(id);
+    if (!Alive(copy.entities[row])) {
+      return errs::fail(gofmt::errorf("mission return effect removal felled actor %d", id));
+    }
+    VM_TRY(const bool cancelled, cancelScroll(copy, row));
+    if (!cancelled) {
+      return errs::fail(gofmt::errorf("mission return cannot cancel actor %d scroll", id));
+    }
+  }
+  for (EntityID id : survivors) {
+    const std::size_t row = rowOf(id);
+    Entity& e = copy.entities[row];
+    if (!Alive(e)) {
+      return errs::fail(gofmt::errorf("mission return action cleanup felled actor %d", id));
+    }
+    fillPools(e);
+    clearTurn(e);
+    clearTransit(e);
+    e.GroupSpeed = 0;
+    clearAllOrders(e);
+    e.PatrolHeadX = e.PatrolHeadY = e.PatrolTailX = e.PatrolTailY = 0;
+    e.PatrolLeg = 0;
+    e.ActorState = 11;
+    e.EscortTarget = 0;
+    e.HasEscortTarget = false;
+    e.EscortRange = 0;
+    e.EscortOrder = 0;
+    e.EscortTurnPending = false;
+    e.TargetX = e.TargetY = 0;
+    e.HasTarget = false;
+    e.Stall = 0;
+    e.Walk = {};
+    e.CommandGroup = 0;
+    if (copy.game.cullClearsActionClock) e.ActionClock = {};
+    e.SpellFX = 0;
+    e.SpellFXSpell = 0;
+    e.MapUnitID = 0;
+    if (row < copy.routes.size()) copy.routes[row].clear();
+    // The unit's cast: its scroll (cancelled above), its book cast and its wait.
+    VM_TRY(const bool scroll_cancelled, cancelScroll(copy, row));
+    (void)scroll_cancelled;
+    std::erase_if(copy.bookCasts, [&](const BookCast& b) { return b.Caster == id; });
+    copy.entities[row].CastWait = 0;
+    std::erase_if(copy.structureUses, [&](const StructureUse& u) { return u.Entity == id; });
+  }
+  w = std::move(copy);
+  return {};
 }
 
 }  // namespace vellmark::sim

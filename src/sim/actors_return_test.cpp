@@ -136,3 +136,124 @@ TEST(FillReturnedPools, FillsALivingUnitAndItsGameRecord) {
 
 }  // namespace
 }  // namespace vellmark::sim
+
+namespace vellmark::sim {
+namespace {
+
+Entity human(EntityID id, std::int32_t x, std::uint32_t owner, std::int32_t type, std::int32_t hp) {
+  Entity e = testkit::simUnit(id, x, 1, owner);
+  e.TypeID = type;
+  e.HP = hp;
+  e.MaxHP = 50;
+  e.MaxMana = 20;
+  return e;
+}
+
+TEST(MissionSurvivors, TheBoundaryIsThePlayersLivingHumans) {
+  Entity undying = human(7, 7, 1, 40, -200);
+  undying.Undying = true;
+  const World w = testkit::simWorld({
+      human(1, 1, 1, 33, 10),  // the first human kind
+      human(2, 2, 1, 63, 1),   // the last
+      human(3, 3, 1, 32, 10),  // not a human kind
+      human(4, 4, 1, 64, 10),  // nor this
+      human(5, 5, 2, 40, 10),  // another player's
+      human(6, 6, 1, 40, -5),  // knocked down: not yet a survivor
+      undying,
+  });
+  EXPECT_EQ(BoundarySurvivors(w, 1), (std::vector<EntityID>{1, 2, 7}));
+  EXPECT_EQ(BoundarySurvivors(w, 2), (std::vector<EntityID>{5}));
+  EXPECT_TRUE(BoundarySurvivors(w, 3).empty());
+  EXPECT_TRUE(BoundarySurvivors(World{}, 1).empty());
+}
+
+// Player 1's humans: a busy one, one knocked down at -5, one dead at -10, and a non-human.
+World leavingMission() {
+  Entity busy = human(1, 1, 1, 40, 10);
+  busy.Mana = 2;
+  busy.ActorState = 3;
+  busy.GroupSpeed = 3;
+  busy.PatrolHeadX = 4;
+  busy.PatrolLeg = 2;
+  busy.CommandGroup = 4;
+  busy.HasTarget = true;
+  busy.TargetX = 5;
+  busy.Stall = 2;
+  busy.EscortTarget = 9;
+  busy.HasEscortTarget = true;
+  busy.EscortRange = 3;
+  busy.SpellFX = 4;
+  busy.SpellFXSpell = 7;
+  busy.MapUnitID = 9;
+  busy.CastWait = 5;
+  busy.ActionClock = {true, 100};
+  busy.PendingAttackTarget = 9;
+  busy.HasPendingAttackTarget = true;
+  Entity down = human(2, 2, 1, 40, -5);
+  down.Decay = 1;
+  down.Dwell = 5;
+  down.Defence = 4;
+  Entity dead = human(3, 3, 1, 40, -10);
+  dead.Decay = 1;
+  World w = testkit::simWorld({busy, down, dead, human(4, 4, 1, 20, 10), human(9, 9, 2, 40, 10)});
+  w.routes[0] = {{2, 1}, {3, 1}};
+  w.bookCasts = {{.Caster = 1, .Target = 9}, {.Caster = 9, .Target = 1}};
+  w.structureUses = {{1, 6}, {9, 6}};
+  return w;
+}
+
+TEST(MissionSurvivors, NormalizingHealsRevivesAndStopsEverything) {
+  for (bool culls : {false, true}) {
+    SCOPED_TRACE(culls ? "the second game's rule" : "the first game's rule");
+    World w = leavingMission();
+    w.game.cullClearsActionClock = culls;
+    ASSERT_TRUE(NormalizeMissionSurvivors(w, 1));
+    EXPECT_EQ(BoundarySurvivors(w, 1), (std::vector<EntityID>{1, 2}));
+    const Entity& busy = w.entities[0];
+    EXPECT_EQ(std::pair(busy.HP, busy.Mana), std::pair(50, 20));
+    EXPECT_EQ(busy.ActorState, 11);
+    EXPECT_EQ(busy.GroupSpeed, 0);
+    EXPECT_EQ(std::pair(busy.PatrolHeadX, int{busy.PatrolLeg}), std::pair(0, 0));
+    EXPECT_EQ(busy.CommandGroup, 0u);
+    EXPECT_FALSE(busy.HasTarget);
+    EXPECT_EQ(std::pair(busy.TargetX, int{busy.Stall}), std::pair(0, 0));
+    EXPECT_FALSE(busy.HasEscortTarget);
+    EXPECT_EQ(busy.EscortTarget, 0u);
+    EXPECT_EQ(busy.SpellFX, 0);
+    EXPECT_EQ(busy.MapUnitID, 0);
+    EXPECT_EQ(busy.CastWait, 0);
+    EXPECT_FALSE(busy.HasPendingAttackTarget);
+    EXPECT_EQ(busy.ActionClock, culls ? ActionClock{} : (ActionClock{true, 100}));
+    EXPECT_TRUE(w.routes[0].empty());
+    // Only the survivor's cast and structure use go.
+    EXPECT_EQ(w.bookCasts, (std::vector<BookCast>{{.Caster = 9, .Target = 1}}));
+    EXPECT_EQ(w.structureUses, (std::vector<StructureUse>{{9, 6}}));
+
+    const Entity& down = w.entities[1];
+    EXPECT_TRUE(Alive(down));
+    EXPECT_EQ(down.HP, 50);
+    EXPECT_EQ(down.Decay, 0);
+    EXPECT_EQ(down.Dwell, 0);
+    EXPECT_EQ(down.Defence, 8);  // halved when it fell
+    EXPECT_EQ(w.entities[2].HP, -10);
+    EXPECT_EQ(w.entities[4].HP, 10);  // another player's unit is left alone
+  }
+}
+
+TEST(MissionSurvivors, NothingToCarryOrARefusalLeavesTheWorld) {
+  World gone = testkit::simWorld({human(1, 1, 1, 40, -10), human(2, 2, 1, 40, -30)});
+  const World gone_before = gone;
+  ASSERT_TRUE(NormalizeMissionSurvivors(gone, 1));
+  EXPECT_EQ(gone.entities, gone_before.entities);
+
+  World w = leavingMission();
+  w.attached = {{.Target = 2, .Spell = 3}};
+  const World before = w;
+  EXPECT_EQ(simtest::messageOf(NormalizeMissionSurvivors(w, 1)),
+            "sim: removing an attached effect is not available yet");
+  EXPECT_EQ(w.entities, before.entities);
+  EXPECT_EQ(w.bookCasts, before.bookCasts);
+}
+
+}  // namespace
+}  // namespace vellmark::sim
