@@ -190,6 +190,22 @@ Result<Decoded<std::vector<Structure>>> decodeStructures(ByteSpan b) {
   return Decoded<std::vector<Structure>>{std::move(out), 4 + 22 * static_cast<std::size_t>(count)};
 }
 
+// How many items of each code the stacks hold, by ascending code.
+std::vector<std::pair<std::uint16_t, std::uint64_t>> codeTally(std::span<const ItemStack> stacks) {
+  std::vector<std::pair<std::uint16_t, std::uint64_t>> tally;
+  for (const ItemStack& st : stacks) tally.emplace_back(st.Item.Code, st.Count);
+  std::ranges::sort(tally);
+  std::vector<std::pair<std::uint16_t, std::uint64_t>> merged;
+  for (const auto& [code, n] : tally) {
+    if (!merged.empty() && merged.back().first == code) {
+      merged.back().second += n;
+    } else if (n != 0) {
+      merged.emplace_back(code, n);
+    }
+  }
+  return merged;
+}
+
 // The real items of sacks, carried stacks and worn slots; they must agree with the codes the
 // fixed region projected earlier.
 Result<std::size_t> decodeItemState(ByteSpan b, std::vector<Sack>& sacks,
@@ -203,10 +219,13 @@ Result<std::size_t> decodeItemState(ByteSpan b, std::vector<Sack>& sacks,
     off += 4;
     return v;
   };
-  auto item = [&](std::string name) -> Result<ItemInstance> {
-    VM_TRY(auto d, decodeItemBytes(b.subspan(off), name));
-    off += d.used;
-    return std::move(d.value);
+  // The item's name only words an error, so it is formatted only when there is one: the
+  // same bytes read again under the name give that error.
+  auto item = [&](const auto& name) -> Result<ItemInstance> {
+    auto d = decodeItemBytes(b.subspan(off), {});
+    if (!d) return errs::fail(decodeItemBytes(b.subspan(off), name()).error());
+    off += d->used;
+    return std::move(d->value);
   };
   VM_TRY(std::uint32_t sack_count, count("the item-state sack count"));
   if (sack_count != sacks.size()) {
@@ -220,7 +239,7 @@ Result<std::size_t> decodeItemState(ByteSpan b, std::vector<Sack>& sacks,
                                i, m, sacks[i].Items.size()));
     }
     for (std::size_t k = 0; k < m; ++k) {
-      VM_TRY(ItemInstance it, item(gofmt::sprintf("sack %d item %d", i, k)));
+      VM_TRY(ItemInstance it, item([&] { return gofmt::sprintf("sack %d item %d", i, k); }));
       if (it.Code != sacks[i].Items[k]) {
         return errs::fail(errorf("sim: sack %d item %d has code %d, code projection has %d", i, k,
                                  it.Code, sacks[i].Items[k]));
@@ -239,32 +258,30 @@ Result<std::size_t> decodeItemState(ByteSpan b, std::vector<Sack>& sacks,
       return failText("sim: byte form truncated: an entity's item-state stacks");
     }
     std::vector<ItemStack> stacks;
-    std::vector<std::uint16_t> expanded;
+    std::uint64_t total = 0;
     for (std::size_t k = 0; k < s; ++k) {
-      VM_TRY(ItemInstance it, item(gofmt::sprintf("entity %d carried stack %d", i, k)));
+      VM_TRY(ItemInstance it,
+             item([&] { return gofmt::sprintf("entity %d carried stack %d", i, k); }));
       VM_TRY(std::uint32_t n, count("a carried stack's count"));
-      std::uint64_t total = expanded.size() + std::uint64_t{n};
+      total += n;
       if (n == 0 || total > b.size()) {
         return errs::fail(errorf("sim: entity %d carried stack %d holds %d item(s)", i, k, n));
       }
-      expanded.insert(expanded.end(), n, it.Code);
       stacks.push_back({std::move(it), n});
     }
-    std::vector<std::uint16_t> codes;
-    for (const ItemStack& p : carried[i]) codes.insert(codes.end(), p.Count, p.Item.Code);
-    std::vector<std::uint16_t> sorted_expanded = expanded, sorted_codes = codes;
-    std::sort(sorted_expanded.begin(), sorted_expanded.end());
-    std::sort(sorted_codes.begin(), sorted_codes.end());
-    if (sorted_expanded != sorted_codes) {
+    if (codeTally(stacks) != codeTally(carried[i])) {
+      std::uint64_t projected = 0;
+      for (const ItemStack& p : carried[i]) projected += p.Count;
       return errs::fail(
-          errorf("sim: entity %d carried item state holds %d item(s), code projection %d", i,
-                 expanded.size(), codes.size()));
+          errorf("sim: entity %d carried item state holds %d item(s), code projection %d", i, total,
+                 projected));
     }
     carried[i] = std::move(stacks);
   }
   for (std::size_t i = 0; i < entities.size(); ++i) {
     for (int s = 0; s < kWornSlots; ++s) {
-      VM_TRY(ItemInstance it, item(gofmt::sprintf("entity %d equipment slot %d", i, s + 1)));
+      VM_TRY(ItemInstance it,
+             item([&] { return gofmt::sprintf("entity %d equipment slot %d", i, s + 1); }));
       if (it.Code != equipment[i][s].Code) {
         return errs::fail(
             errorf("sim: entity %d equipment slot %d has code %d, code projection has %d", i, s + 1,

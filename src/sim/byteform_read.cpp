@@ -7,9 +7,9 @@
 #include "sim/actionclock.h"
 #include "sim/byteform.h"
 #include "sim/byteform_internal.h"
-#include "sim/savedstructures.h"
 #include "sim/clock.h"
 #include "sim/identities.h"
+#include "sim/savedstructures.h"
 
 namespace vellmark::sim {
 
@@ -724,7 +724,7 @@ Result<Decoded<std::vector<std::vector<ItemStack>>>> decodeCarried(
       }
     }
     // Every nonzero code becomes one item carrying only that code; equal items share a stack.
-    carried[i] = foldContainer(appendCodes({}, codes));
+    carried[i] = foldCodes(codes);
   }
   return Decoded<std::vector<std::vector<ItemStack>>>{std::move(carried), off};
 }

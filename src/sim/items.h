@@ -217,6 +217,8 @@ std::vector<ItemStack> appendCodes(std::vector<ItemStack> stacks,
                                    std::span<const std::uint16_t> codes);
 // Merges equal unregistered stacks; registered stacks keep their own places.
 std::vector<ItemStack> foldContainer(std::span<const ItemStack> stacks);
+// The fold of one-item stacks of the nonzero codes, as foldContainer(appendCodes({}, codes)).
+std::vector<ItemStack> foldCodes(std::span<const std::uint16_t> codes);
 std::vector<ItemStack> FoldItems(std::span<const ItemInstance> items);
 std::vector<ItemInstance> expandItems(std::span<const ItemStack> stacks);
 bool hasNullOrderedSlot(std::span<const ItemStack> stacks);

@@ -47,6 +47,28 @@ std::vector<ItemStack> foldContainer(std::span<const ItemStack> stacks) {
   return out;
 }
 
+std::vector<ItemStack> foldCodes(std::span<const std::uint16_t> codes) {
+  // Items that carry only a code are one unit exactly when their codes agree, so the fold of
+  // their one-item stacks needs no item comparison; a count never wraps, as it stays below the
+  // number of codes. The stacks' codes are searched in a list of their own, which is compact.
+  std::vector<std::uint16_t> held;
+  std::vector<std::uint32_t> counts;
+  for (std::uint16_t code : codes) {
+    if (code == 0) continue;
+    const auto at = std::ranges::find(held, code);
+    if (at != held.end()) {
+      ++counts[static_cast<std::size_t>(at - held.begin())];
+    } else {
+      held.push_back(code);
+      counts.push_back(1);
+    }
+  }
+  std::vector<ItemStack> out(held.size());
+  for (std::size_t i = 0; i < held.size(); ++i)
+    out[i] = {.Item = {.Code = held[i]}, .Count = counts[i]};
+  return out;
+}
+
 std::vector<ItemStack> FoldItems(std::span<const ItemInstance> items) {
   return foldContainer(appendItems({}, items));
 }

@@ -41,6 +41,18 @@ TEST(HoldingsTest, FoldMergesUnregisteredStacksOnly) {
   EXPECT_FALSE(hasNullOrderedSlot(std::vector{stack(kSword, 0)}));
 }
 
+TEST(HoldingsTest, CodeFoldAgreesWithTheItemFold) {
+  const std::vector<std::vector<std::uint16_t>> cases = {
+      {}, {0, 0}, {7}, {3, 5, 3, 0, 5, 3}, {9, 8, 7, 8, 9, 0xFFFF, 1, 0xFFFF}};
+  for (const auto& codes : cases) {
+    EXPECT_EQ(foldCodes(codes), foldContainer(appendCodes({}, codes)))
+        << ::testing::PrintToString(codes);
+  }
+  const std::uint16_t mixed[] = {3, 5, 3, 0, 3};
+  EXPECT_EQ(foldCodes(mixed),
+            (std::vector{stack(ItemInstance{.Code = 3}, 3), stack(ItemInstance{.Code = 5}, 1)}));
+}
+
 TEST(HoldingsTest, Purses) {
   World w = testkit::simWorld({});
   EXPECT_TRUE(SetPurse(w, 49, 70));

@@ -73,14 +73,11 @@ namespace {
 
 // The last two bytes of the attack block are the game's scratch and do not tell items apart.
 bool equipmentEqualLoose(const SourceEquipment& a, const SourceEquipment& b) {
+  if (a == b) return true;
   SourceEquipment x = a, y = b;
   x.Attack[22] = x.Attack[23] = 0;
   y.Attack[22] = y.Attack[23] = 0;
   return x == y;
-}
-
-ItemStack stackForm(const ItemInstance& item) {
-  return ItemStack{.Item = item, .Count = 0};
 }
 
 bool nativeSameUnit(const std::optional<NativeItemRecord>& a,
@@ -108,17 +105,17 @@ bool StackStateEqual(const ItemStack& a, const ItemStack& b) {
   return a == b;
 }
 
-bool SameUnit(std::uint8_t rule, const ItemStack& x, const ItemStack& y) {
-  const ItemInstance& a = x.Item;
-  const ItemInstance& b = y.Item;
+bool SameUnit(std::uint8_t rule, const ItemInstance& a, const ItemInstance& b) {
   switch (rule) {
     case 1:
-      return StackStateEqual(x, y);
+      // Two items compared as stacks carry no count, so the whole states decide.
+      return a == b;
     case 2: {
+      if (a.Kind != b.Kind || a.Code != b.Code) return false;
       ItemInstance p = a, q = b;
       p.ObjectID = q.ObjectID = 0;
       p.Price = q.Price = 0;
-      return a.Kind == b.Kind && ItemEqual(p, q);
+      return ItemEqual(p, q);
     }
     case 3:
       return ItemEqual(a, b);
@@ -129,9 +126,10 @@ bool SameUnit(std::uint8_t rule, const ItemStack& x, const ItemStack& y) {
     case 6:
       return a.ObjectID == b.ObjectID;
     case 7:
-      return ItemEqual(a, b) && a.Price == b.Price && a.Kind == b.Kind &&
+      return a.Code == b.Code && a.Price == b.Price && a.Kind == b.Kind && ItemEqual(a, b) &&
              nativeSameUnit(a.NativeRecord, b.NativeRecord);
     case 8: {
+      if (a.Code != b.Code) return false;
       ItemInstance p = a, q = b;
       p.SourceEquipment.Spell = q.SourceEquipment.Spell = {};
       return ItemEqual(p, q);
@@ -145,8 +143,8 @@ bool SameUnit(std::uint8_t rule, const ItemStack& x, const ItemStack& y) {
   }
 }
 
-bool SameUnit(std::uint8_t rule, const ItemInstance& x, const ItemInstance& y) {
-  return SameUnit(rule, stackForm(x), stackForm(y));
+bool SameUnit(std::uint8_t rule, const ItemStack& x, const ItemStack& y) {
+  return rule == 1 ? StackStateEqual(x, y) : SameUnit(rule, x.Item, y.Item);
 }
 
 JoinResult JoinForm(const ItemNormalise& normalise, const ItemInstance& held,

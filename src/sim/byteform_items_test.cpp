@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "sim/byteform.h"
+#include "sim/helpers_test.h"
+#include "sim/world.h"
+#include "testkit/simworld.h"
+
+namespace vellmark::sim {
+namespace {
+
+using simtest::messageOf;
+using simtest::put32;
+
+// Prices no other field of the form spells out, so that an item's bytes can be found.
+const ItemInstance kAxe{.Code = 0x0A0A, .Kind = 1, .Price = 0x0A0B0C0D};
+const ItemInstance kRing{.Code = 0x0B0B, .Kind = 2, .Price = 0x0B0C0D0E};
+
+// The second unit carries two axes and a ring; the first carries nothing.
+World packWorld(std::uint8_t dialect) {
+  World w = testkit::simWorld({testkit::simUnit(1, 2, 2), testkit::simUnit(2, 5, 5)},
+                              testkit::dialectScript(static_cast<ScriptDialect>(dialect)));
+  w.carried[1] = {ItemStack{kAxe, 2}, ItemStack{kRing, 1}};
+  return w;
+}
+
+// Where the item-state count of the stack holding `item` sits: just past the item's 11 bytes.
+std::size_t stackCountAt(const Bytes& form, const ItemInstance& item) {
+  const std::uint8_t head[] = {static_cast<std::uint8_t>(item.Code),
+                               static_cast<std::uint8_t>(item.Code >> 8),
+                               item.Kind,
+                               static_cast<std::uint8_t>(item.Price),
+                               static_cast<std::uint8_t>(item.Price >> 8),
+                               static_cast<std::uint8_t>(item.Price >> 16),
+                               static_cast<std::uint8_t>(item.Price >> 24),
+                               0,
+                               0,
+                               0,
+                               0};
+  const auto at = std::ranges::search(form, head);
+  EXPECT_FALSE(at.empty());
+  EXPECT_TRUE(std::ranges::search(at.end(), form.end(), std::begin(head), std::end(head)).empty());
+  return static_cast<std::size_t>(at.end() - form.begin());
+}
+
+TEST(ItemStateFormTest, CarriedStacksMustAgreeWithTheCodeProjection) {
+  for (std::uint8_t dialect : {0, 1}) {
+    const World w = packWorld(dialect);
+    auto good = MarshalBinary(w);
+    ASSERT_TRUE(good) << good.error().message();
+    World back;
+    ASSERT_EQ(messageOf(UnmarshalBinary(back, *good)), "");
+    EXPECT_EQ(back.carried, w.carried);
+
+    struct Case {
+      std::function<void(Bytes&)> poke;
+      const char* error;
+    };
+    const Case cases[] = {
+        // One axe more than the codes hold.
+        {[](Bytes& b) { put32(b, stackCountAt(b, kAxe), 3); },
+         "sim: entity 1 carried item state holds 4 item(s), code projection 3"},
+        // As many items as the codes hold, but a ring stands where the codes hold an axe.
+        {[](Bytes& b) {
+           const std::size_t at = stackCountAt(b, kRing) - 11;
+           b[at] = 0x0A;
+           b[at + 1] = 0x0A;
+         },
+         "sim: entity 1 carried item state holds 3 item(s), code projection 3"},
+        {[](Bytes& b) { put32(b, stackCountAt(b, kAxe), 0); },
+         "sim: entity 1 carried stack 0 holds 0 item(s)"},
+        {[](Bytes& b) { put32(b, stackCountAt(b, kRing), UINT32_MAX); },
+         "sim: entity 1 carried stack 1 holds 4294967295 item(s)"},
+    };
+    for (const Case& c : cases) {
+      Bytes bad = *good;
+      c.poke(bad);
+      World target = packWorld(dialect);
+      const auto before = MarshalBinary(target);
+      ASSERT_TRUE(before);
+      EXPECT_EQ(messageOf(UnmarshalBinary(target, bad)), c.error) << int(dialect);
+      const auto after = MarshalBinary(target);
+      ASSERT_TRUE(after);
+      EXPECT_EQ(*after, *before);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vellmark::sim
