@@ -161,7 +161,8 @@ Result<EntityID> createActor(World& w, std::span<const ItemStack> stacks, std::i
   const Entity lone[] = {unit};
   std::vector<Stock> stock;
   if (!stacks.empty() || worn != WornSlots{}) {
-    stock.push_back(Stock{.ID = unit.ID, .Items = expandItems(stacks), .Worn = worn});
+    stock.push_back(
+        Stock{.ID = unit.ID, .ItemInstances = expandItems(stacks), .EquippedItems = worn});
   }
   VM_TRY(Holdings holdings, normaliseHoldings(lone, stock));
 

@@ -60,7 +60,6 @@ TEST(CreateActor, RefusalsLeaveTheWorldAsItWas) {
   const std::vector<ItemStack> huge = {{plain, 65536}};
   const std::vector<ItemStack> sixteen(16, ItemStack{plain, 65535});
   const std::vector<ItemStack> seventeen(17, ItemStack{plain, 65535});
-  const std::vector<ItemStack> one = {{plain, 1}};
   struct Case {
     const char* name;
     std::optional<ActorCreationProfile> profile;
@@ -87,7 +86,6 @@ TEST(CreateActor, RefusalsLeaveTheWorldAsItWas) {
        {},
        sixteen,
        "sim: created actor holdings exceed bounded item/effect values"},
-      {"stacks to carry", {}, one, "sim: holdings normalisation is not available yet"},
   };
   for (const Case& c : cases) {
     World w = twoUnits();
@@ -95,6 +93,17 @@ TEST(CreateActor, RefusalsLeaveTheWorldAsItWas) {
     EXPECT_EQ(messageOf(create(w, newcomer(), c.profile, c.stacks)), c.want) << c.name;
     EXPECT_EQ(*MarshalBinary(w), before) << c.name;
   }
+}
+
+TEST(CreateActor, CarriesTheGivenStacksFolded) {
+  const ItemInstance plain{.Code = 0x1101};
+  const ItemInstance dear{.Code = 0x1101, .Price = 40};
+  const std::vector<ItemStack> stacks = {{plain, 1}, {dear, 2}, {plain, 2}};
+  World w = twoUnits();
+  auto id = create(w, newcomer(), {}, stacks);
+  ASSERT_TRUE(id) << id.error().message();
+  const auto row = static_cast<std::size_t>(indexOfEntity(w.entities, *id));
+  EXPECT_EQ(w.carried[row], (std::vector<ItemStack>{{plain, 3}, {dear, 2}}));
 }
 
 TEST(CreateActor, NoOpenCell) {

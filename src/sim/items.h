@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "errs/errs.h"
@@ -13,6 +14,7 @@
 
 #include "sim/ids.h"
 #include "sim/source.h"
+#include "sim/unitstate.h"
 
 namespace vellmark::sim {
 
@@ -64,19 +66,30 @@ struct ActorLoad {
   friend bool operator==(const ActorLoad&, const ActorLoad&) = default;
 };
 
-// A unit's load as of one moment, restored onto it after construction.
+// A unit's load as of one moment, as other topics read it and restore it onto the unit.
 struct ActorLoadSnapshot {
-  ActorLoad Load;
+  ActorLoad Inventory;
+  std::int32_t Load = 0;
+  std::int32_t Capacity = 0;
+  std::int32_t Speed = 0;
+  HumanMovement Movement;
+  std::int32_t SpeedModifier = 0;
+  std::uint8_t HealthHundredths = 0;
+  std::uint8_t ManaHundredths = 0;
   friend bool operator==(const ActorLoadSnapshot&, const ActorLoadSnapshot&) = default;
 };
 
-// What a unit holds when a world is built: its stacks, items and worn slots.
+// One unit's holdings as an exchange record. The pack is given by codes (`Items`), by items
+// (`ItemInstances`, which must agree with any codes) or as stacks in pack order
+// (`OrderedStacks`, taken unfolded, null slots included); the worn slots by codes or by items.
 struct Stock {
   EntityID ID = 0;
-  std::vector<ItemStack> Stacks;
+  std::optional<std::vector<ItemStack>> OrderedStacks;
   std::optional<ActorLoadSnapshot> LoadState;
-  std::vector<ItemInstance> Items;
-  WornSlots Worn{};
+  std::vector<std::uint16_t> Items;
+  std::vector<ItemInstance> ItemInstances;
+  std::array<std::uint16_t, kWornSlots> Equipped{};
+  WornSlots EquippedItems{};
   friend bool operator==(const Stock&, const Stock&) = default;
 };
 
@@ -148,6 +161,17 @@ struct Holdings {
 };
 // The carried stacks and worn slots of each unit (aligned with the units) from the stock.
 Result<Holdings> normaliseHoldings(std::span<const Entity> units, std::span<const Stock> stock);
+// Whether ordered stacks hold exactly the items, unit by unit.
+std::optional<Error> orderedStockFault(std::span<const ItemStack> ordered,
+                                       std::span<const ItemInstance> items);
+// The code of every carried unit in pack order, and whether the world holds the unit.
+std::pair<std::vector<std::uint16_t>, bool> Carried(const World& w, EntityID id);
+// The pack one item per unit, and whether the world holds the unit.
+std::pair<std::vector<ItemInstance>, bool> CarriedItems(const World& w, EntityID id);
+// A record for every unit that carries, wears or keeps a load record, in unit order.
+std::vector<Stock> Stocks(const World& w);
+// Replaces one unit's pack, worn slots and load from a record; false leaves the world as it was.
+bool ReplaceStock(World& w, const Stock& stock);
 // A unit's weapon-spell source against its slot-0 item.
 std::optional<Error> validateWeaponSource(const Entity& unit, const ItemInstance& slot0);
 // Checks every unit's weapon spell against its worn weapon.
@@ -265,6 +289,11 @@ bool deathSackRefuses(const World& w, std::int32_t x, std::int32_t y);
 // The load a game-form load record gives.
 std::int32_t CurrentLoad(const ActorLoad& load);
 std::optional<Error> Validate(const ActorLoad& load);
+std::optional<Error> Validate(const ActorLoadSnapshot& snapshot);
+// The speed word to show for a snapshot: its kept word while current, else the computed one.
+std::int32_t DisplaySpeed(const ActorLoadSnapshot& snapshot);
+// The unit's load as a snapshot; none for a unit without a load record.
+std::optional<ActorLoadSnapshot> CurrentActorLoad(const World& w, const Entity& e);
 struct LoadBefore {
   std::int32_t worn = 0;
   std::int32_t pack = 0;

@@ -35,6 +35,8 @@ Status registerPlacedSackCell(World& w, const Sack& sack);
 Status removeSavedSackCell(World& w, std::uint16_t cell);
 // The registry learns that a registered sack received gold or items.
 Status noteSavedSackAddition(World& w, const Sack& sack, bool items_added);
+// The registry's own checks after a change; a world without a registry passes.
+std::optional<Error> validateSavedObjects(const World& w);
 // Whether the unit's game-form record can be derived again after its items change.
 bool sourceMutationReady(const World& w, std::size_t row);
 

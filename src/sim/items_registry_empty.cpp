@@ -52,6 +52,11 @@ Status noteSavedSackAddition(World&, const Sack& sack, bool) {
   return errs::fail(detail::notAvailable("registered sack additions"));
 }
 
+std::optional<Error> validateSavedObjects(const World& w) {
+  if (!w.savedObjects) return std::nullopt;
+  return detail::notAvailable("registry checks");
+}
+
 // A unit without a game-form record has nothing to derive; deriving one is not built yet.
 bool sourceMutationReady(const World& w, std::size_t row) {
   return row < w.entities.size() && w.entities[row].ActorLoad.Source.Class == 0;

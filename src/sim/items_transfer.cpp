@@ -21,6 +21,7 @@ std::int32_t CurrentLoad(const ActorLoad& load) {
 }
 
 std::optional<Error> Validate(const ActorLoad& load) {
+  if (auto err = sourceActorFault(load.Source)) return err;
   if (!load.Present && load != ActorLoad{}) return Error("sim: absent actor load has residue");
   if (load.Present && !load.ContainerPresent && (load.InsertIndex != 0 || load.Accumulator != 0)) {
     return Error("sim: absent actor container has residue");

@@ -27,18 +27,6 @@ Error notYet(std::string_view what) {
 
 }  // namespace
 
-Result<Holdings> normaliseHoldings(std::span<const Entity> units, std::span<const Stock> stock) {
-  if (!stock.empty()) return errs::fail(notYet("holdings normalisation"));
-  Holdings h;
-  h.carried.assign(units.size(), {});
-  h.equipment.assign(units.size(), WornSlots{});
-  return h;
-}
-
-Status RestoreActorLoad(World&, EntityID, const ActorLoadSnapshot&) {
-  return errs::fail(notYet("restoring actor loads"));
-}
-
 std::optional<Error> ghostTemplateFault(const GhostTemplate&) {
   return std::nullopt;
 }

@@ -5,7 +5,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
+#include "errs/errs.h"
 #include "sim/ids.h"
 
 namespace vellmark::sim {
@@ -171,6 +173,13 @@ struct PassiveBody {
 // Brings the unit's owned game-form record up to date from the unit; false when it has none, the
 // world has no derivation or the derivation fails.
 bool deriveSource(World& w, std::size_t row);
+
+// The unit's game-form actor record as its live values give it now.
+SourceActor sourceNow(const World& w, const Entity& e);
+// A game-form actor record's own checks; a record of Class 0 is none and passes.
+std::optional<Error> sourceActorFault(const SourceActor& source);
+// Hands a restored game-form actor record to the unit's live values.
+Status publishSource(World& w, std::size_t row);
 
 // The unit's native basis brought up to date from its live values.
 NativeActorBasis nativeBasisNow(const World& w, const Entity& e);

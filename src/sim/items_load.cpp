@@ -1,0 +1,86 @@
+// Load snapshots of units with a load record: reading, checking and restoring them.
+#include "gofmt/gofmt.h"
+#include "sim/speedword.h"
+#include "sim/world.h"
+
+namespace vellmark::sim {
+
+std::optional<Error> Validate(const ActorLoadSnapshot& s) {
+  if (auto err = Validate(s.Inventory)) return err;
+  if (!s.Inventory.Present) return Error("sim: live actor load lacks bookkeeping");
+  const auto word = [](std::int32_t v) { return v >= INT16_MIN && v <= INT16_MAX; };
+  if (!word(s.Load) || !word(s.Capacity)) {
+    return Error("sim: original actor load/capacity exceeds signed word");
+  }
+  const HumanMovement& m = s.Movement;
+  if (m.Present && (m.Load != s.Load || m.Capacity != s.Capacity || m.NativeSpeed != s.Speed)) {
+    return Error("sim: current load movement disagrees with actor");
+  }
+  if (!m.Present && m != HumanMovement{}) return Error("sim: absent current movement has residue");
+  if (s.Inventory.Source.Class != 0) {
+    if (s.SpeedModifier != 0)
+      return Error("sim: source actor load carries a native speed modifier");
+    return std::nullopt;
+  }
+  if (s.HealthHundredths > 99 || s.ManaHundredths > 99) {
+    return Error("sim: native actor load has invalid regeneration residue");
+  }
+  return std::nullopt;
+}
+
+std::int32_t DisplaySpeed(const ActorLoadSnapshot& s) {
+  if (s.Movement.Present) return s.Movement.RawSpeed;
+  return humanSpeedWord(s.Speed, s.SpeedModifier, s.Load, s.Capacity).word;
+}
+
+std::optional<ActorLoadSnapshot> CurrentActorLoad(const World& w, const Entity& e) {
+  if (!e.ActorLoad.Present) return std::nullopt;
+  ActorLoadSnapshot s{.Inventory = e.ActorLoad,
+                      .Load = e.Load,
+                      .Capacity = e.Capacity,
+                      .Speed = e.Speed,
+                      .Movement = e.HumanMovement,
+                      .SpeedModifier = e.SpeedModifier,
+                      .HealthHundredths = e.HealthHundredths,
+                      .ManaHundredths = e.ManaHundredths};
+  s.Inventory.Source = sourceNow(w, e);
+  return s;
+}
+
+Status RestoreActorLoad(World& w, EntityID id, const ActorLoadSnapshot& s) {
+  const std::int64_t at = indexOfEntity(w.entities, id);
+  if (at < 0) return errs::fail(gofmt::errorf("sim: actor load names missing entity %d", id));
+  const auto row = static_cast<std::size_t>(at);
+  if (auto err = Validate(s)) return errs::fail(*err);
+  if (!s.Inventory.ContainerPresent && !w.carried[row].empty()) {
+    return errs::fail("sim: absent actor container carries items");
+  }
+  // The registry keeps no unit packs yet, so there is no bound bookkeeping to agree with.
+  const bool source = s.Inventory.Source.Class != 0;
+  World work;
+  World& target = source ? (work = w) : w;
+  Entity& e = target.entities[row];
+  const std::int32_t hp = e.HP, max_hp = e.MaxHP;
+  e.ActorLoad = s.Inventory;
+  e.Load = s.Load;
+  e.Capacity = s.Capacity;
+  e.Speed = s.Speed;
+  e.HumanMovement = s.Movement;
+  e.SpeedModifier = s.SpeedModifier;
+  e.HealthHundredths = s.HealthHundredths;
+  e.ManaHundredths = s.ManaHundredths;
+  if (!source) return {};
+  e.NativeBasis = {};
+  VM_CHECK(publishSource(target, row));
+  Entity& published = target.entities[row];
+  const auto& stats = published.ActorLoad.Source.Stats;
+  if (stats[8] == static_cast<std::uint16_t>(hp) &&
+      stats[9] == static_cast<std::uint16_t>(max_hp)) {
+    published.HP = hp;
+    published.MaxHP = max_hp;
+  }
+  w = std::move(work);
+  return {};
+}
+
+}  // namespace vellmark::sim
