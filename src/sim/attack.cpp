@@ -6,6 +6,7 @@
 
 #include "exact/exact.h"
 #include "gofmt/gofmt.h"
+#include "sim/acquisition.h"
 #include "sim/blow.h"
 #include "sim/casting.h"
 #include "sim/combat.h"
@@ -89,15 +90,12 @@ bool bookApproach(const World& w, std::size_t a) {
 
 constexpr std::uint8_t kRetreat = 22;
 
-// Player-side mages of melee reach do not chase victims they acquired themselves.
-Result<bool> engageSuppressed(const World& w, std::size_t u, bool) {
-  const Entity& e = w.entities[u];
-  if (w.game.keepsSuppressedAcquirer) return false;
-  return playerControlledSlot(w, e.Owner) && e.MaxMana > 0 && e.Reach < 2;
+Result<bool> engageSuppressedFirst(const World& w, std::size_t u, bool) {
+  return engageSuppressed(w, u);
 }
 
 Result<bool> engageSuppressedSecond(const World& w, std::size_t u, bool flag) {
-  if (!flag) return engageSuppressed(w, u, flag);
+  if (!flag) return engageSuppressed(w, u);
   if (computerControlledUnit(w, u)) return false;
   if (w.entities[u].MaxMana <= 0) return false;
   VM_TRY(std::int32_t range, attackRange(w, u));
@@ -105,7 +103,7 @@ Result<bool> engageSuppressedSecond(const World& w, std::size_t u, bool flag) {
 }
 
 using SuppressedTest = Result<bool> (*)(const World&, std::size_t, bool);
-constexpr SuppressedTest kSuppressedEngagement[2] = {engageSuppressed, engageSuppressedSecond};
+constexpr SuppressedTest kSuppressedEngagement[2] = {engageSuppressedFirst, engageSuppressedSecond};
 
 }  // namespace
 
@@ -121,7 +119,19 @@ Result<bool> suppressAcquisition(World& w, std::size_t unit) {
   Entity& m = w.entities[unit];
   m.AcquirePursuit = false;
   m.PursuitIdle = true;
+  if (SavedActorOrder* o = savedOrder(w, m.ID)) o->Raw[raw::kPhase] = 0;
   return true;
+}
+
+// Player-side mages of melee reach do not chase victims they acquired themselves.
+bool engageSuppressed(const World& w, std::size_t row) {
+  const Entity& e = w.entities[row];
+  if (w.game.keepsSuppressedAcquirer) return false;
+  return suppressedAcquirer(w, e);
+}
+
+bool suppressedAcquirer(const World& w, const Entity& e) {
+  return playerControlledSlot(w, e.Owner) && e.MaxMana >= 1 && e.Reach < 2;
 }
 
 std::int32_t strikeDistance(const Entity& a, const Entity& b) {

@@ -1,11 +1,12 @@
 // The byte form's sections of unit behaviour and combat: pending orders (102), native training
-// (105), held orders (118) and victim kinds (136).
+// (105), escort residues (116), held orders (118) and victim kinds (136).
 #include <algorithm>
 #include <array>
 
 #include "bytesio/bytesio.h"
 #include "sim/byteform.h"
 #include "sim/byteform_internal.h"
+#include "sim/escorts.h"
 #include "sim/orders.h"
 #include "sim/training.h"
 
@@ -22,6 +23,10 @@ constexpr std::size_t kTrainingRecord = 28;
 
 constexpr std::uint8_t kVictimKindVersion = 136;
 constexpr const char* kVictimKindRefusal = "malformed victim kind section";
+
+constexpr std::uint8_t kEscortVersion = 116;
+constexpr const char* kEscortRefusal = "malformed escort continuation";
+constexpr std::size_t kEscortRecord = 6;
 
 constexpr std::uint8_t kHeldOrderVersion = 118;
 constexpr const char* kHeldOrderRefusal = "malformed held order";
@@ -147,6 +152,26 @@ Status unmarshalHeldOrders(World& w, ByteSpan form, bool proven) {
   };
   return readKeyed(w, form, proven, kHeldOrderVersion, 25, kHeldOrderRecord, 0xFFFFFFFFu,
                    kHeldOrderRefusal, apply);
+}
+
+Result<Bytes> appendEscortResidues(const World& w, Bytes form) {
+  auto has = [](const Entity& e) { return e.EscortOrder != 0 || e.EscortTurnPending; };
+  auto put = [](const Entity& e, Bytes& out) {
+    out.push_back(e.EscortOrder);
+    out.push_back(e.EscortTurnPending ? 1 : 0);
+  };
+  return appendKeyed(w, std::move(form), kEscortVersion, has, put);
+}
+
+Status unmarshalEscortResidues(World& w, ByteSpan form, bool proven) {
+  auto apply = [](Entity& e, const std::uint8_t* r) {
+    if (r[1] > 1 || (r[0] == 0 && r[1] == 0)) return false;
+    e.EscortOrder = r[0];
+    e.EscortTurnPending = r[1] != 0;
+    return !escortResidueFault(e);
+  };
+  return readKeyed(w, form, proven, kEscortVersion, 10, kEscortRecord, 0xFFFFFFFFu, kEscortRefusal,
+                   apply);
 }
 
 Result<Bytes> appendNativeTraining(const World& w, Bytes form) {

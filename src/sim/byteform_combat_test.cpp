@@ -13,7 +13,6 @@
 namespace vellmark::sim {
 namespace {
 
-using simtest::closeSection;
 using simtest::messageOf;
 using simtest::Section;
 using simtest::splitSection;
@@ -24,22 +23,12 @@ World three() {
   return simWorld({simUnit(1, 2, 2), simUnit(2, 4, 4, 2), simUnit(5, 6, 6)});
 }
 
-struct Bad {
-  const char* name;
-  std::function<void(Bytes&)> edit;
-};
+using Bad = simtest::BadPayload;
 
 // Each edit of the section's payload is refused with `want`, and the world stays as it was.
 void expectRefused(const Section& s, std::uint8_t version, std::span<const Bad> bads,
                    const std::string& want) {
-  for (const Bad& b : bads) {
-    Section bad = s;
-    b.edit(bad.payload);
-    World r = three();
-    const World before = r;
-    EXPECT_EQ(messageOf(UnmarshalBinary(r, closeSection(bad, version))), want) << b.name;
-    EXPECT_EQ(r.entities, before.entities) << b.name;
-  }
+  simtest::expectPayloadsRefused(s, version, bads, want, three);
 }
 
 TEST(TrainingSection, RoundTripsAndRefusesBadRecords) {

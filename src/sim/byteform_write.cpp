@@ -5,6 +5,7 @@
 #include "sim/actors.h"
 #include "sim/byteform.h"
 #include "sim/byteform_internal.h"
+#include "sim/escorts.h"
 #include "sim/savedstructures.h"
 #include "sim/clock.h"
 #include "sim/deadpool.h"
@@ -682,6 +683,7 @@ Result<Bytes> encodeInto(const World& w, Bytes buffer) {
   VM_TRY(form, appendKES2ScriptState(w, std::move(form)));
   VM_TRY(form, appendPlayerParticipants(w, std::move(form)));
   VM_TRY(form, appendTurnStates(w, std::move(form)));
+  VM_TRY(form, appendEscortResidues(w, std::move(form)));
   VM_TRY(form, appendHeldOrders(w, std::move(form)));
   // Sections 120 to 126, when they are built, follow the speed modifiers here.
   VM_TRY(form, appendSpeedModifiers(w, std::move(form)));

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "sim/casting.h"
+#include "sim/escorts.h"
 #include "sim/notyet.h"
 #include "sim/tick.h"
 #include "sim/world.h"
@@ -60,6 +61,10 @@ Status presentAdmittedCasts(World& w, CastObservation*) {
 
 Status buildingCasterAct(World&, std::size_t) {
   return errs::fail(notAvailable("a building caster"));
+}
+
+Result<bool> beginEscortHealCast(World&, std::size_t, std::size_t, std::uint16_t) {
+  return errs::fail(notAvailable("book casts of healing escorts"));
 }
 
 Result<bool> beginManualCast(World&, std::size_t, const Command&) {

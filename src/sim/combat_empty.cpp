@@ -16,13 +16,6 @@ Result<std::vector<char>> stepRetreatExecutors(World& w) {
   return std::vector<char>{};
 }
 
-Status actorPass(World& w) {
-  for (const auto& e : w.entities) {
-    if (e.ActorState == 10) return errs::fail(notAvailable("the actor pass"));
-  }
-  return {};
-}
-
 Status withdrawalPassObserved(World& w, GroupTrace*) {
   for (const auto& e : w.entities) {
     if (e.Withdraw != 0 || e.Wimpy != 0) return errs::fail(notAvailable("the withdrawal pass"));

@@ -8,6 +8,7 @@
 #include "gofmt/gofmt.h"
 #include "sim/byteform.h"
 #include "sim/byteform_internal.h"
+#include "sim/escorts.h"
 #include "sim/actors.h"
 #include "sim/deadpool.h"
 #include "sim/deathroll.h"
@@ -72,7 +73,7 @@ constexpr std::array<FormWrapper, 52> kWrappers = {{
     {119, "SPM1", 0, Base::Older, unmarshalSpeedModifiers, "malformed speed modifier"},
     {118, "HLD1", 0, Base::Older, unmarshalHeldOrders, "malformed held order"},
     {117, "PRS1", 0, Base::Older, unbuiltSection, "malformed pursuit search section"},
-    {116, "ESC1", 0, Base::Older, unbuiltSection, "malformed escort continuation"},
+    {116, "ESC1", 0, Base::Older, unmarshalEscortResidues, "malformed escort continuation"},
     {115, "TRN1", 0, Base::Older, unmarshalTurnStates, "malformed turn state"},
     {114, "NSC1", 0, Base::Older, unbuiltSection, "malformed native scalar section"},
     {113, "NIR1", 0, Base::Older, unbuiltSection, "malformed native Item record span"},

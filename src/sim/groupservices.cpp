@@ -81,20 +81,6 @@ Status holdStrikeWindow(World& w, std::size_t row, bool keep) {
   return {};
 }
 
-// A unit is on a patrol of its own while its actor state is the patrol state.
-bool nativePatrol(const World& w, std::size_t row) {
-  return w.entities[row].ActorState == 10;
-}
-
-Status clearEscort(World& w, std::size_t row) {
-  const Entity& e = w.entities[row];
-  if (!e.HasEscortTarget && e.EscortOrder == 0 && !e.EscortTurnPending) {
-    w.entities[row].ActorState = 11;
-    return {};
-  }
-  return errs::fail(detail::notAvailable("ending escorts"));
-}
-
 Status withdrawalActor(World& w, std::size_t row, GroupTrace*) {
   const Entity& e = w.entities[row];
   if (e.Withdraw == 0 && e.Wimpy == 0) return {};

@@ -7,6 +7,7 @@
 #include "sim/groupwords.h"
 #include "sim/lifestate.h"
 #include "sim/notyet.h"
+#include "sim/patrols.h"
 #include "sim/players.h"
 #include "sim/world.h"
 
@@ -105,8 +106,6 @@ FrozenGroup FrozenGroupAI(const World& w, std::uint32_t owner, std::uint32_t gro
 
 Result<SavedActorOrder> constructedOrder(const World& w, std::uint32_t state, std::size_t row) {
   const Entity& e = w.entities[row];
-  if (e.ActorState == 10)
-    return errs::fail(detail::notAvailable("patrol orders of constructed groups"));
   SavedActorOrder o;
   o.Entity = e.ID;
   o.State = state;
@@ -119,6 +118,13 @@ Result<SavedActorOrder> constructedOrder(const World& w, std::uint32_t state, st
   if (e.ActorState == 8 || e.ActorState == 17 || e.ActorState == 22) {
     o.State = e.ActorState;
     o.Authored = true;
+  }
+  if (e.ActorState == 10) {
+    auto [patrol, ok] = PatrolOrder(e, o.Raw);
+    if (ok) {
+      patrol.Authored = true;
+      return patrol;
+    }
   }
   return o;
 }

@@ -58,10 +58,6 @@ bool retreatRanWithTarget(const World&, std::size_t) {
   return false;
 }
 
-bool stepEscortOrder(World&, RouteScratch&, std::size_t) {
-  return false;
-}
-
 bool pursueAttack(World&, RouteScratch&, std::size_t, bool&) {
   return false;
 }

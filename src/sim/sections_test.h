@@ -4,10 +4,14 @@
 // section readers payloads of their own.
 
 #include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
 
 #include <gtest/gtest.h>
 
 #include "sim/byteform.h"
+#include "sim/helpers_test.h"
 
 namespace vellmark::sim::simtest {
 
@@ -34,6 +38,27 @@ inline Bytes closeSection(Section s, std::uint8_t version) {
   const std::size_t inner_len = s.inner.size();
   s.inner.insert(s.inner.end(), s.payload.begin(), s.payload.end());
   return *endWrapper(std::move(s.inner), prior, inner_len, version);
+}
+
+// One edit of a section's payload that its reader must refuse.
+struct BadPayload {
+  const char* name;
+  std::function<void(Bytes&)> edit;
+};
+
+// Each edit of the section's payload is refused with `want` by a world `fresh` makes, and that
+// world's units stay as they were.
+inline void expectPayloadsRefused(const Section& s, std::uint8_t version,
+                                  std::span<const BadPayload> bads, const std::string& want,
+                                  const std::function<World()>& fresh) {
+  for (const BadPayload& b : bads) {
+    Section bad = s;
+    b.edit(bad.payload);
+    World r = fresh();
+    const World before = r;
+    EXPECT_EQ(messageOf(UnmarshalBinary(r, closeSection(bad, version))), want) << b.name;
+    EXPECT_EQ(r.entities, before.entities) << b.name;
+  }
 }
 
 }  // namespace vellmark::sim::simtest

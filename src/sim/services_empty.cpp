@@ -6,11 +6,6 @@
 
 namespace vellmark::sim {
 
-std::optional<Error> escortResidueFault(const Entity& e) {
-  if (e.EscortOrder == 0 && !e.EscortTurnPending) return std::nullopt;
-  return gofmt::errorf("sim: escort continuations are not available yet (actor %d)", e.ID);
-}
-
 NativeActorBasis nativeBasisNow(const World&, const Entity& e) {
   return e.NativeBasis;
 }
