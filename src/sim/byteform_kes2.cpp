@@ -8,6 +8,7 @@
 #include "gofmt/gofmt.h"
 #include "sim/byteform.h"
 #include "sim/byteform_internal.h"
+#include "sim/spellarms.h"
 
 namespace vellmark::sim {
 namespace {
@@ -108,8 +109,10 @@ Status unmarshalKES2ScriptState(World& w, ByteSpan form, bool proven) {
 
   // The inner form is a second-game form: its script block takes the second game's register
   // count and its profile is the second game's.
+  // Its spell rows take their arms from the second game's table.
   World copy = w;
   copy.formGame = newGameProfile(kSecondGame);
+  copy.rowArms = AssignSecondGameArms;
   VM_CHECK(decodeInner(copy, o, proven));
   copy.formGame.reset();
   copy.rowArms = nullptr;

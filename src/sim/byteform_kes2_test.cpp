@@ -3,6 +3,7 @@
 
 #include "sim/byteform.h"
 #include "sim/byteform_internal.h"
+#include "sim/tables.h"
 #include "testkit/simworld.h"
 #include "testkit/world_builder.h"
 
@@ -86,6 +87,35 @@ TEST(Kes2Section, CarriesTheBankGroupsAndLateChecksOfSecondGameWorldsOnly) {
   ASSERT_NE(empty_back.script, nullptr);
   EXPECT_EQ(empty_back.script->Dialect(), 1);
   EXPECT_EQ(*MarshalBinary(empty_back), *form);
+}
+
+TEST(Kes2Section, SpellRowsReadBackTakeTheSecondGamesArms) {
+  // Arms are not carried by the form: a second-game world reads them from its own table, spells
+  // outside it read as having none, and a first-game world keeps the rows as they were read.
+  struct Row {
+    std::uint16_t id;
+    std::int32_t arm;
+  };
+  const std::vector<Row> rows = {{4, 5}, {7, 21}, {5, kNoSpellArm}, {25, 65534}, {40, kNoSpellArm}};
+  World w = kes2World();
+  for (const Row& r : rows) w.spells.push_back(SpellRule{.ID = r.id, .ManaCost = 3});
+  auto form = MarshalBinary(w);
+  ASSERT_TRUE(form) << form.error().message();
+  World back;
+  ASSERT_TRUE(UnmarshalBinary(back, *form)) << kes2Error(UnmarshalBinary(back, *form));
+  ASSERT_EQ(back.spells.size(), rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(back.spells[i].Arm, rows[i].arm) << "spell " << rows[i].id;
+  }
+  EXPECT_FALSE(back.rowArms);
+  EXPECT_EQ(*MarshalBinary(back), *form);
+
+  World first = testkit::simWorld({testkit::simUnit(1, 2, 2)});
+  first.spells.push_back(SpellRule{.ID = 4, .ManaCost = 3});
+  World first_back;
+  ASSERT_TRUE(UnmarshalBinary(first_back, *MarshalBinary(first)));
+  ASSERT_EQ(first_back.spells.size(), 1u);
+  EXPECT_EQ(first_back.spells[0].Arm, 0);
 }
 
 TEST(Kes2Section, RefusesMalformedBodiesAndLeavesTheWorld) {
