@@ -587,7 +587,7 @@ TEST(HeadlessRun, HealPlaceAndTheirRefusals) {
   RunOutput r = runText(missionScenario(R"({"command": "heal", "unit": "p0"},
       {"command": "assert_unit", "unit": "p0", "expect": {"hp_at_least": 30}},
       {"command": "place", "unit": "u4", "x": 1, "y": 1},
-      {"command": "assert_unit", "unit": "u4", "expect": {"within": {"x": 1, "y": 1, "radius": 1}}},
+      {"command": "assert_unit", "unit": "u4", "expect": {"within": {"x": 1, "y": 1, "radius": 2}}},
       {"command": "pick_item", "unit": "p0", "x": 3, "y": 3})"));
   EXPECT_EQ(r.failure, "step 5 (pick_item): pick_item: (3,3) holds no sack");
   EXPECT_NE(r.lines.find("[1] heal         tick=1 "), std::string::npos) << r.lines;

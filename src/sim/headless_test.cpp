@@ -1,6 +1,10 @@
 #include "sim/headless.h"
+#include "sim/headlessops.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 #include "sim/byteform.h"
 #include "testkit/simworld.h"
@@ -57,6 +61,49 @@ TEST(Headless, WoundsStayInTheHealthField) {
   World v = headlessWorld();
   const Status st = HeadlessDamage(v, 1, 40000);
   EXPECT_EQ(v.entities[0].HP, st ? -32768 : 10) << messageOf(st);
+}
+
+TEST(Headless, KillsAndHealsGoThroughTheHealthProperty) {
+  // A kill clears what the felled unit was doing; a unit without a health system is passed over.
+  World w = headlessWorld();
+  w.entities[0].AttackTarget = 2;
+  w.entities[0].HasAttackTarget = true;
+  auto killed = HeadlessKillPlayer(w, 2);
+  ASSERT_TRUE(killed) << messageOf(killed);
+  EXPECT_EQ(*killed, 2);  // units 1 and 2; unit 3 has no health system, unit 4 is a corpse
+  EXPECT_EQ(w.entities[0].HP, -10);
+  EXPECT_FALSE(w.entities[0].HasAttackTarget);
+  EXPECT_EQ(w.entities[2].HP, 0);
+  EXPECT_EQ(w.entities[3].HP, -10);
+
+  // An undying unit at the cutoff is killed again; healing a dying unit revives it.
+  World v = headlessWorld();
+  v.entities[3].Undying = true;
+  ASSERT_TRUE(HeadlessKill(v, 4));
+  EXPECT_EQ(v.entities[3].HP, -10);
+  v.entities[1].HP = 0;
+  v.entities[1].Decay = 1;
+  ASSERT_TRUE(HeadlessHeal(v, 2));
+  EXPECT_EQ(v.entities[1].HP, 10);
+  EXPECT_EQ(v.entities[1].Decay, 0);
+}
+
+TEST(Headless, PlaceSetsTheUnitNearTheAnchorOrBackWhereItWas) {
+  World w = headlessWorld();
+  ASSERT_TRUE(HeadlessPlace(w, 1, 2, 2));  // (2, 2) holds unit 2: the nearest free cell
+  const Entity& e = w.entities[0];
+  EXPECT_FALSE(e.OffMap);
+  EXPECT_LE(std::abs(e.X - 2) + std::abs(e.Y - 2), 2);
+  EXPECT_FALSE(e.X == 2 && e.Y == 2);
+
+  // A map with no open cell: the unit is put back and the call fails, leaving it where it was.
+  World full = headlessWorld();
+  std::fill(full.grid.begin(), full.grid.end(), std::uint8_t{1});
+  const Status st = HeadlessPlace(full, 1, 0, 0);
+  EXPECT_EQ(messageOf(st), "sim: HeadlessPlace found no cell near (0,0) that fits entity 1");
+  EXPECT_FALSE(full.entities[0].OffMap);
+  EXPECT_EQ(full.entities[0].X, 1);
+  EXPECT_EQ(full.entities[0].Y, 1);
 }
 
 TEST(Cheats, KillPlayerSetsEveryUnitOfTheSlot) {

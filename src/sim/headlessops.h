@@ -17,12 +17,15 @@ struct World;
 // Sets the unit's health to -10 unless it has no maximum health (refused) or is already below
 // -9 and not undying (nothing happens).
 Status HeadlessKill(World& w, EntityID id);
-// Kills every unit of the player as HeadlessKill does; answers how many it set the health of.
+// Kills every unit of the player as HeadlessKill does, passing over units without a maximum
+// health; answers how many it set the health of.
 Result<std::int64_t> HeadlessKillPlayer(World& w, std::uint32_t player);
-// Takes the unit off the map and sets it down at or near the anchor; on failure it stays where
-// it was.
+// Takes the unit off the map and sets it down at or near the anchor; when nothing fits it goes
+// back at or near its own cell and the call fails.
 Status HeadlessPlace(World& w, EntityID id, std::int32_t x, std::int32_t y);
-// Raises the unit's health to its maximum when it is a restorative target.
+// Raises the unit's health to its maximum when it is a restorative target. Every health change
+// goes through the unit's health property: losses are observed, felled units cleared and units
+// rising from 0 or below revived.
 Status HeadlessHeal(World& w, EntityID id);
 // Whether a script latch is set; numbers outside the latches and their tail are not set.
 bool ScriptLatched(const World& w, std::int32_t latch);
