@@ -55,24 +55,6 @@ void insertAscending(std::vector<EntityID>& ids, EntityID id) {
   ids.insert(std::upper_bound(ids.begin(), ids.end(), id), id);
 }
 
-// The open cell nearest (x, y) over the whole map: the first of equally near ones in row order.
-std::optional<Cell> returnCell(const World& w, std::size_t row, std::int32_t x, std::int32_t y) {
-  std::optional<Cell> best;
-  std::int64_t best_distance = 0;
-  for (std::int32_t cy = 0; cy < w.bounds.Height; ++cy) {
-    for (std::int32_t cx = 0; cx < w.bounds.Width; ++cx) {
-      const std::int64_t dx = std::int64_t{cx} - x;
-      const std::int64_t dy = std::int64_t{cy} - y;
-      const std::int64_t d = dx * dx + dy * dy;
-      if (best && d >= best_distance) continue;
-      if (!placementOpen(w, row, cx, cy)) continue;
-      best = Cell{cx, cy};
-      best_distance = d;
-    }
-  }
-  return best;
-}
-
 // The fallen unit at `row` made ready to stand again, in place.
 Status prepareReturn(World& w, std::size_t row) {
   Entity& e = w.entities[row];
@@ -110,7 +92,7 @@ Status returnHero(World& w, std::size_t row, std::int32_t x, std::int32_t y) {
     const Entity& e = w.entities[row];
     if (Alive(e) || !e.CorpseDecayed || e.ActorLoad.Source.Class != 0) return {};
   }
-  const std::optional<Cell> cell = returnCell(w, row, x, y);
+  const std::optional<Cell> cell = nearestOpenCell(w, row, x, y);
   if (!cell) return {};
   // On a working copy: a hero that cannot be created anew stays as it fell. Refusals are not
   // reported; a service that is not built yet is.
