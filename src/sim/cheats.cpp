@@ -4,12 +4,19 @@
 
 #include "gofmt/gofmt.h"
 #include "sim/actors.h"
+#include "sim/casting.h"
+#include "sim/items.h"
+#include "sim/items_registry.h"
+#include "sim/savedstate.h"
 
 namespace vellmark::sim {
 
 namespace {
 
 constexpr std::uint8_t kGodValue = 100;
+constexpr std::uint16_t kCurseValue = 10;
+constexpr std::uint32_t kMaxCheatStack = 65535;
+constexpr std::size_t kMaxCheatEffects = 4096;
 
 void setByte(std::span<std::uint8_t> block, std::uint64_t& known, std::size_t at,
              std::uint8_t value) {
@@ -59,6 +66,51 @@ bool CheatAddGold(World& w, std::uint32_t slot, std::uint32_t amount) {
   std::uint32_t& purse = w.purses[slot];
   const std::uint32_t room = std::numeric_limits<std::uint32_t>::max() - purse;
   purse += amount < room ? amount : room;
+  return true;
+}
+
+bool CheatAddItem(World& w, EntityID id, const ItemStack& stack) {
+  const std::int64_t found = indexOfEntity(w.entities, id);
+  if (found < 0) return false;
+  const auto row = static_cast<std::size_t>(found);
+  const Entity& e = w.entities[row];
+  if (stack.Item.ObjectID != 0 || stack.Item.Code == 0 || stack.Count < 1 ||
+      stack.Count > kMaxCheatStack || stack.Item.Effects.size() > kMaxCheatEffects) {
+    return false;
+  }
+  if (e.ActorLoad.Present && !e.ActorLoad.ContainerPresent) return false;
+  if (!sourceMutationReady(w, row)) return false;
+  const ItemStack extra[] = {stack};
+  if (!cheatHoldingCapacity(w, extra, nullptr, false)) return false;
+  if (ValidateWeight(stack.Item)) return false;
+
+  World copy = w;
+  const LoadBefore before = beginLoadMutation(copy, row);
+  if (!addCarried(copy, row, {}, stack) || !finishLoadMutation(copy, row, before)) return false;
+  // A world with a registry also checks it and publishes the unit's items to it, which is not
+  // built yet: such a world refuses the item.
+  if (copy.savedObjects) return false;
+  w = std::move(copy);
+  return true;
+}
+
+bool CheatCurse(World& w, EntityID id) {
+  const std::int64_t found = indexOfEntity(w.entities, id);
+  if (found < 0) return false;
+  const auto row = static_cast<std::size_t>(found);
+  // A game-form actor record is derived anew after the change, which is not built yet: such a
+  // unit is left as it is, as CheatGod leaves it.
+  if (w.entities[row].ActorLoad.Source.Class != 0) return false;
+  World copy = w;
+  Entity& e = copy.entities[row];
+  e.NativeBasis.Body = kCurseValue;
+  e.NativeBasis.BodyPresent = true;
+  e.NativeBasis.BodyKnown = true;
+  e.Reaction = kCurseValue;
+  e.Mind = kCurseValue;
+  e.Spirit = 1;
+  if (!RefreshBook(copy, row) || !refreshSavedBookRoots(copy)) return false;
+  w = std::move(copy);
   return true;
 }
 

@@ -19,6 +19,14 @@ bool CheatGod(World& w, EntityID id);
 // slot of 50 or more.
 bool CheatAddGold(World& w, std::uint32_t slot, std::uint32_t amount);
 
+// Puts a new stack (no object identity yet, a code, 1 to 65,535 items, at most 4,096 effects)
+// into the unit's pack, all or nothing; false when anything refuses it.
+bool CheatAddItem(World& w, EntityID id, const ItemStack& stack);
+
+// Weakens a unit: body, reaction and mind 10, spirit 1, its spell book refreshed; all or nothing,
+// false when the unit is unknown or its game-form record cannot be changed.
+bool CheatCurse(World& w, EntityID id);
+
 void SetSafeMode(World& w, bool on);
 void SetSmoothRegen(World& w, bool on);
 

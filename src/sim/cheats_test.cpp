@@ -117,6 +117,75 @@ TEST(Cheats, PickupIsAllOrNothing) {
   EXPECT_EQ(full.sacks.size(), 1u);
 }
 
+TEST(Cheats, AddItemPutsANewStackIntoThePackOrNothing) {
+  const ItemStack sword{.Item = ItemInstance{.Code = 0x0105}, .Count = 2};
+  struct Case {
+    const char* name;
+    EntityID unit;
+    ItemStack stack;
+    void (*prepare)(World&);
+  };
+  auto with = [](auto change) {
+    ItemStack s{.Item = ItemInstance{.Code = 0x0105}, .Count = 2};
+    change(s);
+    return s;
+  };
+  const Case refused[] = {
+      {"an unknown unit", 9, sword, nullptr},
+      {"an item with an object identity", 1, with([](ItemStack& s) { s.Item.ObjectID = 4; }),
+       nullptr},
+      {"no code", 1, with([](ItemStack& s) { s.Item.Code = 0; }), nullptr},
+      {"no items", 1, with([](ItemStack& s) { s.Count = 0; }), nullptr},
+      {"too many items", 1, with([](ItemStack& s) { s.Count = 65536; }), nullptr},
+      {"too many effects", 1, with([](ItemStack& s) { s.Item.Effects.resize(4097); }), nullptr},
+      {"a load without its container", 1, sword,
+       [](World& w) { w.entities[0].ActorLoad.Present = true; }},
+      {"a game-form record", 1, sword, [](World& w) { w.entities[0].ActorLoad.Source.Class = 2; }},
+      {"holdings at the bound", 1, sword,
+       [](World& w) {
+         w.carried[0].assign(1, ItemStack{ItemInstance{.Code = 7}, 1});
+         w.carried[0][0].Item.Effects.resize(kHoldingBound);
+       }},
+  };
+  for (const Case& c : refused) {
+    World w = testkit::simWorld({testkit::simUnit(1, 1, 1)});
+    w.carried.resize(1);
+    if (c.prepare != nullptr) c.prepare(w);
+    const World before = w;
+    EXPECT_FALSE(CheatAddItem(w, c.unit, c.stack)) << c.name;
+    EXPECT_EQ(w.carried, before.carried) << c.name;
+    EXPECT_EQ(w.entities, before.entities) << c.name;
+  }
+
+  World w = testkit::simWorld({testkit::simUnit(1, 1, 1)});
+  w.carried.resize(1);
+  ASSERT_TRUE(CheatAddItem(w, 1, sword));
+  ASSERT_EQ(w.carried[0].size(), 1u);
+  EXPECT_EQ(w.carried[0][0].Item.Code, 0x0105);
+  EXPECT_EQ(w.carried[0][0].Count, 2u);
+}
+
+TEST(Cheats, CurseWeakensAUnitWithoutAGameFormRecord) {
+  World w = testkit::simWorld({testkit::simUnit(1, 1, 1), testkit::simUnit(2, 2, 2)});
+  w.entities[0].Reaction = 40;
+  w.entities[0].Mind = 35;
+  w.entities[0].Spirit = 9;
+  ASSERT_TRUE(CheatCurse(w, 1));
+  const Entity& e = w.entities[0];
+  EXPECT_EQ(e.Reaction, 10);
+  EXPECT_EQ(e.Mind, 10);
+  EXPECT_EQ(e.Spirit, 1);
+  EXPECT_EQ(e.NativeBasis.Body, 10);
+  EXPECT_TRUE(e.NativeBasis.BodyPresent);
+  EXPECT_TRUE(e.NativeBasis.BodyKnown);
+
+  EXPECT_FALSE(CheatCurse(w, 7));
+  w.entities[1].ActorLoad.Source.Class = 1;
+  const Entity kept = w.entities[1];
+  EXPECT_FALSE(CheatCurse(w, 2));
+  EXPECT_EQ(w.entities[1], kept);
+}
+
 TEST(Cheats, SummonNextToAnAnchorOnTheMap) {
   World w = testkit::simWorld({testkit::simUnit(1, 4, 4)});
   Entity tmpl = testkit::simUnit(0, 0, 0, 3);

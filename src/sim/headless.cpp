@@ -27,7 +27,8 @@ constexpr std::int32_t kKilledHealth = -10;
 
 Result<std::size_t> rowOf(const World& w, EntityID id, const char* op) {
   const std::int64_t i = indexOfEntity(w.entities, id);
-  if (i < 0) return errs::fail(errorf("sim: %s names entity %d, which this world does not hold", op, id));
+  if (i < 0)
+    return errs::fail(errorf("sim: %s names entity %d, which this world does not hold", op, id));
   return static_cast<std::size_t>(i);
 }
 
@@ -114,8 +115,8 @@ Status HeadlessHeal(World& w, EntityID id) {
   VM_TRY(std::size_t row, rowOf(w, id, "HeadlessHeal"));
   const Entity& e = w.entities[row];
   if (!ordinaryHealth(e) || alreadyKilled(e)) {
-    return errs::fail(errorf("sim: HeadlessHeal entity %d at %d/%d is not a restorative target",
-                             id, e.HP, e.MaxHP));
+    return errs::fail(errorf("sim: HeadlessHeal entity %d at %d/%d is not a restorative target", id,
+                             e.HP, e.MaxHP));
   }
   return onCopy(w, [&](World& c) { return setHealth(c, row, c.entities[row].MaxHP); });
 }
