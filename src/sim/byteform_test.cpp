@@ -81,7 +81,7 @@ TEST(ByteForm, EverySectionRoundTrips) {
     const World w = testkit::EverySectionWorld(dialect);
     auto form = MarshalBinary(w);
     ASSERT_TRUE(form) << form.error().message();
-    std::vector<int> want = {147, 145, 139, 138, 134, 132, 128, 119, 115, 111};
+    std::vector<int> want = {147, 145, 139, 138, 134, 132, 128, 119, 116, 115, 111};
     if (dialect == 1) want.push_back(106);
     EXPECT_EQ(sectionVersions(*form), want) << int(dialect);
     World back;

@@ -317,9 +317,9 @@ World RichWorld(std::uint8_t dialect) {
 }
 
 // A rich world that carries every section this build writes: the unit records, runtime
-// identities, current players, a dead list out of unit order (with a body at its first decay
-// stage, whose corpse-decay mark is read after the ranks) and, for the second game, its script
-// state.
+// identities, current players, an escort looking around, a dead list out of unit order (with a
+// body at its first decay stage, whose corpse-decay mark is read after the ranks) and, for the
+// second game, its script state.
 World EverySectionWorld(std::uint8_t dialect) {
   World w = RichWorld(dialect);
   Entity& a = w.entities[0];
@@ -331,6 +331,12 @@ World EverySectionWorld(std::uint8_t dialect) {
   a.MainSkill = 3;
   a.attackNotice = {0x0302, 4};
   a.TurnState = {.Present = true, .Active = true, .Counter = 1, .Drawn = 2, .DrawTarget = 3};
+  Entity& follower = w.entities[1];
+  follower.ActorState = 17;
+  follower.EscortTarget = a.ID;
+  follower.HasEscortTarget = true;
+  follower.EscortOrder = 2;
+  follower.EscortTurnPending = true;
   w.sacks[1].runtimeID = 9;
   w.runtimeOrphans = {4, 700};
   const SavedGroupPlayer players[] = {{3, 1}, {7, 2}};
