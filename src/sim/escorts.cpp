@@ -103,11 +103,13 @@ void setGoal(World& w, std::size_t row, std::int32_t x, std::int32_t y) {
 bool looksAround(World& w, std::size_t row) {
   if (w.game.orders.lookAround != 1) return false;
   const Entity& e = w.entities[row];
-  const SavedActorOrder* o = savedOrder(w, e.ID);
-  if (!o || o->Raw[raw::kPhase] != 11 || !computerControlledUnit(w, e) || e.HasAttackTarget ||
-      e.PendingOrder.Kind != 0 || admissionOrderState(w, row) != 0) {
+  // Cheap tests first: this runs for every standing unit each tick.
+  if (e.HasAttackTarget || e.PendingOrder.Kind != 0 || !w.savedGroups ||
+      !computerControlledUnit(w, e)) {
     return false;
   }
+  const SavedActorOrder* o = savedOrder(w, e.ID);
+  if (!o || o->Raw[raw::kPhase] != 11 || admissionOrderState(w, row) != 0) return false;
   stepIdleTurn(w, row);
   return true;
 }

@@ -248,6 +248,32 @@ TEST(EscortWalk, IdleLookAroundAndStrayResidues) {
   EXPECT_TRUE(stepEscortOrder(w, *s, 0));
   releaseRouteScratch(std::move(s));
 
+  // Second game: a computer's unit standing on its guard order looks around too; the first
+  // game's, a player's or a fighting one does not.
+  struct Case {
+    const char* name;
+    int game;
+    std::uint32_t owner;
+    bool fights;
+    bool looks;
+  };
+  const Case cases[] = {{"second game computer guard", 1, 2, false, true},
+                        {"first game", 0, 2, false, false},
+                        {"player's unit", 1, 1, false, false},
+                        {"fighting", 1, 2, true, false}};
+  for (const Case& c : cases) {
+    Entity guard = unit(5, 20, 20, c.owner);
+    guard.HasAttackTarget = c.fights;
+    guard.AttackTarget = 6;
+    World g = escortWorld(c.game, {guard, unit(6, 21, 20, c.owner == 1 ? 2 : 1)});
+    g.savedGroups.emplace();
+    g.savedGroups->Orders.push_back({.Entity = 5, .State = 11});
+    g.savedGroups->Orders[0].Raw[raw::kPhase] = 11;
+    ScratchHandle gs = tickRouteScratch(g);
+    EXPECT_EQ(stepEscortOrder(g, *gs, 0), c.looks) << c.name;
+    releaseRouteScratch(std::move(gs));
+  }
+
   // Residues outside an escort are faults.
   Entity stray = unit(3, 1, 1, 2);
   stray.EscortOrder = 1;
