@@ -1,6 +1,7 @@
 #include "testkit/world_builder.h"
 
 #include "sim/players.h"
+#include "sim/spellarms.h"
 
 namespace vellmark::testkit {
 
@@ -204,6 +205,8 @@ World RichWorld(std::uint8_t dialect) {
   SpellRule heal{.ID = 6, .ManaCost = 3, .Restorative = true, .HealHostile = true};
   SpellRule spray{.ID = 14, .ManaCost = 20, .Damaging = true, .Rays = 5};
   w.spells = {fire, cloud, heal, spray};
+  // A second-game world's spell rows carry the arms of the second game's table.
+  if (dialect == 1) AssignSecondGameArms(w.spells);
   w.itemWeights = {{0x0109, 40, {}}, {0x0305, 2, {}}};
 
   w.casts = {{1, 2, 3, 4, 5, 600, 7, true}};
