@@ -122,7 +122,7 @@ Result<Casting> decodeCasting(ByteSpan b) {
 
 struct ScriptState {
   std::array<std::uint8_t, kPlayerSlots> formations{};
-  std::vector<CellTail> tails;
+  std::vector<detail::CellTail> tails;
   std::size_t used = 0;
 };
 
@@ -141,7 +141,7 @@ Result<ScriptState> decodeScriptState(ByteSpan b) {
   }
   for (std::size_t i = 0; i < count; ++i) {
     const std::size_t off = kPlayerSlots + 4 + 8 * i;
-    CellTail t;
+    detail::CellTail t;
     t.Key = rd16(b, off);
     std::copy(b.begin() + static_cast<std::ptrdiff_t>(off + 2),
               b.begin() + static_cast<std::ptrdiff_t>(off + 8), t.Bytes.begin());

@@ -517,7 +517,7 @@ void putFixedRegion(Bytes& b, const World& w, std::size_t len) {
   putCasting(p, w);
   for (std::uint8_t f : w.formations) p.u8(f);
   p.u32(static_cast<std::uint32_t>(w.cellTails.size()));
-  for (const CellTail& t : w.cellTails) {
+  for (const detail::CellTail& t : w.cellTails) {
     p.u16(t.Key);
     for (std::uint8_t v : t.Bytes) p.u8(v);
   }

@@ -28,9 +28,20 @@ struct SavedCellPlanes {
   friend bool operator==(const SavedCellPlanes&, const SavedCellPlanes&) = default;
 };
 
-// The game-form bytes a cell keeps after a unit has entered it.
+namespace detail {
+// A cell tail as the world keeps it: the cell key (row << 8 | column) and its six bytes (spell,
+// power, trap source column and row, teleport destination column and row).
 struct CellTail {
   std::uint16_t Key = 0;
+  std::array<std::uint8_t, 6> Bytes{};
+  friend bool operator==(const CellTail&, const CellTail&) = default;
+};
+}  // namespace detail
+
+// A cell tail as the map loader, the save import and callers outside the world see it.
+struct CellTail {
+  std::int32_t X = 0;
+  std::int32_t Y = 0;
   std::array<std::uint8_t, 6> Bytes{};
   friend bool operator==(const CellTail&, const CellTail&) = default;
 };

@@ -1,5 +1,6 @@
 #include "sim/presence.h"
 
+#include "sim/cellentry.h"
 #include "sim/identities.h"
 #include "sim/movement_services.h"
 #include "sim/occupancy.h"
@@ -36,10 +37,7 @@ bool takeOffMap(World& w, std::size_t row) {
 
 bool placeAt(World& w, std::size_t row, std::int32_t x, std::int32_t y) {
   if (cellSlotsKept(w)) return false;
-  const Entity& unit = w.entities[row];
-  if (!terrainOpenSize(w, unit.Domain, footprintSize(unit), x, y)) return false;
-  requestFootprintCasts(w, row, x, y);
-  if (!placementOpen(w, row, x, y)) return false;
+  if (!attachFootprint(w, row, x, y)) return false;
   Entity& e = w.entities[row];
   e.X = x;
   e.Y = y;

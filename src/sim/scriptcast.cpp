@@ -2,6 +2,7 @@
 // The queue is resolved once a tick.
 #include <utility>
 
+#include "sim/cellentry.h"
 #include "sim/script.h"
 #include "sim/scripts.h"
 #include "sim/tick.h"
@@ -10,8 +11,6 @@
 namespace vellmark::sim {
 namespace {
 
-// The relocation spell of each script dialect.
-constexpr std::array<std::uint8_t, 2> kRelocationSpell = {26, 23};
 constexpr std::uint8_t kTravellingDelivery = 2;
 
 const SpellRule* ruleOf(const World& w, std::uint16_t id) {
@@ -35,10 +34,7 @@ Result<std::optional<std::size_t>> targetOf(const World& w, const detail::Script
 
 Status resolveScriptCast(World& w, const detail::ScriptCast& c, CastObservation* observer) {
   // 1.
-  const std::uint8_t relocation = kRelocationSpell[w.game.dialect == 1 ? 1 : 0];
-  if (c.AtUnit && c.Spell == relocation && (c.ToX != 0 || c.ToY != 0)) {
-    return relocateOnCellEvent(w, observer, c);
-  }
+  if (isCellTeleport(w, c)) return relocateOnCellEvent(w, observer, c);
   // 2: the cast-ownership check never claims a script cast. 3.
   const SpellRule* found = ruleOf(w, c.Spell);
   if (found == nullptr) return {};

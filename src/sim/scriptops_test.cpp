@@ -415,9 +415,13 @@ TEST(ScriptCasts, TheQueueResolvesOnceATick) {
       {"a point spell at a unit",
        {.Spell = 5, .Power = 99, .Target = 1, .AtUnit = true},
        "sim: landing a point spell is not available yet"},
-      {"the first game's relocation",
+      {"a relocation whose unit left the cell",
        {.ToX = 1, .Spell = 26, .Target = 1, .AtUnit = true},
-       "sim: relocation on a cell event is not available yet"},
+       nullptr},
+      // The first game stands the moved unit, which the script layer cannot do yet.
+      {"the first game's relocation",
+       {.FromX = 2, .FromY = 2, .ToX = 1, .Spell = 26, .Target = 1, .AtUnit = true},
+       "sim: standing a scripted unit is not available yet"},
   };
   for (const Case& c : cases) {
     w.casts = {c.cast};

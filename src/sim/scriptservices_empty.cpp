@@ -3,6 +3,7 @@
 // a worded error.
 #include <algorithm>
 
+#include "sim/cellentry.h"
 #include "sim/notyet.h"
 #include "sim/script.h"
 #include "sim/scripts.h"
@@ -80,19 +81,6 @@ Status handOver(World&, std::size_t, std::uint32_t) {
   return errs::fail(notAvailable("handing a unit over to a player"));
 }
 
-Status teleportCell(World& w, CastObservation*, std::int32_t from_x, std::int32_t from_y,
-                    std::int32_t, std::int32_t) {
-  const bool occupied = std::any_of(w.entities.begin(), w.entities.end(), [&](const Entity& e) {
-    return !e.OffMap && e.X == from_x && e.Y == from_y;
-  });
-  if (!occupied) return {};
-  return errs::fail(notAvailable("moving a cell's occupants"));
-}
-
-Status setCellEventTail(World&, const ScriptInstant&) {
-  return errs::fail(notAvailable("spell traps on cells"));
-}
-
 Status setCellEffectTime(World& w, std::int32_t, std::int32_t, std::int32_t, std::int32_t) {
   if (w.effects.empty()) return {};
   return errs::fail(notAvailable("setting the time of an area effect"));
@@ -134,8 +122,8 @@ Status relocateUnit(World&, CastObservation*, std::size_t, std::int32_t, std::in
   return errs::fail(notAvailable("relocating a unit"));
 }
 
-Status relocateOnCellEvent(World&, CastObservation*, const detail::ScriptCast&) {
-  return errs::fail(notAvailable("relocation on a cell event"));
+Status standScriptedUnit(World&, std::size_t, std::uint8_t, std::uint8_t) {
+  return errs::fail(notAvailable("standing a scripted unit"));
 }
 
 Result<bool> landScriptArea(World&, const SpellRule&, const detail::ScriptCast&, std::int32_t,

@@ -92,7 +92,14 @@ struct DamageEvent {
   std::int32_t AfterHP = 0;
   bool operator==(const DamageEvent&) const = default;
 };
+// A unit moved in one jump: by a cell teleport or a script's move of a cell's occupants.
 struct Relocation {
+  EntityID Caster = 0;
+  std::uint32_t Owner = 0;
+  std::int32_t FromX = 0;
+  std::int32_t FromY = 0;
+  std::int32_t ToX = 0;
+  std::int32_t ToY = 0;
   bool operator==(const Relocation&) const = default;
 };
 struct CreatedActor {

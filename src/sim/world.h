@@ -278,7 +278,7 @@ struct World {
   sim::AreaCosts areaCosts;
   bool areaCostLive = false;
   CostWindow costWindow;
-  std::vector<CellTail> cellTails;
+  std::vector<detail::CellTail> cellTails;
   NativeStructurePlanes nativeStructurePlanes;
 
   // Players.
