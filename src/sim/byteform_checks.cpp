@@ -2,6 +2,7 @@
 #include "gofmt/gofmt.h"
 #include "sim/byteform.h"
 #include "sim/areacost.h"
+#include "sim/movers.h"
 #include "sim/byteform_internal.h"
 #include "sim/clock.h"
 #include "sim/orders.h"
@@ -86,7 +87,7 @@ std::optional<Error> unbuiltStateFault(const World& w) {
   first(holds(!w.currentTerminalActors.empty(), "the current terminal actor section"));
   first(holds(w.savedSpellGraph.has_value() || !w.savedSpellEffects.empty(),
               "the saved spell graph section"));
-  first(holds(!w.movers.empty(), "the mover section"));
+  first(holds(moversUncarried(w), "the mover section"));
   first(holds(!w.passiveBodies.empty(), "the passive body section"));
   first(holds(!w.buildingCasters.empty(), "the building caster section"));
   first(holds(!w.removedNativeBases.empty(), "the native actor basis section"));

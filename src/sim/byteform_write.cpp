@@ -6,6 +6,7 @@
 #include "sim/byteform.h"
 #include "sim/byteform_internal.h"
 #include "sim/escorts.h"
+#include "sim/movers_form.h"
 #include "sim/savedstructures.h"
 #include "sim/clock.h"
 #include "sim/deadpool.h"
@@ -685,8 +686,9 @@ Result<Bytes> encodeInto(const World& w, Bytes buffer) {
   VM_TRY(form, appendTurnStates(w, std::move(form)));
   VM_TRY(form, appendEscortResidues(w, std::move(form)));
   VM_TRY(form, appendHeldOrders(w, std::move(form)));
-  // Sections 120 to 126, when they are built, follow the speed modifiers here.
   VM_TRY(form, appendSpeedModifiers(w, std::move(form)));
+  VM_TRY(form, appendMovers(w, std::move(form)));
+  VM_TRY(form, appendMoverRadii(w, std::move(form)));
   VM_TRY(form, appendRuntimeIDs(w, std::move(form)));
   VM_TRY(form, appendScriptSlots(w, std::move(form)));
   VM_TRY(form, appendRewardMarks(w, std::move(form)));

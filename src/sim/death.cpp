@@ -12,6 +12,7 @@
 #include "sim/deathroll.h"
 #include "sim/diary.h"
 #include "sim/movement_services.h"
+#include "sim/movers.h"
 #include "sim/notyet.h"
 #include "sim/occupancy.h"
 #include "sim/traversal.h"
@@ -430,7 +431,6 @@ Result<bool> remove(World& w, std::span<const EntityID> ids) {
     gone.push_back(id);
   }
   std::sort(gone.begin(), gone.end());
-  const bool movers = w.movers.size() == w.entities.size();
   std::size_t out = 0;
   for (std::size_t i = 0; i < w.entities.size(); ++i) {
     const Entity& e = w.entities[i];
@@ -444,7 +444,6 @@ Result<bool> remove(World& w, std::span<const EntityID> ids) {
       if (i < w.routes.size()) w.routes[out] = std::move(w.routes[i]);
       if (i < w.carried.size()) w.carried[out] = std::move(w.carried[i]);
       if (i < w.equipment.size()) w.equipment[out] = std::move(w.equipment[i]);
-      if (movers) w.movers[out] = std::move(w.movers[i]);
     }
     ++out;
   }
@@ -453,7 +452,7 @@ Result<bool> remove(World& w, std::span<const EntityID> ids) {
   if (w.routes.size() >= out + removed) w.routes.resize(out);
   if (w.carried.size() >= out + removed) w.carried.resize(out);
   if (w.equipment.size() >= out + removed) w.equipment.resize(out);
-  if (movers) w.movers.resize(out);
+  dropMovers(w);
   for (Entity& e : w.entities) {
     if (e.HasPendingAttackTarget && e.PendingAttackTargetKind == 0 &&
         indexOfEntity(w.entities, e.PendingAttackTarget) < 0) {

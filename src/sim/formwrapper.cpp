@@ -13,6 +13,7 @@
 #include "sim/deadpool.h"
 #include "sim/deathroll.h"
 #include "sim/identities.h"
+#include "sim/movers_form.h"
 #include "sim/players.h"
 #include "sim/savedstructures.h"
 #include "sim/scriptbinary.h"
@@ -63,11 +64,11 @@ constexpr std::array<FormWrapper, 52> kWrappers = {{
     {129, "SLT1", 0, Base::Older, unmarshalScriptSlots, "malformed script slot section"},
     {128, "RID1", 0, Base::Older, unmarshalRuntimeIDs, "malformed runtime id section"},
     {127, "PBC1", 0, Base::Older, unbuiltSection, "malformed passive body section"},
-    {126, "MRD1", 0, Base::Older, unbuiltSection, "malformed mover radius section"},
+    {126, "MRD1", 0, Base::Older, unmarshalMoverRadii, "malformed mover radius section"},
     {125, "WCL1", 0, Base::Older, unbuiltSection, "malformed walk claim section"},
     {124, "FLR1", 0, Base::Older, unbuiltSection, "sim: malformed flight release run span"},
     {123, "DMH1", 0, Base::Older, unbuiltSection, "malformed original dead maximum health section"},
-    {122, "MVR1", 0, Base::Older, unbuiltSection, "malformed mover records"},
+    {122, "MVR1", 0, Base::Older, unmarshalMovers, "malformed mover records"},
     {121, "ACS1", 1, Base::Older, unbuiltSection, "malformed automatic-casting section"},
     {120, "BDR1", 0, Base::Older, unbuiltSection, "malformed body references"},
     {119, "SPM1", 0, Base::Older, unmarshalSpeedModifiers, "malformed speed modifier"},

@@ -6,6 +6,7 @@
 #include "sim/deadpool.h"
 #include "sim/groupwords.h"
 #include "sim/lifestate.h"
+#include "sim/movers.h"
 #include "sim/notyet.h"
 #include "sim/patrols.h"
 #include "sim/players.h"
@@ -244,10 +245,11 @@ Status groupCreatedActor(World& w, std::size_t, std::int32_t, std::int32_t, std:
   return {};
 }
 
-// The clock row's start; the game-form effects and movers have no carriers yet, and the group
-// table is built only where the world's other topics carry one.
+// The clock row's start and the engine mover records; the game-form effects have no carriers
+// yet, and the group table is built only where the world's other topics carry one.
 Status constructCarriers(World& w, bool) {
   initialClock(w);
+  buildMissingMovers(w);
   return {};
 }
 

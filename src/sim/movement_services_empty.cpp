@@ -41,7 +41,6 @@ bool usesStructure(const World&, std::size_t) {
   return false;
 }
 
-void strideCrossed(World&, std::size_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t) {}
 
 bool stoneCursed(const World&, std::size_t) {
   return false;
