@@ -186,6 +186,19 @@ TEST(GuardPost, AnUnsetPostIsTheGuardsCellAndTheSecondGameKeepsDyingCandidates) 
   }
 }
 
+TEST(GuardPost, ThreatRadiusOfEachGame) {
+  // First game: the unit's mover record's radius, else 5; second game: its scan range.
+  World first = field(0, {unit(1, 10, 10, 2), unit(2, 12, 12, 2)});
+  first.movers = {MoverRecord{.Entity = 2, .Radius = 2}};
+  EXPECT_EQ(fleeSearchRadius(first, 0), 5);
+  EXPECT_EQ(fleeSearchRadius(first, 1), 2);
+  World second = field(1, {unit(1, 10, 10, 2)});
+  EXPECT_EQ(fleeSearchRadius(second, 0), 8);
+  // The second game's posts take its fixed radius of 5 whatever the scan range.
+  World posts = field(1, {unit(1, 10, 10, 2), unit(2, 15, 10, 1), unit(3, 10, 16, 1)});
+  EXPECT_EQ(postCandidates(posts, 0, 10, 10), (std::vector<std::size_t>{1}));
+}
+
 TEST(GuardPost, ARefusedPostHoldsWithinScanRange) {
   // A player's mage of melee reach may not engage near its post: within its scan range of the
   // post it stays where it is, beyond it walks back.
