@@ -112,7 +112,6 @@ std::optional<Error> unbuiltStateFault(const World& w) {
     first(holds(e.FlightRun != FlightRun{}, "the flight release run section"));
     first(holds(e.SourceBinding.TokenRow > 0xFF, "the token row section"));
     first(holds(e.summonKey != 0, "the summon key section"));
-    first(holds(e.Purse != 0, "the entity purse section"));
     first(holds(e.Book.Beyond != BookSlot{}, "the beyond-slot book section"));
     first(holds(e.AreaHitCount != 0, "the area hit count section"));
     first(holds(e.NativeBasis != NativeActorBasis{}, "the native actor basis section"));

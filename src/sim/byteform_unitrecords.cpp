@@ -1,5 +1,5 @@
 // Sections of the byte form made of fixed-size records about single units and structures: death
-// items (134), dead ranks (138), actor kinds (139) and structure owners (143).
+// items (134), unit purses (137), dead ranks (138), actor kinds (139) and structure owners (143).
 #include <algorithm>
 
 #include "bytesio/bytesio.h"
@@ -9,16 +9,19 @@
 #include "sim/byteform_internal.h"
 #include "sim/deadpool.h"
 #include "sim/deathroll.h"
+#include "sim/items_ops.h"
 #include "sim/savedstructures.h"
 
 namespace vellmark::sim {
 namespace {
 
 constexpr std::uint8_t kDeathItemVersion = 134;
+constexpr std::uint8_t kPurseVersion = 137;
 constexpr std::uint8_t kDeadRankVersion = 138;
 constexpr std::uint8_t kActorKindVersion = 139;
 constexpr std::uint8_t kStructureOwnerVersion = 143;
 constexpr const char* kDeathItemRefusal = "malformed death item section";
+constexpr const char* kPurseRefusal = "malformed purse section";
 constexpr const char* kDeadRankRefusal = "malformed dead rank section";
 constexpr const char* kActorKindRefusal = "malformed actor kind section";
 constexpr const char* kStructureOwnerRefusal = "malformed structure-owner section";
@@ -87,6 +90,29 @@ Status unmarshalDeathItems(World& w, ByteSpan form, bool proven) {
                                          .Min = static_cast<std::int32_t>(bytesio::le32(p + 8)),
                                          .Max = static_cast<std::int32_t>(bytesio::le32(p + 12)),
                                          .Mask = bytesio::le32(p + 16)};
+                       return true;
+                     });
+}
+
+Result<Bytes> appendPurses(const World& w, Bytes form) {
+  const std::uint8_t prior = form[0];
+  const std::size_t inner_len = form.size();
+  for (std::size_t i = 0; i < w.entities.size(); ++i) {
+    if (w.entities[i].Purse == 0) continue;
+    detail::appendU32(form, static_cast<std::uint32_t>(i));
+    detail::appendU32(form, w.entities[i].Purse);
+  }
+  return closeRecords(std::move(form), prior, inner_len, kPurseVersion);
+}
+
+Status unmarshalPurses(World& w, ByteSpan form, bool proven) {
+  std::int64_t previous = -1;
+  return readRecords(w, form, proven, kPurseVersion, 8, kPurseRefusal,
+                     [&](World& copy, std::size_t, const std::uint8_t* p) {
+                       const std::uint32_t index = bytesio::le32(p);
+                       const std::uint32_t amount = bytesio::le32(p + 4);
+                       if (!nextIndex(copy, index, previous) || amount == 0) return false;
+                       copy.entities[index].Purse = amount;
                        return true;
                      });
 }

@@ -14,6 +14,7 @@
 #include "sim/draws.h"
 #include "sim/scriptbinary.h"
 #include "sim/identities.h"
+#include "sim/items_ops.h"
 #include "sim/notyet.h"
 #include "sim/players.h"
 
@@ -695,6 +696,7 @@ Result<Bytes> encodeInto(const World& w, Bytes buffer) {
   VM_TRY(form, appendExtendedScript(w, std::move(form)));
   VM_TRY(form, appendDeathItems(w, std::move(form)));
   VM_TRY(form, appendVictimKinds(w, std::move(form)));
+  VM_TRY(form, appendPurses(w, std::move(form)));
   VM_TRY(form, appendDeadRanks(w, std::move(form)));
   VM_TRY(form, appendActorKinds(w, std::move(form)));
   VM_TRY(form, appendWideRegisters(w, std::move(form)));

@@ -35,10 +35,6 @@ Status observeAdmissionFans(World& w, CastObservation*) {
   return {};
 }
 
-Status reclassAfterEquipment(World&, std::size_t) {
-  return errs::fail(notAvailable("reclassing after equipment"));
-}
-
 Result<bool> unsafeUnorderedArea(const World&, std::size_t, std::size_t, const SpellRule&) {
   return errs::fail(notAvailable("weapon spell areas"));
 }

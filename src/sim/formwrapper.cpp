@@ -13,6 +13,7 @@
 #include "sim/deadpool.h"
 #include "sim/deathroll.h"
 #include "sim/identities.h"
+#include "sim/items_ops.h"
 #include "sim/movers_form.h"
 #include "sim/players.h"
 #include "sim/savedstructures.h"
@@ -53,7 +54,7 @@ constexpr std::array<FormWrapper, 52> kWrappers = {{
     {140, "BYB1", 0, Base::Older, unbuiltSection, "malformed beyond-slot book section"},
     {139, "AKW1", 0, Base::Older, unmarshalActorKinds, "malformed actor kind section"},
     {138, "DRK1", 0, Base::Older, unmarshalDeadRanks, "malformed dead rank section"},
-    {137, "PUR1", 0, Base::Older, unbuiltSection, "malformed purse section"},
+    {137, "PUR1", 0, Base::Older, unmarshalPurses, "malformed purse section"},
     {136, "VKL1", 0, Base::Older, unmarshalVictimKinds, "malformed victim kind section"},
     {135, "BCS1", 0, Base::Older, unbuiltSection, "malformed building caster section"},
     {134, "DIT1", 0, Base::Older, unmarshalDeathItems, "malformed death item section"},

@@ -1,4 +1,5 @@
 #include "sim/headlessops.h"
+#include "sim/items_ops.h"
 
 #include "gofmt/gofmt.h"
 #include "sim/world.h"
@@ -20,8 +21,9 @@ std::pair<std::vector<ItemStack>, bool> CarriedStacks(const World& w, EntityID i
   return {w.carried[row], true};
 }
 
-Result<int> PickUpSackUnderfoot(World&, EntityID) {
-  return errs::fail(Error(ErrSackPickupNotBuilt));
+Result<int> PickUpSackUnderfoot(World& w, EntityID id) {
+  VM_TRY(auto taken, PickUpSackUnderfoot(w, id, SackDocuments{.Code = kQuestDocuments}));
+  return static_cast<int>(taken.second);
 }
 
 }  // namespace vellmark::sim

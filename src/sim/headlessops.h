@@ -36,9 +36,10 @@ std::pair<std::vector<ItemStack>, bool> CarriedStacks(const World& w, EntityID i
 inline constexpr int kSackNone = 0;
 inline constexpr int kSackRefused = 3;
 inline constexpr int kSackTaken = 4;
-// Takes the sack under the unit. The pickup rules are not built yet: refuses with
-// ErrSackPickupNotBuilt.
-inline constexpr errs::Kind ErrSackPickupNotBuilt{"sim: taking a sack is not available yet"};
+// The item code of the quest documents.
+inline constexpr std::uint16_t kQuestDocuments = 3612;
+// Takes the sack under the unit, with no holder named for quest documents: the outcome of the
+// underfoot pickup.
 Result<int> PickUpSackUnderfoot(World& w, EntityID id);
 
 }  // namespace vellmark::sim

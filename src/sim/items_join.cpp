@@ -2,6 +2,7 @@
 #include <map>
 
 #include "sim/byteform_internal.h"
+#include "sim/items_ops.h"
 #include "sim/items_registry.h"
 #include "sim/world.h"
 
@@ -22,6 +23,8 @@ ItemNormalise joinNormalise(const World& w) {
   return [&w](const ItemInstance& item) { return constructItemWith(w.itemWeights, item); };
 }
 
+}  // namespace
+
 ItemNormalise effectiveNormalise(const World& w) {
   return [&w](const ItemInstance& item) {
     ItemInstance out = constructItemWith(w.itemWeights, item);
@@ -29,6 +32,8 @@ ItemNormalise effectiveNormalise(const World& w) {
     return out;
   };
 }
+
+namespace {
 
 // A step that may fail after touching the world runs on a working copy, kept only on success.
 template <class F>

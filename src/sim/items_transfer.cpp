@@ -4,12 +4,16 @@
 
 #include "gofmt/gofmt.h"
 #include "sim/itempass.h"
+#include "sim/items_internal.h"
 #include "sim/items_registry.h"
 #include "sim/speedword.h"
 #include "sim/world.h"
 
 namespace vellmark::sim {
 
+using detail::commitOrKeep;
+using detail::packRow;
+using detail::rowOf;
 using gofmt::errorf;
 
 std::int32_t CurrentLoad(const ActorLoad& load) {
@@ -78,34 +82,12 @@ bool finishLoadMutation(World& w, std::size_t row, LoadBefore before) {
 
 namespace {
 
-std::optional<std::size_t> rowOf(const World& w, EntityID id) {
-  const std::int64_t i = indexOfEntity(w.entities, id);
-  if (i < 0) return std::nullopt;
-  return static_cast<std::size_t>(i);
-}
-
 bool keepsSource(const World& w, std::size_t row) {
   return w.entities[row].ActorLoad.Source.Class != 0;
 }
 
 bool noContainer(const Entity& e) {
   return e.ActorLoad.Present && !e.ActorLoad.ContainerPresent;
-}
-
-// Runs the change on a working copy when a step may fail after the first change; otherwise on
-// the world itself, whose steps then cannot fail half-way.
-template <class F>
-Status commitOrKeep(World& w, bool on_copy, F change) {
-  if (!on_copy) return change(w);
-  World copy = w;
-  if (auto st = change(copy); !st) return st;
-  w = std::move(copy);
-  return {};
-}
-
-std::vector<ItemStack>& packRow(World& w, std::size_t row) {
-  if (w.carried.size() < w.entities.size()) w.carried.resize(w.entities.size());
-  return w.carried[row];
 }
 
 Status moveUnregistered(World& w, std::size_t src, std::size_t dst, std::size_t at,
@@ -263,13 +245,8 @@ Status TakeSack(World& w, EntityID id, std::int32_t x, std::int32_t y) {
 void dropAll(World& w, std::size_t index) {
   if (index >= w.entities.size()) return;
   const auto& pack = packRow(w, index);
-  const bool registered =
-      std::ranges::any_of(pack, [](const ItemStack& s) { return s.Item.ObjectID != 0; }) ||
-      (index < w.equipment.size() &&
-       std::ranges::any_of(w.equipment[index],
-                           [](const ItemInstance& i) { return i.ObjectID != 0; }));
   // Registered holdings leave through the registry, which does not yet keep items.
-  if (w.savedObjects && registered) return;
+  if (w.savedObjects && detail::holdsRegistered(w, index)) return;
   // Only the pack is dropped: a unit that carries nothing leaves no sack, whatever it wears.
   if (pack.empty() || !sourceMutationReady(w, index)) return;
   const Entity& e = w.entities[index];

@@ -11,6 +11,7 @@
 
 #include "errs/errs.h"
 #include "sim/ids.h"
+#include "sim/items.h"
 #include "sim/scripttrace.h"
 #include "sim/structures.h"
 
@@ -126,7 +127,11 @@ struct PurseCredit {
   std::uint32_t After = 0;
   bool operator==(const PurseCredit&) const = default;
 };
+// What one unit gained from a pickup: its carried stacks before and after.
 struct ItemGrant {
+  EntityID Holder = 0;
+  std::vector<ItemStack> Before;
+  std::vector<ItemStack> After;
   bool operator==(const ItemGrant&) const = default;
 };
 struct BuildingVisit {

@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "sim/byteform.h"
+#include "sim/headlessops.h"
+#include "sim/helpers_test.h"
+#include "sim/items_ops.h"
+#include "sim/tick.h"
+#include "sim/world.h"
+#include "testkit/simworld.h"
+
+namespace vellmark::sim {
+namespace {
+
+using simtest::messageOf;
+
+constexpr std::uint16_t kDocs = 3612;
+constexpr std::uint16_t kSword = 40;
+
+ItemInstance item(std::uint16_t code) {
+  return ItemInstance{.Code = code, .Kind = 1, .Price = 5};
+}
+
+// The hero (1) of player 1 at (2,2), a mercenary (2) of player 1 at (8,8) standing on a sack of
+// two quest documents, a sword and 30 gold, in either game.
+World pickupWorld(std::uint8_t dialect) {
+  World w = testkit::simWorld({testkit::simUnit(1, 2, 2), testkit::simUnit(2, 8, 8)},
+                              testkit::dialectScript(static_cast<ScriptDialect>(dialect)));
+  for (Entity& e : w.entities) e.TypeID = 40;
+  EXPECT_TRUE(pourSack(w, 8, 8, 30, std::vector{item(kDocs), item(kSword), item(kDocs)}));
+  return w;
+}
+
+const SackDocuments kHero{.Code = kDocs, .Holder = 1, .Held = true};
+
+TEST(SackPickupTest, DocumentsGoToTheirHolder) {
+  for (std::uint8_t dialect : {0, 1}) {
+    World w = pickupWorld(dialect);
+    w.purses[1] = 5;
+    auto r = PickUpSackUnderfoot(w, 2, kHero);
+    ASSERT_TRUE(r.has_value()) << messageOf(r);
+    const auto& [p, outcome] = *r;
+    EXPECT_EQ(outcome, kPickupTaken);
+    EXPECT_TRUE(w.sacks.empty());
+    EXPECT_EQ(w.carried[1], (std::vector{ItemStack{item(kSword), 1}}));
+    EXPECT_EQ(w.carried[0], (std::vector{ItemStack{item(kDocs), 2}}));
+    ASSERT_EQ(p.Holders.size(), 2u);
+    EXPECT_EQ(p.Holders[0].Holder, 2u);
+    EXPECT_EQ(p.Holders[0].After, w.carried[1]);
+    EXPECT_EQ(p.Holders[1].Holder, 1u);
+    EXPECT_TRUE(p.Holders[1].Before.empty());
+    EXPECT_EQ(p.Purse, (PurseCredit{1, 5, 35}));
+    EXPECT_EQ(p.Sack.Gold, 30u);
+    EXPECT_EQ(w.entities[1].ActorState, 2);
+    // The tick after, a unit of a player that stands under no group goes idle; a unit of player
+    // 0 stands.
+    w.entities[0].ActorState = 2;
+    w.entities[0].Owner = 0;
+    ASSERT_TRUE(StepReported(w, {}));
+    EXPECT_EQ(w.entities[1].ActorState, 11);
+    EXPECT_EQ(w.entities[0].ActorState, 12);
+  }
+}
+
+TEST(SackPickupTest, RefusedPickupsLeaveTheSack) {
+  struct Case {
+    const char* name;
+    std::function<void(World&)> setup;
+    SackDocuments documents;
+  };
+  const Case cases[] = {
+      {"no starting hero", [](World&) {}, SackDocuments{.Code = kDocs}},
+      {"the holder is gone", [](World&) {},
+       SackDocuments{.Code = kDocs, .Holder = 7, .Held = true}},
+      // The holder cannot receive: the sack must not end in the taker's pack.
+      {"the holder has no container", [](World& w) { w.entities[0].ActorLoad = {.Present = true}; },
+       kHero},
+  };
+  for (std::uint8_t dialect : {0, 1}) {
+    for (const Case& c : cases) {
+      World w = pickupWorld(dialect);
+      c.setup(w);
+      const World before = w;
+      auto r = PickUpSackUnderfoot(w, 2, c.documents);
+      ASSERT_TRUE(r.has_value()) << c.name << messageOf(r);
+      EXPECT_EQ(r->second, kPickupRefused) << c.name;
+      EXPECT_EQ(r->first, (SackPickup{.Taker = 2, .Sack = publicSack(before.sacks[0])})) << c.name;
+      EXPECT_EQ(w.sacks, before.sacks) << c.name;
+      EXPECT_EQ(w.carried, before.carried) << c.name;
+      EXPECT_EQ(w.purses, before.purses) << c.name;
+      EXPECT_EQ(w.entities, before.entities) << c.name;
+    }
+  }
+}
+
+TEST(SackPickupTest, UnderfootOutcomes) {
+  World w = pickupWorld(1);
+  EXPECT_EQ(PickUpSackUnderfoot(w, 9, kHero)->second, kPickupNone);
+  EXPECT_EQ(PickUpSackUnderfoot(w, 1, kHero)->second, kPickupNone);  // no sack under the hero
+  w.entities[1].Transit = 3;
+  EXPECT_EQ(PickUpSackUnderfoot(w, 2, kHero)->second, kPickupNotArrived);
+  w.entities[1].Transit = 0;
+  w.entities[1].HasAttackTarget = true;
+  w.entities[1].AttackPhase = 1;
+  auto ordered = PickUpSackUnderfoot(w, 2, kHero);
+  EXPECT_EQ(ordered->second, kPickupOrdered);
+  EXPECT_EQ(ordered->first.Order, (Command{.Kind = kCommandPickUp, .Entity = 2, .X = 8, .Y = 8}));
+  EXPECT_EQ(w.sacks.size(), 1u);
+  // The headless runner names no holder, so the documents refuse the take.
+  w.entities[1].HasAttackTarget = false;
+  w.entities[1].AttackPhase = 0;
+  auto headless = PickUpSackUnderfoot(w, 2);
+  ASSERT_TRUE(headless.has_value());
+  EXPECT_EQ(*headless, kSackRefused);
+}
+
+TEST(SackPickupTest, OrderWalkAndSettle) {
+  for (std::uint8_t dialect : {0, 1}) {
+    World w = pickupWorld(dialect);
+    w.entities[1].X = w.entities[1].Y = 12;
+    auto c = OrderSackPickup(w, 1, {8, 8});
+    ASSERT_TRUE(c);
+    EXPECT_FALSE(OrderSackPickup(w, 1, {7, 8}));
+    ASSERT_TRUE(StepReported(w, {*c}));
+    EXPECT_EQ(w.entities[0].PendingOrder.Kind, 2);
+    std::vector<SackPickupSettled> settled;
+    for (int tick = 0; tick < 400 && settled.empty(); ++tick) {
+      auto s = SettleSackPickup(w, kHero);
+      ASSERT_TRUE(s.has_value()) << messageOf(s);
+      settled = *s;
+      if (settled.empty()) {
+        ASSERT_TRUE(StepReported(w, {}));
+      }
+    }
+    ASSERT_EQ(settled.size(), 1u) << int(dialect);
+    EXPECT_EQ(settled[0].Outcome, kPickupTaken);
+    EXPECT_EQ(settled[0].Pickup.Taker, 1u);
+    EXPECT_FALSE(settled[0].Pickup.Next);
+    EXPECT_EQ(w.carried[0], (std::vector{ItemStack{item(kDocs), 2}, ItemStack{item(kSword), 1}}));
+    EXPECT_EQ(w.entities[0].PendingOrder, PendingOrder{});
+  }
+}
+
+TEST(SackPickupTest, SackGoneBeforeArrival) {
+  World w = pickupWorld(1);
+  w.entities[1].X = w.entities[1].Y = 12;
+  auto c = OrderSackPickup(w, 1, {8, 8});
+  ASSERT_TRUE(c);
+  c->Spell = 1;
+  ASSERT_TRUE(StepReported(w, {*c}));
+  // Someone else takes it while the hero walks; another sack lies in sight of the cell.
+  w.sacks.clear();
+  ASSERT_TRUE(pourSack(w, 9, 10, 0, std::vector{item(kSword)}));
+  w.entities[0].ScanRange = 4;
+  std::vector<SackPickupSettled> settled;
+  for (int tick = 0; tick < 400 && settled.empty(); ++tick) {
+    settled = *SettleSackPickup(w, kHero);
+    if (settled.empty()) {
+      ASSERT_TRUE(StepReported(w, {}));
+    }
+  }
+  ASSERT_EQ(settled.size(), 1u);
+  EXPECT_EQ(std::pair(w.entities[0].X, w.entities[0].Y), std::pair(8, 8));
+  EXPECT_EQ(settled[0].Outcome, kPickupNone);
+  EXPECT_EQ(settled[0].Pickup.Taker, 1u);
+  EXPECT_TRUE(settled[0].Pickup.Next);
+  EXPECT_EQ(settled[0].Pickup.Order,
+            (Command{.Kind = kCommandPickUp, .Entity = 1, .X = 9, .Y = 10, .Spell = 1}));
+  EXPECT_EQ(w.entities[0].ActorState, 2);
+}
+
+TEST(SackCollectTest, WhoCollectsAndWhere) {
+  World first = pickupWorld(0);
+  EXPECT_FALSE(OrderSackCollect(first, 2));
+  World w = pickupWorld(1);
+  EXPECT_EQ(OrderSackCollect(w, 2),
+            (Command{.Kind = kCommandPickUp, .Entity = 2, .X = 8, .Y = 8, .Spell = 1}));
+  w.entities[1].Owner = 2;
+  EXPECT_FALSE(OrderSackCollect(w, 2));
+  w.entities[1].Owner = 1;
+  w.entities[1].TypeID = 70;
+  EXPECT_FALSE(OrderSackCollect(w, 2));
+
+  // Two sacks one ring away in the same column step: the later tested cell wins.
+  World r = pickupWorld(1);
+  r.entities[0].X = r.entities[0].Y = 12;
+  r.entities[0].ScanRange = 3;
+  ASSERT_TRUE(pourSack(r, 12, 13, 0, std::vector{item(kSword)}));
+  ASSERT_TRUE(pourSack(r, 13, 12, 0, std::vector{item(kSword)}));
+  EXPECT_EQ(OrderSackCollect(r, 1),
+            (Command{.Kind = kCommandPickUp, .Entity = 1, .X = 13, .Y = 12, .Spell = 1}));
+  // Out of sight nothing qualifies; a collecting taker then stands its ground.
+  r.entities[0].ScanRange = 0;
+  EXPECT_FALSE(OrderSackCollect(r, 1));
+  const SackPickup last = collectNext(r, true, SackPickup{.Taker = 1});
+  EXPECT_TRUE(last.Next);
+  EXPECT_EQ(last.Order, (Command{.Kind = 7, .Entity = 1, .X = 3}));
+  EXPECT_FALSE(collectNext(r, false, SackPickup{.Taker = 1}).Next);
+}
+
+TEST(SackPickupTest, CheatTakesEverySack) {
+  World w = pickupWorld(1);
+  ASSERT_TRUE(pourSack(w, 4, 4, 2, std::vector{item(kSword)}));
+  std::vector<SackPickup> seen;
+  ASSERT_TRUE(CheatPickupAll(w, 2, SackDocuments{.Code = kDocs},
+                             [&](const SackPickup& p) { seen.push_back(p); }));
+  EXPECT_TRUE(w.sacks.empty());
+  EXPECT_EQ(seen.size(), 2u);
+  EXPECT_EQ(w.carried[1], (std::vector{ItemStack{item(kSword), 2}, ItemStack{item(kDocs), 2}}));
+  EXPECT_EQ(messageOf(CheatPickupAll(w, 9, kHero, nullptr)),
+            "sim: cheat pickup names absent entity 9");
+
+  World refused = pickupWorld(1);
+  refused.entities[0].ActorLoad = {.Present = true};
+  EXPECT_EQ(messageOf(CheatPickupAll(refused, 1, kHero, nullptr)),
+            "sim: cheat pickup refused the sack at (8,8)");
+  EXPECT_EQ(refused.sacks.size(), 1u);
+}
+
+TEST(SackPickupTest, CompletionGroupsFault) {
+  World w = pickupWorld(1);
+  w.entities[1].ActorState = 2;
+  w.entities[1].CommandGroup = 4;
+  EXPECT_EQ(pickupCompletionGroupsFault(w.entities, {}, std::nullopt)->message(),
+            "sim: entity 2 pickup completion requires group order zero");
+  const GroupAI groups[] = {{.owner = 1, .group = 4, .order = 0}};
+  EXPECT_FALSE(pickupCompletionGroupsFault(w.entities, groups, std::nullopt));
+  const GroupAI busy[] = {{.owner = 1, .group = 4, .order = 2}};
+  EXPECT_TRUE(pickupCompletionGroupsFault(w.entities, busy, std::nullopt));
+}
+
+}  // namespace
+}  // namespace vellmark::sim
