@@ -115,7 +115,7 @@ std::optional<Error> unbuiltStateFault(const World& w) {
     first(holds(e.Book.Beyond != BookSlot{}, "the beyond-slot book section"));
     first(holds(e.AreaHitCount != 0, "the area hit count section"));
     first(holds(e.NativeBasis != NativeActorBasis{}, "the native actor basis section"));
-    first(holds(e.ActorLoad.Present, "actor-load records"));
+    first(holds(e.ActorLoad.Source != SourceActor{}, "game-form actor records of actor loads"));
   }
   std::size_t equipment = 0;
   eachItem(w, [&](std::uint32_t, const ItemInstance& item) {

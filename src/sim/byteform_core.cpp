@@ -5,6 +5,7 @@
 #include "gofmt/gofmt.h"
 #include "sim/byteform.h"
 #include "sim/byteform_internal.h"
+#include "sim/items_ops.h"
 #include "sim/savedstructures.h"
 #include "sim/scriptbinary.h"
 
@@ -564,10 +565,7 @@ Status unmarshalBinary(World& w0, ByteSpan form) {
       return failText("sim: invalid source equipment prefix");
     return errs::fail(notAvailable("source equipment records"));
   }
-  if (load_word - loads_at > 0) {
-    if ((load_word - loads_at) % 224 != 0) return failText("sim: invalid actor-load record span");
-    return errs::fail(notAvailable("actor-load records"));
-  }
+  VM_CHECK(decodeActorLoads(fixed.subspan(loads_at, load_word - loads_at), entities));
   for (std::size_t j = 0; j < entities.size(); ++j) {
     if (auto err = reachFault(entities[j])) {
       return errs::fail(errorf("sim: entity record %d: %w", j, *err));

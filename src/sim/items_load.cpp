@@ -1,5 +1,10 @@
 // Load snapshots of units with a load record: reading, checking and restoring them.
+#include <algorithm>
+
+#include "bytesio/bytesio.h"
 #include "gofmt/gofmt.h"
+#include "sim/items_ops.h"
+#include "sim/notyet.h"
 #include "sim/speedword.h"
 #include "sim/world.h"
 
@@ -33,8 +38,9 @@ std::int32_t DisplaySpeed(const ActorLoadSnapshot& s) {
   return humanSpeedWord(s.Speed, s.SpeedModifier, s.Load, s.Capacity).word;
 }
 
-std::optional<ActorLoadSnapshot> CurrentActorLoad(const World& w, const Entity& e) {
-  if (!e.ActorLoad.Present) return std::nullopt;
+namespace {
+
+ActorLoadSnapshot snapshotOf(const Entity& e, const SourceActor& source) {
   ActorLoadSnapshot s{.Inventory = e.ActorLoad,
                       .Load = e.Load,
                       .Capacity = e.Capacity,
@@ -43,8 +49,49 @@ std::optional<ActorLoadSnapshot> CurrentActorLoad(const World& w, const Entity& 
                       .SpeedModifier = e.SpeedModifier,
                       .HealthHundredths = e.HealthHundredths,
                       .ManaHundredths = e.ManaHundredths};
-  s.Inventory.Source = sourceNow(w, e);
+  s.Inventory.Source = source;
   return s;
+}
+
+}  // namespace
+
+std::optional<ActorLoadSnapshot> CurrentActorLoad(const World& w, const Entity& e) {
+  if (!e.ActorLoad.Present) return std::nullopt;
+  return snapshotOf(e, sourceNow(w, e));
+}
+
+Status decodeActorLoads(std::span<const std::uint8_t> records, std::span<Entity> units) {
+  constexpr std::size_t kRecord = 224;
+  constexpr std::size_t kSourceAt = 15;
+  if (records.size() % kRecord != 0 || records.size() / kRecord > units.size()) {
+    return errs::fail("sim: invalid actor-load record span");
+  }
+  std::int64_t previous = -1;
+  for (std::size_t off = 0; off < records.size(); off += kRecord) {
+    const std::uint8_t* r = records.data() + off;
+    const EntityID id = bytesio::le32(r);
+    const std::int64_t row = indexOfEntity(units, id);
+    if (row < 0 || static_cast<std::int64_t>(id) <= previous || r[6] > 1) {
+      return errs::fail("sim: invalid actor-load identity/presence");
+    }
+    previous = id;
+    for (std::size_t b : {213, 214, 215, 223}) {
+      if (r[b] > 1) return errs::fail("sim: noncanonical source actor boolean");
+    }
+    // Game-form actor records keep the game's own layout, which is not read yet: only a record
+    // without one (all zero) is taken.
+    if (std::any_of(r + kSourceAt, r + kRecord, [](std::uint8_t v) { return v != 0; })) {
+      return errs::fail(detail::notAvailable("game-form actor records of actor loads"));
+    }
+    Entity& e = units[static_cast<std::size_t>(row)];
+    e.ActorLoad = ActorLoad{.Present = true,
+                            .OwnWeight = static_cast<std::int16_t>(bytesio::le16(r + 4)),
+                            .ContainerPresent = r[6] == 1,
+                            .InsertIndex = bytesio::le32(r + 7),
+                            .Accumulator = static_cast<std::int32_t>(bytesio::le32(r + 11))};
+    if (auto err = Validate(snapshotOf(e, e.ActorLoad.Source))) return errs::fail(std::move(*err));
+  }
+  return {};
 }
 
 Status RestoreActorLoad(World& w, EntityID id, const ActorLoadSnapshot& s) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "sim/byteform.h"
 #include "sim/helpers_test.h"
+#include "sim/items_ops.h"
 #include "sim/world.h"
 #include "testkit/simworld.h"
 
@@ -115,6 +117,73 @@ TEST(ActorLoadSnapshotTest, RestoreAndReadBack) {
   w.carried[1].clear();
   ASSERT_EQ(messageOf(RestoreActorLoad(w, 2, packless)), "");
   EXPECT_EQ(CurrentActorLoad(w, w.entities[1]), packless);
+}
+
+// Two units with load records; the second-game form carries them through the core form.
+TEST(ActorLoadFormTest, RecordsRoundTrip) {
+  for (std::uint8_t dialect : {0, 1}) {
+    World w = testkit::simWorld(
+        {testkit::simUnit(3, 1, 1), testkit::simUnit(5, 2, 2), testkit::simUnit(7, 3, 3)},
+        testkit::dialectScript(static_cast<ScriptDialect>(dialect)));
+    w.carried[0] = {ItemStack{ItemInstance{.Code = 9, .Kind = 1}, 2}};
+    ActorLoadSnapshot held = snapshot();
+    held.SpeedModifier = 0;
+    ASSERT_TRUE(RestoreActorLoad(w, 3, held));
+    ActorLoadSnapshot bare = held;
+    bare.Inventory = {.Present = true, .OwnWeight = -4};
+    bare.Load = -4;
+    ASSERT_TRUE(RestoreActorLoad(w, 7, bare));
+    auto form = MarshalBinary(w);
+    ASSERT_TRUE(form) << messageOf(form);
+    World back;
+    ASSERT_TRUE(UnmarshalBinary(back, *form)) << messageOf(UnmarshalBinary(back, *form));
+    EXPECT_EQ(back.entities[0].ActorLoad, w.entities[0].ActorLoad);
+    EXPECT_EQ(back.entities[2].ActorLoad, w.entities[2].ActorLoad);
+    EXPECT_FALSE(back.entities[1].ActorLoad.Present);
+    EXPECT_EQ(*MarshalBinary(back), *form);
+  }
+}
+
+TEST(ActorLoadFormTest, RecordRefusals) {
+  const auto record = [](EntityID id, std::uint8_t container) {
+    std::vector<std::uint8_t> r(224, 0);
+    r[0] = static_cast<std::uint8_t>(id);
+    r[6] = container;
+    return r;
+  };
+  const auto join = [](std::vector<std::uint8_t> a, const std::vector<std::uint8_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  std::vector<Entity> units = {testkit::simUnit(5, 1, 1), testkit::simUnit(7, 2, 2)};
+  auto boolean = record(5, 1);
+  boolean[214] = 2;
+  auto source = record(5, 1);
+  source[20] = 1;
+  auto residue = record(5, 0);
+  residue[11] = 1;
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"one record in order", join(record(5, 1), record(7, 0)), ""},
+      {"7 before 5", join(record(7, 1), record(5, 1)), "sim: invalid actor-load identity/presence"},
+      {"container byte 2", record(5, 2), "sim: invalid actor-load identity/presence"},
+      {"a unit the list lacks", record(6, 1), "sim: invalid actor-load identity/presence"},
+      {"a ragged span", std::vector<std::uint8_t>(223, 0), "sim: invalid actor-load record span"},
+      {"more records than units", join(join(record(5, 1), record(7, 1)), record(8, 1)),
+       "sim: invalid actor-load record span"},
+      {"a boolean of 2", boolean, "sim: noncanonical source actor boolean"},
+      {"a game-form actor record", source,
+       "sim: game-form actor records of actor loads is not available yet"},
+      {"a pack weight without a container", residue, "sim: absent actor container has residue"},
+  };
+  for (const Case& c : cases) {
+    std::vector<Entity> u = units;
+    EXPECT_EQ(messageOf(decodeActorLoads(c.bytes, u)), c.error) << c.name;
+  }
 }
 
 }  // namespace

@@ -121,6 +121,11 @@ Status dropFromEquipment(World& w, std::size_t row, std::int64_t slot, std::int3
                          std::int32_t y);
 std::int64_t playerFirstActor(const World& w, std::uint32_t slot);
 
+// ---- Actor loads in the byte form ----
+
+// Gives the units the load records of the core form's 224-byte actor-load records.
+Status decodeActorLoads(std::span<const std::uint8_t> records, std::span<Entity> units);
+
 // ---- Sack pickup and collect ----
 
 // The quest documents' code and the unit that keeps them, when one is named.
