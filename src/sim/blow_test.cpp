@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "sim/attack.h"
+#include "sim/experience.h"
 #include "sim/facing.h"
 #include "sim/skills.h"
 #include "sim/tick.h"
@@ -189,6 +190,40 @@ TEST(Blow, RelationsOnBlows) {
     flipOnBlowWith(s, 0, 1, 1, reverseHostileOnAreaGate);
     EXPECT_TRUE(s.relations.Hostile(1, 2));
     EXPECT_EQ(s.relations.Hostile(2, 1), i == 12) << i;
+  }
+}
+
+TEST(KillCredit, TheSpellSlotIsKeptForMagesOnly) {
+  // The game-form record decides first, then the unit's own class record, then its mana.
+  struct Case {
+    const char* name;
+    std::uint8_t source_class;
+    bool source_fighter;
+    bool class_present;
+    bool class_fighter;
+    std::int32_t max_mana;
+    bool mage;
+  };
+  const Case cases[] = {
+      {"a fighter's game-form record", 2, true, true, false, 30, false},
+      {"a mage's game-form record", 2, false, true, true, 0, true},
+      {"a fighter's class record", 0, false, true, true, 30, false},
+      {"a mage's class record", 0, false, true, false, 0, true},
+      {"a record of another class falls through", 1, true, false, false, 30, true},
+      {"mana alone", 0, false, false, false, 12, true},
+      {"no mana", 0, false, false, false, 0, false},
+  };
+  for (const Case& c : cases) {
+    World w = testkit::simWorld({testkit::simUnit(1, 1, 1, 1), testkit::simUnit(2, 2, 1, 2)});
+    Entity& a = w.entities[0];
+    a.TypeID = 40;
+    a.ActorLoad.Source.Class = c.source_class;
+    a.ActorLoad.Source.Fighter = c.source_fighter;
+    a.NativeClass = {.Present = c.class_present, .Fighter = c.class_fighter};
+    a.MaxMana = c.max_mana;
+    resolveDamageAttribution(w, 0, 1, 5);
+    EXPECT_TRUE(w.entities[1].HasKillCredit) << c.name;
+    EXPECT_EQ(w.entities[1].KillCreditSpell, c.mage ? 5 : 0) << c.name;
   }
 }
 

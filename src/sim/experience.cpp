@@ -13,6 +13,7 @@ namespace vellmark::sim {
 
 bool countsAsMage(const Entity& e) {
   if (e.ActorLoad.Source.Class == 2) return !e.ActorLoad.Source.Fighter;
+  if (e.NativeClass.Present) return !e.NativeClass.Fighter;
   return e.MaxMana > 0;
 }
 

@@ -72,7 +72,11 @@ struct SourceActor {
   friend bool operator==(const SourceActor&, const SourceActor&) = default;
 };
 
+// The game's own class record of a unit built from a hero block: whether it is there, and
+// whether it is a fighter's.
 struct NativeClass {
+  bool Present = false;
+  bool Fighter = false;
   friend bool operator==(const NativeClass&, const NativeClass&) = default;
 };
 
