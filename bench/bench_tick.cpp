@@ -37,14 +37,22 @@ void BM_WalkingTick(benchmark::State& state) {
       return;
     }
     sim::World w = std::move(*built);
-    for (int i = 0; i < kWarmUp; ++i) testkit::walkingTick(w);
+    for (int i = 0; i < kWarmUp; ++i) {
+      if (Status moved = testkit::walkingTick(w); !moved) {
+        state.SkipWithError(moved.error().message().c_str());
+        return;
+      }
+    }
     const std::uint64_t searches_before = sim::routeSearchCount();
     state.ResumeTiming();
     double slowest = 0;
     const double start = threadSeconds();
     for (int i = 0; i < kMeasured; ++i) {
       const double t0 = threadSeconds();
-      testkit::walkingTick(w);
+      if (Status moved = testkit::walkingTick(w); !moved) {
+        state.SkipWithError(moved.error().message().c_str());
+        return;
+      }
       slowest = std::max(slowest, threadSeconds() - t0);
     }
     const double total = threadSeconds() - start;

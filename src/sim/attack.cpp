@@ -77,11 +77,6 @@ bool victimHeld(const World& w, std::size_t a, std::int64_t v) {
   return perceives(w, Perception{.rule = 2, .viewer = static_cast<std::int64_t>(a), .target = v});
 }
 
-// The invisibility spell's effect comes off an attacker that closes in.
-void revealAttacker(World& w, std::size_t a) {
-  if (auto spell = armSpell(w, 15)) removeAttachedSpell(w, w.entities[a].ID, *spell);
-}
-
 // The book cast of the unit is walking it toward its target.
 bool bookApproach(const World& w, std::size_t a) {
   const BookCast* b = bookCastOf(w, w.entities[a].ID);
@@ -106,6 +101,10 @@ using SuppressedTest = Result<bool> (*)(const World&, std::size_t, bool);
 constexpr SuppressedTest kSuppressedEngagement[2] = {engageSuppressedFirst, engageSuppressedSecond};
 
 }  // namespace
+
+void revealAttacker(World& w, std::size_t a) {
+  if (auto spell = armSpell(w, 15)) removeAttachedSpell(w, w.entities[a].ID, *spell);
+}
 
 Result<bool> engagementSuppressed(const World& w, std::size_t unit, bool flag) {
   return kSuppressedEngagement[w.game.orders.acquisition == 1 ? 1 : 0](w, unit, flag);
@@ -317,15 +316,23 @@ Status advanceAttack(World& w, std::size_t u, CastObservation* observer) {
     VM_TRY(closed, closedOn(w, u, static_cast<std::size_t>(v)));
     extra = rangedExtra(w.entities[u], w.entities[static_cast<std::size_t>(v)]);
   } else {
-    VM_TRY(std::int64_t s, attackStructure(w, u));
-    (void)s;
-    return errs::fail(Error("sim: structure combat is not available yet"));
+    const std::int64_t s = attackStructure(w, u);
+    if (s < 0) {
+      clearActiveAttack(w.entities[u]);
+      clearOrder(w, u);
+      return {};
+    }
+    const Structure& st = w.structures[static_cast<std::size_t>(s)];
+    const Entity& a = w.entities[u];
+    closed = InStructureReach(a, st);
+    extra = rangedExtraFor(strikeDistanceForSizes(std::max<std::int32_t>(a.TokenSize, 1), 1, a.X,
+                                                  a.Y, st.Col, st.Row));
   }
   const auto vi = static_cast<std::size_t>(v);
   // 2. A weapon spell that would hit an area it must not: look for another victim instead.
   {
     const Entity& a = w.entities[u];
-    if (a.AttackPhase == 0 || a.AttackPhase == 3) {
+    if (unit_victim && (a.AttackPhase == 0 || a.AttackPhase == 3)) {
       VM_TRY(std::optional<SpellRule> spell, weaponSpell(w, u));
       if (spell) {
         VM_TRY(bool unsafe, unsafeUnorderedArea(w, u, vi, *spell));
@@ -357,9 +364,17 @@ Status advanceAttack(World& w, std::size_t u, CastObservation* observer) {
     VM_TRY(bool suppressed, suppressAcquisition(w, u));
     const Entity& a = w.entities[u];
     if (suppressed || a.HasTarget || !closed || a.TurnRemaining != 0 || a.PursuitIdle) return {};
-    const bool aligned = a.Facing == (headingBetween(w, u, vi) & 0xFF);
-    if (reachRow(w).chargeTurn(w, u, vi, aligned)) return {};
-    VM_TRY(std::optional<SpellRule> spell, weaponSpell(w, u));
+    if (unit_victim) {
+      const bool aligned = a.Facing == (headingBetween(w, u, vi) & 0xFF);
+      if (reachRow(w).chargeTurn(w, u, vi, aligned)) return {};
+    } else {
+      const std::int64_t st = attackStructure(w, u);
+      if (st >= 0 && turnToStructure(w, u, w.structures[static_cast<std::size_t>(st)])) return {};
+    }
+    std::optional<SpellRule> spell;
+    if (unit_victim) {
+      VM_TRY(spell, weaponSpell(w, u));
+    }
     Entity& m = w.entities[u];
     const std::int32_t c = effectiveCharge(w, m);
     const std::int32_t r = std::max(m.AttackRelax, 0);
@@ -395,13 +410,20 @@ Status advanceAttack(World& w, std::size_t u, CastObservation* observer) {
       return {};
     }
   }
-  VM_TRY(std::optional<SpellRule> spell, weaponSpell(w, u));
+  std::optional<SpellRule> spell;
+  if (unit_victim) {
+    VM_TRY(spell, weaponSpell(w, u));
+  }
   std::int32_t kind = 3;
   if (spell) {
     VM_CHECK(releaseWeaponSpell(w, u, vi, observer, *spell));
     kind = 1;
   } else if (w.entities[u].AttackPhase == 1) {
-    VM_CHECK(resolveBlow(w, u, vi, observer));
+    if (unit_victim) {
+      VM_CHECK(resolveBlow(w, u, vi, observer));
+    } else {
+      VM_CHECK(resolveStructureBlow(w, u));
+    }
   } else {
     // The weapon spell was lost during the charge: the game still draws for it.
     w.rng.uniform(3);
@@ -423,7 +445,7 @@ Result<std::int64_t> approach(World& w, RouteScratch& s, std::size_t u) {
   VM_TRY(bool suppressed, suppressAcquisition(w, u));
   if (suppressed) return std::int64_t{-1};
   if (w.entities[u].AttackTargetKind == 1) {
-    VM_CHECK(approachStructure(w, u));
+    approachStructure(w, s, u);
     return std::int64_t{-1};
   }
   const std::int64_t v = indexOfEntity(w.entities, w.entities[u].AttackTarget);

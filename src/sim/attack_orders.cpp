@@ -97,11 +97,7 @@ bool attachAttack(World& w, std::size_t unit, EntityID target, AttackTargetKind 
   if (kind == 1) {
     const std::int64_t s = indexOfStructure(w.structures, target);
     if (s < 0) return false;
-    const Structure& st = w.structures[static_cast<std::size_t>(s)];
-    if (static_cast<std::int16_t>(st.Field42) <= 0 || st.Width == 0 || st.Height == 0 ||
-        (st.Attach & 1) == 0) {
-      return false;
-    }
+    if (!attackableStructure(w.structures[static_cast<std::size_t>(s)])) return false;
   } else {
     const std::int64_t v = indexOfEntity(w.entities, target);
     if (v < 0) return false;

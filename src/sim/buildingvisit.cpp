@@ -12,8 +12,6 @@ namespace vellmark::sim {
 
 namespace {
 
-constexpr std::array<std::uint16_t, 9> kPlainUseKinds = {15, 16, 28, 29, 34, 35, 66, 76, 77};
-
 // First game: a shop used without a visit is reported; second game: nothing happens.
 bool reportShopUse(World& w, std::size_t row, const Structure& s) {
   if (w.castObservation != nullptr) {
@@ -48,10 +46,7 @@ const BuildingKind* buildingKindOf(const GameProfile& g, std::uint16_t kind) {
 }
 
 bool StructureUsable(const World& w, Structure s) {
-  if (s.Width != 0 && s.Height != 0) {
-    if (s.Kind >= 70 && s.Kind <= 75 && s.UseAmount > 0) return true;
-    if (std::ranges::find(kPlainUseKinds, s.Kind) != kPlainUseKinds.end()) return true;
-  }
+  if (Usable(s)) return true;
   const BuildingKind* b = buildingKindOf(w.game, s.Kind);
   return w.visits && b != nullptr && b->visitClass != 0;
 }

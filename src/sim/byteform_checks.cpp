@@ -4,6 +4,7 @@
 #include "sim/areacost.h"
 #include "sim/movers.h"
 #include "sim/byteform_internal.h"
+#include "sim/structureuse.h"
 #include "sim/clock.h"
 #include "sim/orders.h"
 #include "sim/training.h"
@@ -135,6 +136,7 @@ std::optional<Error> marshalFault(const World& w) {
     if (auto err = escortResidueFault(e)) return err;
     if (auto err = bodyReferenceFault(e)) return err;
   }
+  if (auto err = structureUseFault(w)) return err;
   if (auto err = nativeItemsFault(w)) return err;
   for (const Entity& e : w.entities) {
     if (e.AdmittedBookSpell != 0 && !admitsSpellID(w, e.AdmittedBookSpell)) {

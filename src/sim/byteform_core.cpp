@@ -447,15 +447,6 @@ Status decodeInstanceWeights(World& w, ByteSpan b) {
   return {};
 }
 
-bool structureUsable(const Structure& s) {
-  if (s.Width == 0 || s.Height == 0) return false;
-  if (s.Kind >= 70 && s.Kind <= 75) return s.UseAmount > 0;
-  for (std::uint16_t k : {15, 16, 28, 29, 34, 35, 66, 76, 77}) {
-    if (s.Kind == k) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 Status unmarshalBinary(World& w0, ByteSpan form) {
@@ -718,7 +709,7 @@ Status unmarshalBinary(World& w0, ByteSpan form) {
     const std::int64_t s = indexOfStructure(out.structures, u.Structure);
     const bool ok = e >= 0 && s >= 0 && Alive(out.entities[static_cast<std::size_t>(e)]) &&
                     !out.entities[static_cast<std::size_t>(e)].OffMap &&
-                    structureUsable(out.structures[static_cast<std::size_t>(s)]);
+                    Usable(out.structures[static_cast<std::size_t>(s)]);
     if (!ok) {
       return errs::fail(
           errorf("sim: invalid structure-use actor/target %d/%d", u.Entity, u.Structure));

@@ -1,8 +1,11 @@
 #include "sim/claims.h"
 
+#include "sim/attack.h"
+
 #include <algorithm>
 
 #include "bytesio/bytesio.h"
+#include "sim/attack.h"
 #include "sim/groups.h"
 #include "sim/movement_services.h"
 #include "sim/occupancy.h"
@@ -177,7 +180,8 @@ bool approachCell(World& w, RouteScratch& s, std::size_t row, std::int32_t x, st
         route.empty()) {
       continue;
     }
-    attachMoveOrder(w, row, c.cell.X, c.cell.Y, false);
+    // A walk goal alone: a unit closing on a structure to strike it keeps its attack.
+    walkTo(w, row, c.cell.X, c.cell.Y);
     w.routes[row] = std::move(route);
     return true;
   }

@@ -138,7 +138,7 @@ TEST(Claims, AHeldClaimRestsTheUnitWithoutASearch) {
     if (!held) w.entities[0].TargetX = 5;
     ScratchHandle s = tickRouteScratch(w);
     const std::uint64_t searches = routeSearchCount();
-    movementPass(w, *s);
+    ASSERT_TRUE(movementPass(w, *s));
     releaseRouteScratch(std::move(s));
     if (held) {
       EXPECT_EQ(routeSearchCount(), searches);

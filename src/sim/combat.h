@@ -17,6 +17,8 @@ struct Command;
 struct CastObservation;
 struct GroupTrace;
 struct Entity;
+struct Structure;
+struct RouteScratch;
 
 Status takePendingOrders(World& w);
 Status takePendingAttacks(World& w);
@@ -36,14 +38,22 @@ Status releaseHeldOrders(World& w);
 Status applyAttackOrder(World& w, std::size_t index, const Command& c,
                         const std::vector<Command>& commands);
 Status returnHero(World& w, std::size_t index, std::int32_t x, std::int32_t y);
-// A loss of health seen by the step: the unit before and after.
+// A loss of health seen by the step: the unit now and its health before. Nothing is recorded
+// without an observation, for a unit without maximum health, one past the cutoff before, or
+// health that did not drop.
 void observeLoss(World& w, std::size_t index, std::int32_t before_hp);
 
 // Attack notices: the victim remembers the cell it was struck from, and the AI sight of its
 // side looks there.
 void rememberAttacker(World& w, std::size_t attacker, std::size_t victim);
-void stampAttackNotices(const World& w, std::vector<std::uint8_t>& plane,
+// Each listed computer unit standing on the map with a notice adds one to the plane at its
+// notice cell; with `advance` the notices are counted and fade after 21 counts.
+void stampAttackNotices(World& w, std::vector<std::uint8_t>& plane,
                         std::span<const std::size_t> units, bool advance);
+// The counting alone, for sight taken from a world that may not change.
+void stampAttackNotices(const World& w, std::vector<std::uint8_t>& plane,
+                        std::span<const std::size_t> units);
+void ageAttackNotices(World& w, std::span<const std::size_t> units);
 // Records a physical blow, hit or miss, for the step report: the victim now and before.
 void reportPhysicalBlow(World& w, std::size_t victim, const Entity& before);
 
@@ -52,9 +62,12 @@ Result<bool> engagementSuppressed(const World& w, std::size_t unit, bool flag);
 // Ends an acquired pursuit the unit's game suppresses; true when it did.
 Result<bool> suppressAcquisition(World& w, std::size_t unit);
 
-// Structure combat: the structure a unit attacks, the reach test, the blow and the closing step.
-Result<std::int64_t> attackStructure(const World& w, std::size_t unit);
+// Structure combat: the index of the structure the unit attacks while it can be struck (else
+// -1), the reach test from the unit's cell to the structure's reference cell, the blow and the
+// closing step.
+std::int64_t attackStructure(const World& w, std::size_t unit);
+bool InStructureReach(const Entity& a, const Structure& s);
 Status resolveStructureBlow(World& w, std::size_t unit);
-Status approachStructure(World& w, std::size_t unit);
+void approachStructure(World& w, RouteScratch& s, std::size_t unit);
 
 }  // namespace vellmark::sim

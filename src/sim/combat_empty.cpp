@@ -27,28 +27,4 @@ Status applyAttackOrder(World&, std::size_t, const Command&, const std::vector<C
   return errs::fail(notAvailable("attack orders"));
 }
 
-void observeLoss(World& w, std::size_t index, std::int32_t before_hp) {
-  if (w.damageObservation == nullptr) return;
-  const Entity& e = w.entities[index];
-  w.damageObservation->events.push_back({e.ID, before_hp, e.HP});
-}
-
-}  // namespace vellmark::sim
-
-namespace vellmark::sim {
-
-using detail::notAvailable;
-
-Result<std::int64_t> attackStructure(const World&, std::size_t) {
-  return errs::fail(notAvailable("structure combat"));
-}
-
-Status resolveStructureBlow(World&, std::size_t) {
-  return errs::fail(notAvailable("structure combat"));
-}
-
-Status approachStructure(World&, std::size_t) {
-  return errs::fail(notAvailable("structure combat"));
-}
-
 }  // namespace vellmark::sim

@@ -15,6 +15,7 @@
 #include "sim/movers.h"
 #include "sim/notyet.h"
 #include "sim/occupancy.h"
+#include "sim/structureuse.h"
 #include "sim/traversal.h"
 #include "sim/turn.h"
 #include "sim/walk.h"
@@ -223,7 +224,7 @@ Status clearInvalidTargetReferences(World& w, EntityID victim) {
 
 Status clearFelledActions(World& w, std::size_t index) {
   w.entities[index].Retreat = RetreatContinuation{};
-  if (usesStructure(w, index)) return errs::fail(notAvailable("cancelling a structure use"));
+  cancelStructureUse(w, w.entities[index].ID);
   invalidateActorMotion(w, w.entities[index].ID, "native death supersedes original movement");
   clearTurn(w.entities[index]);
   clearOrder(w, index);

@@ -29,5 +29,7 @@ std::optional<ActivityMask> kes2ActivityMask(const World& w);
 // Issues a game-form group command to the listed units.
 Status commandSavedGroup(World& w, std::span<const std::size_t> units, std::uint8_t order,
                          std::int32_t column, std::int32_t row);
+// Brings the unit's game-form order in line with the unit.
+Status syncSavedActorCommand(World& w, std::size_t row);
 
 }  // namespace vellmark::sim

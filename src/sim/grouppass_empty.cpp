@@ -1,6 +1,7 @@
 // Group orders, commands and outposts before they are built: with no units to order and no
 // outposts there is nothing to do.
 #include "sim/grouppass.h"
+#include "sim/groups.h"
 #include "sim/notyet.h"
 #include "sim/tick.h"
 #include "sim/world.h"
@@ -22,6 +23,11 @@ Status outpostPass(World& w) {
 Status commandSavedGroup(World&, std::span<const std::size_t>, std::uint8_t, std::int32_t,
                          std::int32_t) {
   return errs::fail(notAvailable("game-form group commands"));
+}
+
+Status syncSavedActorCommand(World& w, std::size_t row) {
+  if (savedOrder(w, w.entities[row].ID) == nullptr) return {};
+  return errs::fail(notAvailable("game-form order updates"));
 }
 
 }  // namespace vellmark::sim

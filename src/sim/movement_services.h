@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "errs/errs.h"
 #include "sim/ids.h"
 
 namespace vellmark::sim {
@@ -31,7 +32,7 @@ const std::uint8_t* motionMover(const World& w, EntityID id);
 bool hasNativeStructurePlanes(const World& w);
 int structureBlocksCell(const World& w, std::int32_t x, std::int32_t y);
 // Structure use: true when the unit acted on a structure this tick.
-bool advanceStructureUse(World& w, RouteScratch& s, std::size_t row);
+Result<bool> advanceStructureUse(World& w, RouteScratch& s, std::size_t row);
 bool usesStructure(const World& w, std::size_t row);
 
 // Cell entry: footprint casts and the cell-entry event.

@@ -34,12 +34,6 @@ bool hasNativeStructurePlanes(const World&) {
 int structureBlocksCell(const World&, std::int32_t, std::int32_t) {
   return 0;
 }
-bool advanceStructureUse(World&, RouteScratch&, std::size_t) {
-  return false;
-}
-bool usesStructure(const World&, std::size_t) {
-  return false;
-}
 
 
 bool stoneCursed(const World&, std::size_t) {

@@ -31,11 +31,6 @@ const ScrollCast* scrollCastOf(const World& w, EntityID caster) {
   return it != w.scrollCasts.end() ? &*it : nullptr;
 }
 
-bool physicalStructure(const Structure& s) {
-  return static_cast<std::int16_t>(s.Field42) > 0 && s.Width != 0 && s.Height != 0 &&
-         (s.Attach & 1) != 0;
-}
-
 // A unit completing a pickup must stand under a group whose order is zero.
 std::optional<Error> pickupCompletionGroupFault(const World& w, const Entity& e) {
   if (e.ActorState != 2 || e.Owner == 0) return std::nullopt;
@@ -260,7 +255,7 @@ bool pendingAttackValid(const World& w, std::size_t unit) {
   const Entity& e = w.entities[unit];
   if (e.PendingAttackTargetKind == 1) {
     const std::int64_t s = indexOfStructure(w.structures, e.PendingAttackTarget);
-    return s >= 0 && physicalStructure(w.structures[static_cast<std::size_t>(s)]);
+    return s >= 0 && attackableStructure(w.structures[static_cast<std::size_t>(s)]);
   }
   const std::int64_t v = indexOfEntity(w.entities, e.PendingAttackTarget);
   if (v < 0 || static_cast<std::size_t>(v) == unit) return false;
@@ -375,7 +370,7 @@ std::optional<Error> pendingAttackFault(const World& w) {
     }
     if (e.PendingAttackTargetKind == 1) {
       const std::int64_t s = indexOfStructure(w.structures, e.PendingAttackTarget);
-      if (s < 0 || !physicalStructure(w.structures[static_cast<std::size_t>(s)])) {
+      if (s < 0 || !attackableStructure(w.structures[static_cast<std::size_t>(s)])) {
         return Error("sim: pending attack names an invalid structure");
       }
       continue;

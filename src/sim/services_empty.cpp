@@ -31,10 +31,6 @@ std::optional<Error> validateSpellbook(std::uint32_t known, const Spellbook& boo
   return notYet("spell book checks");
 }
 
-bool canAttackStructure(const World&, const Entity&, const Structure&) {
-  return false;
-}
-
 Status constructCellPlanes(World&, const SavedCellPlanes&, std::span<const std::uint8_t>) {
   return errs::fail(notYet("game-form cell planes"));
 }

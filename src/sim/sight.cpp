@@ -136,7 +136,9 @@ SightPlane groupSight(const World& w, const SightProfile& p, std::span<const std
 
 SightPlane membersSight(const World& w, std::span<const std::size_t> units, bool bump_notices) {
   SightPlane plane = groupSight(w, aiSight(), units);
-  stampAttackNotices(w, plane, units, bump_notices);
+  // Ageing the notices changes the world: a pass that holds it mutable calls ageAttackNotices.
+  (void)bump_notices;
+  stampAttackNotices(w, plane, units);
   return plane;
 }
 

@@ -184,6 +184,9 @@ SourceActor sourceNow(const World& w, const Entity& e);
 std::optional<Error> sourceActorFault(const SourceActor& source);
 // Hands a restored game-form actor record to the unit's live values.
 Status publishSource(World& w, std::size_t row);
+// Restores health (potion code 6) or mana (9) through a fighter-class record; false when the
+// record refuses.
+Result<bool> sourcePotion(World& w, std::size_t row, std::uint16_t code, std::int32_t amount);
 
 // The unit's native basis brought up to date from its live values.
 NativeActorBasis nativeBasisNow(const World& w, const Entity& e);

@@ -22,4 +22,8 @@ Status publishSource(World&, std::size_t) {
   return errs::fail("sim: publishing game-form actor records is not available yet");
 }
 
+Result<bool> sourcePotion(World&, std::size_t, std::uint16_t, std::int32_t) {
+  return errs::fail("sim: potions through game-form actor records are not available yet");
+}
+
 }  // namespace vellmark::sim

@@ -134,7 +134,15 @@ struct ScrollCast {
   friend bool operator==(const ScrollCast&, const ScrollCast&) = default;
 };
 
+// A structure that casts on its own: its cell, spell, power and reach, and its owner.
 struct BuildingCaster {
+  std::uint8_t X = 0;
+  std::uint8_t Y = 0;
+  std::uint8_t Spell = 0;
+  std::uint8_t Power = 0;
+  std::uint8_t Reach = 0;
+  std::uint32_t Owner = 0;
+  std::uint16_t Cell = 0;  // Y * 256 + X
   friend bool operator==(const BuildingCaster&, const BuildingCaster&) = default;
 };
 

@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <array>
 
+#include "gofmt/gofmt.h"
 #include "sim/world.h"
 
 namespace vellmark::sim {
@@ -62,6 +64,90 @@ std::int64_t structureSlotOf(const World& w, std::uint32_t key) {
                        [](const auto& slot, std::uint32_t k) { return slot.first < k; });
   if (at == slots.end() || at->first != key) return -1;
   return at->second;
+}
+
+}  // namespace vellmark::sim
+
+namespace vellmark::sim {
+
+bool attackableStructure(const Structure& s) {
+  return static_cast<std::int16_t>(s.Field42) > 0 && s.Width != 0 && s.Height != 0 &&
+         (s.Attach & 1) != 0;
+}
+
+bool canAttackStructure(const World&, const Entity&, const Structure& s) {
+  return attackableStructure(s);
+}
+
+Result<std::vector<Structure>> sortedStructures(std::vector<Structure> structures,
+                                                bool partial_footprints) {
+  std::ranges::stable_sort(structures, {}, &Structure::ID);
+  for (std::size_t i = 0; i < structures.size(); ++i) {
+    const Structure& s = structures[i];
+    if (i > 0 && structures[i - 1].ID == s.ID) {
+      return errs::fail(gofmt::errorf("sim: duplicate structure id %d", s.ID));
+    }
+    if (!partial_footprints && (s.Width == 0) != (s.Height == 0)) {
+      return errs::fail(gofmt::errorf("sim: structure %d has incomplete footprint %dx%d", s.ID,
+                                      s.Width, s.Height));
+    }
+  }
+  return structures;
+}
+
+Status DeclareStructures(World& w, std::span<const Structure> structures) {
+  VM_TRY(std::vector<Structure> list,
+         sortedStructures({structures.begin(), structures.end()}, w.hasSavedStructures));
+  if (!w.game.structureOwners) {
+    for (Structure& s : list) s.Owner = 0;
+  }
+  w.structures = std::move(list);
+  rebuildStructureSlots(w);
+  return {};
+}
+
+std::vector<StructureCellBinding> StructureOccupancy(const World& w) {
+  std::vector<StructureCellBinding> out;
+  out.reserve(w.structureSlots.size());
+  for (const auto& [key, index] : w.structureSlots) {
+    if (index < 0) continue;
+    out.push_back(
+        {static_cast<std::uint16_t>(key), w.structures[static_cast<std::size_t>(index)].ID});
+  }
+  return out;
+}
+
+std::optional<Structure> scriptStructure(const World& w, std::uint32_t id, bool wanted) {
+  if (!wanted) return std::nullopt;
+  const std::int64_t i = indexOfStructure(w.structures, id);
+  if (i < 0) return std::nullopt;
+  return w.structures[static_cast<std::size_t>(i)];
+}
+
+}  // namespace vellmark::sim
+
+namespace vellmark::sim {
+
+namespace {
+constexpr std::array<std::uint16_t, 9> kPlainUseKinds = {15, 16, 28, 29, 34, 35, 66, 76, 77};
+
+bool scriptedKind(std::uint16_t kind) {
+  return kind >= 70 && kind <= 75;
+}
+}  // namespace
+
+std::int32_t pointerSlot(const Structure& s) {
+  return scriptedKind(s.Kind) ? s.UseAmount : 0;
+}
+
+PointerWordValue PointerWord(const Structure& s) {
+  if (!scriptedKind(s.Kind)) return {};
+  return {s.UseAmount > 0 ? static_cast<std::uint32_t>(s.UseAmount) : 0xFFFFFFFFu, true};
+}
+
+bool Usable(const Structure& s) {
+  if (s.Width == 0 || s.Height == 0) return false;
+  return pointerSlot(s) > 0 || std::ranges::find(kPlainUseKinds, s.Kind) != kPlainUseKinds.end();
 }
 
 }  // namespace vellmark::sim

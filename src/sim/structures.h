@@ -87,6 +87,19 @@ struct NativeStructurePlanes {
   friend bool operator==(const NativeStructurePlanes&, const NativeStructurePlanes&) = default;
 };
 
+// The script slot of kinds 70 to 75 (their UseAmount), else 0.
+std::int32_t pointerSlot(const Structure& s);
+// The script word of a structure and whether its kind has one: UseAmount while above 0, else
+// 0xFFFFFFFF, for kinds 70 to 75.
+struct PointerWordValue {
+  std::uint32_t word = 0;
+  bool present = false;
+};
+PointerWordValue PointerWord(const Structure& s);
+// The structure's own test of use, without the building visits: a footprint, and a script slot
+// or a kind that does something when used.
+bool Usable(const Structure& s);
+
 // The position of the structure with that ID, or -1.
 std::int64_t indexOfStructure(std::span<const Structure> structures, std::uint32_t id);
 // Rebuilds the map from cell key (column | row << 8) to structure index: from the saved cells
@@ -96,6 +109,27 @@ void rebuildStructureSlots(World& w);
 std::int64_t structureSlotOf(const World& w, std::uint32_t key);
 // Whether a unit may attack a structure.
 bool canAttackStructure(const World& w, const Entity& e, const Structure& s);
+// A structure can be struck while it stands: health above 0, a footprint and bit 0 of Attach.
+bool attackableStructure(const Structure& s);
+
+// The list sorted by identity; a repeated identity is refused, and so is a footprint with one
+// side 0 unless the game-form structures describe the cells.
+Result<std::vector<Structure>> sortedStructures(std::vector<Structure> structures,
+                                                bool partial_footprints = false);
+// Replaces the world's structures (sorted as sortedStructures does; the world is unchanged on
+// refusal). Owners are kept only where the game's rules keep them.
+Status DeclareStructures(World& w, std::span<const Structure> structures);
+
+// A cell key and the structure that owns it.
+struct StructureCellBinding {
+  std::uint16_t Cell = 0;
+  std::uint32_t ID = 0;
+  friend bool operator==(const StructureCellBinding&, const StructureCellBinding&) = default;
+};
+// One binding a slot, by ascending cell key.
+std::vector<StructureCellBinding> StructureOccupancy(const World& w);
+// A copy of the structure when wanted and present.
+std::optional<Structure> scriptStructure(const World& w, std::uint32_t id, bool wanted);
 // The pending attacks of the world: none, or the first fault.
 std::optional<Error> pendingAttackFault(const World& w);
 

@@ -348,7 +348,7 @@ Status stepPhases(World& w, const std::vector<Command>& commands, ScriptTrace* t
   const std::optional<ActivityMask> mask =
       w.game.activityMask ? kes2ActivityMask(w) : std::optional<ActivityMask>{};
   route = tickRouteScratch(w);
-  movementPass(w, *route);
+  VM_CHECK(movementPass(w, *route));
   VM_CHECK(attackPass(w, mask, retreat_ran, observer));
   // 20 to 22.
   if (w.game.nativeRegen) VM_CHECK(regenPass(w));

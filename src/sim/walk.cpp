@@ -142,7 +142,7 @@ void walkToward(World& w, RouteScratch& s, std::size_t row, bool walk_cycle) {
 
 }  // namespace
 
-void movementPass(World& w, RouteScratch& s) {
+Status movementPass(World& w, RouteScratch& s) {
   const std::size_t n = w.entities.size();
   for (std::size_t row = 0; row < n && row < w.entities.size(); ++row) {
     {
@@ -191,13 +191,15 @@ void movementPass(World& w, RouteScratch& s) {
 
     bool walk_cycle = false;
     if (u.HasAttackTarget && pursueAttack(w, s, row, walk_cycle)) continue;
-    if (advanceStructureUse(w, s, row) || !w.entities[row].HasTarget) continue;
+    VM_TRY(bool used, advanceStructureUse(w, s, row));
+    if (used || !w.entities[row].HasTarget) continue;
     if (onGoal(w.entities[row])) {
       restAt(w, s, row);
       continue;
     }
     walkToward(w, s, row, walk_cycle);
   }
+  return {};
 }
 
 void attachMoveOrder(World& w, std::size_t row, std::int32_t x, std::int32_t y, bool pickup) {

@@ -14,7 +14,7 @@ namespace vellmark::sim {
 
 // One chance for every unit to move: finish a stride, pursue, use a structure or walk toward
 // its move goal. The tick hands in the scratch it took with tickRouteScratch.
-void movementPass(World& w, RouteScratch& s);
+Status movementPass(World& w, RouteScratch& s);
 
 void attachMoveOrder(World& w, std::size_t row, std::int32_t x, std::int32_t y, bool pickup);
 void clearOrder(World& w, std::size_t row);

@@ -59,7 +59,7 @@ void walkTick(World& w) {
   w.turnStepScope = true;
   ScratchHandle s = tickRouteScratch(w);
   advanceTurns(w);
-  movementPass(w, *s);
+  ASSERT_TRUE(movementPass(w, *s));
   releaseRouteScratch(std::move(s));
   w.turnStepScope = false;
   ++w.tick;
@@ -504,8 +504,8 @@ TEST(Walk, CorridorWorldIsDeterministic) {
     World b = *built;
     const std::uint64_t searches_before = routeSearchCount();
     for (int i = 0; i < 300; ++i) {
-      testkit::walkingTick(a);
-      testkit::walkingTick(b);
+      ASSERT_TRUE(testkit::walkingTick(a));
+      ASSERT_TRUE(testkit::walkingTick(b));
     }
     EXPECT_GT(routeSearchCount(), searches_before);
     EXPECT_EQ(a.entities, b.entities) << "game " << int{game};

@@ -12,7 +12,7 @@ World walkingForm() {
   auto built = testkit::corridorWorld({.side = 40, .units = 12, .game = 0, .seed = 3});
   EXPECT_TRUE(built) << built.error().message();
   World w = std::move(*built);
-  for (int i = 0; i < 20; ++i) testkit::walkingTick(w);
+  for (int i = 0; i < 20; ++i) EXPECT_TRUE(testkit::walkingTick(w));
   return w;
 }
 

@@ -159,29 +159,12 @@ void settleTargets(std::vector<Entity>& units) {
   }
 }
 
-Result<std::vector<Structure>> normaliseStructures(std::vector<Structure> structures) {
-  std::stable_sort(structures.begin(), structures.end(),
-                   [](const Structure& a, const Structure& b) { return a.ID < b.ID; });
-  for (std::size_t i = 0; i < structures.size(); ++i) {
-    const Structure& s = structures[i];
-    if (i > 0 && structures[i - 1].ID == s.ID) {
-      return errs::fail(errorf("sim: duplicate structure id %d", s.ID));
-    }
-    if ((s.Width == 0) != (s.Height == 0)) {
-      return errs::fail(
-          errorf("sim: structure %d has incomplete footprint %dx%d", s.ID, s.Width, s.Height));
-    }
-  }
-  return structures;
-}
-
 }  // namespace
 
 namespace detail {
 
 Result<World> newWorld(std::uint64_t seed, std::int32_t width, std::int32_t height, Mode mode,
-                       std::span<const Entity> given, ScriptRef script,
-                       WorldSetup setup) {
+                       std::span<const Entity> given, ScriptRef script, WorldSetup setup) {
   if (mode > 1) return errs::fail(errorf("sim: routing mode %d is not defined", mode));
   if (auto err = ghostTemplateFault(setup.Ghost)) {
     return errs::fail(errorf("sim: ghost template: %w", *err));
@@ -206,7 +189,7 @@ Result<World> newWorld(std::uint64_t seed, std::int32_t width, std::int32_t heig
   }
   settleTargets(units);
 
-  VM_TRY(w.structures, normaliseStructures(std::move(setup.Structures)));
+  VM_TRY(w.structures, sortedStructures(std::move(setup.Structures)));
   VM_TRY(Holdings holdings, normaliseHoldings(units, setup.Stock));
   if (auto st = normaliseWeaponSources(units, holdings.equipment); !st) {
     return errs::fail(errorf("sim: %w", st.error()));
@@ -262,16 +245,16 @@ Result<World> newWorld(std::uint64_t seed, std::int32_t width, std::int32_t heig
 }  // namespace detail
 
 Result<World> NewStructuredWorld(std::uint64_t seed, std::int32_t width, std::int32_t height,
-                                 Mode mode, std::span<const Entity> units,
-                                 ScriptRef script, WorldSetup setup) {
+                                 Mode mode, std::span<const Entity> units, ScriptRef script,
+                                 WorldSetup setup) {
   return detail::newWorld(seed, width, height, mode, units, std::move(script), std::move(setup));
 }
 
 Result<World> NewStockedSpelledWorld(std::uint64_t seed, std::int32_t width, std::int32_t height,
-                                     Mode mode, std::span<const Entity> units,
-                                     ScriptRef script, Terrain terrain,
-                                     std::vector<std::uint8_t> relations, std::vector<Sack> sacks,
-                                     std::vector<Stock> stock, std::vector<SpellRule> spells) {
+                                     Mode mode, std::span<const Entity> units, ScriptRef script,
+                                     Terrain terrain, std::vector<std::uint8_t> relations,
+                                     std::vector<Sack> sacks, std::vector<Stock> stock,
+                                     std::vector<SpellRule> spells) {
   WorldSetup setup;
   setup.Terrain = std::move(terrain);
   setup.Relations = std::move(relations);

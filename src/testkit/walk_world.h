@@ -131,15 +131,16 @@ inline Result<sim::World> corridorWorld(const CorridorSpec& spec) {
 }
 
 // What the walking units' part of a tick does: turns, then the movement pass.
-inline void walkingTick(sim::World& w) {
+inline Status walkingTick(sim::World& w) {
   w.turnSteps.clear();
   w.turnStepScope = true;
   sim::ScratchHandle s = sim::tickRouteScratch(w);
   sim::advanceTurns(w);
-  sim::movementPass(w, *s);
+  Status moved = sim::movementPass(w, *s);
   sim::releaseRouteScratch(std::move(s));
   w.turnStepScope = false;
   ++w.tick;
+  return moved;
 }
 
 }  // namespace vellmark::testkit
