@@ -212,8 +212,10 @@ TEST(EscortWalk, ClosesInRestsFacingTheSubjectThenStandsDown) {
   World w = escortWorld(0, {escort(1, 8, 16, 17, 2, 3), unit(2, 20, 16, 2)});
   ASSERT_TRUE(armEscortOrder(w, 0, 17, true));
   ASSERT_EQ(w.entities[0].EscortOrder, 1);
-  for (int tick = 0; tick < 600 && w.entities[0].HasTarget; ++tick) testkit::walkingTick(w);
-  for (int tick = 0; tick < 40; ++tick) testkit::walkingTick(w);
+  for (int tick = 0; tick < 600 && w.entities[0].HasTarget; ++tick) {
+    ASSERT_TRUE(testkit::walkingTick(w)) << tick;
+  }
+  for (int tick = 0; tick < 40; ++tick) ASSERT_TRUE(testkit::walkingTick(w)) << tick;
   const Entity& e = w.entities[0];
   EXPECT_FALSE(e.HasTarget);
   EXPECT_EQ(e.EscortOrder, 1);
@@ -234,7 +236,9 @@ TEST(EscortWalk, StepsAwayFromASubjectItCrowds) {
   ASSERT_TRUE(w.entities[0].HasTarget);
   EXPECT_EQ(w.entities[0].TargetX, 16);
   EXPECT_EQ(w.entities[0].TargetY, 13);
-  for (int tick = 0; tick < 600 && w.entities[0].HasTarget; ++tick) testkit::walkingTick(w);
+  for (int tick = 0; tick < 600 && w.entities[0].HasTarget; ++tick) {
+    ASSERT_TRUE(testkit::walkingTick(w)) << tick;
+  }
   EXPECT_EQ(w.entities[0].X, 16);
   EXPECT_EQ(w.entities[0].Y, 13);
 }

@@ -138,7 +138,7 @@ TEST(Patrol, WalksBetweenItsEnds) {
     if (w.tick % 16 == 6) {
       ASSERT_EQ(messageOf(actorPass(w)), "") << tick;
     }
-    testkit::walkingTick(w);
+    ASSERT_TRUE(testkit::walkingTick(w)) << tick;
     const Entity& e = w.entities[0];
     if ((e.X == 16 || e.X == 10) && e.Y == 10 && (ends.empty() || ends.back() != e.X)) {
       ends.push_back(e.X);

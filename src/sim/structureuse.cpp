@@ -16,6 +16,7 @@
 #include "sim/notyet.h"
 #include "sim/occupancy.h"
 #include "sim/orders.h"
+#include "sim/routecore.h"
 #include "sim/scripts.h"
 #include "sim/source.h"
 #include "sim/strikewindow.h"
@@ -56,10 +57,6 @@ UseReach useReach(const Structure& s) {
   if (s.Width == 1 || s.Width == 2) return {s.Col, s.Row, 1};
   if (s.Width == 3 || s.Width == 4) return {s.Col + 1, s.Row + 1, 2};
   return {s.Col + 2, s.Row + 2, 3};
-}
-
-std::int64_t chebyshev(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by) {
-  return std::max(std::abs(ax - bx), std::abs(ay - by));
 }
 
 // A well restores the unit and spends one use. Changes that a game-form record or the object
@@ -191,8 +188,8 @@ Result<bool> advanceStructureUse(World& w, RouteScratch& scratch, std::size_t ro
   const auto index = static_cast<std::size_t>(si);
   const UseReach r = useReach(w.structures[index]);
   const Entity& e = w.entities[row];
-  if (chebyshev(e.X, e.Y, r.x, r.y) > r.reach) {
-    if (e.HasTarget && chebyshev(e.TargetX, e.TargetY, r.x, r.y) <= r.reach &&
+  if (detail::chebyshev(e.X, e.Y, r.x, r.y) > r.reach) {
+    if (e.HasTarget && detail::chebyshev(e.TargetX, e.TargetY, r.x, r.y) <= r.reach &&
         open(w, scratch, false, row, e.TargetX, e.TargetY)) {
       return false;
     }
