@@ -4,7 +4,6 @@
 
 #include "sim/byteform_internal.h"
 #include "sim/players.h"
-#include "sim/spellarms.h"
 #include "sim/tick.h"
 #include "testkit/simworld.h"
 #include "testkit/world_builder.h"
@@ -35,10 +34,7 @@ TEST(ByteForm, RoundTripsWorldsOfBothGames) {
     EXPECT_EQ(back.sacks, w.sacks);
     EXPECT_EQ(back.carried, w.carried);
     EXPECT_EQ(back.equipment, w.equipment);
-    // The form carries no arms: a second-game world reads them from its own table.
-    std::vector<SpellRule> spells = w.spells;
-    if (dialect == 1) AssignSecondGameArms(spells);
-    EXPECT_EQ(back.spells, spells);
+    EXPECT_EQ(back.spells, w.spells);
     EXPECT_EQ(back.casts, w.casts);
     EXPECT_EQ(back.bookCasts, w.bookCasts);
     EXPECT_EQ(back.effects, w.effects);

@@ -4,6 +4,7 @@
 
 #include "gofmt/gofmt.h"
 #include "sim/lifestate.h"
+#include "sim/motions.h"
 #include "sim/movement_services.h"
 #include "sim/notyet.h"
 #include "sim/occupancy.h"
@@ -254,6 +255,17 @@ std::pair<std::vector<std::size_t>, std::vector<std::size_t>> cellLayerOccupants
                                                                                  std::int32_t x,
                                                                                  std::int32_t y) {
   std::pair<std::vector<std::size_t>, std::vector<std::size_t>> out;
+  // Units a game-form motion drives are found through the cell's slots.
+  if (x >= 0 && y >= 0 && x < 256 && y < 256) {
+    if (const SavedActorCell* c = motionCell(w, tailKey(x, y))) {
+      for (const bool air : {false, true}) {
+        const SavedActorSlot& slot = air ? c->Air : c->Ground;
+        if (!currentMotionSlot(w, slot.Key, slot.Entity, slot.Bound)) continue;
+        const std::int64_t i = indexOfEntity(w.entities, slot.Entity);
+        if (i >= 0) (air ? out.second : out.first).push_back(static_cast<std::size_t>(i));
+      }
+    }
+  }
   const std::size_t n = w.entities.size();
   for (std::size_t i = 0; i < n; ++i) {
     const Entity& e = w.entities[i];

@@ -267,6 +267,27 @@ TEST(CellEntry, ScriptTeleportOfACellsOccupants) {
   EXPECT_EQ(w.entities, before.entities);
 }
 
+TEST(CellEntry, OccupantsOfACell) {
+  Entity flyer = testkit::simUnit(2, 3, 3);
+  flyer.Domain = 2;
+  Entity big = testkit::simUnit(3, 2, 2);
+  big.TokenSize = 2;
+  Entity off = testkit::simUnit(4, 3, 3);
+  off.OffMap = true;
+  World w = secondGame({testkit::simUnit(1, 3, 3), flyer, big, off, testkit::simUnit(5, 9, 9)});
+  using Rows = std::vector<std::size_t>;
+  EXPECT_EQ(cellLayerOccupants(w, 3, 3), (std::pair<Rows, Rows>{{0, 2}, {1}}));
+
+  // A unit its game-form motion drives is found through the cell's slot, ahead of the others,
+  // wherever its own cell is.
+  w.savedMotion = SavedActorMotionState{.Motions = {{.Entity = 5, .Current = true}}};
+  SavedActorCell c{.Cell = 0x0303};
+  c.Ground = {.Key = 9, .Entity = 5, .Bound = true};
+  w.cellRecords = {c};
+  EXPECT_EQ(cellLayerOccupants(w, 3, 3), (std::pair<Rows, Rows>{{4, 0, 2}, {1}}));
+  EXPECT_EQ(cellLayerOccupants(w, 9, 9), (std::pair<Rows, Rows>{}));
+}
+
 TEST(CellEntry, ScriptTailFormsAndTheRepair) {
   ScriptInstant set;
   set.Op = 25;

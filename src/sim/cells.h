@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "errs/errs.h"
@@ -89,12 +90,80 @@ struct MoverRecord {
   friend bool operator==(const MoverRecord&, const MoverRecord&) = default;
 };
 
-struct CellRecord {
-  friend bool operator==(const CellRecord&, const CellRecord&) = default;
+// A layer slot of a game-form cell record: the unit's key in the game's records, the unit, and
+// whether the slot is bound to that unit.
+struct SavedActorSlot {
+  std::uint32_t Key = 0;
+  std::uint32_t Entity = 0;
+  bool Bound = false;
+  friend bool operator==(const SavedActorSlot&, const SavedActorSlot&) = default;
 };
 
-struct SavedMotion {
-  friend bool operator==(const SavedMotion&, const SavedMotion&) = default;
+// The game's record of a cell that holds units (cell key column | row << 8); payload bytes 4..7
+// and 8..11 repeat the ground and air slots' keys.
+struct SavedActorCell {
+  std::uint16_t Cell = 0;
+  SavedActorSlot Ground;
+  SavedActorSlot Air;
+  std::array<std::uint8_t, 52> Payload{};
+  friend bool operator==(const SavedActorCell&, const SavedActorCell&) = default;
+};
+
+// The game's position of a unit: its cell (twice), the fine position within it (0x80, 0x80 the
+// centre) and two carried words.
+struct SavedActorPosition {
+  std::uint16_t Cell = 0;
+  std::uint16_t PackedCell = 0;
+  std::uint8_t FineX = 0x80;
+  std::uint8_t FineY = 0x80;
+  std::uint16_t Residue = 0;
+  std::uint32_t TerrainKey = 0;
+  friend bool operator==(const SavedActorPosition&, const SavedActorPosition&) = default;
+};
+
+// A unit's game-form motion: the game's mover record, position and routes, and whether the
+// record still drives the unit.
+struct SavedActorMotion {
+  std::uint32_t Entity = 0;
+  SavedActorPosition Position;
+  std::array<std::uint8_t, 180> Mover{};
+  std::vector<std::uint16_t> StaticRoute;
+  std::vector<std::uint16_t> DynamicRoute;
+  bool Current = false;
+  bool Active = false;
+  std::string Issue;
+  std::uint32_t ActorAction = 0;
+  friend bool operator==(const SavedActorMotion&, const SavedActorMotion&) = default;
+};
+
+// The game's dynamic and static blocking bytes of a cell units block.
+struct SavedActorBlock {
+  std::uint16_t Cell = 0;
+  std::uint8_t Dyn = 0;
+  std::uint8_t Static = 0;
+  friend bool operator==(const SavedActorBlock&, const SavedActorBlock&) = default;
+};
+
+// Motions sorted by Entity, blocks by Cell, both strictly ascending.
+struct SavedActorMotionState {
+  std::vector<SavedActorMotion> Motions;
+  std::vector<SavedActorBlock> Blocks;
+  friend bool operator==(const SavedActorMotionState&, const SavedActorMotionState&) = default;
+};
+
+using SavedCellActorSlot = SavedActorSlot;
+
+// The game's Cell object as a save holds it now.
+struct SavedCellRecord {
+  std::uint16_t Cell = 0;
+  std::uint8_t LayerCount = 0;
+  std::uint8_t Residue0 = 0;
+  std::array<std::uint8_t, 2> Residue1{};
+  SavedCellActorSlot Ground;
+  SavedCellActorSlot Air;
+  std::uint32_t Sack = 0;
+  std::array<std::uint32_t, 6> SpellEffects{};
+  friend bool operator==(const SavedCellRecord&, const SavedCellRecord&) = default;
 };
 
 // The route search's cost of a cell inside the map: its base cost with the live area costs.

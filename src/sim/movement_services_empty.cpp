@@ -6,27 +6,6 @@
 
 namespace vellmark::sim {
 
-bool motionCurrent(const World&, EntityID) {
-  return false;
-}
-bool motionActive(const World&, EntityID) {
-  return false;
-}
-bool motionOwnsCell(const World&, EntityID, std::int32_t, std::int32_t) {
-  return false;
-}
-bool hasSavedMotions(const World&) {
-  return false;
-}
-void occupySavedMotions(const World&, RouteScratch&) {}
-void invalidateActorMotion(World&, EntityID, std::string_view) {}
-void advanceSavedMotion(World&, RouteScratch&, std::size_t) {}
-std::uint8_t* motionMover(World&, EntityID) {
-  return nullptr;
-}
-const std::uint8_t* motionMover(const World&, EntityID) {
-  return nullptr;
-}
 
 bool hasNativeStructurePlanes(const World&) {
   return false;

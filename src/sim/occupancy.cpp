@@ -64,6 +64,7 @@ void occupy(const World& w, RouteScratch& s) {
     }
   }
   occupySavedMotions(w, s);
+  s.motionEpoch = w.motionEpoch;
 }
 
 void moved(const World& w, RouteScratch& s, std::int32_t from_x, std::int32_t from_y,

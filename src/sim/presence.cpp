@@ -1,5 +1,7 @@
 #include "sim/presence.h"
 
+#include <algorithm>
+
 #include "sim/cellentry.h"
 #include "sim/identities.h"
 #include "sim/movement_services.h"
@@ -21,7 +23,15 @@ void settleTraversal(World& w, bool was_implicit) {
 }
 
 bool cellSlotsKept(const World& w) {
-  return w.savedCellPlanes.has_value() || !w.cellRecords.empty();
+  if (w.savedCellPlanes) return true;
+  if (w.cellRecords.empty() || hasSavedMotions(w)) return false;
+  // Records that hold nothing but their slot keys.
+  return std::all_of(w.cellRecords.begin(), w.cellRecords.end(), [](const SavedActorCell& c) {
+    for (std::size_t i = 0; i < c.Payload.size(); ++i) {
+      if ((i < 4 || i > 11) && c.Payload[i] != 0) return false;
+    }
+    return true;
+  });
 }
 
 bool takeOffMap(World& w, std::size_t row) {

@@ -2,9 +2,10 @@
 // (the one placement used when a unit is created, leaves a building, returns or is summoned) and
 // searching for a free cell near a wanted one.
 //
-// The game-form cell slots that units take and give up while a slot table is in force belong to
-// the cell-slot topic, which is not built yet: while a world keeps game-form cell planes or cell
-// records, units are neither placed nor taken off the map (the routines answer false).
+// The game-form cell slots that units take and give up while a slot table is in force (game-form
+// cell planes, or cell records holding nothing but slot keys and no game-form motion) belong to
+// the cell-slot topic, which is not built yet: while one is in force, units are neither placed
+// nor taken off the map (the routines answer false).
 #pragma once
 
 #include <cstddef>
@@ -16,8 +17,9 @@
 
 namespace vellmark::sim {
 
-// Whether units entering and leaving the map would take and give up game-form cell slots, which
-// this build does not keep yet; placing and taking off then answer false.
+// Whether a slot table is in force: units entering and leaving the map would take and give up
+// game-form cell slots, which this build does not keep yet; placing and taking off then answer
+// false.
 bool cellSlotsKept(const World& w);
 
 // An explicit traversal that lists the on-map actors in identity order says no more than an

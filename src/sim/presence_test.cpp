@@ -67,5 +67,36 @@ TEST(Presence, PlacementRefusedWhereTheFootprintCannotStand) {
   EXPECT_EQ(Cell(w.entities[1].X, w.entities[1].Y), (Cell{0, 0}));
 }
 
+TEST(Presence, SlotTablesHoldUnitsInPlace) {
+  // Cell slots are taken and given up only under a slot table, which this build cannot keep:
+  // there units stay where they are; elsewhere the records are passed over.
+  SavedActorCell slots_only{.Cell = 0x0404};
+  slots_only.Ground = {.Key = 7, .Entity = 1, .Bound = true};
+  slots_only.Payload[4] = 7;
+  SavedActorCell with_cost = slots_only;
+  with_cost.Payload[0] = 8;
+  struct Case {
+    const char* name;
+    std::vector<SavedActorCell> records;
+    bool motion;
+    bool moves;
+  };
+  const Case cases[] = {
+      {"no records", {}, false, true},
+      {"slot keys only", {slots_only}, false, false},
+      {"a record with more than slot keys", {slots_only, with_cost}, false, true},
+      {"slot keys beside a game-form motion", {slots_only}, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w = threeUnits();
+    w.cellRecords = c.records;
+    if (c.motion) w.savedMotion = SavedActorMotionState{.Motions = {{.Entity = 3}}};
+    EXPECT_EQ(cellSlotsKept(w), !c.moves);
+    EXPECT_EQ(takeOffMap(w, 0), c.moves);
+    EXPECT_EQ(w.entities[0].OffMap, c.moves);
+  }
+}
+
 }  // namespace
 }  // namespace vellmark::sim

@@ -17,6 +17,8 @@ struct RouteScratch {
   std::vector<Cell> next;
   std::vector<std::int32_t> occ;  // ground layer, then air layer
   std::int64_t cells = 0;
+  // The world's motion epoch when the occupancy was counted.
+  std::uint64_t motionEpoch = 0;
   bool missed = false;
   Cell sub;
   std::vector<Cell> route;  // the last search's route; reused to keep the tick allocation-free

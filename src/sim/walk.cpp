@@ -342,7 +342,9 @@ int advanceStep(World& w, RouteScratch& s, std::size_t row, std::int32_t x, std:
     }
   }
   const Entity& v = w.entities[row];
-  if (hasSavedMotions(w)) {
+  // Game-form motions that stopped driving their units since the count change its share; native
+  // steps alone keep the counts by increments.
+  if (hasSavedMotions(w) && s.motionEpoch != w.motionEpoch) {
     occupy(w, s);
   } else if (counted(v)) {
     if (in_flight) {
@@ -369,7 +371,7 @@ void payStride(World& w, RouteScratch& s, std::size_t row) {
   e.Y = st.ToY;
   // The stride is over: it no longer holds its origin.
   e.Stride = NativeStride{};
-  if (hasSavedMotions(w)) {
+  if (hasSavedMotions(w) && s.motionEpoch != w.motionEpoch) {
     occupy(w, s);
   } else if (counted(e)) {
     addFootprint(w, s, layerOf(e), footprintSize(e), st.FromX, st.FromY, -1);

@@ -299,8 +299,11 @@ struct World {
   // Absent: the on-map actors in identity order.
   std::optional<std::vector<EntityID>> actorTraversal;
   std::vector<MoverRecord> movers;
-  std::vector<CellRecord> cellRecords;
-  std::optional<SavedMotion> savedMotion;
+  std::vector<SavedActorCell> cellRecords;
+  std::optional<SavedActorMotionState> savedMotion;
+  // Grows whenever a game-form motion stops driving its unit or ends its crossing; a scratch
+  // counted at another value must be counted again.
+  std::uint64_t motionEpoch = 0;
 
   // Groups.
   std::vector<GroupAI> groups;
@@ -370,7 +373,7 @@ struct World {
   std::vector<NativeActorBasis> removedNativeBases;
   std::vector<PassiveBody> passiveBodies;
   std::vector<std::uint16_t> runtimeOrphans;
-  std::vector<CellRecord> savedCellRecords;
+  std::vector<SavedCellRecord> savedCellRecords;
   std::vector<SavedDiary> savedDiaries;
   sim::Diary diary;
   sim::LoadedRecord loadedRecord = 0;
