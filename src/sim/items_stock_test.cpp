@@ -252,5 +252,39 @@ TEST(StockTest, ReplaceStockRefusalsLeaveTheWorldAsItWas) {
   }
 }
 
+// A world made from stocks whose records carry load snapshots: each unit takes its snapshot
+// over its computed load, and the world's byte form carries the records.
+TEST(StockTest, WorldCreationTakesLoadStates) {
+  Entity a = testkit::simUnit(1, 2, 2);
+  Entity b = testkit::simUnit(2, 4, 4);
+  const Entity units[] = {a, b};
+  WorldSetup setup;
+  ActorLoadSnapshot held{.Inventory = {.Present = true,
+                                       .OwnWeight = 10,
+                                       .ContainerPresent = true,
+                                       .InsertIndex = 1,
+                                       .Accumulator = 50},
+                         .Load = 35,
+                         .Capacity = 100};
+  setup.Stock = {Stock{.ID = 1, .LoadState = held, .ItemInstances = {kSword, kSword}},
+                 Stock{.ID = 2, .LoadState = packless()}};
+  auto w = NewStructuredWorld(1, 8, 8, 0, units, nullptr, setup);
+  ASSERT_TRUE(w) << messageOf(w);
+  EXPECT_EQ(w->carried[0], (std::vector{ItemStack{kSword, 2}}));
+  EXPECT_EQ(CurrentActorLoad(*w, w->entities[0]), held);
+  EXPECT_EQ(CurrentActorLoad(*w, w->entities[1]), packless());
+  EXPECT_EQ(w->entities[0].Load, 35) << "the snapshot's load, not the computed one";
+  auto form = MarshalBinary(*w);
+  ASSERT_TRUE(form) << messageOf(form);
+  World back;
+  ASSERT_TRUE(UnmarshalBinary(back, *form));
+  EXPECT_EQ(back.entities, w->entities);
+
+  // A snapshot without a container and a pack to go with it is refused.
+  setup.Stock[1].Items = {5};
+  EXPECT_EQ(messageOf(NewStructuredWorld(1, 8, 8, 0, units, nullptr, setup)),
+            "sim: absent stock container carries items");
+}
+
 }  // namespace
 }  // namespace vellmark::sim
