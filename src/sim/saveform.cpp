@@ -118,7 +118,12 @@ void finishLegacyTeardown(World& w, std::size_t index) {
 Status UnmarshalBinary(World& w, ByteSpan form) {
   const std::optional<FormDigest> digest = formDigest(w, form);
   const bool proven = digest && provenFormHas(*digest);
-  World scratch = w;
+  // The decoders read only the receiver's carried inputs and replace all the rest, so only
+  // those are copied: a receiver holding a large world is not copied on every section.
+  World scratch;
+  CopyCarriedInputs(scratch, w);
+  scratch.rowArms = w.rowArms;
+  scratch.formGame = w.formGame;
   VM_CHECK(unmarshalForm(scratch, form, proven));
   std::vector<std::size_t> teardowns;
   for (std::size_t i = 0; i < scratch.entities.size(); ++i) {
