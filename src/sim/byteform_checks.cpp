@@ -62,12 +62,16 @@ std::optional<Error> itemWeightsFault(const World& w) {
   return fault;
 }
 
+}  // namespace
+
 bool admitsSpellID(const World& w, std::uint16_t id) {
   for (const SpellRule& r : w.spells) {
     if (r.ID == id) return true;
   }
   return false;
 }
+
+namespace {
 
 // State that only sections or blocks of unbuilt topics carry; the form would lose it.
 std::optional<Error> unbuiltStateFault(const World& w) {
@@ -108,12 +112,10 @@ std::optional<Error> unbuiltStateFault(const World& w) {
   }
   for (const Entity& e : w.entities) {
     first(holds(e.Retreat.Known, "the tactical section"));
-    first(holds(e.AdmittedBookSpell != 0, "the admitted book selection section"));
     first(holds(e.BodyReferences != std::array<std::uint32_t, 3>{}, "the body reference section"));
     first(holds(e.FlightRun != FlightRun{}, "the flight release run section"));
     first(holds(e.SourceBinding.TokenRow > 0xFF, "the token row section"));
     first(holds(e.summonKey != 0, "the summon key section"));
-    first(holds(e.Book.Beyond != BookSlot{}, "the beyond-slot book section"));
     first(holds(e.AreaHitCount != 0, "the area hit count section"));
     first(holds(e.NativeBasis != NativeActorBasis{}, "the native actor basis section"));
     first(holds(e.ActorLoad.Source != SourceActor{}, "game-form actor records of actor loads"));

@@ -142,4 +142,7 @@ RawEntity parseEntityRecord(ByteSpan record);
 // Decodes the tags and checks one record; j is its index in the form.
 Status checkEntityRecord(RawEntity& raw, std::size_t j, const Entity* previous);
 
+// Whether the world's spell table admits a unit's admitted book selection.
+bool admitsSpellID(const World& w, std::uint16_t id);
+
 }  // namespace vellmark::sim::detail

@@ -1,5 +1,5 @@
 // Sections of the byte form made of fixed-size records about single units and structures: death
-// items (134), unit purses (137), dead ranks (138), actor kinds (139) and structure owners (143).
+// items (134), unit purses (137), dead ranks (138), beyond-slot books (140), actor kinds (139) and structure owners (143).
 #include <algorithm>
 
 #include "bytesio/bytesio.h"
@@ -18,10 +18,14 @@ namespace {
 constexpr std::uint8_t kDeathItemVersion = 134;
 constexpr std::uint8_t kPurseVersion = 137;
 constexpr std::uint8_t kDeadRankVersion = 138;
+constexpr std::uint8_t kBeyondBookVersion = 140;
+constexpr std::uint8_t kBookSelectionVersion = 108;
 constexpr std::uint8_t kActorKindVersion = 139;
 constexpr std::uint8_t kStructureOwnerVersion = 143;
 constexpr const char* kDeathItemRefusal = "malformed death item section";
 constexpr const char* kPurseRefusal = "malformed purse section";
+constexpr const char* kBeyondBookRefusal = "malformed beyond-slot book section";
+constexpr const char* kBookSelectionRefusal = "malformed admitted book selection";
 constexpr const char* kDeadRankRefusal = "malformed dead rank section";
 constexpr const char* kActorKindRefusal = "malformed actor kind section";
 constexpr const char* kStructureOwnerRefusal = "malformed structure-owner section";
@@ -115,6 +119,77 @@ Status unmarshalPurses(World& w, ByteSpan form, bool proven) {
                        copy.entities[index].Purse = amount;
                        return true;
                      });
+}
+
+Result<Bytes> appendBeyondBooks(const World& w, Bytes form) {
+  const std::uint8_t prior = form[0];
+  const std::size_t inner_len = form.size();
+  for (std::size_t i = 0; i < w.entities.size(); ++i) {
+    const BookSlot& b = w.entities[i].Book.Beyond;
+    if (b == BookSlot{}) continue;
+    detail::appendU32(form, static_cast<std::uint32_t>(i));
+    form.push_back(b.Range);
+    form.push_back(b.Defensive);
+    detail::appendU16(form, b.ManaCost);
+  }
+  return closeRecords(std::move(form), prior, inner_len, kBeyondBookVersion);
+}
+
+Status unmarshalBeyondBooks(World& w, ByteSpan form, bool proven) {
+  std::int64_t previous = -1;
+  return readRecords(w, form, proven, kBeyondBookVersion, 8, kBeyondBookRefusal,
+                     [&](World& copy, std::size_t, const std::uint8_t* p) {
+                       const std::uint32_t index = bytesio::le32(p);
+                       if (!nextIndex(copy, index, previous)) return false;
+                       Entity& e = copy.entities[index];
+                       e.Book.Beyond = BookSlot{.Range = p[4],
+                                                .Defensive = p[5],
+                                                .ManaCost = bytesio::le16(p + 6)};
+                       return e.Book.Beyond != BookSlot{} &&
+                              !validateSpellbook(e.KnownSpells, e.Book);
+                     });
+}
+
+Result<Bytes> appendBookSelections(const World& w, Bytes form) {
+  std::uint32_t count = 0;
+  for (const Entity& e : w.entities) count += e.AdmittedBookSpell != 0 ? 1 : 0;
+  if (count == 0) return form;
+  const std::uint8_t prior = form[0];
+  const std::size_t inner_len = form.size();
+  detail::appendU32(form, count);
+  for (const Entity& e : w.entities) {
+    if (e.AdmittedBookSpell == 0) continue;
+    detail::appendU32(form, e.ID);
+    detail::appendU16(form, e.AdmittedBookSpell);
+  }
+  return endWrapper(std::move(form), prior, inner_len, kBookSelectionVersion);
+}
+
+Status unmarshalBookSelections(World& w, ByteSpan form, bool proven) {
+  const Opened o = readWrapper(form, kBookSelectionVersion);
+  const std::size_t len = o.payloadEnd - o.payloadStart;
+  if (!o.ok || len <= 9) return errs::fail(kBookSelectionRefusal);
+  const std::uint32_t count = bytesio::le32(form.data() + o.payloadStart);
+  if (count < 1 || count > 65535 || len != 4 + 6 * std::uint64_t{count}) {
+    return errs::fail(kBookSelectionRefusal);
+  }
+  World copy = w;
+  VM_CHECK(decodeInner(copy, o, proven));
+  std::int64_t previous = -1;
+  for (std::size_t off = o.payloadStart + 4; off < o.payloadEnd; off += 6) {
+    const EntityID id = bytesio::le32(form.data() + off);
+    const std::uint16_t spell = bytesio::le16(form.data() + off + 4);
+    const std::int64_t row = indexOfEntity(copy.entities, id);
+    if (row < 0 || static_cast<std::int64_t>(id) <= previous || spell == 0 ||
+        !detail::admitsSpellID(copy, spell)) {
+      return errs::fail(kBookSelectionRefusal);
+    }
+    previous = id;
+    copy.entities[static_cast<std::size_t>(row)].AdmittedBookSpell = spell;
+  }
+  if (!marshalsTo(copy, form, proven)) return errs::fail(kBookSelectionRefusal);
+  w = std::move(copy);
+  return {};
 }
 
 Result<Bytes> appendDeadRanks(const World& w, Bytes form) {

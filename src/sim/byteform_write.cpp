@@ -683,6 +683,7 @@ Result<Bytes> encodeInto(const World& w, Bytes buffer) {
   VM_TRY(form, appendPendingOrders(w, std::move(form)));
   VM_TRY(form, appendNativeTraining(w, std::move(form)));
   VM_TRY(form, appendKES2ScriptState(w, std::move(form)));
+  VM_TRY(form, appendBookSelections(w, std::move(form)));
   VM_TRY(form, appendPlayerParticipants(w, std::move(form)));
   VM_TRY(form, appendTurnStates(w, std::move(form)));
   VM_TRY(form, appendEscortResidues(w, std::move(form)));
@@ -699,6 +700,7 @@ Result<Bytes> encodeInto(const World& w, Bytes buffer) {
   VM_TRY(form, appendPurses(w, std::move(form)));
   VM_TRY(form, appendDeadRanks(w, std::move(form)));
   VM_TRY(form, appendActorKinds(w, std::move(form)));
+  VM_TRY(form, appendBeyondBooks(w, std::move(form)));
   VM_TRY(form, appendWideRegisters(w, std::move(form)));
   VM_TRY(form, appendStructureOwners(w, std::move(form)));
   VM_TRY(form, appendScriptGlobals(w, std::move(form)));

@@ -202,6 +202,12 @@ Status rearrangeCarried(World& w, std::size_t row, std::int64_t from, std::int64
 // set to `gold`. False changes nothing; the caller has settled the price.
 Result<bool> TradeCarried(World& w, EntityID id, std::span<const std::int64_t> sold,
                           std::span<const ItemStack> bought, std::uint32_t gold);
+// The book sections of the byte form: admitted book selections and beyond-slot books.
+Result<std::vector<std::uint8_t>> appendBookSelections(const World& w,
+                                                       std::vector<std::uint8_t> form);
+Status unmarshalBookSelections(World& w, std::span<const std::uint8_t> form, bool proven);
+Result<std::vector<std::uint8_t>> appendBeyondBooks(const World& w, std::vector<std::uint8_t> form);
+Status unmarshalBeyondBooks(World& w, std::span<const std::uint8_t> form, bool proven);
 // The unit-purse section of the byte form.
 Result<std::vector<std::uint8_t>> appendPurses(const World& w, std::vector<std::uint8_t> form);
 Status unmarshalPurses(World& w, std::span<const std::uint8_t> form, bool proven);

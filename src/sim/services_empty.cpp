@@ -26,11 +26,6 @@ std::optional<Error> ghostTemplateFault(const GhostTemplate&) {
   return std::nullopt;
 }
 
-std::optional<Error> validateSpellbook(std::uint32_t known, const Spellbook& book) {
-  if (known == 0 && book == Spellbook{}) return std::nullopt;
-  return notYet("spell book checks");
-}
-
 Status constructCellPlanes(World&, const SavedCellPlanes&, std::span<const std::uint8_t>) {
   return errs::fail(notYet("game-form cell planes"));
 }
