@@ -478,6 +478,26 @@ void itemStates(Corpus& c) {
   }
 }
 
+// Actor-load records of the core form for units 1, 3 and 5: one with a container and one without.
+void actorLoads(Corpus& c) {
+  const auto record = [](std::uint32_t id, std::uint8_t container, std::int32_t accumulator) {
+    Bytes r(224, 0);
+    for (int i = 0; i < 4; ++i) r[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(id >> (8 * i));
+    r[4] = 6;
+    r[6] = container;
+    for (int i = 0; i < 4; ++i) {
+      r[11 + static_cast<std::size_t>(i)] =
+          static_cast<std::uint8_t>(static_cast<std::uint32_t>(accumulator) >> (8 * i));
+    }
+    return r;
+  };
+  Bytes both = record(1, 1, 30);
+  const Bytes bare = record(5, 0, 0);
+  both.insert(both.end(), bare.begin(), bare.end());
+  c.add("sim_actorload", "container", record(3, 1, 64000));
+  c.add("sim_actorload", "two", both);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -501,6 +521,7 @@ int main(int argc, char** argv) {
   scenarios(c);
   scriptSections(c);
   itemStates(c);
+  actorLoads(c);
   for (const auto& [target, n] : c.counts()) std::printf("seeds: %-12s %3d\n", target.c_str(), n);
   return c.failed() ? 1 : 0;
 }
