@@ -216,14 +216,15 @@ std::int32_t humanoidPenalty(const World& w, std::size_t unit) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(p, 0, 12));
 }
 
-Result<std::int32_t> castRecoveryTicks(World& w, std::size_t unit, std::int32_t kind) {
+Result<std::int32_t> castRecoveryTicks(World& w, std::size_t unit, std::int32_t kind,
+                                       std::int32_t complication) {
   const std::int32_t relax = w.entities[unit].AttackRelax;
   if (kind == 4) return std::clamp(relax, 0, 255);
-  if (kind == 0) return errs::fail(Error("sim: the recovery of a spell cast is not available yet"));
-  const std::int64_t h =
-      std::int64_t{humanoidPenalty(w, unit)} + w.rng.uniform(3) + std::max(relax, 0);
-  // The second game keeps the low byte.
+  std::int64_t h = std::int64_t{humanoidPenalty(w, unit)} + w.rng.uniform(3) + std::max(relax, 0);
+  if (kind == 0) h += complication;
+  // The second game keeps the low byte; the first holds book and scroll casts at 255.
   if (w.game.castRecovery == 1) return static_cast<std::int32_t>(h & 0xFF);
+  if ((kind == 0 || kind == 2) && h > 255) return 255;
   return exact::wrapInt32(h);
 }
 

@@ -43,8 +43,10 @@ Result<bool> closedOn(const World& w, std::size_t a, std::size_t b);
 std::int32_t effectiveCharge(const World& w, const Entity& e);
 // The recovery penalty of a humanoid from the weight of what it holds in slot 0.
 std::int32_t humanoidPenalty(const World& w, std::size_t unit);
-// The recovery after a strike: kind 1 after a weapon-spell release, 3 after a blow.
-Result<std::int32_t> castRecoveryTicks(World& w, std::size_t unit, std::int32_t kind);
+// The recovery after an action: kind 0 a book cast step (with its spell's complication), 1 a
+// weapon-spell release, 2 a scroll, 3 a blow, 4 a released cast.
+Result<std::int32_t> castRecoveryTicks(World& w, std::size_t unit, std::int32_t kind,
+                                       std::int32_t complication = 0);
 
 // One tick of the unit's attack cycle.
 Status advanceAttack(World& w, std::size_t unit, CastObservation* observer);

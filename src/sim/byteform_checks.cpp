@@ -1,4 +1,6 @@
 // The writer's checks: a world that fails one is refused before anything is written.
+#include <algorithm>
+
 #include "gofmt/gofmt.h"
 #include "sim/byteform.h"
 #include "sim/areacost.h"
@@ -119,6 +121,9 @@ std::optional<Error> unbuiltStateFault(const World& w) {
     first(holds(e.AreaHitCount != 0, "the area hit count section"));
     first(holds(e.NativeBasis != NativeActorBasis{}, "the native actor basis section"));
     first(holds(e.ActorLoad.Source != SourceActor{}, "game-form actor records of actor loads"));
+    first(holds(std::any_of(e.CreatureSpells.begin(), e.CreatureSpells.end(),
+                            [](const CreatureSpell& s) { return s.present(); }),
+                "the creature spell section"));
   }
   std::size_t equipment = 0;
   eachItem(w, [&](std::uint32_t, const ItemInstance& item) {

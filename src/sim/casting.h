@@ -61,6 +61,8 @@ Status weaponRiderApply(World& w, std::size_t attacker, std::size_t victim, bool
                         CastObservation* observer);
 // Brings the unit's spell book in line with its skills after a level rose.
 Status RefreshBook(World& w, std::size_t unit);
+// Brings the book's slot of a spell just cast in line with the caster's skills.
+Status refreshAppliedBook(World& w, std::size_t unit, std::uint16_t spell);
 // A creature's (or mage's) engage cast at the target; true when a cast started.
 Result<bool> creatureEngageCast(World& w, std::size_t unit, EntityID target);
 

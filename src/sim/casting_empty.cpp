@@ -11,25 +11,10 @@ namespace vellmark::sim {
 
 using detail::notAvailable;
 
-const BookCast* bookCastOf(const World& w, EntityID caster) {
-  auto it = std::lower_bound(w.bookCasts.begin(), w.bookCasts.end(), caster,
-                             [](const BookCast& b, EntityID id) { return b.Caster < id; });
-  return it != w.bookCasts.end() && it->Caster == caster ? &*it : nullptr;
-}
-
 const ScrollCast* unqueuedScrollOf(const World& w, EntityID caster) {
   auto it = std::lower_bound(w.scrollCasts.begin(), w.scrollCasts.end(), caster,
                              [](const ScrollCast& s, EntityID id) { return s.Caster < id; });
   return it != w.scrollCasts.end() && it->Caster == caster && !it->Queued ? &*it : nullptr;
-}
-
-UnitSet manualActionInterruptions(const World&, const std::vector<Command>&) {
-  return {};
-}
-
-Result<UnitSet> stepBookCasts(World& w, CastObservation*, const UnitSet&) {
-  if (!w.bookCasts.empty()) return errs::fail(notAvailable("stepping book casts"));
-  return UnitSet{};
 }
 
 Result<UnitSet> stepScrollCasts(World& w, CastObservation*, const UnitSet&) {
@@ -54,21 +39,8 @@ Status drainControlSpirit(World&) {
   return {};
 }
 
-Status presentAdmittedCasts(World& w, CastObservation*) {
-  if (!w.bookCasts.empty()) return errs::fail(notAvailable("presenting admitted casts"));
-  return {};
-}
-
 Status buildingCasterAct(World&, std::size_t) {
   return errs::fail(notAvailable("a building caster"));
-}
-
-Result<bool> beginEscortHealCast(World&, std::size_t, std::size_t, std::uint16_t) {
-  return errs::fail(notAvailable("book casts of healing escorts"));
-}
-
-Result<bool> beginManualCast(World&, std::size_t, const Command&) {
-  return errs::fail(notAvailable("a manual cast"));
 }
 
 Result<bool> beginScroll(World&, std::size_t, const Command&) {
@@ -82,13 +54,6 @@ Result<bool> cancelScroll(World& w, std::size_t index) {
     return errs::fail(notAvailable("cancelling a scroll"));
   }
   return true;
-}
-
-Status dropCastApproach(World& w, std::size_t index) {
-  if (bookCastOf(w, w.entities[index].ID) != nullptr) {
-    return errs::fail(notAvailable("dropping a cast approach"));
-  }
-  return {};
 }
 
 Status readBook(World&, std::size_t, std::int32_t) {
@@ -113,13 +78,6 @@ Result<std::optional<EntityID>> autoCastTargetWithin(const World&, std::size_t, 
 Status weaponRiderApply(World& w, std::size_t attacker, std::size_t, bool, CastObservation*) {
   if (attacker >= w.equipment.size() || w.equipment[attacker][0].Effects.empty()) return {};
   return errs::fail(notAvailable("weapon riders"));
-}
-
-// A unit that knows no spells has no book to refresh.
-Status RefreshBook(World& w, std::size_t unit) {
-  const Entity& e = w.entities[unit];
-  if (e.KnownSpells == 0 && e.Book == Spellbook{}) return {};
-  return errs::fail(notAvailable("refreshing spell books"));
 }
 
 Result<bool> creatureEngageCast(World& w, std::size_t unit, EntityID) {

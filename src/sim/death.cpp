@@ -15,6 +15,7 @@
 #include "sim/movers.h"
 #include "sim/notyet.h"
 #include "sim/occupancy.h"
+#include "sim/strikewindow.h"
 #include "sim/structureuse.h"
 #include "sim/traversal.h"
 #include "sim/turn.h"
@@ -232,9 +233,7 @@ Status clearFelledActions(World& w, std::size_t index) {
   clearTransit(e);
   e.GroupSpeed = 0;
   clearAllOrders(e);
-  if (bookCastOf(w, e.ID) != nullptr || unqueuedScrollOf(w, e.ID) != nullptr) {
-    return errs::fail(notAvailable("clearing a felled unit's cast"));
-  }
+  VM_CHECK(clearActorCast(w, index));
   Entity& m = w.entities[index];
   m.ActorState = kGuard;
   m.PatrolHeadX = m.PatrolHeadY = m.PatrolTailX = m.PatrolTailY = 0;

@@ -56,6 +56,8 @@ struct StraightCone {
 
 struct BurstState {
   std::vector<std::int32_t> phases;
+  // The unit a control-spirit cast raised, while that cast is landing.
+  EntityID raised = 0;
   friend bool operator==(const BurstState&, const BurstState&) = default;
 };
 

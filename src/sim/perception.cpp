@@ -125,11 +125,14 @@ bool removeAttachedSpell(World& w, std::uint32_t target, std::uint16_t spell) {
   return true;
 }
 
-bool invisible(const World& w, std::size_t unit) {
+std::uint16_t invisibilitySpell(const World& w) {
   const std::uint16_t arm = packageTables().named.invisibility;
-  std::uint16_t spell = arm;
-  if (!w.spells.empty() && w.game.spellGame == 1) spell = armSpell(w, arm).value_or(0xFFFF);
-  return effectIndex(w, w.entities[unit].ID, spell).second;
+  if (!w.spells.empty() && w.game.spellGame == 1) return armSpell(w, arm).value_or(0xFFFF);
+  return arm;
+}
+
+bool invisible(const World& w, std::size_t unit) {
+  return effectIndex(w, w.entities[unit].ID, invisibilitySpell(w)).second;
 }
 
 bool ownOrAllied(const World& w, const Entity& a, const Entity& b) {

@@ -52,6 +52,8 @@ template <typename Accept>
 ObserverSet observersOf(const World& w, std::uint32_t owner, Accept accept);
 ObserverSet observersFrom(const World& w, std::uint32_t owner, std::vector<std::size_t> members);
 
+// The spell whose attached effect makes a unit invisible.
+std::uint16_t invisibilitySpell(const World& w);
 // Whether the unit at the index carries the invisibility spell's effect.
 bool invisible(const World& w, std::size_t unit);
 // Whether b is on a's own or an allied side.

@@ -2,6 +2,8 @@
 // refused with a worded error, so a cast that needs them fails instead of landing half.
 #include "sim/notyet.h"
 #include "sim/spelldeliveries.h"
+#include "sim/spells.h"
+#include "sim/tick.h"
 
 namespace vellmark::sim {
 
@@ -20,22 +22,26 @@ Result<bool> applyEffectDelta(World&, std::size_t, std::uint8_t, std::int32_t, c
   return errs::fail(notAvailable("one-time spell effects"));
 }
 
-}  // namespace vellmark::sim
-
-#include "sim/spelleffect.h"
-#include "sim/world.h"
-
-namespace vellmark::sim {
-
-// Kill credit by spell belongs to combat's kill credits; a hit without a caster credits nobody.
-Status pointAttribution(World& w, std::int64_t caster, std::int64_t, const SpellRule&) {
-  if (caster < 0 || caster >= static_cast<std::int64_t>(w.entities.size())) return {};
-  return errs::fail(detail::notAvailable("kill credit by spell"));
+Result<CastRefusal> areaLandingRefusal(const World&, std::int32_t, std::int32_t, std::int32_t,
+                                       const SpellRule& rule) {
+  if (!rule.Area) return CastRefusal{};
+  return errs::fail(notAvailable("area spell landings"));
 }
 
-Status areaAttribution(World& w, std::int64_t caster, std::int64_t, const SpellRule&) {
-  if (caster < 0 || caster >= static_cast<std::int64_t>(w.entities.size())) return {};
-  return errs::fail(detail::notAvailable("kill credit by area spell"));
+Result<bool> landArea(World&, std::int32_t, EntityID, bool, std::int32_t, std::int32_t,
+                      std::int32_t, std::int32_t, CastObservation*, const SpellRule&) {
+  return errs::fail(notAvailable("area spell landings"));
+}
+
+Result<bool> landAreaAimed(World&, EntityID, std::int32_t, EntityID, std::int32_t, std::int32_t,
+                           std::int32_t, std::int32_t, std::uint8_t, CastObservation*,
+                           const SpellRule&) {
+  return errs::fail(notAvailable("area spell landings"));
+}
+
+Result<std::vector<CellPoint>> applyPrismaticItem(World&, std::size_t, std::size_t, std::int32_t,
+                                                  bool, const SpellRule&) {
+  return errs::fail(notAvailable("prismatic rays"));
 }
 
 }  // namespace vellmark::sim

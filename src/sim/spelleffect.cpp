@@ -125,6 +125,18 @@ Result<bool> landPointEffect(World& w, std::int64_t caster, std::size_t t, const
   return true;
 }
 
+// Kill credit with the spell: the caster, and its spell where the game keeps it.
+void creditCaster(const World& w, const Entity& a, Entity& v, const SpellRule& rule) {
+  v.KillCreditSource = a.ID;
+  v.HasKillCredit = true;
+  if (worldSpellRow(w).tailSpell) v.KillCreditSpell = static_cast<std::int8_t>(rule.ID & 0xFF);
+}
+
+void clearCredit(Entity& v) {
+  v.KillCreditSource = 0;
+  v.HasKillCredit = false;
+}
+
 }  // namespace
 
 Result<bool> spellTargetable(const World& w, std::size_t row, const SpellRule& rule) {
@@ -310,6 +322,37 @@ Status awardSpellDamage(World& w, std::int64_t caster, std::size_t victim, std::
   const std::int64_t amount = victimWorth(v) * damage / (2 * std::int64_t{v.MaxHP}) + 1;
   VM_TRY(const bool rose, awardSkill(w, c, slot, amount, victim));
   (void)rose;
+  return {};
+}
+
+Status pointAttribution(World& w, std::int64_t caster, std::int64_t target,
+                        const SpellRule& rule) {
+  const bool defensive = rule.bookInstance ? rule.bookDefensive == 1 : rule.Defensive;
+  if (armRowOf(rule).drain || defensive || !present(w, caster) || !present(w, target)) return {};
+  const Entity& a = w.entities[static_cast<std::size_t>(caster)];
+  Entity& v = w.entities[static_cast<std::size_t>(target)];
+  // A heal that may not reach a hostile side credits nobody there.
+  if (rule.HealHostile && heldHostile(w, a, v)) return {};
+  if (a.TypeID == 0) {
+    clearCredit(v);
+    return {};
+  }
+  if (a.Owner == 0) return {};
+  creditCaster(w, a, v, rule);
+  return {};
+}
+
+Status areaAttribution(World& w, std::int64_t caster, std::int64_t target, const SpellRule& rule) {
+  const AreaArmRow* area = areaArmRow(ArmID(rule));
+  if ((area != nullptr && area->sparing) || !present(w, caster) || !present(w, target)) return {};
+  const Entity& a = w.entities[static_cast<std::size_t>(caster)];
+  Entity& v = w.entities[static_cast<std::size_t>(target)];
+  if (v.Domain == 255) return {};
+  if (a.TypeID != 0 && a.Owner != 0) {
+    creditCaster(w, a, v, rule);
+  } else {
+    clearCredit(v);
+  }
   return {};
 }
 

@@ -66,7 +66,11 @@ struct Spellbook {
   friend bool operator==(const Spellbook&, const Spellbook&) = default;
 };
 
+// One creature spell slot: the spell and its chance out of 32768.
 struct CreatureSpell {
+  std::uint32_t ID = 0;
+  std::uint32_t Threshold = 0;
+  bool present() const { return ID != 0 || Threshold != 0; }
   friend bool operator==(const CreatureSpell&, const CreatureSpell&) = default;
 };
 
