@@ -101,6 +101,9 @@ Result<SplitNotices> splitAttackNotices(ByteSpan form);
 // Gives each named unit its notice; a record naming no unit is refused.
 Status applyAttackNotices(World& w, std::span<const AttackNoticeRecord> records);
 
+// Section 101: the actor traversal and the retreat continuations.
+Result<Bytes> appendTactical(const World& w, Bytes form);
+Status unmarshalTactical(World& w, ByteSpan form, bool proven);
 // Sections 102, 105, 118 and 136: the units' pending orders, native training, held orders and
 // victim kinds.
 Result<Bytes> appendPendingOrders(const World& w, Bytes form);

@@ -11,6 +11,7 @@
 #include "sim/orders.h"
 #include "sim/training.h"
 #include "sim/players.h"
+#include "sim/retreat.h"
 #include "sim/scriptbinary.h"
 #include "sim/speedword.h"
 
@@ -89,7 +90,6 @@ std::optional<Error> unbuiltStateFault(const World& w) {
   };
   first(holds(w.autoHealing != zero_healing, "the automatic-healing section"));
   first(holds(w.autoCastSetting != zero_cast, "the automatic-casting section"));
-  first(holds(w.actorTraversal.has_value(), "the tactical section"));
   first(holds(!decayedAreaCosts(w).empty(), "the area cost section"));
   first(holds(!w.currentTerminalActors.empty(), "the current terminal actor section"));
   first(holds(w.savedSpellGraph.has_value() || !w.savedSpellEffects.empty(),
@@ -113,7 +113,6 @@ std::optional<Error> unbuiltStateFault(const World& w) {
     first(holds(d.Source.MaxHPPresent, "the original dead maximum health section"));
   }
   for (const Entity& e : w.entities) {
-    first(holds(e.Retreat.Known, "the tactical section"));
     first(holds(e.BodyReferences != std::array<std::uint32_t, 3>{}, "the body reference section"));
     first(holds(e.FlightRun != FlightRun{}, "the flight release run section"));
     first(holds(e.SourceBinding.TokenRow > 0xFF, "the token row section"));
@@ -181,6 +180,7 @@ std::optional<Error> marshalFault(const World& w) {
     return Error("sim: absent saved structure mode carries state");
   }
   if (auto err = sessionClockFault(w)) return err;
+  if (auto err = tacticalFault(w)) return err;
   if (auto err = kes2ScriptStateFault(w)) return err;
   for (const Entity& e : w.entities) {
     if (!e.ActionClock.Known && e.ActionClock.End != 0) {

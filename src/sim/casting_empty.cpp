@@ -47,6 +47,25 @@ Result<bool> beginScroll(World&, std::size_t, const Command&) {
   return errs::fail(notAvailable("reading a scroll"));
 }
 
+Result<std::optional<SpellRule>> bookSpell(const World&, std::uint16_t, std::size_t) {
+  return errs::fail(notAvailable("book spells"));
+}
+
+Status castOrder(World&, std::size_t, std::uint8_t, std::uint32_t, std::uint32_t, std::int32_t,
+                 std::int32_t, std::uint16_t) {
+  return errs::fail(notAvailable("cast orders"));
+}
+
+Result<bool> SetAutoHealing(World&, std::uint32_t, std::int32_t) {
+  return errs::fail(notAvailable("automatic healing"));
+}
+
+Status dropRetainedCast(World& w, std::size_t unit) {
+  const BookCast* b = bookCastOf(w, w.entities[unit].ID);
+  if (b == nullptr || !b->Retained) return {};
+  return errs::fail(notAvailable("retained casts"));
+}
+
 Result<bool> cancelScroll(World& w, std::size_t index) {
   const EntityID id = w.entities[index].ID;
   if (std::any_of(w.scrollCasts.begin(), w.scrollCasts.end(),

@@ -18,6 +18,7 @@ struct World;
 struct Command;
 struct CastObservation;
 struct GroupTrace;
+struct SavedActorOrder;
 
 // The units of one group order, batched from the command list, and the order's operands.
 Status applyGroupOrder(World& w, const Command& c, std::span<const std::size_t> units);
@@ -29,7 +30,17 @@ std::optional<ActivityMask> kes2ActivityMask(const World& w);
 // Issues a game-form group command to the listed units.
 Status commandSavedGroup(World& w, std::span<const std::size_t> units, std::uint8_t order,
                          std::int32_t column, std::int32_t row);
+// Puts the units into a new command group under the order at (x, y).
+Status commandGroup(World& w, std::span<const std::size_t> units, std::uint8_t order,
+                    std::int32_t x, std::int32_t y);
 // Brings the unit's game-form order in line with the unit.
 Status syncSavedActorCommand(World& w, std::size_t row);
+// Sets the player's formation mode (0, 1, 2).
+Status setCommandFormation(World& w, std::uint32_t slot, std::uint8_t mode);
+// Records the unit's post in its game-form actor order.
+Status syncSavedPost(World& w, std::size_t row);
+// The unit's game-form actor order, created when missing; none in a world without a game-form
+// group table.
+Result<SavedActorOrder*> ensureSavedOrder(World& w, std::size_t row);
 
 }  // namespace vellmark::sim

@@ -2,7 +2,10 @@
 // outposts there is nothing to do.
 #include "sim/grouppass.h"
 #include "sim/groups.h"
+#include "sim/groupservices.h"
+#include "exact/exact.h"
 #include "sim/notyet.h"
+#include "sim/playercommands.h"
 #include "sim/tick.h"
 #include "sim/world.h"
 
@@ -10,7 +13,10 @@ namespace vellmark::sim {
 
 using detail::notAvailable;
 
-Status applyGroupOrder(World&, const Command&, std::span<const std::size_t> units) {
+// Defend and the stances are built; moves, swarms and patrols of groups are not yet.
+Status applyGroupOrder(World& w, const Command& c, std::span<const std::size_t> units) {
+  if (c.Kind == kCommandGroupDefend) return commandDefend(w, units, exact::wrapUint32(c.X));
+  if (c.Kind == 7) return commandStance(w, units, c.X);
   if (units.empty()) return {};
   return errs::fail(notAvailable("group orders"));
 }
@@ -18,6 +24,32 @@ Status applyGroupOrder(World&, const Command&, std::span<const std::size_t> unit
 Status outpostPass(World& w) {
   if (!(w.outposts == Outposts{})) return errs::fail(notAvailable("the outpost pass"));
   return {};
+}
+
+// A world without a game-form group table keeps no command groups and no actor orders.
+Status commandGroup(World& w, std::span<const std::size_t> units, std::uint8_t, std::int32_t,
+                    std::int32_t) {
+  if (units.empty() || !w.savedGroups) return {};
+  return errs::fail(notAvailable("group commands"));
+}
+
+// Without game-form formations a player's formation is the per-slot byte.
+Status setCommandFormation(World& w, std::uint32_t slot, std::uint8_t mode) {
+  if (w.savedGroups && w.savedGroups->FormationsPresent) {
+    return errs::fail(notAvailable("game-form formations"));
+  }
+  if (slot < w.formations.size()) w.formations[slot] = mode;
+  return {};
+}
+
+Status syncSavedPost(World& w, std::size_t) {
+  if (!w.savedGroups) return {};
+  return errs::fail(notAvailable("game-form actor orders"));
+}
+
+Result<SavedActorOrder*> ensureSavedOrder(World& w, std::size_t) {
+  if (!w.savedGroups) return nullptr;
+  return errs::fail(notAvailable("game-form actor orders"));
 }
 
 Status commandSavedGroup(World&, std::span<const std::size_t>, std::uint8_t, std::int32_t,

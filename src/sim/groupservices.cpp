@@ -81,10 +81,4 @@ Status holdStrikeWindow(World& w, std::size_t row, bool keep) {
   return {};
 }
 
-Status withdrawalActor(World& w, std::size_t row, GroupTrace*) {
-  const Entity& e = w.entities[row];
-  if (e.Withdraw == 0 && e.Wimpy == 0) return {};
-  return errs::fail(detail::notAvailable("the withdrawal step"));
-}
-
 }  // namespace vellmark::sim

@@ -25,7 +25,7 @@ Status holdStrikeWindow(World& w, std::size_t row, bool keep);
 // Records the unit's walk target as the destination of its order record.
 void syncSavedDestination(World& w, std::size_t row);
 
-// Seams of the escort, patrol and withdrawal topics.
+// Seams of the escort and patrol topics; the withdrawal step is in withdrawal.cpp.
 bool nativePatrol(const World& w, std::size_t row);
 Status clearEscort(World& w, std::size_t row);
 Status withdrawalActor(World& w, std::size_t row, GroupTrace* trace);

@@ -59,6 +59,10 @@ bool pursueAttack(World& w, RouteScratch& s, std::size_t row, bool& walk_cycle);
 
 // Refused walks and pursuits.
 void answerRefusedPursuit(World& w, std::size_t row, int kind);
+// The answer to a refused route, for the reason given.
+Status answerRefusedRoute(World& w, std::size_t row, int reason);
+// Stops the unit's walk order; `clearing` also drops its walk goal.
+Status stopWalkOrder(World& w, std::size_t row, bool clearing);
 // Whether the computer's unit gives up at once a walk whose route ends at (x, y).
 bool refusesWalkAtOnce(const World& w, std::size_t row, std::int32_t x, std::int32_t y);
 // Whether the unit's plain pursuit is refused: no route, or one that ends out of its reach.

@@ -2,6 +2,7 @@
 // structures in use, no orders beyond the move goal, no escorts, attacks or groups. The owning
 // topics replace these definitions.
 #include "sim/movement_services.h"
+#include "sim/notyet.h"
 #include "sim/world.h"
 
 namespace vellmark::sim {
@@ -24,19 +25,18 @@ bool castHolds(const World& w, std::size_t row) {
 bool computerIdle(const World&, std::size_t) {
   return false;
 }
-bool retreatRanWithTarget(const World&, std::size_t) {
-  return false;
-}
 
 bool pursueAttack(World&, RouteScratch&, std::size_t, bool&) {
   return false;
 }
 
 void answerRefusedPursuit(World&, std::size_t, int) {}
-bool walkGoalHeldByEnemy(const World&, std::size_t) {
-  return false;
+Status answerRefusedRoute(World&, std::size_t, int) {
+  return errs::fail(detail::notAvailable("refused-route answers"));
 }
-void commandStance(World&, std::size_t, int) {}
+Status stopWalkOrder(World&, std::size_t, bool) {
+  return errs::fail(detail::notAvailable("stopping walk orders"));
+}
 
 std::uint8_t groupRateTerm(const World&, EntityID) {
   return 0;

@@ -16,7 +16,9 @@
 #include "sim/movement_services.h"
 #include "sim/occupancy.h"
 #include "sim/orders.h"
+#include "sim/playercommands.h"
 #include "sim/regen.h"
+#include "sim/retreat.h"
 #include "sim/savedstate.h"
 #include "sim/scratch.h"
 #include "sim/script.h"
@@ -125,11 +127,11 @@ Status applyGroupCommand(World& w, const std::vector<Command>& commands, std::si
                          StepScratch& s) {
   const Command& c = commands[k];
   if (s.handled.empty()) s.handled.assign(commands.size(), 0);
+  if (c.Kind == 19) return retreatOrder(w, commands, k, s.handled);
   s.batch.clear();
   for (std::size_t j = k; j < commands.size(); ++j) {
     const Command& o = commands[j];
-    if (c.Kind != 19 && (o.Kind != c.Kind || o.Group != c.Group)) continue;
-    if (c.Kind == 19 && j != k) continue;  // the retreat order batches its commands itself
+    if (o.Kind != c.Kind || o.Group != c.Group) continue;
     s.handled[j] = 1;
     const std::int64_t idx = indexOfEntity(w.entities, o.Entity);
     if (idx < 0) continue;
@@ -220,7 +222,8 @@ Status applyCommands(World& w, const std::vector<Command>& commands, StepScratch
         VM_CHECK(applyPlayerDropGold(w, c));
         continue;
       case 70:
-        return errs::fail("sim: player parameters are not available yet");
+        VM_CHECK(applyPlayerParameter(w, c.Player, c.X, c.Y));
+        continue;
       case 71:
         setRegisterAt(w, exact::wrapUint32(c.X), c.Y);
         continue;

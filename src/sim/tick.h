@@ -186,8 +186,11 @@ struct StepReport {
 };
 
 // The group pass's trace of a scenario run.
+struct WithdrawalDecision;
 struct GroupTrace {
   std::vector<std::string> lines;
+  // When set, collects the withdrawal decisions of the native withdrawal pass.
+  std::vector<WithdrawalDecision>* withdrawals = nullptr;
 };
 
 // Steps the world with a fresh observer and returns the tick and the 14 event lists.

@@ -192,16 +192,23 @@ TEST(StepTest, StructureRepairSeesTheTickAfterTheBeginPhase) {
 
 TEST(StepTest, GroupOrderFlagsLaterCommandsOfItsKindAndTag) {
   // Kind 7 with stance 2 does nothing beyond flagging its batch; a later kind-7 command of the
-  // same tag is flagged with it and skips, one of another tag runs (and, group orders not being
-  // built, is refused).
+  // same tag is flagged with it and skips, one of another tag runs: the guard stance posts the
+  // unit on its cell.
   World w = tickTestWorld(0);
   const std::vector<Command> same{{.Kind = 7, .Entity = 4, .X = 2, .Group = 5},
                                   {.Kind = 7, .Entity = 7, .X = 1, .Group = 5}};
   EXPECT_TRUE(stepWorld(w, same, nullptr, nullptr, nullptr).has_value());
+  EXPECT_EQ(w.entities[1].PostX, 0);
   World v = tickTestWorld(0);
   const std::vector<Command> other{{.Kind = 7, .Entity = 4, .X = 2, .Group = 5},
                                    {.Kind = 7, .Entity = 7, .X = 1, .Group = 6}};
-  auto st = stepWorld(v, other, nullptr, nullptr, nullptr);
+  EXPECT_TRUE(stepWorld(v, other, nullptr, nullptr, nullptr).has_value());
+  EXPECT_EQ(v.entities[1].PostX, 3);
+  EXPECT_EQ(v.entities[1].PostY, 2);
+  // Group moves are not built yet.
+  World m = tickTestWorld(0);
+  auto st = stepWorld(m, {{.Kind = 3, .Entity = 4, .X = 1, .Y = 1, .Group = 2}}, nullptr, nullptr,
+                      nullptr);
   ASSERT_FALSE(st.has_value());
   EXPECT_EQ(st.error().message(), "sim: group orders is not available yet");
   // A group order whose units are all unknown or not alive has nobody to order.

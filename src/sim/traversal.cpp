@@ -9,16 +9,8 @@ namespace {
 
 constexpr std::size_t kMaxTraversal = 65535;
 
-std::vector<EntityID> implicitOrder(const World& w) {
-  std::vector<EntityID> ids;
-  for (const auto& e : w.entities) {
-    if (!e.OffMap) ids.push_back(e.ID);
-  }
-  return ids;
-}
-
 std::vector<EntityID>& makeExplicit(World& w) {
-  if (!w.actorTraversal) w.actorTraversal = implicitOrder(w);
+  if (!w.actorTraversal) w.actorTraversal = naturalActorTraversal(w);
   return *w.actorTraversal;
 }
 
@@ -46,8 +38,16 @@ void appendUnlisted(const World& w, const Listed& seen, std::vector<EntityID>& i
 
 }  // namespace
 
+std::vector<EntityID> naturalActorTraversal(const World& w) {
+  std::vector<EntityID> ids;
+  for (const auto& e : w.entities) {
+    if (!e.OffMap) ids.push_back(e.ID);
+  }
+  return ids;
+}
+
 std::vector<EntityID> ActorTraversal(const World& w) {
-  return w.actorTraversal ? *w.actorTraversal : implicitOrder(w);
+  return w.actorTraversal ? *w.actorTraversal : naturalActorTraversal(w);
 }
 
 Status RestoreActorTraversal(World& w, std::span<const EntityID> ids) {

@@ -13,6 +13,8 @@ namespace vellmark::sim {
 struct World;
 
 std::vector<EntityID> ActorTraversal(const World& w);
+// The order units are visited in without an explicit traversal: the on-map units in list order.
+std::vector<EntityID> naturalActorTraversal(const World& w);
 // Checks the list strictly and installs it; on failure the traversal is unchanged.
 Status RestoreActorTraversal(World& w, std::span<const EntityID> ids);
 // Installs the list of the record of current actions leniently: off-map actors are dropped and

@@ -100,11 +100,22 @@ struct HumanMovement {
   friend bool operator==(const HumanMovement&, const HumanMovement&) = default;
 };
 
+// A retreat that waits for the unit to be free. All zero: no retreat.
 struct RetreatContinuation {
   bool Known = false;
-  std::uint8_t Progress = 0;
-  bool Complete = false;
+  // A flee cell was chosen and waits to be walked to.
+  bool Pending = false;
+  // The game-form motion refused the walk to the flee cell.
   bool Failure = false;
+  // The awaited blow cycle completed.
+  bool Complete = false;
+  std::int32_t X = 0;
+  std::int32_t Y = 0;
+  // What the retreat waits for: 0 nothing, 1 the blow cycle, 2 a cast, 3 transit or a
+  // game-form motion, 4 the stone curse.
+  std::uint8_t Progress = 0;
+  // Ticks counted while waiting.
+  std::uint8_t Counter = 0;
   friend bool operator==(const RetreatContinuation&, const RetreatContinuation&) = default;
 };
 
