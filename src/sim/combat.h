@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <span>
 #include <vector>
 
@@ -18,6 +19,8 @@ struct CastObservation;
 struct GroupTrace;
 struct Entity;
 struct Structure;
+
+using UnitSet = std::set<EntityID>;
 struct RouteScratch;
 
 Status takePendingOrders(World& w);
@@ -34,9 +37,10 @@ Status withdrawalPassObserved(World& w, GroupTrace* trace);
 // the units whose death is paid leave it, so that a second call pays no kill twice.
 Status processNewKillCredits(World& w, std::vector<EntityID>& start_of_tick);
 Status releaseHeldOrders(World& w);
-// Attack orders (kinds 4 and 17) and the return of a hero (73).
+// Attack orders on a unit (kind 4) or a structure (kind 17): `manual` gathers the units that
+// took one. The return of a hero (73).
 Status applyAttackOrder(World& w, std::size_t index, const Command& c,
-                        const std::vector<Command>& commands);
+                        const std::vector<Command>& commands, UnitSet& manual);
 Status returnHero(World& w, std::size_t index, std::int32_t x, std::int32_t y);
 // A loss of health seen by the step: the unit now and its health before. Nothing is recorded
 // without an observation, for a unit without maximum health, one past the cutoff before, or

@@ -163,7 +163,7 @@ Status applyUnitCommand(World& w, std::size_t i, const Command& c,
       return applyHealthCommand(w, i, c);
     case 4:
     case 17:
-      return applyAttackOrder(w, i, c, commands);
+      return applyAttackOrder(w, i, c, commands, manual);
     case 5:
     case 10:
     case 13:
