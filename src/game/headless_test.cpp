@@ -8,6 +8,8 @@
 #include <sstream>
 
 #include "sim/headlessops.h"
+#include "sim/script.h"
+#include "testkit/simworld.h"
 #include "testkit/tempdir.h"
 
 namespace vellmark::game {
@@ -648,6 +650,25 @@ TEST(HeadlessOps, KillHealAndLatchesOnTheWorld) {
   EXPECT_FALSE(sim::ScriptLatched(w, 1000));
   EXPECT_FALSE(sim::ScriptLatched(w, 1002));
   EXPECT_FALSE(sim::ScriptLatched(w, -1));
+}
+
+TEST(HeadlessRun, TheCensusCountsScriptArmsThisBuildCannotRun) {
+  // One trigger fires every pass and runs an instant this build cannot run, then one it can.
+  sim::ScriptTrigger t = sim::emptyTrigger();
+  t.Instants[0] = 0;
+  t.Instants[1] = 1;
+  auto script = sim::NewScript({}, {{.Op = 0x7123}, {.Op = 4}}, {t});
+  ASSERT_TRUE(script) << script.error().message();
+  PlayWorld pw;
+  pw.World = testkit::simWorld({testkit::simUnit(1, 2, 2)}, *script);
+  for (int i = 0; i < 40; ++i) ASSERT_TRUE(pw.StepTraced({}));
+  ASSERT_EQ(pw.Instants.size(), 1u);
+  EXPECT_EQ(pw.Instants.begin()->first, 0x7123);
+  EXPECT_GE(pw.Instants.begin()->second, 1);
+  EXPECT_EQ(pw.censusTotal(), pw.Instants.begin()->second);
+  const std::vector<HeadlessGapCount> rows = pw.rows();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].Kind, "instant");
 }
 
 TEST(HeadlessRun, TheFrontEndAndInstallStagesSayWhatTheyLack) {

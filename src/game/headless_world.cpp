@@ -93,7 +93,17 @@ std::uint32_t PlayWorld::registryGroupOrPlaced(const sim::Entity& e) const {
 
 Status PlayWorld::StepTraced(const std::vector<sim::Command>& commands) {
   sim::ScriptTrace trace;
-  return sim::stepWorld(World, commands, &trace, nullptr, nullptr);
+  VM_CHECK(sim::stepWorld(World, commands, &trace, nullptr, nullptr));
+  // The census of script arms this build reached but could not run.
+  for (const sim::ScriptFiring& f : trace.Firings) {
+    for (const sim::ScriptInstantRun& r : f.Instants) {
+      if (!r.Supported) ++Instants[r.Op];
+    }
+  }
+  for (const sim::ScriptSilentCheck& c : trace.Silent) {
+    ++(c.Why == 0 ? Checks : Unresolved)[c.Op];
+  }
+  return {};
 }
 
 std::int64_t PlayWorld::censusTotal() const {
