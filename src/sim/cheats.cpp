@@ -1,11 +1,13 @@
 #include "sim/cheats.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "gofmt/gofmt.h"
 #include "sim/actors.h"
 #include "sim/casting.h"
 #include "sim/items.h"
+#include "sim/items_ops.h"
 #include "sim/items_registry.h"
 #include "sim/savedstate.h"
 
@@ -17,6 +19,7 @@ constexpr std::uint8_t kGodValue = 100;
 constexpr std::uint16_t kCurseValue = 10;
 constexpr std::uint32_t kMaxCheatStack = 65535;
 constexpr std::size_t kMaxCheatEffects = 4096;
+constexpr std::uint32_t kMaxCheatSpell = 31;
 
 void setByte(std::span<std::uint8_t> block, std::uint64_t& known, std::size_t at,
              std::uint8_t value) {
@@ -59,6 +62,19 @@ bool CheatGod(World& w, EntityID id) {
     e.Resistance.fill(kGodValue);
   }
   return true;
+}
+
+bool CheatSpell(World& w, EntityID id, std::uint32_t spell) {
+  const std::int64_t found = indexOfEntity(w.entities, id);
+  if (found < 0 || spell < 1 || spell > kMaxCheatSpell) return false;
+  const bool listed = std::any_of(w.spells.begin(), w.spells.end(),
+                                  [&](const SpellRule& r) { return r.ID == spell; });
+  if (!listed) return false;
+  Entity& e = w.entities[static_cast<std::size_t>(found)];
+  LearnBookSpell(e, static_cast<std::uint16_t>(spell), w.spells);
+  if (!refreshSavedBookRoots(w)) return false;
+  const Entity& learnt = w.entities[static_cast<std::size_t>(found)];
+  return learnt.Book.State != 1 && (learnt.KnownSpells >> spell & 1U) != 0;
 }
 
 bool CheatAddGold(World& w, std::uint32_t slot, std::uint32_t amount) {

@@ -15,6 +15,10 @@ namespace vellmark::sim {
 // cannot be changed.
 bool CheatGod(World& w, EntityID id);
 
+// Teaches a unit a spell of 1 to 31 that the spell table lists; whether the unit knows it
+// afterwards (never while its book is closed to learning).
+bool CheatSpell(World& w, EntityID id, std::uint32_t spell);
+
 // Adds to a slot's purse, holding at the purse's top value rather than wrapping; false for a
 // slot of 50 or more.
 bool CheatAddGold(World& w, std::uint32_t slot, std::uint32_t amount);

@@ -186,6 +186,35 @@ TEST(Cheats, CurseWeakensAUnitWithoutAGameFormRecord) {
   EXPECT_EQ(w.entities[1], kept);
 }
 
+TEST(Cheats, SpellTeachesListedSpellsOfTheBook) {
+  World w = testkit::simWorld({testkit::simUnit(1, 1, 1), testkit::simUnit(2, 2, 2)});
+  w.spells = {SpellRule{.ID = 3, .ManaCost = 4}, SpellRule{.ID = 31, .ManaCost = 9}};
+  struct Case {
+    const char* name;
+    EntityID unit;
+    std::uint32_t spell;
+    bool known;
+  };
+  const Case cases[] = {
+      {"a listed spell", 1, 3, true},     {"the last spell", 1, 31, true},
+      {"an unlisted spell", 1, 4, false}, {"spell 0", 1, 0, false},
+      {"beyond the book", 1, 32, false},  {"an unknown unit", 9, 3, false},
+  };
+  for (const Case& c : cases) {
+    World v = w;
+    EXPECT_EQ(CheatSpell(v, c.unit, c.spell), c.known) << c.name;
+    if (c.known) {
+      EXPECT_NE(v.entities[0].KnownSpells >> c.spell & 1U, 0U) << c.name;
+    } else {
+      EXPECT_EQ(v.entities, w.entities) << c.name;
+    }
+  }
+  // A book closed to learning keeps its spells.
+  w.entities[1].Book.State = 1;
+  EXPECT_FALSE(CheatSpell(w, 2, 3));
+  EXPECT_EQ(w.entities[1].KnownSpells, 0U);
+}
+
 TEST(Cheats, SummonNextToAnAnchorOnTheMap) {
   World w = testkit::simWorld({testkit::simUnit(1, 4, 4)});
   Entity tmpl = testkit::simUnit(0, 0, 0, 3);
