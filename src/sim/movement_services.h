@@ -75,8 +75,4 @@ std::uint8_t groupRateTerm(const World& w, EntityID id);
 void commandGroupMove(World& w, std::size_t row, std::int32_t x, std::int32_t y);
 bool computerControlledUnit(const World& w, std::size_t row);
 
-// The settling of a pursuit search next to the attack target.
-bool pickerB(const World& w, const RouteScratch& s, std::size_t row, std::int32_t& x,
-             std::int32_t& y);
-
 }  // namespace vellmark::sim

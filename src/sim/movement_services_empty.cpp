@@ -42,8 +42,5 @@ std::uint8_t groupRateTerm(const World&, EntityID) {
   return 0;
 }
 void commandGroupMove(World&, std::size_t, std::int32_t, std::int32_t) {}
-bool pickerB(const World&, const RouteScratch&, std::size_t, std::int32_t&, std::int32_t&) {
-  return false;
-}
 
 }  // namespace vellmark::sim

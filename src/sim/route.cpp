@@ -3,7 +3,9 @@
 #include "sim/areacost.h"
 #include "sim/movement_services.h"
 #include "sim/occupancy.h"
+#include "sim/pickerb.h"
 #include "sim/routecore.h"
+#include "sim/routeopt.h"
 
 namespace vellmark::sim {
 namespace {
@@ -203,10 +205,10 @@ bool searchRoute(const World& w, RouteScratch& s, std::size_t row, bool with_occ
                  std::int64_t radius, int kind, int settle, std::int32_t target_x,
                  std::int32_t target_y, std::vector<Cell>& out) {
   if (w.mode == 1) {
-    // The optimised search is not available yet: the search fails and says it missed.
-    out.clear();
-    s.missed = true;
-    return false;
+    ++search_count;
+    const bool ok = optimisedRoute(w, s, row, with_occupancy, radius, target_x, target_y, out);
+    s.missed = !ok;
+    return ok;
   }
   return canonicalRoute(w, s, row, with_occupancy, radius, kind, settle, target_x, target_y, out);
 }
