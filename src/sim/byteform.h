@@ -121,6 +121,9 @@ Status unmarshalKES2ScriptState(World& w, ByteSpan form, bool proven);
 // Section 115: the drawing turns of units.
 Result<Bytes> appendTurnStates(const World& w, Bytes form);
 Status unmarshalTurnStates(World& w, ByteSpan form, bool proven);
+// Section 117: the pursuit search of every unit whose pursuit is held.
+Result<Bytes> appendPursuitSearches(const World& w, Bytes form);
+Status unmarshalPursuitSearches(World& w, ByteSpan form, bool proven);
 // Section 119: the speed modifiers of native humans.
 Result<Bytes> appendSpeedModifiers(const World& w, Bytes form);
 Status unmarshalSpeedModifiers(World& w, ByteSpan form, bool proven);

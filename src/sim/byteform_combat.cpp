@@ -4,6 +4,7 @@
 #include <array>
 
 #include "bytesio/bytesio.h"
+#include "gofmt/gofmt.h"
 #include "sim/byteform.h"
 #include "sim/byteform_internal.h"
 #include "sim/escorts.h"
@@ -243,6 +244,72 @@ Status unmarshalVictimKinds(World& w, ByteSpan form, bool proven) {
     previous = unit;
   }
   if (!marshalsTo(copy, form, proven)) return errs::fail(kVictimKindRefusal);
+  w = std::move(copy);
+  return {};
+}
+
+// The pursuit search section (117): the record of every unit whose pursuit is held.
+namespace {
+
+constexpr std::uint8_t kPursuitVersion = 117;
+constexpr const char* kPursuitRefusal = "malformed pursuit search section";
+constexpr std::size_t kPursuitRecord = 27;
+
+bool onMap(const World& w, std::int32_t x, std::int32_t y) {
+  return x >= 0 && y >= 0 && x < w.bounds.Width && y < w.bounds.Height;
+}
+
+// A held record the reader accepts: the pursuer attacks a unit, and the end and aim cells lie
+// on the map.
+bool pursuitFits(const World& w, const Entity& e) {
+  const PursuitSearch& p = e.Pursuit;
+  return e.HasAttackTarget && e.AttackTargetKind == 0 && onMap(w, p.EndX, p.EndY) &&
+         onMap(w, p.AimX, p.AimY);
+}
+
+}  // namespace
+
+Result<Bytes> appendPursuitSearches(const World& w, Bytes form) {
+  // A record the reader would refuse would leave a form that does not read back.
+  for (const Entity& e : w.entities) {
+    if (e.Pursuit.Held && !pursuitFits(w, e)) {
+      return errs::fail(gofmt::errorf(
+          "sim: actor %d holds a pursuit without a unit target or with a cell off the map", e.ID));
+    }
+  }
+  auto has = [](const Entity& e) { return e.Pursuit.Held; };
+  auto put = [](const Entity& e, Bytes& out) {
+    const PursuitSearch& p = e.Pursuit;
+    detail::appendU32(out, p.Victim);
+    detail::appendU16(out, p.Count);
+    out.push_back(p.Passes);
+    for (std::int32_t v : {p.EndX, p.EndY, p.AimX, p.AimY}) {
+      detail::appendU32(out, static_cast<std::uint32_t>(v));
+    }
+  };
+  return appendKeyed(w, std::move(form), kPursuitVersion, has, put);
+}
+
+Status unmarshalPursuitSearches(World& w, ByteSpan form, bool proven) {
+  auto apply = [](Entity& e, const std::uint8_t* r) {
+    auto at = [r](std::size_t off) { return static_cast<std::int32_t>(bytesio::le32(r + off)); };
+    e.Pursuit = PursuitSearch{.Held = true,
+                              .Victim = bytesio::le32(r),
+                              .Count = bytesio::le16(r + 4),
+                              .Passes = r[6],
+                              .EndX = at(7),
+                              .EndY = at(11),
+                              .AimX = at(15),
+                              .AimY = at(19)};
+    return e.HasAttackTarget && e.AttackTargetKind == 0;
+  };
+  World copy = w;
+  VM_CHECK(readKeyed(copy, form, proven, kPursuitVersion, 31, kPursuitRecord, 0xFFFFFFFFu,
+                     kPursuitRefusal, apply));
+  // The cells are checked on the decoded map; a proven form skips the round trip that would.
+  for (const Entity& e : copy.entities) {
+    if (e.Pursuit.Held && !pursuitFits(copy, e)) return errs::fail(kPursuitRefusal);
+  }
   w = std::move(copy);
   return {};
 }

@@ -688,6 +688,7 @@ Result<Bytes> encodeInto(const World& w, Bytes buffer) {
   VM_TRY(form, appendPlayerParticipants(w, std::move(form)));
   VM_TRY(form, appendTurnStates(w, std::move(form)));
   VM_TRY(form, appendEscortResidues(w, std::move(form)));
+  VM_TRY(form, appendPursuitSearches(w, std::move(form)));
   VM_TRY(form, appendHeldOrders(w, std::move(form)));
   VM_TRY(form, appendSpeedModifiers(w, std::move(form)));
   VM_TRY(form, appendMovers(w, std::move(form)));

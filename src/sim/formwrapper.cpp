@@ -74,7 +74,7 @@ constexpr std::array<FormWrapper, 52> kWrappers = {{
     {120, "BDR1", 0, Base::Older, unbuiltSection, "malformed body references"},
     {119, "SPM1", 0, Base::Older, unmarshalSpeedModifiers, "malformed speed modifier"},
     {118, "HLD1", 0, Base::Older, unmarshalHeldOrders, "malformed held order"},
-    {117, "PRS1", 0, Base::Older, unbuiltSection, "malformed pursuit search section"},
+    {117, "PRS1", 0, Base::Older, unmarshalPursuitSearches, "malformed pursuit search section"},
     {116, "ESC1", 0, Base::Older, unmarshalEscortResidues, "malformed escort continuation"},
     {115, "TRN1", 0, Base::Older, unmarshalTurnStates, "malformed turn state"},
     {114, "NSC1", 0, Base::Older, unbuiltSection, "malformed native scalar section"},

@@ -54,11 +54,10 @@ bool stepEscortOrder(World& w, RouteScratch& s, std::size_t row);
 
 // Attack cycle: a new move goal ends the attack between two blows.
 void clearAttackBetweenCycles(World& w, std::size_t row);
-// Attack pursuit: true when the unit pursued (or was held) and does nothing else.
-bool pursueAttack(World& w, RouteScratch& s, std::size_t row, bool& walk_cycle);
 
-// Refused walks and pursuits.
-void answerRefusedPursuit(World& w, std::size_t row, int kind);
+// Refused walks and pursuits: a unit in a plain pursuit answers a refused route, any other a
+// refused walk; `claim` 1 lets a unit that walks by claims claim its own cell.
+Status answerRefusedPursuit(World& w, std::size_t row, std::uint8_t claim);
 // The answer to a refused route, for the reason given.
 Status answerRefusedRoute(World& w, std::size_t row, int reason);
 // Stops the unit's walk order; `clearing` also drops its walk goal.

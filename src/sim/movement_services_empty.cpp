@@ -26,11 +26,9 @@ bool computerIdle(const World&, std::size_t) {
   return false;
 }
 
-bool pursueAttack(World&, RouteScratch&, std::size_t, bool&) {
-  return false;
+Status answerRefusedPursuit(World&, std::size_t, std::uint8_t) {
+  return {};
 }
-
-void answerRefusedPursuit(World&, std::size_t, int) {}
 Status answerRefusedRoute(World&, std::size_t, int) {
   return errs::fail(detail::notAvailable("refused-route answers"));
 }

@@ -86,7 +86,17 @@ struct PendingOrder {
   friend bool operator==(const PendingOrder&, const PendingOrder&) = default;
 };
 
+// What a pursuit keeps between ticks: the victim, the long route's length and end when it was
+// planned, the passes since, and where the victim stood then.
 struct PursuitSearch {
+  bool Held = false;
+  EntityID Victim = 0;
+  std::uint16_t Count = 0;
+  std::uint8_t Passes = 0;
+  std::int32_t EndX = 0;
+  std::int32_t EndY = 0;
+  std::int32_t AimX = 0;
+  std::int32_t AimY = 0;
   friend bool operator==(const PursuitSearch&, const PursuitSearch&) = default;
 };
 

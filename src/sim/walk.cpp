@@ -7,6 +7,7 @@
 #include "sim/heading.h"
 #include "sim/movement_services.h"
 #include "sim/orders.h"
+#include "sim/pursuit.h"
 #include "sim/route.h"
 #include "sim/speedword.h"
 #include "sim/steprate.h"
@@ -40,7 +41,7 @@ PassBuffers& passBuffers() {
   return b;
 }
 
-void walkToward(World& w, RouteScratch& s, std::size_t row, bool walk_cycle) {
+Status walkToward(World& w, RouteScratch& s, std::size_t row, bool walk_cycle) {
   const data::PathFinding path = pathFinding(w);
   PassBuffers& buf = passBuffers();
   {
@@ -50,7 +51,7 @@ void walkToward(World& w, RouteScratch& s, std::size_t row, bool walk_cycle) {
   const std::optional<Cell> sub = subGoal(w, s, row);
   if (!sub && heldClaim(w, row)) {
     restAt(w, s, row);
-    return;
+    return {};
   }
   Cell waypoint;
   if (!sub || path.StaticRefreshRate < w.entities[row].Walk.Searches) {
@@ -61,8 +62,7 @@ void walkToward(World& w, RouteScratch& s, std::size_t row, bool walk_cycle) {
                                 buf.long_route);
     if (!ok || buf.long_route.empty()) {
       restAt(w, s, row);
-      answerRefusedPursuit(w, row, 1);
-      return;
+      return answerRefusedPursuit(w, row, 1);
     }
     std::vector<Cell>& route = w.routes[row];
     route.assign(buf.long_route.begin(), buf.long_route.end());
@@ -82,7 +82,7 @@ void walkToward(World& w, RouteScratch& s, std::size_t row, bool walk_cycle) {
   const WalkNext listed = walkNext(w, row);
   Cell next{listed.x, listed.y};
   if (!listed.adjacent || path.DynamicRefreshRate < w.entities[row].Walk.Age) {
-    if (waitsBehind(w, s, row)) return;
+    if (waitsBehind(w, s, row)) return {};
     const bool ok = searchRoute(w, s, row, true, 8, 0, 2, waypoint.X, waypoint.Y, buf.short_route);
     Entity& e = w.entities[row];
     e.Walk.Age = 0;
@@ -94,7 +94,7 @@ void walkToward(World& w, RouteScratch& s, std::size_t row, bool walk_cycle) {
       e.Walk.NextY = 0;
       if (walkGoalHeldByEnemy(w, row)) {
         commandStance(w, row, 3);
-        return;
+        return {};
       }
       const std::vector<Cell>& route = w.routes[row];
       const bool chasing = e.Owner != 1 && !route.empty() && route.back() == waypoint &&
@@ -102,17 +102,18 @@ void walkToward(World& w, RouteScratch& s, std::size_t row, bool walk_cycle) {
                            e.AttackPhase == 0;
       if (chasing || refusesWalkAtOnce(w, row, waypoint.X, waypoint.Y)) {
         restAt(w, s, row);
-        answerRefusedPursuit(w, row, 0);
-        return;
+        return answerRefusedPursuit(w, row, 0);
       }
       e.Stall = static_cast<std::uint8_t>(e.Stall + 1);
-      if (e.Stall < kStallLimit) return;
+      if (e.Stall < kStallLimit) return {};
       const bool refused = pursuitRefused(w, s, row);
       const bool has_attack = w.entities[row].HasAttackTarget;
       restAt(w, s, row);
       // The first game gives up a plain walk too; the second leaves that to its own refusal.
-      if (refused || (!has_attack && !w.game.nativeWalkRefusal)) answerRefusedPursuit(w, row, 0);
-      return;
+      if (refused || (!has_attack && !w.game.nativeWalkRefusal)) {
+        return answerRefusedPursuit(w, row, 0);
+      }
+      return {};
     }
     next = buf.short_route.front();
     e.Walk.Listed = true;
@@ -120,7 +121,7 @@ void walkToward(World& w, RouteScratch& s, std::size_t row, bool walk_cycle) {
     e.Walk.NextY = next.Y;
   }
 
-  if (advanceStep(w, s, row, next.X, next.Y, walk_cycle) != StepTaken) return;
+  if (advanceStep(w, s, row, next.X, next.Y, walk_cycle) != StepTaken) return {};
   Entity& e = w.entities[row];
   e.Walk.Listed = false;
   e.Walk.Age = 0;
@@ -128,7 +129,7 @@ void walkToward(World& w, RouteScratch& s, std::size_t row, bool walk_cycle) {
   e.Walk.NextY = 0;
   if (onGoal(e)) {
     restAt(w, s, row);
-    return;
+    return {};
   }
   std::vector<Cell>& route = w.routes[row];
   const std::size_t look = std::min<std::size_t>(4, route.size());
@@ -138,6 +139,7 @@ void walkToward(World& w, RouteScratch& s, std::size_t row, bool walk_cycle) {
       break;
     }
   }
+  return {};
 }
 
 }  // namespace
@@ -190,14 +192,17 @@ Status movementPass(World& w, RouteScratch& s) {
     if (w.game.dialect == 0 && computerIdle(w, row)) continue;
 
     bool walk_cycle = false;
-    if (u.HasAttackTarget && pursueAttack(w, s, row, walk_cycle)) continue;
+    if (u.HasAttackTarget) {
+      VM_TRY(bool done, pursueAttack(w, s, row, walk_cycle));
+      if (done) continue;
+    }
     VM_TRY(bool used, advanceStructureUse(w, s, row));
     if (used || !w.entities[row].HasTarget) continue;
     if (onGoal(w.entities[row])) {
       restAt(w, s, row);
       continue;
     }
-    walkToward(w, s, row, walk_cycle);
+    VM_CHECK(walkToward(w, s, row, walk_cycle));
   }
   return {};
 }
