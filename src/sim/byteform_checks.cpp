@@ -8,6 +8,7 @@
 #include "sim/byteform_internal.h"
 #include "sim/structureuse.h"
 #include "sim/clock.h"
+#include "sim/groupform.h"
 #include "sim/orders.h"
 #include "sim/training.h"
 #include "sim/players.h"
@@ -101,7 +102,8 @@ std::optional<Error> unbuiltStateFault(const World& w) {
   first(holds(!w.deliveries.empty(), "the spell delivery block"));
   first(holds(w.savedMotion.has_value() || !w.cellRecords.empty(), "the saved motion block"));
   first(holds(w.savedObjects.has_value(), "the saved object block"));
-  first(holds(w.savedGroups.has_value(), "the saved group block"));
+  first(holds(w.savedGroups && w.savedGroups->FormationsPresent && savedGroupsTravel(w),
+              "the player formation footer"));
   first(holds(w.savedWorldEffects.has_value(), "the saved world-effect block"));
   first(holds(!w.savedCellRecords.empty() || !w.savedProjectiles.empty() ||
                   !w.savedDiaries.empty() || w.rawSessionHead != decltype(w.rawSessionHead){} ||
@@ -157,6 +159,7 @@ std::optional<Error> marshalFault(const World& w) {
     if (auto err = heldOrderFault(e)) return err;
   }
   if (auto err = currentPlayersFault(w)) return err;
+  if (auto err = savedGroupsFault(w.savedGroups, w.entities, w.originalDead)) return err;
   if (auto err = scriptFormFault(w)) return err;
   if (w.entityIDFloor > (std::uint64_t{1} << 32)) {
     return Error("sim: entity identity floor exceeds namespace");

@@ -722,6 +722,11 @@ Status unmarshalBinary(World& w0, ByteSpan form) {
     }
   }
   VM_CHECK(applyAttackNotices(out, tail.notices));
+  VM_CHECK(applySavedGroupPlayerSection(tail.groups, tail.group_players));
+  if (auto err = savedGroupsFault(tail.groups, out.entities, out.originalDead)) {
+    return errs::fail(std::move(*err));
+  }
+  out.savedGroups = std::move(tail.groups);
   w0 = std::move(out);
   return {};
 }

@@ -8,6 +8,7 @@
 
 #include "sim/actionclock.h"
 #include "sim/byteform.h"
+#include "sim/groupform.h"
 
 namespace vellmark::sim::detail {
 
@@ -127,6 +128,8 @@ struct Tail {
   std::vector<SavedStructureCell> saved_cells;
   bool session_clock = false;
   std::uint32_t full_tick = 0;
+  std::optional<SavedGroupState> groups;
+  std::optional<SavedGroupPlayerSection> group_players;
 };
 // Takes the tail blocks off the end of a core form; what remains is the fixed region.
 Result<ByteSpan> splitTail(ByteSpan form, std::uint8_t version, Tail& t);

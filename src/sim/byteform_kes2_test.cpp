@@ -30,6 +30,7 @@ World kes2World() {
   w.kes2->Scenario[768] = 10;
   w.kes2->Scenario[752] = 3;
   w.kes2->Groups = {{1, 1, false}, {1, 4, true}, {2, 1, false}};
+  testkit::buildGroupTable(w);
   return w;
 }
 
@@ -80,6 +81,7 @@ TEST(Kes2Section, CarriesTheBankGroupsAndLateChecksOfSecondGameWorldsOnly) {
 
   // A second-game program with nothing in it is still a second-game program.
   World empty = testkit::simWorld({}, testkit::dialectScript(1));
+  testkit::buildGroupTable(empty);
   form = MarshalBinary(empty);
   ASSERT_TRUE(form);
   World empty_back;

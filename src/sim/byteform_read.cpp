@@ -8,6 +8,7 @@
 #include "sim/byteform.h"
 #include "sim/byteform_internal.h"
 #include "sim/clock.h"
+#include "sim/groupform.h"
 #include "sim/identities.h"
 #include "sim/savedstructures.h"
 
@@ -191,15 +192,17 @@ Result<ByteSpan> splitTail(ByteSpan form, std::uint8_t version, Tail& t) {
   VM_TRY(Footer strides, splitFooter(form, "sim: truncated native stride footer",
                                      "sim: truncated native stride footer"));
   VM_CHECK(splitNativeStrides(strides.payload, t));
-  VM_TRY(form, splitUnbuilt(strides.rest, "sim: truncated saved Player container footer",
-                            "sim: truncated saved Player container footer", "saved group players"));
+  VM_TRY(SplitGroupPlayers players, splitSavedGroupPlayerSection(strides.rest));
+  t.group_players = std::move(players.section);
+  form = players.rest;
   VM_TRY(SplitSavedStructures saved, splitSavedStructureSection(form));
   t.saved_structures = saved.set.present;
   t.saved = std::move(saved.set.saved);
   t.saved_cells = std::move(saved.set.cells);
   form = saved.rest;
-  VM_TRY(form, splitUnbuilt(form, "sim: missing saved Group span",
-                            "sim: saved Group span exceeds payload", "saved groups"));
+  VM_TRY(SplitGroups groups, splitSavedGroups(form));
+  t.groups = std::move(groups.table);
+  form = groups.rest;
   VM_TRY(SplitSession clock, splitSessionClock(form));
   t.session_clock = clock.presence;
   t.full_tick = clock.fullTick;

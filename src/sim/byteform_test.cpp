@@ -105,6 +105,7 @@ TEST(ByteForm, SteppedWorldsRoundTrip) {
     World w = testkit::simWorld(
         {testkit::simUnit(1, 2, 2), testkit::simUnit(2, 5, 3, 2), testkit::simUnit(3, 9, 9, 3)},
         dialect == 1 ? testkit::dialectScript(1) : nullptr);
+    testkit::buildGroupTable(w);
     for (int i = 0; i < 40; ++i) {
       auto st = stepWorld(w, {}, nullptr, nullptr, nullptr);
       ASSERT_TRUE(st) << st.error().message();
@@ -140,6 +141,7 @@ TEST(ByteForm, AWorldInAFightRoundTrips) {
     v.HasAttackTarget = true;
     v.AttackTarget = 1;
     World w = testkit::simWorld({a, v}, dialect == 1 ? testkit::dialectScript(1) : nullptr);
+    testkit::buildGroupTable(w);
     for (int i = 0; i < 5; ++i) {
       auto st = stepWorld(w, {}, nullptr, nullptr, nullptr);
       ASSERT_TRUE(st) << st.error().message();

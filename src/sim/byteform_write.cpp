@@ -12,6 +12,7 @@
 #include "sim/deadpool.h"
 #include "sim/deathroll.h"
 #include "sim/draws.h"
+#include "sim/groupform.h"
 #include "sim/scriptbinary.h"
 #include "sim/identities.h"
 #include "sim/items_ops.h"
@@ -642,9 +643,9 @@ void appendTail(Bytes& b, const World& w) {
   appendSessionClock(w, clock);
   appendWritten(b, clock);
   const Bytes none;
-  appendFooter(b, none);  // saved groups
+  appendFooter(b, savedGroupsPayload(w));
   appendFooter(b, savedStructureBody(w));
-  appendFooter(b, none);  // saved group players
+  appendFooter(b, savedGroupPlayerPayload(w));
   appendFooter(b, nativeStrides(w));
   appendFooter(b, none);  // saved motions
   appendFooter(b, savedCellPlanes(w));

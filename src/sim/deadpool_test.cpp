@@ -14,7 +14,9 @@ namespace {
 World eightUnits(bool second) {
   std::vector<Entity> units;
   for (EntityID id = 1; id <= 8; ++id) units.push_back(testkit::simUnit(id, id, 1));
-  return testkit::simWorld(std::move(units), second ? testkit::dialectScript(1) : nullptr);
+  World w = testkit::simWorld(std::move(units), second ? testkit::dialectScript(1) : nullptr);
+  testkit::buildGroupTable(w);
+  return w;
 }
 
 // A body past dying: in the terminal registry.

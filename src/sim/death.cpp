@@ -11,6 +11,7 @@
 #include "sim/deadpool.h"
 #include "sim/deathroll.h"
 #include "sim/diary.h"
+#include "sim/groups.h"
 #include "sim/movement_services.h"
 #include "sim/movers.h"
 #include "sim/notyet.h"
@@ -66,12 +67,8 @@ void clearLoot(Entity& e) {
   e.DeathItem = DeathItemRoll{};
 }
 
-// The services that keep game-form groups, area costs and body attachments in step; a world
-// that keeps none of them passes through.
-Status detachSavedMember(World& w, std::size_t) {
-  if (w.savedGroups) return errs::fail(notAvailable("detaching game-form group members"));
-  return {};
-}
+// The services that keep area costs and body attachments in step; a world that keeps none of
+// them passes through.
 Status releaseAtTeardown(World& w, std::size_t index) {
   if (w.entities[index].OffMap || w.areaCosts == AreaCosts{}) return {};
   return errs::fail(notAvailable("recomputing area costs at a teardown"));
@@ -178,6 +175,16 @@ void decaySessionHealth(Entity& e) {
   mirrorHealth(e);
 }
 
+// The terminal registry clears game-form cell and motion records; a world without them has
+// nothing to clear.
+Status detachTerminalRegistry(World& w, EntityID id, bool decaying) {
+  const std::int64_t row = indexOfEntity(w.entities, id);
+  if (row < 0) return {};
+  const Entity& e = w.entities[static_cast<std::size_t>(row)];
+  if (Alive(e) || !(terminalRegistryActor(e) || (decaying && e.Decay != 0))) return {};
+  if (w.savedCellRecords.empty() && !w.savedMotion && w.cellRecords.empty()) return {};
+  return errs::fail(notAvailable("clearing the terminal registry"));
+}
 void stopTargetOrder(World& w, std::size_t index) {
   clearActiveAttack(w.entities[index]);
   if (w.entities[index].HeldOrder.Kind == 2) w.entities[index].HeldOrder = HeldOrder{};
@@ -188,6 +195,18 @@ void stopTargetOrder(World& w, std::size_t index) {
     e.ActorState = kStanding;
     e.PostX = e.X;
     e.PostY = e.Y;
+  }
+  if (SavedActorOrder* o = savedOrder(w, e.ID)) {
+    o->Authored = true;
+    o->RepairStage = 0;
+    o->EscortTarget = 0;
+    o->EscortBound = false;
+    o->State = e.ActorState;
+    o->Raw[raw::kPhase] = 0;
+    o->Raw[raw::kPost] = static_cast<std::uint8_t>(e.PostX);
+    o->Raw[raw::kPost + 1] = static_cast<std::uint8_t>(e.PostY);
+    o->Raw[raw::kReach] = e.Reach;
+    setRawWord(*o, raw::kClaim, 1);
   }
 }
 
@@ -293,7 +312,7 @@ Status clearFelled(World& w, std::size_t index) {
         e.CorpseDecayed = true;
         if (decayStageOf(e.HP) == 1) clearLoot(e);
         e.Decay = s;
-        VM_CHECK(detachSavedMember(w, index));
+        VM_CHECK(detachSavedMember(w, w.entities[index].ID));
         rankDead(w, index);
       }
     }
@@ -364,7 +383,7 @@ Status decayPass(World& w) {
       if (!registry && (e.CorpseDecayed || e.Decay >= 2)) {
         VM_CHECK(releaseAtTeardown(w, i));
         expiry.push_back(id);
-        VM_CHECK(detachSavedMember(w, i));
+        VM_CHECK(detachSavedMember(w, w.entities[i].ID));
         rankDead(w, i);
       }
     }
@@ -427,7 +446,9 @@ Result<bool> remove(World& w, std::span<const EntityID> ids) {
     if (std::find(gone.begin(), gone.end(), id) != gone.end()) continue;
     unlinkActorTraversal(w, id);
     invalidateActorMotion(w, id, "native actor removal supersedes original movement");
-    VM_CHECK(detachSavedMember(w, static_cast<std::size_t>(indexOfEntity(w.entities, id))));
+    VM_CHECK(detachTerminalRegistry(w, id, true));
+    VM_CHECK(detachSavedMember(w, id));
+    forgetSavedActor(w, id);
     gone.push_back(id);
   }
   std::sort(gone.begin(), gone.end());

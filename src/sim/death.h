@@ -39,6 +39,8 @@ void PrepareAuthoredBody(Entity& e);
 Result<bool> remove(World& w, std::span<const EntityID> ids);
 // Clears references to a unit that died: attacks on it, and casts aimed at it.
 Status clearInvalidTargetReferences(World& w, EntityID victim);
+// Lets a unit that left play go from the terminal registry; `decaying` when it leaves the world.
+Status detachTerminalRegistry(World& w, EntityID id, bool decaying);
 // Ends the unit's attack, its walk and its turn, and parks it at its post when engaged.
 void stopTargetOrder(World& w, std::size_t index);
 

@@ -20,10 +20,6 @@ Status savedGroupPassTraced(World& w, GroupTrace* trace);
 
 namespace {
 
-std::uint32_t effectiveGroup(const Entity& e) {
-  return e.CommandGroup != 0 ? e.CommandGroup : e.Group;
-}
-
 bool hostileTo(const World& w, std::uint32_t owner, const Entity& e) {
   return owner >= 1 && owner <= 49 && e.Owner >= 1 && e.Owner <= 49 &&
          w.relations.Hostile(owner, e.Owner);

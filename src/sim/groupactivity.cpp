@@ -34,10 +34,6 @@ struct HotBlocks {
   }
 };
 
-std::uint32_t effectiveGroup(const Entity& e) {
-  return e.CommandGroup != 0 ? e.CommandGroup : e.Group;
-}
-
 bool standing(const Entity& e) {
   return Alive(e) && !e.OffMap;
 }

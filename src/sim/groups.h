@@ -174,6 +174,15 @@ inline std::uint16_t packCell(std::int32_t x, std::int32_t y) {
                                     (static_cast<std::uint32_t>(x) & 0xFF));
 }
 
+// Little-endian words of an order's raw block.
+inline std::uint32_t rawWord(const SavedActorOrder& o, std::size_t off) {
+  return std::uint32_t{o.Raw[off]} | std::uint32_t{o.Raw[off + 1]} << 8 |
+         std::uint32_t{o.Raw[off + 2]} << 16 | std::uint32_t{o.Raw[off + 3]} << 24;
+}
+inline void setRawWord(SavedActorOrder& o, std::size_t off, std::uint32_t v) {
+  for (std::size_t i = 0; i < 4; ++i) o.Raw[off + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
 // --- The game-form group table.
 
 struct SavedGroupsView {
@@ -198,7 +207,11 @@ bool savedEscortBindingValid(std::span<const Entity> units,
 // The index of the first group holding the unit as a bound member, or none.
 std::optional<std::size_t> savedGroupOf(const World& w, EntityID id);
 std::optional<std::size_t> savedGroupIndex(const World& w, std::uint32_t group_id);
-void detachSavedMember(World& w, EntityID id);
+// Lets the unit go from the terminal registry and from every group that holds it.
+Status detachSavedMember(World& w, EntityID id);
+// Forgets a unit that leaves the world: its order record goes, strikes lose it as attacker and
+// escorts bound to it become unbound.
+void forgetSavedActor(World& w, EntityID id);
 // Calls the step with the row of each member in turn, looking the group up anew after each.
 Status walkSavedMembers(World& w, std::uint32_t group_id,
                         const std::function<Status(std::size_t)>& step);
@@ -209,6 +222,9 @@ struct SavedLiving {
 SavedLiving savedLiving(const World& w, const SavedGroup& g);
 
 // --- Groups constructed from the map.
+
+// The group a unit acts in: its command group, or its own group when it has none.
+std::uint32_t effectiveGroup(const Entity& e);
 
 // The (owner, group) keys of the owned units, ascending.
 std::vector<GroupAI> groupKeys(std::span<const Entity> units);
@@ -224,6 +240,9 @@ FrozenGroup FrozenGroupAI(const World& w, std::uint32_t owner, std::uint32_t gro
 Result<SavedGroupState> constructedGroups(const World& w, bool native);
 // The order record construction gives a unit, for the order state.
 Result<SavedActorOrder> constructedOrder(const World& w, std::uint32_t state, std::size_t row);
+// Whether the world's table is fresh and what constructedGroups would build now under its own
+// native setting.
+bool groupsStillConstructed(const World& w);
 // Whether the world's table is fresh, not native and what constructedGroups would build now.
 bool groupsAsConstructed(const World& w);
 bool GroupsConstructed(const World& w);

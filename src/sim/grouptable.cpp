@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "gofmt/gofmt.h"
+#include "sim/death.h"
 #include "sim/lifestate.h"
 #include "sim/movement_services.h"
 #include "sim/world.h"
@@ -263,10 +264,25 @@ std::optional<std::size_t> savedGroupIndex(const World& w, std::uint32_t group_i
   return std::nullopt;
 }
 
-void detachSavedMember(World& w, EntityID id) {
-  if (!w.savedGroups) return;
+Status detachSavedMember(World& w, EntityID id) {
+  VM_CHECK(detachTerminalRegistry(w, id, false));
+  if (!w.savedGroups) return {};
   for (SavedGroup& g : w.savedGroups->Groups) {
     std::erase_if(g.Members, [&](const SavedGroupMember& m) { return m.Bound && m.Entity == id; });
+  }
+  return {};
+}
+
+void forgetSavedActor(World& w, EntityID id) {
+  if (!w.savedGroups) return;
+  auto& orders = w.savedGroups->Orders;
+  std::erase_if(orders, [&](const SavedActorOrder& o) { return o.Entity == id; });
+  for (SavedActorOrder& o : orders) {
+    if (o.Strike.Attacker == id) o.Strike.Attacker = 0;
+    if (o.EscortBound && o.EscortTarget == id) {
+      o.EscortBound = false;
+      o.EscortTarget = 0;
+    }
   }
 }
 

@@ -273,7 +273,7 @@ TEST(SavedGroupTable, WalksLivingAndDetaching) {
   seen.clear();
   ASSERT_TRUE(walkSavedMembers(w, 2, [&](std::size_t r) -> Status {
     seen.push_back(r);
-    detachSavedMember(w, 3);
+    EXPECT_TRUE(detachSavedMember(w, 3));
     return {};
   }));
   EXPECT_EQ(seen, (std::vector<std::size_t>{2}));

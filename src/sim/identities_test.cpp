@@ -280,6 +280,7 @@ World runtimeIDFormWorld(std::uint8_t dialect) {
     e.SuppressRewards = false;
     e.Walk = {};
   }
+  testkit::buildGroupTable(w);
   return w;
 }
 

@@ -97,8 +97,9 @@ std::optional<std::vector<PlayerParticipant>> PlayerParticipants(const World& w)
 Status RestoreCurrentPlayers(World& w, std::span<const SavedGroupPlayer> players,
                              std::span<const PlayerParticipant> participants, bool present) {
   VM_TRY(auto state, checkedState(players, participants, present));
-  if (w.savedGroups && w.savedGroups->fresh) {
-    // A table the world built follows the players: build it again under the new ones.
+  if (groupsStillConstructed(w)) {
+    // A table the world built and the run has not changed follows the players: build it again
+    // under the new ones. One the run has changed keeps its groups, orders and words.
     World copy = w;
     copy.currentPlayers = state;
     VM_TRY(SavedGroupState rebuilt, constructedGroups(copy, w.savedGroups->native));

@@ -122,10 +122,12 @@ TEST(CurrentPlayers, RestoresAgainstTheGroupTable) {
   EXPECT_EQ(PlayerParticipants(w), values);
   EXPECT_TRUE(playerControlledSlot(w, 2));
 
-  // A table the world built is built again under the new players; slot 2 has none of them, so
-  // the groups stay in owner order and no container is bound.
+  // A table the world built and the run left alone is built again under the new players; slot
+  // 2 has none of them, so the groups stay in owner order and no container is bound.
   World fresh = playerWorld();
-  fresh.savedGroups = SavedGroupState{.fresh = true};
+  auto built = constructedGroups(fresh, false);
+  ASSERT_TRUE(built);
+  fresh.savedGroups = *built;
   ASSERT_EQ(messageOf(RestoreCurrentPlayers(fresh, other, {}, false)), "");
   EXPECT_EQ(CurrentPlayers(fresh), other);
   ASSERT_TRUE(fresh.savedGroups);
@@ -134,6 +136,15 @@ TEST(CurrentPlayers, RestoresAgainstTheGroupTable) {
   ASSERT_EQ(fresh.savedGroups->Groups.size(), 3u);
   EXPECT_EQ(fresh.savedGroups->Groups[0].Owner.Owner, 0u);
   EXPECT_EQ(fresh.savedGroups->Groups[2].Owner.Owner, 2u);
+
+  // A built table the run has changed keeps what the run made of it.
+  World changed = playerWorld();
+  changed.savedGroups = *built;
+  changed.savedGroups->Groups[1].AI[ai::kOrder] = 4;
+  const SavedGroupState kept = *changed.savedGroups;
+  ASSERT_EQ(messageOf(RestoreCurrentPlayers(changed, other, {}, false)), "");
+  EXPECT_EQ(CurrentPlayers(changed), other);
+  EXPECT_EQ(*changed.savedGroups, kept);
 
   World bare = playerWorld();
   EXPECT_EQ(messageOf(RestorePlayerParticipants(bare, values, true)),

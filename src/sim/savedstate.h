@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <optional>
 
 #include "errs/errs.h"
@@ -12,11 +13,20 @@ namespace vellmark::sim {
 
 struct World;
 struct CastObservation;
+struct Entity;
+struct SavedActorOrder;
 
 // The action length a current, active game-form motion still holds (the mover record's word at
 // bytes 170-171 less the one at 172-173), when the unit has one and it is not negative.
 std::optional<std::int64_t> motionClockSpan(const World& w, EntityID id);
 Status refreshSavedBookRoots(World& w);
 Status syncCurrentActionCarriers(World& w);
+// Brings the unit's order record in line with its attack and escort targets.
+void syncCurrentActorOrder(World& w, std::size_t row);
+// The game-form key of a unit (kind 0) or structure (kind 1); 0 when none.
+std::uint32_t currentActionKey(const World& w, std::uint32_t id, std::uint8_t kind);
+// Writes the unit's attack and escort keys into a copy of its order record.
+SavedActorOrder ProjectActorOrderTargets(std::uint32_t attack_key, std::uint32_t escort_key,
+                                         const Entity& u, SavedActorOrder o);
 
 }  // namespace vellmark::sim

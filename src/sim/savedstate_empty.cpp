@@ -16,11 +16,4 @@ Status refreshSavedBookRoots(World& w) {
   return {};
 }
 
-Status syncCurrentActionCarriers(World& w) {
-  if (w.savedGroups || w.savedObjects || w.savedMotion) {
-    return errs::fail(notAvailable("game-form current actions"));
-  }
-  return {};
-}
-
 }  // namespace vellmark::sim

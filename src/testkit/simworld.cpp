@@ -1,6 +1,7 @@
 #include "testkit/simworld.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "sim/clock.h"
 #include "sim/identities.h"
@@ -54,6 +55,12 @@ sim::World simWorld(std::vector<sim::Entity> units, sim::ScriptRef script, std::
   sim::initialClock(w);
   sim::reserveObservableEntityIDs(w);
   return w;
+}
+
+void buildGroupTable(sim::World& w) {
+  auto table = sim::constructedGroups(w, !w.hasSessionClock);
+  if (!table) throw std::runtime_error(table.error().message());
+  w.savedGroups = std::move(*table);
 }
 
 }  // namespace vellmark::testkit

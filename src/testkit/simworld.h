@@ -22,4 +22,8 @@ sim::Entity simUnit(sim::EntityID id, std::int32_t x, std::int32_t y, std::uint3
 sim::World simWorld(std::vector<sim::Entity> units, sim::ScriptRef script = nullptr,
                     std::int32_t width = 16, std::int32_t height = 16, std::uint64_t seed = 1);
 
+// Gives a hand-built world the game-form group table a built world has: constructed from its
+// units, native when the world keeps no session clock.
+void buildGroupTable(sim::World& w);
+
 }  // namespace vellmark::testkit

@@ -1,5 +1,7 @@
 #include "testkit/world_builder.h"
 
+#include "testkit/simworld.h"
+
 #include "sim/players.h"
 #include "sim/spellarms.h"
 
@@ -316,6 +318,7 @@ World RichWorld(std::uint8_t dialect) {
   armed.HeldWeapon.W50 = 1;
   w.originalDead = {gone, armed};
   w.scorchedCells = {0x0001, 0x0302, 0x0405};
+  buildGroupTable(w);
   return w;
 }
 
