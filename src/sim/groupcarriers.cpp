@@ -110,7 +110,6 @@ bool orderTargetPresent(const World& w, const Entity& e, const SavedActorOrder& 
   return keyPresent(w, rawWord(o, cast ? kCastTarget : raw::kEngageKey), cast);
 }
 
-
 Status normaliseSavedTargetOrders(World& w) {
   if (w.game.nativeTargetOrders) return {};
   for (std::size_t row = 0; row < w.entities.size(); ++row) {

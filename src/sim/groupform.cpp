@@ -245,8 +245,8 @@ Result<SplitGroups> splitSavedGroups(ByteSpan form) {
     std::string cause = "<nil>";
     if (r.fault) cause = r.fault->message();
     if (r.short_read) cause = "sim: saved Group record runs past the payload";
-    return errs::fail(errorf("sim: invalid saved Group payload: %s; remaining %d", cause,
-                             r.in.remaining()));
+    return errs::fail(
+        errorf("sim: invalid saved Group payload: %s; remaining %d", cause, r.in.remaining()));
   }
   for (const SavedGroup& g : t.Groups) t.HighWater = std::max(t.HighWater, g.ID);
   return SplitGroups{f.rest, std::move(t)};
@@ -307,8 +307,7 @@ Result<SplitGroupPlayers> splitSavedGroupPlayerSection(ByteSpan form) {
   const std::uint64_t containers = detail::rd32(p, off);
   off += 4;
   if (containers > kMaxRegistry || 8 * containers != p.size() - off) {
-    return errs::fail(
-        Error("sim: saved Group container count does not match payload or limit"));
+    return errs::fail(Error("sim: saved Group container count does not match payload or limit"));
   }
   for (std::uint64_t i = 0; i < containers; ++i, off += 8) {
     const SavedGroupContainer c{detail::rd32(p, off), detail::rd32(p, off + 4)};
