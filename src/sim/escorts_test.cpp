@@ -127,8 +127,9 @@ TEST(EscortArming, ADeadSubjectStandsTheEscortDown) {
     EXPECT_EQ(e.PostX, 12);
     EXPECT_EQ(e.PostY, 14);
     EXPECT_EQ(e.EscortRange, 0);
+    // Stopping its target order records the standing state in the order record.
     const SavedActorOrder& o = *savedOrder(w, 1);
-    EXPECT_EQ(o.State, 11u);
+    EXPECT_EQ(o.State, 12u);
     EXPECT_TRUE(o.Authored);
     EXPECT_FALSE(o.EscortBound);
     EXPECT_EQ(o.Raw[raw::kEscortRange], 0);

@@ -106,48 +106,6 @@ FrozenGroup FrozenGroupAI(const World& w, std::uint32_t owner, std::uint32_t gro
   return {};
 }
 
-namespace {
-
-// A unit's patrol is interrupted while it fights, or while it walks somewhere other than its
-// leg's end.
-bool patrolInterrupted(const Entity& e) {
-  const std::int32_t x = e.PatrolLeg == 0 ? e.PatrolHeadX : e.PatrolTailX;
-  const std::int32_t y = e.PatrolLeg == 0 ? e.PatrolHeadY : e.PatrolTailY;
-  return e.HasAttackTarget || (e.HasTarget && (e.TargetX != x || e.TargetY != y));
-}
-
-// The order record of a patrolling unit over the given raw block: its ring, post, leg end and
-// whether the patrol runs undisturbed.
-std::optional<SavedActorOrder> patrolOrderOf(const Entity& e,
-                                             const std::array<std::uint8_t, 144>& bytes) {
-  if (!Alive(e) || e.ActorState != 10) return std::nullopt;
-  SavedActorOrder o;
-  o.Entity = e.ID;
-  o.State = 10;
-  o.Raw = bytes;
-  const bool interrupted = patrolInterrupted(e);
-  const std::uint16_t leg = e.PatrolLeg == 0 ? packCell(e.PatrolHeadX, e.PatrolHeadY)
-                                             : packCell(e.PatrolTailX, e.PatrolTailY);
-  o.Patrol = {packCell(e.PatrolHeadX, e.PatrolHeadY), packCell(e.PatrolTailX, e.PatrolTailY)};
-  const std::uint16_t post = packCell(e.PostX, e.PostY);
-  o.Raw[raw::kPost] = static_cast<std::uint8_t>(post);
-  o.Raw[raw::kPost + 1] = static_cast<std::uint8_t>(post >> 8);
-  o.Raw[raw::kCursor] = static_cast<std::uint8_t>(leg);
-  o.Raw[raw::kCursor + 1] = static_cast<std::uint8_t>(leg >> 8);
-  setRawWord(o, raw::kReanchor, interrupted ? 0 : 1);
-  o.Raw[raw::kPhase] = 11;
-  if (e.HasTarget) {
-    const std::uint16_t goal = packCell(e.TargetX, e.TargetY);
-    o.Raw[raw::kDestination] = static_cast<std::uint8_t>(goal);
-    o.Raw[raw::kDestination + 1] = static_cast<std::uint8_t>(goal >> 8);
-    o.Raw[raw::kPhase] = 1;
-  }
-  if (e.HasAttackTarget) o.Raw[raw::kPhase] = 5;
-  return o;
-}
-
-}  // namespace
-
 Result<SavedActorOrder> constructedOrder(const World& w, std::uint32_t state, std::size_t row) {
   const Entity& e = w.entities[row];
   SavedActorOrder o;
@@ -161,9 +119,6 @@ Result<SavedActorOrder> constructedOrder(const World& w, std::uint32_t state, st
   // identities or thresholds yet, and the spell reader fills an all-zero window back in.
   if (e.ActorState == 8 || e.ActorState == 17 || e.ActorState == 22) {
     o.State = e.ActorState;
-    o.Authored = true;
-  } else if (auto patrol = patrolOrderOf(e, o.Raw)) {
-    o = std::move(*patrol);
     o.Authored = true;
   }
   if (e.ActorState == 10) {

@@ -125,6 +125,7 @@ TEST(ActorLoadFormTest, RecordsRoundTrip) {
     World w = testkit::simWorld(
         {testkit::simUnit(3, 1, 1), testkit::simUnit(5, 2, 2), testkit::simUnit(7, 3, 3)},
         testkit::dialectScript(static_cast<ScriptDialect>(dialect)));
+    testkit::buildGroupTable(w);
     w.carried[0] = {ItemStack{ItemInstance{.Code = 9, .Kind = 1}, 2}};
     ActorLoadSnapshot held = snapshot();
     held.SpeedModifier = 0;
