@@ -25,6 +25,7 @@ World bookWorld(std::uint8_t dialect) {
   w.entities[2].KnownSpells = 1u << 29;
   w.entities[2].Book.State = 2;
   w.entities[2].Book.Beyond = BookSlot{.Range = 5, .Defensive = 1, .ManaCost = 40000};
+  testkit::buildGroupTable(w);
   return w;
 }
 

@@ -149,7 +149,10 @@ TEST(ByteForm, AWorldInAFightRoundTrips) {
     // The first game has struck; the second game's long charge is under way.
     if (dialect == 0) {
       ASSERT_TRUE(w.entities[0].HP < 30 || w.entities[1].HP < 30);
-      ASSERT_NE(w.entities[1].attackNotice, AttackNotice{});
+      // The struck unit has an order record, which holds its attack notice.
+      const SavedActorOrder* o = savedOrder(w, 2);
+      ASSERT_NE(o, nullptr);
+      ASSERT_NE(o->Raw[raw::kNoticeCell] | o->Raw[raw::kNoticeCell + 1], 0);
     } else {
       ASSERT_NE(w.entities[0].AttackPhase, 0);
     }
