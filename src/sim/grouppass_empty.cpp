@@ -42,24 +42,9 @@ Status setCommandFormation(World& w, std::uint32_t slot, std::uint8_t mode) {
   return {};
 }
 
-Status syncSavedPost(World& w, std::size_t) {
-  if (!w.savedGroups) return {};
-  return errs::fail(notAvailable("game-form actor orders"));
-}
-
-Result<SavedActorOrder*> ensureSavedOrder(World& w, std::size_t) {
-  if (!w.savedGroups) return nullptr;
-  return errs::fail(notAvailable("game-form actor orders"));
-}
-
 Status commandSavedGroup(World&, std::span<const std::size_t>, std::uint8_t, std::int32_t,
                          std::int32_t) {
   return errs::fail(notAvailable("game-form group commands"));
-}
-
-Status syncSavedActorCommand(World& w, std::size_t row) {
-  if (savedOrder(w, w.entities[row].ID) == nullptr) return {};
-  return errs::fail(notAvailable("game-form order updates"));
 }
 
 }  // namespace vellmark::sim
