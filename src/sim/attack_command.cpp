@@ -25,12 +25,6 @@ constexpr std::uint8_t kCommandAttackUnit = 4;
 constexpr std::uint8_t kStateEngage = 3;
 constexpr std::uint8_t kGroupOrderHold = 4;
 
-const SpellRule* spellRow(const World& w, std::uint16_t id) {
-  const auto at = std::find_if(w.spells.begin(), w.spells.end(),
-                               [&](const SpellRule& r) { return r.ID == id; });
-  return at == w.spells.end() ? nullptr : &*at;
-}
-
 bool knowsSpell(const Entity& e, std::uint16_t id) {
   return e.Book.State != 1 && id < 32 && (e.KnownSpells >> id & 1U) != 0;
 }
@@ -50,7 +44,7 @@ Result<bool> stafflessHealer(const World& w, std::size_t row) {
   if (e.Owner != 1 || e.MaxMana < 1) return false;
   VM_TRY(std::optional<SpellRule> weapon, weaponSpell(w, row));
   if (weapon) return false;
-  if (const SpellRule* automatic = spellRow(w, e.AutoSpell); automatic != nullptr) {
+  if (const SpellRule* automatic = firstSpellRow(w.spells, e.AutoSpell); automatic != nullptr) {
     const auto [rule, accepted] = BookRuleFor(e, *automatic);
     if (accepted && rule.Damaging) return false;
   }

@@ -2,19 +2,19 @@
 #include <algorithm>
 
 #include "gofmt/gofmt.h"
-#include "sim/byteform.h"
 #include "sim/areacost.h"
-#include "sim/movers.h"
+#include "sim/byteform.h"
 #include "sim/byteform_internal.h"
-#include "sim/structureuse.h"
 #include "sim/clock.h"
 #include "sim/groupform.h"
+#include "sim/movers.h"
 #include "sim/orders.h"
-#include "sim/training.h"
 #include "sim/players.h"
 #include "sim/retreat.h"
 #include "sim/scriptbinary.h"
 #include "sim/speedword.h"
+#include "sim/structureuse.h"
+#include "sim/training.h"
 
 namespace vellmark::sim::detail {
 
@@ -69,10 +69,7 @@ std::optional<Error> itemWeightsFault(const World& w) {
 }  // namespace
 
 bool admitsSpellID(const World& w, std::uint16_t id) {
-  for (const SpellRule& r : w.spells) {
-    if (r.ID == id) return true;
-  }
-  return false;
+  return firstSpellRow(w.spells, id) != nullptr;
 }
 
 namespace {
@@ -128,7 +125,8 @@ std::optional<Error> unbuiltStateFault(const World& w) {
   }
   std::size_t equipment = 0;
   eachItem(w, [&](std::uint32_t, const ItemInstance& item) {
-    equipment += item.SourceEquipment.Class != 0 || item.NativeRecord.has_value() || item.ObjectID != 0;
+    equipment +=
+        item.SourceEquipment.Class != 0 || item.NativeRecord.has_value() || item.ObjectID != 0;
   });
   first(holds(equipment > 0, "game-form item records"));
   return err;

@@ -67,9 +67,7 @@ bool CheatGod(World& w, EntityID id) {
 bool CheatSpell(World& w, EntityID id, std::uint32_t spell) {
   const std::int64_t found = indexOfEntity(w.entities, id);
   if (found < 0 || spell < 1 || spell > kMaxCheatSpell) return false;
-  const bool listed = std::any_of(w.spells.begin(), w.spells.end(),
-                                  [&](const SpellRule& r) { return r.ID == spell; });
-  if (!listed) return false;
+  if (firstSpellRow(w.spells, spell) == nullptr) return false;
   Entity& e = w.entities[static_cast<std::size_t>(found)];
   LearnBookSpell(e, static_cast<std::uint16_t>(spell), w.spells);
   if (!refreshSavedBookRoots(w)) return false;

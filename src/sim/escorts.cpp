@@ -243,9 +243,7 @@ Result<bool> escortHeal(World& w, std::size_t escort, std::size_t subject) {
     }
   }
   // A book casts only spells of the world's table.
-  const bool known = std::any_of(w.spells.begin(), w.spells.end(),
-                                 [&](const SpellRule& r) { return r.ID == spell; });
-  if (!known) return false;
+  if (firstSpellRow(w.spells, spell) == nullptr) return false;
   return beginEscortHealCast(w, escort, subject, spell);
 }
 

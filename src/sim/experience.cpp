@@ -95,10 +95,8 @@ Status processKillCredit(World& w, std::size_t v) {
   std::int32_t school = 0;
   if (mage && spell != 0) {
     if (spell < 0) return {};
-    const auto rule = std::find_if(w.spells.begin(), w.spells.end(), [&](const SpellRule& r) {
-      return r.ID == static_cast<std::uint16_t>(spell);
-    });
-    if (rule == w.spells.end()) return {};
+    const SpellRule* rule = firstSpellRow(w.spells, spell);
+    if (rule == nullptr) return {};
     school = rule->School;
   }
   VM_TRY(bool rose, awardSkill(w, k, school, victimWorth(victim) / 2, v));

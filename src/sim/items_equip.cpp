@@ -120,8 +120,8 @@ bool WorldWornHolder::BuildWeaponSpell(std::int64_t, ItemInstance& item) {
   if (fx == nullptr) return false;
   const auto spell = static_cast<std::uint8_t>(fx->Operand & 0xFF);
   if (spell == 0) return false;
-  auto rule = std::ranges::find_if(w.spells, [&](const SpellRule& r) { return r.ID == spell; });
-  if (rule == w.spells.end()) return false;
+  const SpellRule* rule = firstSpellRow(w.spells, spell);
+  if (rule == nullptr) return false;
   SourceEquipment e = item.SourceEquipment;
   if (e.Class == 0) e = itemConstructor(w, item.Code);
   if (e.Class != 1) return false;

@@ -14,10 +14,7 @@ namespace {
 constexpr std::uint8_t kTravellingDelivery = 2;
 
 const SpellRule* ruleOf(const World& w, std::uint16_t id) {
-  for (const SpellRule& r : w.spells) {
-    if (r.ID == id) return &r;
-  }
-  return nullptr;
+  return firstSpellRow(w.spells, id);
 }
 
 // The target of a cast at a unit, when it exists and the rule can target it.

@@ -20,13 +20,6 @@ constexpr std::array<std::uint16_t, 30> kSecondGameArms{
 
 constexpr std::uint8_t kSightKind = 3;
 
-const SpellRule* firstRule(const std::vector<SpellRule>& spells, std::int64_t id) {
-  for (const auto& r : spells) {
-    if (r.ID == id) return &r;
-  }
-  return nullptr;
-}
-
 bool hasSourceRecord(const Entity& e) {
   return e.ActorLoad.Source.Class != 0;
 }
@@ -34,7 +27,7 @@ bool hasSourceRecord(const Entity& e) {
 }  // namespace
 
 std::uint16_t SpellArmOf(const World& w, std::uint32_t spell) {
-  const SpellRule* r = firstRule(w.spells, spell);
+  const SpellRule* r = firstSpellRow(w.spells, spell);
   return r != nullptr ? ArmID(*r) : static_cast<std::uint16_t>(spell);
 }
 
@@ -52,7 +45,7 @@ bool HasEffectArm(const World& w, EntityID unit, std::uint16_t arm) {
 
 bool spellIDTakesBody(const World& w, std::int64_t spell) {
   if (spell < 0 || spell > 65535) return false;
-  const SpellRule* r = firstRule(w.spells, spell);
+  const SpellRule* r = firstSpellRow(w.spells, spell);
   return armRow(r != nullptr ? ArmID(*r) : static_cast<std::uint16_t>(spell)).controlSpirit;
 }
 
@@ -121,7 +114,7 @@ Result<bool> landEffectDelta(World& w, std::size_t unit, std::uint8_t kind, std:
 }
 
 bool blankEffectRowOf(bool arm_rows, const std::vector<SpellRule>& spells, std::uint16_t spell) {
-  const SpellRule* r = firstRule(spells, spell);
+  const SpellRule* r = firstSpellRow(spells, spell);
   if (r == nullptr || !arm_rows) return false;
   return armRowOf(*r).second.blankCurse && r->EffectKind == 0;
 }

@@ -43,8 +43,8 @@ void LearnBookSpell(Entity& unit, std::uint16_t spell, std::span<const SpellRule
   }
   if ((state != 2 && state != 3) || !slotted) return;
   if ((unit.KnownSpells >> spell & 1U) != 0) return;
-  auto row = std::ranges::find_if(rows, [&](const SpellRule& r) { return r.ID == spell; });
-  if (row == rows.end()) return;
+  const SpellRule* row = firstSpellRow(rows, spell);
+  if (row == nullptr) return;
   BookSlot& slot = spell == kBookSlots + 1 ? unit.Book.Beyond : unit.Book.Slots[spell - 1];
   slot = BookSlot{.Range = row->MaxRange,
                   .Defensive = static_cast<std::uint8_t>(row->Defensive ? 1 : 0),

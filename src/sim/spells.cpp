@@ -61,4 +61,11 @@ std::pair<SpellRule, bool> BookRuleFor(const Entity& unit, const SpellRule& row)
   return {out, true};
 }
 
+const SpellRule* firstSpellRow(std::span<const SpellRule> spells, std::int64_t id) {
+  for (const SpellRule& r : spells) {
+    if (r.ID == id) return &r;
+  }
+  return nullptr;
+}
+
 }  // namespace vellmark::sim

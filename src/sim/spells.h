@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -155,6 +156,9 @@ struct SpellDelivery {
 };
 
 struct Entity;
+
+// The first row of the spell table with the identity; none when no row has it.
+const SpellRule* firstSpellRow(std::span<const SpellRule> spells, std::int64_t id);
 
 // The row as the unit casts it from its book, and true; a zero row and false when the book
 // refuses the spell.
