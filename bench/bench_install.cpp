@@ -7,7 +7,7 @@
 #include <string>
 
 #include "game/install.h"
-#include "game/table.h"
+#include "game/definitions.h"
 #include "gameid/gameid.h"
 #include "installinfo/archives.h"
 #include "testkit/game_install.h"

@@ -20,9 +20,11 @@
 #include "installtext/installtext.h"
 #include "vfs/source.h"
 
-namespace vellmark::game {
-
+namespace vellmark::data {
 class Table;
+}
+
+namespace vellmark::game {
 
 struct DollSoundProfile {
   std::string PutOn;  // sound member played when an item is put on; "" for none
@@ -181,9 +183,9 @@ struct GameFiles {
   // The faces of a table's speakers: its catalogue's faces; with speakers on, in a game whose
   // humans speak, also the speaking humans of its Humans rows (dressed by RowOutfit), fallback
   // faces and speaking creatures. No table gives none.
-  Result<NPCFaces> npcFaceList(const Table* table, bool speakers) const;
+  Result<NPCFaces> npcFaceList(const data::Table* table, bool speakers) const;
   // The same with the humans dressed by outfit.
-  Result<NPCFaces> npcFaceList(const Table* table, bool speakers,
+  Result<NPCFaces> npcFaceList(const data::Table* table, bool speakers,
                                const RowOutfitReader& outfit) const;
 };
 

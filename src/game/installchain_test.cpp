@@ -10,7 +10,7 @@
 #include "formats/reg/reg.h"
 #include "game/gamefiles.h"
 #include "game/install.h"
-#include "game/table.h"
+#include "game/definitions.h"
 #include "installinfo/archives.h"
 #include "installtext/itemnames.h"
 #include "render/terrain/loadunits.h"
@@ -111,7 +111,7 @@ TEST(InstallChain, EachGameInEachLanguage) {
       ASSERT_TRUE(defs) << defs.error().message();
       EXPECT_EQ(defs->Table->Edition->Game, game);
       EXPECT_EQ(defs->Table->HeroNames[1], table->At(game == "kes2" ? 25 : 22).value_or("missing"));
-      EXPECT_EQ(defs->Table->Names, *names);
+      EXPECT_EQ(*defs->Table->Names, *names);
     }
   }
 }

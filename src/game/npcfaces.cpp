@@ -3,8 +3,8 @@
 
 #include "data/npcs.h"
 #include "data/units.h"
+#include "game/definitions.h"
 #include "game/gamefiles.h"
-#include "game/table.h"
 #include "gameid/gameid.h"
 
 namespace vellmark::game {
@@ -35,7 +35,7 @@ Corners cornersOf(const image::Rect& r) {
 // The server identity of each companion of the town to its party identity. Only the edition's
 // own join rows carry a server identity: the town's chapter grants and the mods' joins never
 // do. An identity beyond 32 bits is kept as 0, which no speaker key is.
-std::map<std::int32_t, std::int32_t> partyIdentities(const Table& table) {
+std::map<std::int32_t, std::int32_t> partyIdentities(const data::Table& table) {
   const base::Edition& edition =
       table.Edition ? *table.Edition : base::Game(gameid::GameId::kes1).Edition();
   std::map<std::int32_t, std::int32_t> out;
@@ -80,15 +80,15 @@ data::NPCFace creatureFace(const data::UnitDef& def, const PortraitWindowRules& 
 
 }  // namespace
 
-Result<NPCFaces> GameFiles::npcFaceList(const Table* table, bool speakers) const {
+Result<NPCFaces> GameFiles::npcFaceList(const data::Table* table, bool speakers) const {
   if (table == nullptr) return NPCFaces{};
   return npcFaceList(table, speakers, [table](int row) { return RowOutfit(row, *table); });
 }
 
-Result<NPCFaces> GameFiles::npcFaceList(const Table* table, bool speakers,
+Result<NPCFaces> GameFiles::npcFaceList(const data::Table* table, bool speakers,
                                         const RowOutfitReader& outfit) const {
   if (table == nullptr) return NPCFaces{};
-  const NPCFaces& catalogue = table->NPCCatalog.Faces;
+  const NPCFaces& catalogue = table->NPCCatalog->Faces;
   const data::DataBinTable* humans = table->Humans;
   const data::DataBinTable* units = table->Units;
   if (!speakers || !humanSpeakers || (humans == nullptr && units == nullptr)) return catalogue;

@@ -5,8 +5,8 @@
 #include <set>
 
 #include "formats/reg/reg.h"
+#include "game/definitions.h"
 #include "game/gamefiles.h"
-#include "game/table.h"
 #include "testkit/databin_builder.h"
 #include "testkit/npcreg_builder.h"
 
@@ -33,16 +33,15 @@ testkit::DataBinRow unit(std::string name, int type, int face, int speaker,
   return {.name = std::move(name), .params = std::move(p)};
 }
 
-// A definition table of the game made in place from a data.bin and an npc.reg; without
-// groups it has neither a human nor a unit collection.
-std::unique_ptr<Table> makeTable(const base::Game& game, testkit::DataBinBuilder bin,
-                                 const testkit::NpcReg& npcs, bool groups = true) {
+// A definition table of the game made from a data.bin and an npc.reg; without groups it has
+// neither a human nor a unit collection.
+std::unique_ptr<data::Table> makeTable(const base::Game& game, testkit::DataBinBuilder bin,
+                                       const testkit::NpcReg& npcs, bool groups = true) {
   bin.group(testkit::kSpells).count = 0;
-  auto t = std::make_unique<Table>();
+  auto t = std::make_unique<data::Table>();
   auto parsed = parseDefinitionTable(bin.bytes(), game);
   EXPECT_TRUE(parsed) << parsed.error().message();
-  if (parsed) t->Data = std::move(*parsed);
-  if (groups) t->bindGroups();
+  if (parsed && groups) t->setData(std::move(*parsed));
   const auto bytes = npcs.bytes();
   auto r = reg::Parse(bytes);
   EXPECT_TRUE(r) << r.error().message();
@@ -53,7 +52,7 @@ std::unique_ptr<Table> makeTable(const base::Game& game, testkit::DataBinBuilder
 
 // Speaking humans, creatures and catalogue characters whose identities meet in every way the
 // face list orders them.
-std::unique_ptr<Table> speakersTable(const base::Game& game, bool groups = true) {
+std::unique_ptr<data::Table> speakersTable(const base::Game& game, bool groups = true) {
   testkit::DataBinBuilder bin(filesOf(game).table.ArmorRaw);
   bin.row(testkit::kHumans, human("Guard", 1, 3, 0, 500));
   bin.row(testkit::kHumans, human("Companion", 23, 4, 1, 10220));  // joins as identity 22
@@ -117,7 +116,7 @@ TEST(NPCFaceList, CatalogueFacesUnchangedWithoutSpeakers) {
     auto faces = tableFiles(table.get()).npcFaceList(table.get(), c.speakers, rowOutfit);
     ASSERT_TRUE(faces) << faces.error().message();
     EXPECT_EQ(keys(*faces), (std::set<std::int32_t>{100, 200}));
-    for (const auto& [id, face] : table->NPCCatalog.Faces) expectSameFace(faces->at(id), face, id);
+    for (const auto& [id, face] : table->NPCCatalog->Faces) expectSameFace(faces->at(id), face, id);
   }
 
   auto none = filesOf("kes2").npcFaceList(nullptr, true);
@@ -161,7 +160,7 @@ TEST(NPCFaceList, SecondGameSpeakers) {
   EXPECT_EQ(faces.at(90).Dir, "mfighter");
   EXPECT_EQ(faces.at(90).Face, 5);
   for (const std::int32_t id : {100, 200}) {
-    expectSameFace(faces.at(id), table->NPCCatalog.Faces.at(id), id);
+    expectSameFace(faces.at(id), table->NPCCatalog->Faces.at(id), id);
   }
 
   NPCFace fallback;

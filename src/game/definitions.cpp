@@ -1,4 +1,4 @@
-#include "game/table.h"
+#include "game/definitions.h"
 
 #include "campaignset/numbers.h"
 #include "formats/reg/reg.h"
@@ -18,20 +18,21 @@ constexpr std::string_view kProjectiles = "graphics/projectiles/projectiles.reg"
 constexpr std::string_view kNPCNames = "main/text/npcnames.txt";
 
 // The projectile records; a registry that is not there gives none and no error.
-Result<std::optional<data::Projectiles>> projectileRecordsOrAbsent(const vfs::EntrySource* src) {
+Result<std::shared_ptr<const data::Projectiles>> projectileRecordsOrAbsent(
+    const vfs::EntrySource* src) {
   auto r = terrain::readClassRegistry(src, kProjectiles);
   if (!r) {
-    if (errs::is(r.error(), errs::ErrNotExist)) return std::optional<data::Projectiles>();
+    if (errs::is(r.error(), errs::ErrNotExist)) return std::shared_ptr<const data::Projectiles>();
     return errs::fail(r.error());
   }
   auto p = data::LoadProjectiles(&*r);
   if (!p) return errs::fail(gofmt::errorf("%s: %w", kProjectiles, p.error()));
-  return std::optional<data::Projectiles>(std::move(*p));
+  return std::make_shared<const data::Projectiles>(std::move(*p));
 }
 
 // The unit classes are read here so that their failures end the load as they should; what is
 // built from them belongs to the mission presentation.
-Result<std::shared_ptr<const FlightInputs>> flightInputsWith(const vfs::EntrySource* src) {
+Result<std::shared_ptr<const data::FlightInputs>> flightInputsWith(const vfs::EntrySource* src) {
   auto classes = terrain::loadUnitClasses(src);
   if (!classes && !errs::is(classes.error(), errs::ErrNotExist)) {
     return errs::fail(classes.error());
@@ -41,23 +42,7 @@ Result<std::shared_ptr<const FlightInputs>> flightInputsWith(const vfs::EntrySou
 
 }  // namespace
 
-void Table::bindGroups() {
-  groups_.emplace(Data);
-  const data::DataBinTables& g = *groups_;
-  Shapes = &g[databin::ID::Shapes];
-  Materials = &g[databin::ID::Materials];
-  Magic = &g[databin::ID::Magic];
-  Armors = &g[databin::ID::Armors];
-  Shields = &g[databin::ID::Shields];
-  Weapons = &g[databin::ID::Weapons];
-  MagicItems = &g[databin::ID::MagicItems];
-  Units = &g[databin::ID::Units];
-  Humans = &g[databin::ID::Humans];
-  Buildings = &g[databin::ID::Buildings];
-  Spells = &g[databin::ID::Spells];
-}
-
-const GameFiles& tableFiles(const Table* table) {
+const GameFiles& tableFiles(const data::Table* table) {
   if (table == nullptr || !table->Edition) return filesOf(gameid::GameId::kes1);
   return filesOf(table->Edition->Game);
 }
@@ -67,7 +52,7 @@ Result<databin::File> parseDefinitionTable(std::span<const std::uint8_t> bytes,
   return databin::ParseWith(bytes, filesOf(game).table);
 }
 
-Table& readUnder(const base::Game& game, Table& table) {
+data::Table& readUnder(const base::Game& game, data::Table& table) {
   table.Edition = std::make_shared<const base::Edition>(game.Edition());
   const GameFiles& f = filesOf(game);
   table.CarryStockOnly = f.carryStockOnly;
@@ -94,7 +79,7 @@ Result<MapRegistryFile> mapRegistry(const vfs::EntrySource* src, std::string_vie
   return out;
 }
 
-Result<data::Equipment> RowOutfit(int, const Table&) {
+Result<data::Equipment> RowOutfit(int, const data::Table&) {
   return errs::fail(Error(ErrRowOutfitNotBuilt));
 }
 
@@ -120,9 +105,8 @@ Result<Definitions> loadDefinitions(const vfs::EntrySource* src, const base::Gam
   if (!parsed) return errs::fail(gofmt::errorf("%s: %w", kDataBin, parsed.error()));
   VM_TRY(data::NPCCatalog catalog, LoadNPCCatalog(src));
 
-  auto table = std::make_shared<Table>();
-  table->Data = std::move(*parsed);
-  table->bindGroups();
+  auto table = std::make_shared<data::Table>();
+  table->setData(std::move(*parsed));
   table->NPC = catalog.Placement();
   table->NPCCatalog = std::move(catalog);
   readUnder(game, *table);

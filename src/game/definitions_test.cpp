@@ -1,4 +1,4 @@
-#include "game/table.h"
+#include "game/definitions.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -40,7 +40,7 @@ TEST(Definitions, FirstGameTables) {
   profile.StraightCone[2] = {1, 2};
   auto d = LoadDefinitionsOf(&l.src, profile);
   ASSERT_TRUE(d) << d.error().message();
-  const Table& t = *d->Table;
+  const data::Table& t = *d->Table;
 
   ASSERT_TRUE(t.Units && t.Humans && t.Spells && t.Shapes);
   EXPECT_EQ(t.Units->Len(), 3);  // one-based: the implied empty row 0 and two units
@@ -49,8 +49,8 @@ TEST(Definitions, FirstGameTables) {
   EXPECT_EQ(t.Shapes->EntryDoubles(0).at(0), 1.0);
   EXPECT_EQ(t.Edition->Game, "kes1");
   EXPECT_EQ(tableFiles(&t).game, "kes1");
-  EXPECT_EQ(t.NPCCatalog.Entries.size(), 2u);
-  EXPECT_EQ(t.NPC.ServerID(1), 201);
+  EXPECT_EQ(t.NPCCatalog->Entries.size(), 2u);
+  EXPECT_EQ(t.NPC->ServerID(1), 201);
 
   // The first game takes its terrain costs and projectile records.
   ASSERT_TRUE(t.TerrainCosts);
@@ -61,12 +61,12 @@ TEST(Definitions, FirstGameTables) {
   EXPECT_EQ(t.Projectiles->Len(), 2u);
   EXPECT_EQ(t.Projectiles->ByID(1)->Homing, 1);
 
-  EXPECT_EQ(t.Names.at(0x0101), "Short Sword");
-  EXPECT_FALSE(t.Names.contains(0x0301));
-  EXPECT_TRUE(t.ItemRecords.empty());
+  EXPECT_EQ(t.Names->at(0x0101), "Short Sword");
+  EXPECT_FALSE(t.Names->contains(0x0301));
+  EXPECT_TRUE(t.ItemRecords->empty());
   EXPECT_EQ(t.HeroNames, (std::array<std::string, 4>{"Borin", "Merrit", "Vera", "Lada"}));
-  ASSERT_EQ(t.NPCNames.size(), 30u);
-  EXPECT_EQ(t.NPCNames[20], "Borin");
+  ASSERT_EQ(t.NPCNames->size(), 30u);
+  EXPECT_EQ((*t.NPCNames)[20], "Borin");
   EXPECT_EQ(d->Bodies.Len(), 4);
   EXPECT_EQ(d->Bodies.Entry(1), "swordsman");
   EXPECT_FALSE(t.CarryStockOnly || t.StoredFormMerge || t.ClassStatCaps);
@@ -84,7 +84,7 @@ TEST(Definitions, SecondGameTables) {
   Loaded l(testkit::GameInstall("kes2").language('1'));
   auto d = LoadDefinitionsOf(&l.src, l.archives->Base.Profile);
   ASSERT_TRUE(d) << d.error().message();
-  const Table& t = *d->Table;
+  const data::Table& t = *d->Table;
   EXPECT_EQ(t.Edition->Game, "kes2");
   EXPECT_TRUE(t.CarryStockOnly && t.StoredFormMerge && t.SchoolPoolExperience && t.ClassStatCaps &&
               t.ActorKindWords && t.CarriedWornSpellBuild);
@@ -94,10 +94,10 @@ TEST(Definitions, SecondGameTables) {
   EXPECT_FALSE(t.Projectiles);
   EXPECT_FALSE(t.FlightInputs);
   // Windows-1251 names become the font's CP866 bytes.
-  EXPECT_EQ(t.Names.at(0x0201), "\x99\xa8\xe2");
-  ASSERT_EQ(t.ItemRecords.size(), 3u);
-  EXPECT_EQ(t.ItemRecords.at(0x0201).Price, 80u);
-  EXPECT_TRUE(t.ItemRecords.at(0x0201).HasPrice);
+  EXPECT_EQ(t.Names->at(0x0201), "\x99\xa8\xe2");
+  ASSERT_EQ(t.ItemRecords->size(), 3u);
+  EXPECT_EQ(t.ItemRecords->at(0x0201).Price, 80u);
+  EXPECT_TRUE(t.ItemRecords->at(0x0201).HasPrice);
   EXPECT_EQ(t.HeroNames[0], "\x81\xae\xe0");
 }
 
@@ -121,11 +121,11 @@ TEST(Definitions, OptionalFilesDoNotFailTheLoad) {
   Loaded l(install);
   auto d = l.load("kes1");
   ASSERT_TRUE(d) << d.error().message();
-  const Table& t = *d->Table;
+  const data::Table& t = *d->Table;
   EXPECT_FALSE(t.TerrainCosts || t.Build.Path || t.Build.Scan);
   EXPECT_FALSE(t.Projectiles);
-  EXPECT_TRUE(t.Names.empty());
-  EXPECT_TRUE(t.NPCNames.empty());
+  EXPECT_TRUE(t.Names->empty());
+  EXPECT_TRUE(t.NPCNames->empty());
   EXPECT_EQ(t.HeroNames, (std::array<std::string, 4>{}));
   EXPECT_EQ(d->Bodies.Len(), 0);
 }

@@ -1,0 +1,107 @@
+// A mission's definition tables: the groups of data.bin, the character catalogue, the game's
+// edition record and rule switches, the terrain costs and route-search budgets, the projectile
+// records, item names and item records, and the names of the ready-made heroes and the
+// characters. The install's loader fills one; mission start and the front end read it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/edition.h"
+#include "data/databin_tables.h"
+#include "data/npccatalogue.h"
+#include "data/npcs.h"
+#include "data/projectiles.h"
+#include "data/terrainmap.h"
+#include "formats/databin/databin.h"
+#include "formats/itempkt/itempkt.h"
+#include "installtext/itemnames.h"
+
+namespace vellmark::data {
+
+// The inputs of projectile flights in a mission; defined by the mission presentation.
+struct FlightInputs;
+
+// A collection that copies share and never change: a copy of the holder is a pointer copy.
+// An unset one reads as the empty collection.
+template <class T>
+class Shared {
+ public:
+  Shared() = default;
+  Shared(T value) : p_(std::make_shared<const T>(std::move(value))) {}  // NOLINT: implicit
+  const T& operator*() const { return p_ ? *p_ : empty(); }
+  const T* operator->() const { return &**this; }
+  // Whether two holders share one collection.
+  bool sameAs(const Shared& other) const { return p_ == other.p_; }
+
+ private:
+  static const T& empty() {
+    static const T none{};
+    return none;
+  }
+  std::shared_ptr<const T> p_;
+};
+
+struct TableBuild {
+  std::optional<data::PathFinding> Path;
+  std::optional<data::Scanning> Scan;
+  bool HeroBodyRaise = false;
+  std::int64_t DeathSackCap = 0;
+};
+
+// The definition table of one install. Its collections are shared and immutable, so a copy is
+// cheap and a caller that needs a changed table copies it and replaces the one collection.
+class Table {
+ public:
+  // The parsed data.bin and a view of each of its groups, by position in the file. The views
+  // point into the shared groups, so they stay valid in every copy.
+  std::shared_ptr<const databin::File> Data;
+  const data::DataBinTable* Shapes = nullptr;
+  const data::DataBinTable* Materials = nullptr;
+  const data::DataBinTable* Magic = nullptr;
+  const data::DataBinTable* Armors = nullptr;
+  const data::DataBinTable* Shields = nullptr;
+  const data::DataBinTable* Weapons = nullptr;
+  const data::DataBinTable* MagicItems = nullptr;
+  const data::DataBinTable* Units = nullptr;
+  const data::DataBinTable* Humans = nullptr;
+  const data::DataBinTable* Buildings = nullptr;
+  const data::DataBinTable* Spells = nullptr;
+
+  Shared<data::NPCDefs> NPC;
+  Shared<data::NPCCatalog> NPCCatalog;
+  std::shared_ptr<const base::Edition> Edition;  // the table's own copy
+
+  bool CarryStockOnly = false;
+  bool StoredFormMerge = false;
+  bool SchoolPoolExperience = false;
+  bool ClassStatCaps = false;
+  bool ActorKindWords = false;
+  bool CarriedWornSpellBuild = false;
+
+  std::optional<std::array<std::uint8_t, 11>> TerrainCosts;
+  TableBuild Build;
+  std::array<std::vector<std::int32_t>, 5> StraightCone;
+  bool OutpostSpread = false;
+
+  std::shared_ptr<const data::Projectiles> Projectiles;
+  std::shared_ptr<const data::FlightInputs> FlightInputs;
+  Shared<installtext::ItemNames> Names;
+  Shared<std::map<std::uint16_t, itempkt::Record>> ItemRecords;
+  std::array<std::string, 4> HeroNames;
+  Shared<std::vector<std::string>> NPCNames;
+
+  // Takes data as the table's data.bin and points the group views at it.
+  void setData(databin::File data);
+
+ private:
+  std::shared_ptr<const data::DataBinTables> groups_;
+};
+
+}  // namespace vellmark::data
