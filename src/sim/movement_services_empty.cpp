@@ -2,7 +2,6 @@
 // structures in use, no orders beyond the move goal, no escorts, attacks or groups. The owning
 // topics replace these definitions.
 #include "sim/movement_services.h"
-#include "sim/notyet.h"
 #include "sim/world.h"
 
 namespace vellmark::sim {
@@ -24,16 +23,6 @@ bool castHolds(const World& w, std::size_t row) {
 }
 bool computerIdle(const World&, std::size_t) {
   return false;
-}
-
-Status answerRefusedPursuit(World&, std::size_t, std::uint8_t) {
-  return {};
-}
-Status answerRefusedRoute(World&, std::size_t, int) {
-  return errs::fail(detail::notAvailable("refused-route answers"));
-}
-Status stopWalkOrder(World&, std::size_t, bool) {
-  return errs::fail(detail::notAvailable("stopping walk orders"));
 }
 
 std::uint8_t groupRateTerm(const World&, EntityID) {

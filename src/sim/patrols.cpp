@@ -2,6 +2,8 @@
 // whose post moves with it, and walks on to the other end when it stands on the one it sought.
 #include "sim/patrols.h"
 
+#include <algorithm>
+
 #include "sim/acquisition.h"
 #include "sim/combat.h"
 #include "sim/grouppass.h"
@@ -9,6 +11,7 @@
 #include "sim/groupservices.h"
 #include "sim/lifestate.h"
 #include "sim/movement_services.h"
+#include "sim/routecore.h"
 #include "sim/turn.h"
 #include "sim/walk.h"
 #include "sim/world.h"
@@ -30,6 +33,10 @@ void putCell(std::array<std::uint8_t, 144>& raw, std::size_t at, std::int32_t x,
 const SavedGroup* boundGroup(const World& w, const Entity& e) {
   const auto gi = savedGroupOf(w, e.ID);
   return gi ? &w.savedGroups->Groups[*gi] : nullptr;
+}
+
+bool nearCell(const Entity& e, std::int64_t x, std::int64_t y) {
+  return detail::chebyshev(e.X, e.Y, x, y) <= 2;
 }
 
 }  // namespace
@@ -100,6 +107,26 @@ void syncNativePatrol(World& w, std::size_t row) {
   patrolOrderFields(*o, patrolInterrupted(e), e);
   if (e.HasTarget) syncSavedDestination(w, row);
   if (e.HasAttackTarget) o->Raw[raw::kPhase] = 5;
+}
+
+void patrolRefusedTail(World& w, std::size_t row) {
+  if (nativePatrol(w, row)) {
+    Entity& e = w.entities[row];
+    const auto [lx, ly] = legDestination(e);
+    if (nearCell(e, lx, ly)) e.PatrolLeg = e.PatrolLeg == 0 ? 1 : 0;
+    syncNativePatrol(w, row);
+    return;
+  }
+  const Entity& e = w.entities[row];
+  SavedActorOrder* o = savedOrder(w, e.ID);
+  if (o == nullptr || o->State != kPatrolState) return;
+  setRawWord(*o, raw::kReanchor, 1);
+  o->Raw[raw::kPhase] = 0;
+  const auto cursor = static_cast<std::uint16_t>(rawWord(*o, raw::kCursor) & 0xFFFF);
+  const auto at = std::find(o->Patrol.begin(), o->Patrol.end(), cursor);
+  if (at == o->Patrol.end() || !nearCell(e, cursor & 0xFF, cursor >> 8)) return;
+  const auto next = std::next(at) == o->Patrol.end() ? o->Patrol.begin() : std::next(at);
+  putCell(o->Raw, raw::kCursor, *next & 0xFF, *next >> 8);
 }
 
 std::pair<SavedActorOrder, bool> PatrolOrder(const Entity& e,

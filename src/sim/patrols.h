@@ -26,6 +26,8 @@ bool nativePatrol(const World& w, std::size_t row);
 // One arming of a patrol and the bringing up to date of its order record.
 Status armPatrol(World& w, std::size_t row);
 void syncNativePatrol(World& w, std::size_t row);
+// A patrol whose walk was refused: a unit near the point it sought turns to the next one.
+void patrolRefusedTail(World& w, std::size_t row);
 
 void patrolOrderFields(SavedActorOrder& order, bool interrupted, const Entity& e);
 // The unit's patrol as an order record over the given raw bytes; false unless the unit is alive

@@ -4,10 +4,16 @@
 #include <vector>
 
 #include "sim/attack.h"
+#include "sim/claims.h"
+#include "sim/grouppass.h"
 #include "sim/groups.h"
 #include "sim/movement_services.h"
+#include "sim/patrols.h"
+#include "sim/refusedroute.h"
+#include "sim/retreat.h"
 #include "sim/route.h"
 #include "sim/scratch.h"
+#include "sim/walk.h"
 #include "sim/world.h"
 
 namespace vellmark::sim {
@@ -86,6 +92,63 @@ bool pursuitRefused(World& w, RouteScratch& s, std::size_t unit) {
     placed.Y = route.back().Y;
   }
   return placed.Reach < strikeDistance(placed, victim);
+}
+
+Status answerRefusedPursuit(World& w, std::size_t unit, std::uint8_t claim) {
+  if (plainPursuit(w.entities[unit])) return answerRefusedRoute(w, unit, 0);
+  return answerRefusedWalk(w, unit, claim);
+}
+
+Status answerRefusedWalk(World& w, std::size_t unit, std::uint8_t claim) {
+  const Entity& e = w.entities[unit];
+  if (e.HasAttackTarget || e.OffMap) return {};
+  if (claim == 1 && claimsWalk(w, unit)) claimRefusedCell(w, unit);
+  const std::uint8_t kind = w.entities[unit].PendingOrder.Kind;
+  if (kind == 0) {
+    switch (refusedWalkArm(w, unit)) {
+      case 0:
+        return {};
+      case 1:
+        return stopWalkOrder(w, unit, false);
+      case 3:
+        patrolRefusedTail(w, unit);
+        return {};
+      default:
+        break;
+    }
+  } else if (kind != 2) {
+    // A cast, scroll or other order waits for its own end.
+    return {};
+  }
+  if (w.entities[unit].ActorState == 22 && kind == 0) {
+    ensureRetreatContinuation(w, unit);
+    w.entities[unit].Retreat.Failure = true;
+    return retreatFailureTail(w, unit);
+  }
+  return answerRefusedRoute(w, unit, 1);
+}
+
+Status stopWalkOrder(World& w, std::size_t unit, bool clearing) {
+  if (clearing) clearOrder(w, unit);
+  VM_TRY(SavedActorOrder * o, ensureSavedOrder(w, unit));
+  Entity& e = w.entities[unit];
+  if (!clearing || w.game.orders.stopEmptyWalk) {
+    e.ActorState = 12;
+    e.PostX = e.X;
+    e.PostY = e.Y;
+    if (o != nullptr) {
+      o->State = 12;
+      const std::uint16_t post = packCell(e.X, e.Y);
+      o->Raw[raw::kPost] = static_cast<std::uint8_t>(post);
+      o->Raw[raw::kPost + 1] = static_cast<std::uint8_t>(post >> 8);
+      o->Raw[raw::kPhase] = 0;
+    }
+  }
+  if (o == nullptr) return {};
+  o->Raw[raw::kReach] = e.Reach;
+  setRawWord(*o, raw::kClaim, clearing ? 1 : 0);
+  if (!clearing) o->stoodDown = true;
+  return {};
 }
 
 }  // namespace vellmark::sim

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "errs/errs.h"
+
 namespace vellmark::sim {
 
 struct World;
@@ -16,5 +18,9 @@ bool walksAtStateOne(const World& w, std::size_t unit);
 // 3 the patrol's refusal. The first game's arm and the second's.
 std::uint8_t legacyRefusedWalkArm(const World& w, std::size_t unit);
 std::uint8_t repickRefusedWalkArm(const World& w, std::size_t unit);
+
+// The answer to a refused walk of a unit that is not pursuing: `claim` 1 lets a unit that walks
+// by claims claim its own cell first.
+Status answerRefusedWalk(World& w, std::size_t unit, std::uint8_t claim);
 
 }  // namespace vellmark::sim
