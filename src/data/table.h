@@ -22,6 +22,7 @@
 #include "formats/databin/databin.h"
 #include "formats/itempkt/itempkt.h"
 #include "installtext/itemnames.h"
+#include "mod/terrain.h"
 
 namespace vellmark::data {
 
@@ -86,6 +87,9 @@ class Table {
   bool CarriedWornSpellBuild = false;
 
   std::optional<std::array<std::uint8_t, 11>> TerrainCosts;
+  bool DocumentCellPlanes = false;  // the game's own cell planes are not built from the map
+  bool StartSlots = false;          // the world occupies the mission-start cells
+  std::shared_ptr<const mod::Data> Mods;
   TableBuild Build;
   std::array<std::vector<std::int32_t>, 5> StraightCone;
   bool OutpostSpread = false;
