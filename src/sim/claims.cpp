@@ -1,7 +1,5 @@
 #include "sim/claims.h"
 
-#include "sim/attack.h"
-
 #include <algorithm>
 
 #include "bytesio/bytesio.h"
@@ -105,6 +103,22 @@ void clearClaimArrival(World& w, std::size_t row) {
   if (!c.Arrived) return;
   c.Arrived = false;
   setWalkClaim(w, id, c);
+}
+
+Result<bool> claimLatch(World& w, std::size_t row, SavedActorOrder& order) {
+  if (!claimsWalk(w, row)) return false;
+  const Entity& e = w.entities[row];
+  WalkClaim c = walkClaimOf(w, e.ID);
+  if (e.Transit != 0 || rawWord(order, raw::kClaim) != 0 || !c.Arrived ||
+      c.Claim != claimKey(e.X, e.Y)) {
+    return false;
+  }
+  clearOrder(w, row);
+  VM_CHECK(stopWalkOrder(w, row, false));
+  setRawWord(order, raw::kClaim, 1);
+  c.Arrived = false;
+  setWalkClaim(w, w.entities[row].ID, c);
+  return true;
 }
 
 WalkNext walkNext(const World& w, std::size_t row) {

@@ -23,6 +23,9 @@ void claimRefusedCell(World& w, std::size_t row);
 bool heldClaim(const World& w, std::size_t row);
 // Before a long search: a claimed arrival no longer holds.
 void clearClaimArrival(World& w, std::size_t row);
+// A group move's latch: a unit standing on the cell it claimed on arrival ends its walk there,
+// once, and its order's stop word records it; false when the latch does not take.
+Result<bool> claimLatch(World& w, std::size_t row, SavedActorOrder& order);
 
 struct WalkNext {
   std::int32_t x = 0;

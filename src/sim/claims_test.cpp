@@ -153,5 +153,50 @@ TEST(Claims, AHeldClaimRestsTheUnitWithoutASearch) {
   }
 }
 
+TEST(Claims, TheLatchEndsTheWalkOnceOnTheClaimedCell) {
+  struct Case {
+    std::string name;
+    void (*change)(World&);
+    bool latched;
+  };
+  const Case cases[] = {
+      {"on the claimed cell", [](World&) {}, true},
+      {"in transit", [](World& w) { w.entities[0].Transit = 2; }, false},
+      {"latched already", [](World& w) { w.savedGroups->Orders[0].Raw[80] = 1; }, false},
+      {"not arrived", [](World& w) { clearClaimArrival(w, 0); }, false},
+      {"off the claimed cell", [](World& w) { w.entities[0].X = 3; }, false},
+      {"not walking by claims", [](World& w) { w.savedGroups->Groups[0].AI[32] = 3; }, false},
+  };
+  for (const Case& c : cases) {
+    World w = claimWorld();
+    w.entities[0].Reach = 2;
+    claimRefusedCell(w, 0);
+    c.change(w);
+    const World before = w;
+    const Result<bool> latched = claimLatch(w, 0, w.savedGroups->Orders[0]);
+    ASSERT_TRUE(latched) << c.name << ": " << latched.error().message();
+    EXPECT_EQ(*latched, c.latched) << c.name;
+    if (!c.latched) {
+      EXPECT_EQ(w.entities[0], before.entities[0]) << c.name;
+      EXPECT_EQ(w.savedGroups, before.savedGroups) << c.name;
+      EXPECT_EQ(w.movers, before.movers) << c.name;
+      continue;
+    }
+    // The unit stands on its cell as a post, its order stood down with the latch set.
+    const Entity& e = w.entities[0];
+    const SavedActorOrder& o = w.savedGroups->Orders[0];
+    EXPECT_FALSE(e.HasTarget);
+    EXPECT_EQ(e.ActorState, 12);
+    EXPECT_EQ(Cell(e.PostX, e.PostY), Cell(2, 3));
+    EXPECT_EQ(o.State, 12u);
+    EXPECT_TRUE(o.stoodDown);
+    EXPECT_EQ(o.Raw[20], 2);
+    EXPECT_EQ(rawWord(o, 80), 1u);
+    EXPECT_EQ(walkClaimOf(w, 7), (WalkClaim{0x0306, 0x0302, false}));
+    // A second ask finds the latch set.
+    EXPECT_FALSE(*claimLatch(w, 0, w.savedGroups->Orders[0]));
+  }
+}
+
 }  // namespace
 }  // namespace vellmark::sim

@@ -14,6 +14,7 @@
 #include "sim/deathroll.h"
 #include "sim/identities.h"
 #include "sim/items_ops.h"
+#include "sim/claims_form.h"
 #include "sim/movers_form.h"
 #include "sim/players.h"
 #include "sim/savedstructures.h"
@@ -66,7 +67,7 @@ constexpr std::array<FormWrapper, 52> kWrappers = {{
     {128, "RID1", 0, Base::Older, unmarshalRuntimeIDs, "malformed runtime id section"},
     {127, "PBC1", 0, Base::Older, unbuiltSection, "malformed passive body section"},
     {126, "MRD1", 0, Base::Older, unmarshalMoverRadii, "malformed mover radius section"},
-    {125, "WCL1", 0, Base::Older, unbuiltSection, "malformed walk claim section"},
+    {125, "WCL1", 0, Base::Older, unmarshalWalkClaims, "malformed walk claim section"},
     {124, "FLR1", 0, Base::Older, unbuiltSection, "sim: malformed flight release run span"},
     {123, "DMH1", 0, Base::Older, unbuiltSection, "malformed original dead maximum health section"},
     {122, "MVR1", 0, Base::Older, unmarshalMovers, "malformed mover records"},

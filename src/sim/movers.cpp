@@ -205,10 +205,7 @@ void strideCrossed(World& w, std::size_t row, std::int32_t, std::int32_t, std::i
 }
 
 bool moversUncarried(const World& w) {
-  if (w.movers.empty()) return false;
-  if (!keepsMovers(w)) return true;
-  return std::any_of(w.movers.begin(), w.movers.end(),
-                     [](const MoverRecord& m) { return m.Claim != WalkClaim{}; });
+  return !w.movers.empty() && !keepsMovers(w);
 }
 
 }  // namespace vellmark::sim

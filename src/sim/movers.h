@@ -54,8 +54,7 @@ Status adoptMover(World& w, const MoverBytes& record, std::size_t row);
 // The record as the byte form keeps it, and the records that differ from their built form.
 MoverRecord formMover(const World& w, const MoverRecord& record, const Entity& e);
 std::vector<MoverRecord> moversForm(const World& w);
-// Records the byte form cannot carry yet (walk claims), or records a world of the second game
-// holds: the form would lose them.
+// Records a world of the second game holds, which its byte form cannot carry.
 bool moversUncarried(const World& w);
 
 }  // namespace vellmark::sim

@@ -212,10 +212,10 @@ TEST(Movers, ByteFormSections) {
                                       {.Entity = 2, .Mask = 0x44},
                                       {.Entity = 3, .Mask = 0x41, .Joined = true, .Radius = 7}}));
 
-  // Walk claims have no section yet: the form refuses to lose them.
+  // Walk claims travel in a section of their own.
   World claimed = back;
   claimed.movers[0].Claim.Arrived = true;
-  EXPECT_FALSE(MarshalBinary(claimed));
+  EXPECT_EQ((*MarshalBinary(claimed))[0], 126);
 
   struct Case {
     const char* name;
