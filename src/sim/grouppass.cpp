@@ -6,20 +6,28 @@
 
 #include "gofmt/gofmt.h"
 #include "sim/attack.h"
+#include "sim/claims.h"
 #include "sim/combat.h"
 #include "sim/engagement.h"
+#include "sim/acquisition.h"
+#include "sim/groupcommands.h"
+#include "sim/groupcontinue.h"
+#include "sim/groupmarch.h"
 #include "sim/groupservices.h"
 #include "sim/groupwords.h"
 #include "sim/lifestate.h"
 #include "sim/movement_services.h"
 #include "sim/notyet.h"
 #include "sim/players.h"
+#include "sim/routecore.h"
 #include "sim/targets.h"
 #include "sim/turn.h"
 #include "sim/walk.h"
 #include "sim/world.h"
 
 namespace vellmark::sim {
+
+using detail::chebyshev;
 
 using gofmt::errorf;
 
@@ -95,7 +103,10 @@ Result<std::string> savedPrimaryIssue(const World& w, const SavedGroup& g) {
                         o->RepairStage)
               .message();
         }
-        return errs::fail(detail::notAvailable("engagements of source-keyed targets"));
+        if (!savedEngagementTarget(w, *o)) {
+          return errorf("actor %d engagement source-key has no distinct materialized target", e.ID)
+              .message();
+        }
       }
       if (s == 8 || s == 17) {
         if (!o->Authored) {
@@ -135,6 +146,44 @@ Result<std::string> savedPrimaryIssue(const World& w, const SavedGroup& g) {
   return std::string();
 }
 
+// One member's part in a group move; `join_idle`: a busy member joins only a group that
+// marches at a set speed.
+Status savedGroupMove(World& w, std::size_t row, bool join_idle) {
+  const EntityID id = w.entities[row].ID;
+  const SavedActorOrder* o = savedOrder(w, id);
+  if (!o) return {};
+  const std::uint16_t dest = rawCell(*o, raw::kDestination);
+  if (dest == 0) return savedAcquire(w, row, savedOrder(w, id));
+  const Entity& e = w.entities[row];
+  const bool idle = !e.HasTarget && e.Transit == 0 && !e.HasAttackTarget &&
+                    e.PendingOrder.Kind == 0;
+  const bool arrived = e.Transit == 0 && arrivedAt(w, row, dest & 0xFF, dest >> 8);
+  if (arrived && rawWord(*o, raw::kClaim) == 0) {
+    VM_CHECK(stopWalkOrder(w, row, true));
+  } else {
+    VM_TRY(const bool latched, claimLatch(w, row, *savedOrder(w, id)));
+    (void)latched;
+  }
+  const SavedActorOrder* now = savedOrder(w, id);
+  if (now && rawWord(*now, raw::kClaim) != 0) return savedAcquire(w, row, savedOrder(w, id));
+  if (join_idle && !idle && groupRateTerm(w, id) == 0) return {};
+  return savedMove(w, row);
+}
+
+// Members standing idle away from the swarm's destination are sent there together.
+Status resumeSavedSwarm(World& w, std::size_t gi) {
+  const SavedGroup& g = w.savedGroups->Groups[gi];
+  const std::int32_t x = g.AI[ai::kGoalX], y = g.AI[ai::kGoalY];
+  std::vector<std::size_t> rows;
+  for (std::size_t r : savedLiving(w, g).rows) {
+    const Entity& e = w.entities[r];
+    if (!Alive(e) || e.OffMap || e.HasTarget || e.Transit != 0 || e.HasAttackTarget) continue;
+    if (chebyshev(e.X, e.Y, x, y) > 2) rows.push_back(r);
+  }
+  if (rows.empty()) return {};
+  return issueSavedGroupDestination(w, gi, rows, x, y);
+}
+
 struct MemberStep {
   std::uint8_t code = 0;
   const Rows* foes = nullptr;
@@ -165,9 +214,7 @@ Status memberStep(World& w, std::size_t row, const MemberStep& m) {
   }
   const Entity& e = w.entities[row];
   const EntityID id = e.ID;
-  if (m.code == 4 || (m.code == 5 && m.foes->empty())) {
-    return errs::fail(detail::notAvailable("group moves"));
-  }
+  if (m.code == 4 || (m.code == 5 && m.foes->empty())) return savedGroupMove(w, row, m.code == 4);
   const bool pc = playerControlledSlot(w, e.Owner);
   if (m.guard && m.window) {
     if (const SavedActorOrder* o = savedOrder(w, id)) {
@@ -283,7 +330,7 @@ Status savedDecision(World& w, std::size_t gi, std::uint8_t code) {
   if (stored == 17) {
     setGroupWords(w, *now, {}, {.mask = words::kRoam, .bumpRoam = true});
   } else if (code == 5 && foes.empty()) {
-    return errs::fail(detail::notAvailable("group destinations"));
+    return resumeSavedSwarm(w, *now);
   }
   return {};
 }
@@ -308,15 +355,13 @@ Status dispatch(World& w, std::size_t gi, std::uint8_t code, const SavedLiving& 
     case 0:
       return walkSavedMembers(w, id, [&](std::size_t row) -> Status {
         if (nativePatrol(w, row)) return {};
-        const SavedActorOrder* o = savedOrder(w, w.entities[row].ID);
-        if (!o || o->State == 0) return {};
-        return errs::fail(detail::notAvailable("game-form order continuations"));
+        return savedActorDispatch(w, row);
       });
     case 255:
       return walkSavedMembers(w, id, [&](std::size_t row) -> Status {
         const Entity& e = w.entities[row];
         if (!Alive(e) || e.OffMap) return {};
-        return errs::fail(detail::notAvailable("the acquire step of game-form orders"));
+        return savedAcquire(w, row, savedOrder(w, e.ID));
       });
     case 1:
     case 2:

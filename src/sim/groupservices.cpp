@@ -49,14 +49,6 @@ void walkToCell(World& w, std::size_t row, std::int32_t x, std::int32_t y, bool 
   m.HasTarget = true;
 }
 
-void syncSavedDestination(World& w, std::size_t row) {
-  const Entity& e = w.entities[row];
-  SavedActorOrder* o = savedOrder(w, e.ID);
-  if (!o || !e.HasTarget) return;
-  o->Raw[raw::kDestination] = static_cast<std::uint8_t>(e.TargetX);
-  o->Raw[raw::kDestination + 1] = static_cast<std::uint8_t>(e.TargetY);
-}
-
 Status holdStrikeWindow(World& w, std::size_t row, bool keep) {
   Entity& e = w.entities[row];
   if (!keep && e.HasAttackTarget) {

@@ -22,7 +22,8 @@ void releaseAttack(World& w, std::size_t row);
 void walkToCell(World& w, std::size_t row, std::int32_t x, std::int32_t y, bool pursuing);
 // Holds a struck guard inside its strike window.
 Status holdStrikeWindow(World& w, std::size_t row, bool keep);
-// Records the unit's walk target as the destination of its order record.
+// Records the unit's walk target as its order record's destination (phase 1), clears the claim
+// latch and gives an authored group without a marching speed the unit's.
 void syncSavedDestination(World& w, std::size_t row);
 
 // Seams of the escort and patrol topics; the withdrawal step is in withdrawal.cpp.

@@ -7,6 +7,7 @@
 #include "sim/death.h"
 #include "sim/lifestate.h"
 #include "sim/movement_services.h"
+#include "sim/groupcommands.h"
 #include "sim/world.h"
 
 namespace vellmark::sim {
@@ -141,22 +142,29 @@ std::optional<Error> savedFormationsFault(const SavedGroupState& t) {
   return std::nullopt;
 }
 
-bool savedEscortBindingValid(std::span<const Entity> units,
-                             std::span<const OriginalDeadRecord> dead, const SavedActorOrder& o) {
-  const std::uint32_t key = escortKey(o);
-  if (key == 0 || !isUnit(units, o.EscortTarget) || o.EscortTarget == o.Entity) return false;
+std::optional<EntityID> savedSourceActor(std::uint32_t identity, std::span<const Entity> units,
+                                         std::span<const OriginalDeadRecord> dead) {
+  if (identity == 0) return std::nullopt;
   std::set<EntityID> candidates;
   for (const Entity& e : units) {
     const std::uint8_t c = actorClass(e.SourceBinding.Class);
-    if (e.SourceBinding.Identity == key && c >= 1 && c <= 3) candidates.insert(e.ID);
+    if (e.SourceBinding.Identity == identity && c >= 1 && c <= 3) candidates.insert(e.ID);
   }
   for (const OriginalDeadRecord& d : dead) {
     const std::uint8_t c = d.Source.Class;
-    if (d.Source.Identity == key && c >= 1 && c <= 3 && isUnit(units, d.ID)) {
+    if (d.Source.Identity == identity && c >= 1 && c <= 3 && isUnit(units, d.ID)) {
       candidates.insert(d.ID);
     }
   }
-  return candidates.size() == 1 && *candidates.begin() == o.EscortTarget;
+  if (candidates.size() != 1) return std::nullopt;
+  return *candidates.begin();
+}
+
+bool savedEscortBindingValid(std::span<const Entity> units,
+                             std::span<const OriginalDeadRecord> dead, const SavedActorOrder& o) {
+  if (!isUnit(units, o.EscortTarget) || o.EscortTarget == o.Entity) return false;
+  const auto actor = savedSourceActor(escortKey(o), units, dead);
+  return actor && *actor == o.EscortTarget;
 }
 
 std::optional<Error> savedGroupsFault(const std::optional<SavedGroupState>& table,

@@ -1,7 +1,9 @@
 // The empty-data paths of the services in movement_services.h: no game-form motions, no
 // structures in use, no orders beyond the move goal, no escorts, attacks or groups. The owning
 // topics replace these definitions.
+#include "sim/claims.h"
 #include "sim/movement_services.h"
+#include "sim/notyet.h"
 #include "sim/world.h"
 
 namespace vellmark::sim {
@@ -25,9 +27,15 @@ bool computerIdle(const World&, std::size_t) {
   return false;
 }
 
-std::uint8_t groupRateTerm(const World&, EntityID) {
-  return 0;
+// Only a unit resting on a claimed arrival has a latch to set.
+Result<bool> claimLatch(World& w, std::size_t row, SavedActorOrder& order) {
+  const Entity& e = w.entities[row];
+  const WalkClaim c = walkClaimOf(w, e.ID);
+  if (!claimsWalk(w, row) || e.Transit != 0 || rawWord(order, raw::kClaim) != 0 || !c.Arrived ||
+      c.Claim != packCell(e.X, e.Y)) {
+    return false;
+  }
+  return errs::fail(detail::notAvailable("the walk-claim latch"));
 }
-void commandGroupMove(World&, std::size_t, std::int32_t, std::int32_t) {}
 
 }  // namespace vellmark::sim

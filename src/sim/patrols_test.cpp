@@ -71,7 +71,7 @@ TEST(Patrol, OnItsHeadItTurnsForTheTailAndGuardsTheHead) {
   EXPECT_EQ(rawCell(o, raw::kPost), packCell(10, 10));
   EXPECT_EQ(rawCell(o, raw::kCursor), packCell(16, 10));
   EXPECT_EQ(o.Raw[raw::kReanchor], 1);
-  EXPECT_EQ(o.Raw[raw::kPhase], 11);
+  EXPECT_EQ(o.Raw[raw::kPhase], 1);  // walking to its destination
   EXPECT_EQ(rawCell(o, raw::kDestination), packCell(16, 10));
 }
 

@@ -15,10 +15,6 @@ using detail::notAvailable;
 
 namespace {
 
-bool hasSavedGroups(const World& w) {
-  return w.savedGroups && !w.savedGroups->Groups.empty();
-}
-
 bool carries(const World& w, std::size_t row) {
   return row < w.carried.size() && !w.carried[row].empty();
 }
@@ -38,44 +34,6 @@ bool holdsCode(const World& w, std::size_t row, std::uint16_t code) {
 }
 
 }  // namespace
-
-Result<ScriptGroup> resolveScriptGroup(const World& w, std::uint32_t) {
-  if (!hasSavedGroups(w)) return ScriptGroup{};
-  return errs::fail(notAvailable("resolving game-form groups by selector"));
-}
-
-Result<bool> savedTriggerBlocked(const World& w, const ScriptTrigger& t) {
-  if (!hasSavedGroups(w) || !w.script) return false;
-  const auto unresolved = [&](std::uint32_t group) -> Result<bool> {
-    VM_TRY(const ScriptGroup g, resolveScriptGroup(w, group));
-    return g.unbound;
-  };
-  const auto& checks = w.script->Checks();
-  const std::vector<ScriptPair> pairs =
-      t.Conditions.empty() ? std::vector<ScriptPair>(t.Pairs.begin(), t.Pairs.end()) : t.Conditions;
-  for (const ScriptPair& p : pairs) {
-    if (!p.Used) continue;
-    for (const ScriptCheck& c : checks) {
-      if (c.Op != 1 || !c.HasGroup || (c.Register != p.Left && c.Register != p.Right)) continue;
-      VM_TRY(const bool blocked, unresolved(c.Group));
-      if (blocked) return true;
-    }
-  }
-  const auto& instants = w.script->Instants();
-  const std::size_t n = t.Actions.empty() ? t.Instants.size() : t.Actions.size();
-  for (std::size_t k = 0; k < n; ++k) {
-    const std::int32_t i = t.Actions.empty() ? t.Instants[k] : t.Actions[k];
-    if (i < 0 || static_cast<std::size_t>(i) >= instants.size()) continue;
-    if (!instants[static_cast<std::size_t>(i)].HasGroup) continue;
-    VM_TRY(const bool blocked, unresolved(instants[static_cast<std::size_t>(i)].Group));
-    if (blocked) return true;
-  }
-  return false;
-}
-
-Status cmdGroupOrder(World&, const ScriptInstant&) {
-  return errs::fail(notAvailable("the script group command"));
-}
 
 Status handOver(World&, std::size_t, std::uint32_t) {
   return errs::fail(notAvailable("handing a unit over to a player"));

@@ -205,12 +205,14 @@ TEST(StepTest, GroupOrderFlagsLaterCommandsOfItsKindAndTag) {
   EXPECT_TRUE(stepWorld(v, other, nullptr, nullptr, nullptr).has_value());
   EXPECT_EQ(v.entities[1].PostX, 3);
   EXPECT_EQ(v.entities[1].PostY, 2);
-  // Group moves are not built yet.
+  // A group move sends the unit to the cell.
   World m = tickTestWorld(0);
-  auto st = stepWorld(m, {{.Kind = 3, .Entity = 4, .X = 1, .Y = 1, .Group = 2}}, nullptr, nullptr,
+  auto st = stepWorld(m, {{.Kind = 3, .Entity = 4, .X = 6, .Y = 4, .Group = 2}}, nullptr, nullptr,
                       nullptr);
-  ASSERT_FALSE(st.has_value());
-  EXPECT_EQ(st.error().message(), "sim: group orders is not available yet");
+  ASSERT_TRUE(st.has_value()) << st.error().message();
+  EXPECT_TRUE(m.entities[0].HasTarget);
+  EXPECT_EQ(m.entities[0].TargetX, 6);
+  EXPECT_EQ(m.entities[0].TargetY, 4);
   // A group order whose units are all unknown or not alive has nobody to order.
   World u = tickTestWorld(0);
   const std::vector<Command> nobody{{.Kind = 3, .Entity = 99, .X = 1, .Y = 1, .Group = 2}};
