@@ -80,8 +80,7 @@ Status cmdGroupAttack(World& w, const ScriptInstant& in) {
   for (std::size_t row : rows) {
     const std::int64_t victim = indexOfEntity(w.entities, in.Unit);
     const bool unreachable =
-        victim < 0 ||
-        candidateCost(w, row, static_cast<std::size_t>(victim), 0) == kNoEngagement;
+        victim < 0 || candidateCost(w, row, static_cast<std::size_t>(victim), 0) == kNoEngagement;
     if (w.entities[row].ID == in.Unit || unreachable) {
       VM_CHECK(acquireInPlace(w, row));
       continue;
@@ -385,15 +384,14 @@ Status commandSavedGroup(World& w, std::span<const std::size_t> units, std::uint
     if (SavedActorOrder* o = savedOrder(w, w.entities[r].ID)) o->State = kGuard;
   }
   // A group that cannot be made leaves the units in the groups they were in.
-  (void)newSavedCommandGroup(w, owned, order, column, row, true,
-                             savedCommandContainer(w, owned), true);
+  (void)newSavedCommandGroup(w, owned, order, column, row, true, savedCommandContainer(w, owned),
+                             true);
   return {};
 }
 
 // --- Patrols and stops.
 
-Status setSavedPatrol(World& w, std::span<const std::size_t> rows, std::int32_t x,
-                      std::int32_t y) {
+Status setSavedPatrol(World& w, std::span<const std::size_t> rows, std::int32_t x, std::int32_t y) {
   const MapCell goal = clampToMap(w, x, y);
   for (std::size_t row : rows) {
     VM_CHECK(stopMember(w, row));

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "sim/acquisition.h"
-#include "sim/groupcommands.h"
 #include "sim/escorts.h"
+#include "sim/groupcommands.h"
 #include "sim/groupservices.h"
 #include "sim/lifestate.h"
 #include "sim/movement_services.h"

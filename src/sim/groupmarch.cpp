@@ -37,8 +37,8 @@ std::int32_t clampAxis(std::int64_t v, std::int32_t side) {
 
 // A unit's offset from the centre as the march carries it: a signed byte.
 std::int32_t offsetByte(std::int32_t from, std::int32_t centre) {
-  return static_cast<std::int8_t>(
-      static_cast<std::uint8_t>(static_cast<std::uint32_t>(from) - static_cast<std::uint32_t>(centre)));
+  return static_cast<std::int8_t>(static_cast<std::uint8_t>(static_cast<std::uint32_t>(from) -
+                                                            static_cast<std::uint32_t>(centre)));
 }
 
 }  // namespace
@@ -88,8 +88,7 @@ void commandGroupMove(World& w, std::size_t row, std::int32_t x, std::int32_t y)
   syncSavedDestination(w, row);
 }
 
-Status commandPatrol(World& w, std::span<const std::size_t> rows, std::int32_t x,
-                     std::int32_t y) {
+Status commandPatrol(World& w, std::span<const std::size_t> rows, std::int32_t x, std::int32_t y) {
   VM_CHECK(commandSavedGroup(w, rows, 0, x, y));
   return setSavedPatrol(w, rows, x, y);
 }

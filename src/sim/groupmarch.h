@@ -21,8 +21,7 @@ struct MapCell {
 MapCell clampToMap(const World& w, std::int64_t x, std::int64_t y);
 
 // Each unit patrols between its cell and (x, y) in a new command group of order 0.
-Status commandPatrol(World& w, std::span<const std::size_t> rows, std::int32_t x,
-                     std::int32_t y);
+Status commandPatrol(World& w, std::span<const std::size_t> rows, std::int32_t x, std::int32_t y);
 // The formation march of the units to (x, y), through the group of the first unit when the
 // table holds formations.
 Status issueGroupDestination(World& w, std::span<const std::size_t> rows, std::int32_t x,

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "gofmt/gofmt.h"
+#include "sim/acquisition.h"
 #include "sim/attack.h"
 #include "sim/claims.h"
 #include "sim/combat.h"
 #include "sim/engagement.h"
-#include "sim/acquisition.h"
 #include "sim/groupcommands.h"
 #include "sim/groupcontinue.h"
 #include "sim/groupmarch.h"
@@ -155,8 +155,8 @@ Status savedGroupMove(World& w, std::size_t row, bool join_idle) {
   const std::uint16_t dest = rawCell(*o, raw::kDestination);
   if (dest == 0) return savedAcquire(w, row, savedOrder(w, id));
   const Entity& e = w.entities[row];
-  const bool idle = !e.HasTarget && e.Transit == 0 && !e.HasAttackTarget &&
-                    e.PendingOrder.Kind == 0;
+  const bool idle =
+      !e.HasTarget && e.Transit == 0 && !e.HasAttackTarget && e.PendingOrder.Kind == 0;
   const bool arrived = e.Transit == 0 && arrivedAt(w, row, dest & 0xFF, dest >> 8);
   if (arrived && rawWord(*o, raw::kClaim) == 0) {
     VM_CHECK(stopWalkOrder(w, row, true));

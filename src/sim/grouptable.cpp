@@ -5,9 +5,9 @@
 
 #include "gofmt/gofmt.h"
 #include "sim/death.h"
+#include "sim/groupcommands.h"
 #include "sim/lifestate.h"
 #include "sim/movement_services.h"
-#include "sim/groupcommands.h"
 #include "sim/world.h"
 
 namespace vellmark::sim {
