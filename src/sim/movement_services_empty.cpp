@@ -1,12 +1,11 @@
 // The empty-data paths of the services in movement_services.h: no game-form motions, no
 // structures in use, no orders beyond the move goal, no escorts, attacks or groups. The owning
 // topics replace these definitions.
-#include "sim/claims.h"
 #include "sim/movement_services.h"
-#include "sim/notyet.h"
 #include "sim/world.h"
 
 namespace vellmark::sim {
+
 
 bool hasNativeStructurePlanes(const World&) {
   return false;
@@ -14,6 +13,7 @@ bool hasNativeStructurePlanes(const World&) {
 int structureBlocksCell(const World&, std::int32_t, std::int32_t) {
   return 0;
 }
+
 
 bool stoneCursed(const World&, std::size_t) {
   return false;
@@ -23,17 +23,6 @@ bool castHolds(const World& w, std::size_t row) {
 }
 bool computerIdle(const World&, std::size_t) {
   return false;
-}
-
-// Only a unit resting on a claimed arrival has a latch to set.
-Result<bool> claimLatch(World& w, std::size_t row, SavedActorOrder& order) {
-  const Entity& e = w.entities[row];
-  const WalkClaim c = walkClaimOf(w, e.ID);
-  if (!claimsWalk(w, row) || e.Transit != 0 || rawWord(order, raw::kClaim) != 0 || !c.Arrived ||
-      c.Claim != packCell(e.X, e.Y)) {
-    return false;
-  }
-  return errs::fail(detail::notAvailable("the walk-claim latch"));
 }
 
 }  // namespace vellmark::sim
