@@ -76,9 +76,14 @@ class Table {
   const data::DataBinTable* Spells = nullptr;
 
   Shared<data::NPCDefs> NPC;
+  // The Humans rows that composed characters take in this mission, by NPC number.
+  Shared<std::map<std::int32_t, int>> composedNPC;
   Shared<data::NPCCatalog> NPCCatalog;
   std::shared_ptr<const base::Edition> Edition;  // the table's own copy
 
+  // How map placements key their definition rows: 0 by class fields (the first game's), 1 by
+  // server numbers (the second game's); none reads as 0.
+  std::optional<std::uint8_t> UnitKeys;
   bool CarryStockOnly = false;
   bool StoredFormMerge = false;
   bool SchoolPoolExperience = false;

@@ -60,6 +60,7 @@ data::Table& readUnder(const base::Game& game, data::Table& table) {
   table.SchoolPoolExperience = f.schoolPoolExperience;
   table.ClassStatCaps = f.classStatCaps;
   table.ActorKindWords = f.actorKindWords;
+  table.UnitKeys = f.unitKeys;
   table.CarriedWornSpellBuild = f.storedWeaponSpell;
   return table;
 }

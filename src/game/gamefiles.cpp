@@ -107,6 +107,7 @@ GameFiles secondGame() {
   f.schoolPoolExperience = true;
   f.classStatCaps = true;
   f.actorKindWords = true;
+  f.unitKeys = 1;
   f.fallbackSpeakers = true;
   f.unitSpeakers = true;
   f.creatureRowPictures = true;

@@ -130,6 +130,7 @@ struct GameFiles {
   BriefingReader briefing = nullptr;
   EventTextReader eventText = nullptr;
   bool carryStockOnly = false;
+  std::uint8_t unitKeys = 0;  // how map placements key their rows (the table's UnitKeys)
   bool storedFormMerge = false;
   bool storedOwnWeight = false;
   bool storedWeaponSpell = false;

@@ -2,6 +2,7 @@
 
 #include "data/table.h"
 #include "gofmt/gofmt.h"
+#include "mapload/border.h"
 #include "mapload/modterrain.h"
 #include "mapload/structures.h"
 #include "mod/terrain.h"
@@ -9,8 +10,6 @@
 namespace vellmark::mapload {
 
 namespace {
-
-constexpr int kBorder = 8;
 
 struct Pair {
   std::uint8_t primary = 0;
@@ -75,11 +74,6 @@ T at(const std::vector<T>& v, std::size_t i) {
 }
 
 }  // namespace
-
-bool inBorderRing(std::int64_t column, std::int64_t row, std::int64_t width, std::int64_t height) {
-  if (width <= 2 * kBorder || height <= 2 * kBorder) return true;
-  return column < kBorder || column >= width - kBorder || row < kBorder || row >= height - kBorder;
-}
 
 namespace detail {
 
@@ -244,7 +238,7 @@ Result<sim::SavedCellPlanes> OriginalTerrainPlanesWith(const zmp::Map* map,
   };
   if (w == h) {
     for (int c = 0; c < w; ++c) {
-      for (int i = 0; i < kBorder; ++i) {
+      for (int i = 0; i < kBorderCells; ++i) {
         mark(i, c);
         mark(w - 1 - i, c);
         mark(c, i);
@@ -253,7 +247,7 @@ Result<sim::SavedCellPlanes> OriginalTerrainPlanesWith(const zmp::Map* map,
     }
   } else {
     for (int c = 0; c < side; ++c) {
-      for (int i = 0; i < kBorder; ++i) {
+      for (int i = 0; i < kBorderCells; ++i) {
         mark(i, c);
         mark(side - 1 - i, c);
         mark(c, i);
@@ -261,10 +255,10 @@ Result<sim::SavedCellPlanes> OriginalTerrainPlanesWith(const zmp::Map* map,
       }
     }
     for (int row = 0; row < h; ++row) {
-      for (int col = w - kBorder; col < w; ++col) mark(col, row);
+      for (int col = w - kBorderCells; col < w; ++col) mark(col, row);
     }
     for (int col = 0; col < w; ++col) {
-      for (int row = h - kBorder; row < h; ++row) mark(col, row);
+      for (int row = h - kBorderCells; row < h; ++row) mark(col, row);
     }
   }
   p.Dynamic = p.Static;

@@ -31,10 +31,6 @@ inline constexpr std::uint8_t kMountainClass = 8;
 inline constexpr std::uint8_t kWaterClass = 9;
 inline constexpr CostTable kDefaultCosts = {255, 8, 8, 8, 14, 6, 12, 8, 16, 8, 6};
 
-// Whether a cell lies in the map's border ring: the outer 8 cells on each side, or every
-// cell when a side is 16 cells or less.
-bool inBorderRing(std::int64_t column, std::int64_t row, std::int64_t width, std::int64_t height);
-
 // The class of a tile word under the default costs and without mod groups.
 std::uint8_t TileClass(std::uint16_t tile);
 // The table's terrain costs, or the default table.

@@ -1,0 +1,263 @@
+#include "mapload/identity.h"
+
+#include <array>
+
+#include "data/npcs.h"
+#include "data/table.h"
+#include "gofmt/gofmt.h"
+
+namespace vellmark::mapload {
+
+namespace {
+
+constexpr std::uint32_t kUnsetDefID = 0xCDCDCDCD;
+constexpr int kUnitClassParam = 29, kUnitSubClassParam = 30, kUnitServerParam = 55;
+constexpr int kHumanTypeParam = 16, kHumanServerParam = 24;
+
+bool paramIs(std::span<const std::int32_t> p, int index, std::int64_t want) {
+  return p.size() > static_cast<std::size_t>(index) && p[static_cast<std::size_t>(index)] == want;
+}
+
+// Server numbers compare as the unsigned words the map stores.
+bool serverParamIs(std::span<const std::int32_t> p, int index, std::uint32_t want) {
+  return p.size() > static_cast<std::size_t>(index) &&
+         static_cast<std::uint32_t>(p[static_cast<std::size_t>(index)]) == want;
+}
+
+int lastHumanWithServer(const data::Table& t, std::uint32_t server) {
+  return data::descending(t.Humans, [&](std::span<const std::int32_t> p) {
+    return serverParamIs(p, kHumanServerParam, server);
+  });
+}
+
+Resolution resolveByClass(const zmp::Unit& u, const data::Table* table) {
+  const data::Table empty;
+  const data::Table& t = table != nullptr ? *table : empty;
+  if (u.ClassID > 25) {
+    const int cls = u.ClassID & 255;
+    const int sub = u.ClassSubID & 255;
+    return {kUnitsArm,
+            data::ascending(t.Units,
+                            [&](std::span<const std::int32_t> p) {
+                              return paramIs(p, kUnitClassParam, cls) &&
+                                     paramIs(p, kUnitSubClassParam, sub);
+                            }),
+            0};
+  }
+  if ((u.Flags & 1) != 0) {
+    const std::int32_t npc = u.ClassSubID;
+    int row = 0;
+    if (auto it = t.composedNPC->find(npc); it != t.composedNPC->end()) {
+      row = it->second;
+    } else if (auto server = t.NPC->ServerID(npc)) {
+      row = lastHumanWithServer(t, static_cast<std::uint32_t>(*server));
+    }
+    return {kNPCArm, row, npc};
+  }
+  if (u.DefID != 0 && u.DefID != kUnsetDefID) {
+    return {kServerIDArm, lastHumanWithServer(t, u.DefID), 0};
+  }
+  const int type = u.ClassID & 255;
+  return {kHumansArm,
+          data::ascending(
+              t.Humans,
+              [&](std::span<const std::int32_t> p) { return paramIs(p, kHumanTypeParam, type); }),
+          0};
+}
+
+Resolution resolveByServer(const zmp::Unit& u, const data::Table* table) {
+  const data::Table empty;
+  const data::Table& t = table != nullptr ? *table : empty;
+  if ((u.Flags & 0x10) != 0) return {kServerIDArm, lastHumanWithServer(t, u.ServerID), 0};
+  return {kUnitsArm,
+          data::ascending(t.Units,
+                          [&](std::span<const std::int32_t> p) {
+                            return serverParamIs(p, kUnitServerParam, u.ServerID);
+                          }),
+          0};
+}
+
+std::optional<std::int32_t> param(const std::optional<std::vector<std::int32_t>>& p, int index) {
+  if (!p || p->size() <= static_cast<std::size_t>(index)) return std::nullopt;
+  return (*p)[static_cast<std::size_t>(index)];
+}
+
+zmp::Unit placeByServer(const zmp::Unit& u, const Identity& id, const data::Table* table) {
+  zmp::Unit out = u;
+  if (table == nullptr) return out;
+  if (id.Kind == kUnitsKind) {
+    const auto server = param(rowParams(table->Units, id.Row), kUnitServerParam);
+    if (server && *server > 0) {
+      out.ServerID = static_cast<std::uint32_t>(*server);
+      out.Flags &= ~0x10u;
+    }
+  } else if (id.Kind == kHumansKind) {
+    const auto server = param(rowParams(table->Humans, id.Row), kHumanServerParam);
+    if (server && *server > 0) {
+      out.ServerID = static_cast<std::uint32_t>(*server);
+      out.Flags |= 0x10u;
+    }
+  }
+  return out;
+}
+
+bool identifiesAs(const data::Table* table, const zmp::Unit& u, UnitKind kind, int row,
+                  std::int32_t npc) {
+  const Identified got = Identify(table, u);
+  return got.Found && got.ID == Identity{kind, row, npc};
+}
+
+zmp::Unit placeByClass(const zmp::Unit& u, const Identity& id, const data::Table* table) {
+  zmp::Unit out = u;
+  if (table == nullptr) return out;
+  if (id.Kind == kUnitsKind) {
+    const auto p = rowParams(table->Units, id.Row);
+    const auto cls = param(p, kUnitClassParam);
+    const auto sub = param(p, kUnitSubClassParam);
+    if (p && p->size() > 30 && *cls >= 26 && *cls <= 255 && *sub >= 0 && *sub <= 255) {
+      out.ClassID = static_cast<std::int16_t>(*cls);
+      out.ClassSubID = static_cast<std::uint16_t>(*sub);
+    }
+    return out;
+  }
+  if (id.Kind == kHumansKind) {
+    const Identified now = Identify(table, u);
+    if (!(now.Found && now.ID.Kind == kHumansKind)) out.ClassSubID = 0;
+    const auto p = rowParams(table->Humans, id.Row);
+    if (const auto type = param(p, kHumanTypeParam); type && *type >= 0 && *type <= 25) {
+      out.ClassID = static_cast<std::int16_t>(*type);
+    }
+    out.Flags &= ~1u;
+    out.DefID = 0;
+    const auto server = param(p, kHumanServerParam);
+    if (server && *server != 0 && static_cast<std::uint32_t>(*server) != kUnsetDefID) {
+      zmp::Unit keyed = out;
+      keyed.DefID = static_cast<std::uint32_t>(*server);
+      if (identifiesAs(table, keyed, kHumansKind, id.Row, id.NPC)) return keyed;
+    }
+    return out;
+  }
+  if (id.Kind == kNPCKind) {
+    zmp::Unit probe;
+    probe.Flags = 1;
+    probe.ClassSubID = static_cast<std::uint16_t>(id.NPC);
+    if (!Identify(table, probe).Found || id.NPC < 0 || id.NPC > 0xFFFF) return out;
+    const auto type = param(rowParams(table->Humans, id.Row), kHumanTypeParam);
+    if (type && *type >= 0 && *type <= 25) out.ClassID = static_cast<std::int16_t>(*type);
+    out.Flags |= 1u;
+    out.ClassSubID = static_cast<std::uint16_t>(id.NPC);
+  }
+  return out;
+}
+
+bool clientHeroByServer(const zmp::Unit& u, const Resolution& r) {
+  if (r.Arm != kServerIDArm || !r.Found()) return false;
+  std::uint32_t n = u.ServerID;
+  if (n > 10000) n = n / 10 % 1000;
+  return n >= 21 && n <= 23;
+}
+
+zmp::Unit humanByDefID(std::uint32_t server) {
+  zmp::Unit u;
+  u.DefID = server;
+  return u;
+}
+
+zmp::Unit humanByServer(std::uint32_t server) {
+  zmp::Unit u;
+  u.Flags = 0x10;
+  u.ServerID = server;
+  return u;
+}
+
+// The two games' unit keys, indexed by the keys' byte.
+struct KeyOps {
+  bool classFields;
+  Resolution (*resolve)(const zmp::Unit&, const data::Table*);
+  zmp::Unit (*place)(const zmp::Unit&, const Identity&, const data::Table*);
+  bool (*rewardMark)(const zmp::Unit&);
+  bool (*clientHero)(const zmp::Unit&, const Resolution&);
+  zmp::Unit (*humanPlacement)(std::uint32_t);
+};
+
+constexpr std::array<KeyOps, 2> kKeyOps = {{
+    {true, resolveByClass, placeByClass, [](const zmp::Unit&) { return false; },
+     [](const zmp::Unit&, const Resolution&) { return false; }, humanByDefID},
+    {false, resolveByServer, placeByServer, [](const zmp::Unit& u) { return (u.DefID & 8) != 0; },
+     clientHeroByServer, humanByServer},
+}};
+
+const KeyOps& ops(const UnitKeys& k) {
+  return kKeyOps[k.creatureFaceField == 1 ? 1 : 0];
+}
+
+}  // namespace
+
+std::string String(Arm arm) {
+  switch (arm) {
+    case kNPCArm:
+      return "\"npc\"";
+    case kServerIDArm:
+      return "\"server-id\"";
+    case kHumansArm:
+      return "\"humans\"";
+    case kUnitsArm:
+      return "\"units\"";
+    default:
+      return gofmt::sprintf("arm(%d)", arm);
+  }
+}
+
+bool UnitKeys::classPlacementFields() const {
+  return ops(*this).classFields;
+}
+Resolution UnitKeys::resolve(const zmp::Unit& placement, const data::Table* table) const {
+  return ops(*this).resolve(placement, table);
+}
+zmp::Unit UnitKeys::place(const zmp::Unit& placement, const Identity& id,
+                          const data::Table* table) const {
+  return ops(*this).place(placement, id, table);
+}
+bool UnitKeys::placedRewardMark(const zmp::Unit& placement) const {
+  return ops(*this).rewardMark(placement);
+}
+bool UnitKeys::clientHero(const zmp::Unit& placement, const Resolution& r) const {
+  return ops(*this).clientHero(placement, r);
+}
+zmp::Unit UnitKeys::humanPlacement(std::uint32_t server) const {
+  return ops(*this).humanPlacement(server);
+}
+
+UnitKeys KeysOf(const data::Table* table) {
+  if (table == nullptr || !table->UnitKeys) return classKeys;
+  return UnitKeys{*table->UnitKeys};
+}
+
+Resolution Resolve(const data::Table* table, const zmp::Unit& placement) {
+  return KeysOf(table).resolve(placement, table);
+}
+
+UnitKind KindOf(Arm arm) {
+  if (arm == kNPCArm) return kNPCKind;
+  if (arm == kUnitsArm) return kUnitsKind;
+  return kHumansKind;
+}
+
+Identified Identify(const data::Table* table, const zmp::Unit& placement) {
+  const Resolution r = Resolve(table, placement);
+  return {{KindOf(r.Arm), r.Index, r.NPC}, r.Found()};
+}
+
+std::optional<std::vector<std::int32_t>> rowParams(const data::Collection* table, int row) {
+  if (table == nullptr || row <= 0 || row >= table->Len()) return std::nullopt;
+  return table->EntryParams(row);
+}
+
+std::vector<Identity> rowIdentities(UnitKind kind, const data::Collection* table) {
+  std::vector<Identity> out;
+  if (table == nullptr) return out;
+  for (int row = 1; row < table->Len(); ++row) out.push_back({kind, row, 0});
+  return out;
+}
+
+}  // namespace vellmark::mapload

@@ -1,0 +1,79 @@
+// What a map placement stands for: the definition row its class, flag and server fields key it
+// to under each game's unit keys, and the rewriting of a placement to stand for a chosen row.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "formats/zmp/map.h"
+
+namespace vellmark::data {
+class Table;
+class Collection;
+}  // namespace vellmark::data
+
+namespace vellmark::mapload {
+
+// 0 a Units row, 1 a Humans row, 2 an NPC.
+using UnitKind = std::uint8_t;
+inline constexpr UnitKind kUnitsKind = 0, kHumansKind = 1, kNPCKind = 2;
+
+struct Identity {
+  UnitKind Kind = 0;
+  int Row = 0;
+  std::int32_t NPC = 0;
+  friend bool operator==(const Identity&, const Identity&) = default;
+};
+
+// The way a placement resolved.
+using Arm = std::uint8_t;
+inline constexpr Arm kNPCArm = 0, kServerIDArm = 1, kHumansArm = 2, kUnitsArm = 3;
+// "npc", "server-id", "humans", "units"; any other value "arm(%d)".
+std::string String(Arm arm);
+
+struct Resolution {
+  mapload::Arm Arm = 0;
+  int Index = 0;
+  std::int32_t NPC = 0;
+  bool Found() const { return Index != 0; }
+  friend bool operator==(const Resolution&, const Resolution&) = default;
+};
+
+// One game's way of keying placements to rows: 0 the first game's class keys, 1 the second
+// game's server keys.
+struct UnitKeys {
+  std::uint8_t creatureFaceField = 0;
+
+  bool classPlacementFields() const;
+  Resolution resolve(const zmp::Unit& placement, const data::Table* table) const;
+  // The placement rewritten to stand for the identity's row of the table.
+  zmp::Unit place(const zmp::Unit& placement, const Identity& id, const data::Table* table) const;
+  bool placedRewardMark(const zmp::Unit& placement) const;
+  bool clientHero(const zmp::Unit& placement, const Resolution& r) const;
+  // An otherwise empty placement that resolves to the Humans row with the server number.
+  zmp::Unit humanPlacement(std::uint32_t server) const;
+};
+
+inline constexpr UnitKeys classKeys{0};
+inline constexpr UnitKeys serverKeys{1};
+
+// The table's keys; the class keys without a table or keys.
+UnitKeys KeysOf(const data::Table* table);
+Resolution Resolve(const data::Table* table, const zmp::Unit& placement);
+// The kind an arm gives an identity.
+UnitKind KindOf(Arm arm);
+
+struct Identified {
+  Identity ID;
+  bool Found = false;
+};
+Identified Identify(const data::Table* table, const zmp::Unit& placement);
+
+// A row's parameters; none for no collection or a row outside 1 .. length - 1.
+std::optional<std::vector<std::int32_t>> rowParams(const data::Collection* table, int row);
+// One identity of the kind for every row from 1.
+std::vector<Identity> rowIdentities(UnitKind kind, const data::Collection* table);
+
+}  // namespace vellmark::mapload
