@@ -17,6 +17,7 @@
 #include "gameid/gameid.h"
 #include "shopitem/item.h"
 #include "sim/byteform.h"
+#include "sim/motionimport.h"
 #include "sim/scriptbinary.h"
 #include "sim/tick.h"
 #include "testkit/bmp_builder.h"
@@ -498,6 +499,34 @@ void actorLoads(Corpus& c) {
   c.add("sim_actorload", "two", both);
 }
 
+// Saved-motion footer payloads: a crossing, a superseded motion with its routes, cell records and
+// blocks; and cell records alone.
+void savedMotions(Corpus& c) {
+  sim::World w = testkit::simWorld(
+      {testkit::simUnit(1, 3, 2), testkit::simUnit(2, 5, 5), testkit::simUnit(3, 8, 8)});
+  sim::SavedActorMotion crossing{.Entity = 1, .Current = true, .Active = true};
+  crossing.Position = {.Cell = 0x0203, .PackedCell = 0x0203, .FineX = 0xA0, .FineY = 0x80};
+  crossing.Mover[170] = 8;
+  crossing.Mover[172] = 2;
+  crossing.Mover[174] = 2;
+  crossing.Mover[176] = 16;
+  sim::SavedActorMotion gone{.Entity = 2, .Issue = "kept"};
+  gone.Position = {.Cell = 0x0505, .PackedCell = 0x0505};
+  gone.StaticRoute = {0x0605, 0x0606};
+  gone.DynamicRoute = {0x0706};
+  sim::SavedActorCell held{.Cell = 0x0203};
+  held.Ground = {.Key = 0x101, .Entity = 1, .Bound = true};
+  held.Payload[4] = 1;
+  held.Payload[5] = 1;
+  w.savedMotion = sim::SavedActorMotionState{.Motions = {crossing, gone},
+                                             .Blocks = {{0x0203, 0x40, 0}}};
+  w.cellRecords = {held};
+  c.add("sim_motions", "state", sim::savedMotionPayload(w));
+  w.savedMotion.reset();
+  w.cellRecords[0].Ground = {.Key = 0x101};
+  c.add("sim_motions", "cells", sim::savedMotionPayload(w));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -522,6 +551,7 @@ int main(int argc, char** argv) {
   scriptSections(c);
   itemStates(c);
   actorLoads(c);
+  savedMotions(c);
   for (const auto& [target, n] : c.counts()) std::printf("seeds: %-12s %3d\n", target.c_str(), n);
   return c.failed() ? 1 : 0;
 }

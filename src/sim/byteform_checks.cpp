@@ -7,6 +7,7 @@
 #include "sim/byteform_internal.h"
 #include "sim/clock.h"
 #include "sim/groupform.h"
+#include "sim/motionimport.h"
 #include "sim/movers.h"
 #include "sim/orders.h"
 #include "sim/players.h"
@@ -97,7 +98,6 @@ std::optional<Error> unbuiltStateFault(const World& w) {
   first(holds(!w.buildingCasters.empty(), "the building caster section"));
   first(holds(!w.removedNativeBases.empty(), "the native actor basis section"));
   first(holds(!w.deliveries.empty(), "the spell delivery block"));
-  first(holds(w.savedMotion.has_value() || !w.cellRecords.empty(), "the saved motion block"));
   first(holds(w.savedObjects.has_value(), "the saved object block"));
   first(holds(w.savedGroups && w.savedGroups->FormationsPresent && savedGroupsTravel(w),
               "the player formation footer"));
@@ -152,6 +152,7 @@ std::optional<Error> marshalFault(const World& w) {
   if (auto err = nativeTrainingFault(w)) return err;
   if (auto err = pendingOrderFault(w)) return err;
   if (auto err = pendingAttackFault(w)) return err;
+  if (auto err = savedMotionFault(w)) return err;
   for (const Entity& e : w.entities) {
     if (heldOrder(e).Kind == 0) continue;
     if (auto err = heldOrderFault(e)) return err;

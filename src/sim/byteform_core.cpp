@@ -6,6 +6,7 @@
 #include "sim/byteform.h"
 #include "sim/byteform_internal.h"
 #include "sim/items_ops.h"
+#include "sim/motionimport.h"
 #include "sim/savedstructures.h"
 #include "sim/scriptbinary.h"
 
@@ -680,9 +681,12 @@ Status unmarshalBinary(World& w0, ByteSpan form) {
   out.hasSessionClock = tail.session_clock;
   out.fullTick = tail.full_tick;
   out.savedCellPlanes = std::move(tail.planes);
+  out.savedMotion = std::move(tail.motion);
+  out.cellRecords = std::move(tail.cell_records);
   out.scorchedCells = std::move(tail.scorched);
   out.entityIDFloor = tail.floor;
   CopyCarriedInputs(out, w0);
+  if (auto err = savedMotionFault(out)) return errs::fail(std::move(*err));
 
   if (tail.saved_structures) {
     if (auto err = validateSavedStructures(out.structures, tail.saved, tail.saved_cells)) {

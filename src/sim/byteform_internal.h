@@ -121,6 +121,8 @@ struct Tail {
   std::vector<Roam> roam;
   std::vector<ActionClockRecord> clocks;
   std::optional<SavedCellPlanes> planes;
+  std::optional<SavedActorMotionState> motion;
+  std::vector<SavedActorCell> cell_records;
   std::vector<Stride> strides;
   // The saved-structure section, when the form carries one.
   bool saved_structures = false;
@@ -131,6 +133,8 @@ struct Tail {
   std::optional<SavedGroupState> groups;
   std::optional<SavedGroupPlayerSection> group_players;
 };
+// Takes the saved-motion footer off the end of a form into the tail; gives the form before it.
+Result<ByteSpan> splitSavedMotions(ByteSpan form, Tail& t);
 // Takes the tail blocks off the end of a core form; what remains is the fixed region.
 Result<ByteSpan> splitTail(ByteSpan form, std::uint8_t version, Tail& t);
 

@@ -10,6 +10,7 @@
 #include "sim/clock.h"
 #include "sim/groupform.h"
 #include "sim/identities.h"
+#include "sim/motionimport.h"
 #include "sim/savedstructures.h"
 
 namespace vellmark::sim {
@@ -151,6 +152,19 @@ Status splitNativeStrides(ByteSpan payload, Tail& t) {
   return {};
 }
 
+Result<ByteSpan> splitSavedMotions(ByteSpan form, Tail& t) {
+  if (form.size() < kHeaderLen + 4) return failText("truncated saved motion footer");
+  const std::uint64_t len = rd32(form, form.size() - 4);
+  if (len > kMaxMotionBytes || len > form.size() - 4 - kHeaderLen) {
+    return failText("invalid saved motion span");
+  }
+  const std::size_t start = form.size() - 4 - static_cast<std::size_t>(len);
+  VM_TRY(SplitMotions split, readSavedMotionPayload(form.subspan(start, static_cast<std::size_t>(len))));
+  t.motion = std::move(split.state);
+  t.cell_records = std::move(split.cells);
+  return form.first(start);
+}
+
 // Takes the tail blocks off the end of the form, last written first; what remains is the
 // fixed region.
 Result<ByteSpan> splitTail(ByteSpan form, std::uint8_t version, Tail& t) {
@@ -187,8 +201,7 @@ Result<ByteSpan> splitTail(ByteSpan form, std::uint8_t version, Tail& t) {
   VM_TRY(Footer planes, splitFooter(form, "truncated saved cell plane footer",
                                     "invalid fixed saved cell plane span"));
   VM_CHECK(splitSavedCellPlanes(planes.payload, t));
-  VM_TRY(form, splitUnbuilt(planes.rest, "truncated saved motion footer",
-                            "saved motion counts exceed payload", "saved motions"));
+  VM_TRY(form, splitSavedMotions(planes.rest, t));
   VM_TRY(Footer strides, splitFooter(form, "sim: truncated native stride footer",
                                      "sim: truncated native stride footer"));
   VM_CHECK(splitNativeStrides(strides.payload, t));

@@ -2,6 +2,7 @@
 // tail blocks and the sections.
 #include <algorithm>
 
+#include "sim/motionimport.h"
 #include "sim/actors.h"
 #include "sim/byteform.h"
 #include "sim/byteform_internal.h"
@@ -648,7 +649,7 @@ void appendTail(Bytes& b, const World& w) {
   appendFooter(b, savedStructureBody(w));
   appendFooter(b, savedGroupPlayerPayload(w));
   appendFooter(b, nativeStrides(w));
-  appendFooter(b, none);  // saved motions
+  appendFooter(b, savedMotionPayload(w));
   appendFooter(b, savedCellPlanes(w));
   appendFooter(b, none);  // saved objects
   appendFooter(b, none);  // carried resume state

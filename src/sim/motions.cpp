@@ -4,6 +4,7 @@
 
 #include "bytesio/bytesio.h"
 #include "gofmt/gofmt.h"
+#include "sim/cellplanes.h"
 #include "sim/movement_services.h"
 #include "sim/movers_record.h"
 #include "sim/occupancy.h"
@@ -20,10 +21,6 @@ auto* findMotion(State& state, EntityID id) {
       std::lower_bound(list.begin(), list.end(), id,
                        [](const SavedActorMotion& m, EntityID e) { return m.Entity < e; });
   return it != list.end() && it->Entity == id ? &*it : nullptr;
-}
-
-std::uint16_t moverWord(const SavedActorMotion& m, std::size_t at) {
-  return bytesio::le16(m.Mover.data() + at);
 }
 
 const SavedActorSlot& layerSlot(const SavedActorCell& c, bool air) {
@@ -81,6 +78,24 @@ bool slotBoundTo(const World& w, std::int32_t x, std::int32_t y, bool air, Entit
 
 }  // namespace
 
+std::uint16_t moverWord(const SavedActorMotion& m, std::size_t at) {
+  return bytesio::le16(m.Mover.data() + at);
+}
+
+void putMoverWord(SavedActorMotion& m, std::size_t at, std::uint16_t v) {
+  m.Mover[at] = static_cast<std::uint8_t>(v);
+  m.Mover[at + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+bool moverTurnPending(const SavedActorMotion& m) {
+  return m.Mover[mover::kFacing] != m.Mover[mover::kDesired] ||
+         bytesio::le32(m.Mover.data() + mover::kTurnActive) != 0;
+}
+
+bool motionCentred(const SavedActorMotion& m) {
+  return m.Position.FineX == 0x80 && m.Position.FineY == 0x80;
+}
+
 const SavedActorMotion* motionFor(const World& w, EntityID id) {
   return w.savedMotion ? findMotion(*w.savedMotion, id) : nullptr;
 }
@@ -98,9 +113,7 @@ const SavedActorCell* motionCell(const World& w, std::uint16_t key) {
 
 bool savedTurnQueued(const SavedActorMotion* m) {
   if (m == nullptr || !m->Current || m->Active) return false;
-  if (m->Position.FineX != 0x80 || m->Position.FineY != 0x80) return false;
-  return m->Mover[mover::kFacing] != m->Mover[mover::kDesired] ||
-         bytesio::le32(m->Mover.data() + mover::kTurnActive) != 0;
+  return motionCentred(*m) && moverTurnPending(*m);
 }
 
 bool motionCurrent(const World& w, EntityID id) {
@@ -131,12 +144,7 @@ SavedMotionExport SavedActorMotions(const World& w) {
     out.blocks = w.savedMotion->Blocks;
     out.present = true;
   } else if (w.savedCellPlanes) {
-    const SavedCellPlanes& p = *w.savedCellPlanes;
-    for (std::size_t k = 2055; k <= 60909; ++k) {
-      if (p.Dynamic[k] > 15) {
-        out.blocks.push_back({static_cast<std::uint16_t>(k), p.Dynamic[k], p.Static[k]});
-      }
-    }
+    out.blocks = planeBlocks(*w.savedCellPlanes);
     out.present = true;
   } else {
     out.present = std::any_of(w.cellRecords.begin(), w.cellRecords.end(), [](const auto& c) {

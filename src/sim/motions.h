@@ -18,6 +18,14 @@ namespace vellmark::sim {
 struct World;
 struct RouteScratch;
 
+// The motion's 16-bit mover words, little-endian.
+std::uint16_t moverWord(const SavedActorMotion& m, std::size_t at);
+void putMoverWord(SavedActorMotion& m, std::size_t at, std::uint16_t v);
+// A turn is pending: the desired facing differs from the facing, or a turn is in progress.
+bool moverTurnPending(const SavedActorMotion& m);
+// The fine position is the cell's centre.
+bool motionCentred(const SavedActorMotion& m);
+
 // The unit's motion, or null.
 const SavedActorMotion* motionFor(const World& w, EntityID id);
 SavedActorMotion* motionFor(World& w, EntityID id);
@@ -58,6 +66,9 @@ bool currentMotionSlot(const World& w, std::uint32_t key, EntityID id, bool boun
 bool motionReserves(const World& w, const SavedActorMotion& m, std::int32_t x, std::int32_t y);
 // The layer-explicit form of the cell ownership test.
 bool motionOwnsLayerCell(const World& w, EntityID id, bool air, std::int32_t x, std::int32_t y);
+// Hands the motion's remaining route (dynamic, else static, without leading entries at the unit's
+// cell) to the engine when it starts within two cells of the unit; false when there is none.
+bool beginSavedRouteContinuation(World& w, std::size_t row, SavedActorMotion& m);
 // The unit's key in the game's cell records: its identity when every bound slot agrees, the
 // slots' common key when the identity is 0, and 0 on any disagreement or for a missing unit.
 std::uint32_t motionActorKey(const World& w, EntityID id);

@@ -24,7 +24,16 @@ bool hasSavedMotion(const World& w, EntityID id) {
 struct MoverRow {
   void (*buildMissing)(World&);
   void (*buildMission)(World&, std::span<const EntityID>);
+  // Whether an imported motion state stays, given whether the save carried motions or blocks.
+  bool (*keepImported)(bool carried);
 };
+
+bool keepAlways(bool) {
+  return true;
+}
+bool keepCarried(bool carried) {
+  return carried;
+}
 
 void buildNoMovers(World&) {}
 void buildNoMissionMovers(World&, std::span<const EntityID>) {}
@@ -41,8 +50,8 @@ void rebuildMissionMovers(World& w, std::span<const EntityID> party) {
 }
 
 constexpr MoverRow kMoverRows[2] = {
-    {constructBuiltMovers, rebuildMissionMovers},
-    {buildNoMovers, buildNoMissionMovers},
+    {constructBuiltMovers, rebuildMissionMovers, keepAlways},
+    {buildNoMovers, buildNoMissionMovers, keepCarried},
 };
 
 const MoverRow& moverRow(const World& w) {
@@ -50,6 +59,10 @@ const MoverRow& moverRow(const World& w) {
 }
 
 }  // namespace
+
+bool keepImportedMotionState(const World& w, bool carried) {
+  return moverRow(w).keepImported(carried);
+}
 
 bool keepsMovers(const World& w) {
   return w.game.movers == 0;

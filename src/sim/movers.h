@@ -22,6 +22,9 @@ struct Cell;
 
 // Whether the world's rules keep engine mover records (the first game's).
 bool keepsMovers(const World& w);
+// Whether a motion state imported from a save stays beside its cell records; `carried` says
+// whether the save held motions or blocks.
+bool keepImportedMotionState(const World& w, bool carried);
 // The index where the unit's record is or would go, and whether it is there.
 std::pair<std::size_t, bool> moverIndex(const World& w, EntityID id);
 // Replaces the unit's record or inserts it in order.

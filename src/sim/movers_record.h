@@ -30,11 +30,19 @@ inline constexpr std::size_t kStepCost = 114;
 inline constexpr std::size_t kClaimTarget = 116;
 inline constexpr std::size_t kClaimWord = 118;
 inline constexpr std::size_t kStepCell = 128;
+inline constexpr std::size_t kPostCell = 130;
+inline constexpr std::size_t kSecondCell = 134;
 inline constexpr std::size_t kArrived = 144;
 inline constexpr std::size_t kTurnCounter = 157;
 inline constexpr std::size_t kTurnActive = 160;
 inline constexpr std::size_t kTurnRemaining = 164;
 inline constexpr std::size_t kStrideBlock = 166;
+inline constexpr std::size_t kStrideRate = 168;
+inline constexpr std::size_t kStrideTotal = 170;
+inline constexpr std::size_t kStrideElapsed = 172;
+inline constexpr std::size_t kStrideDirection = 174;
+inline constexpr std::size_t kStrideStepX = 176;
+inline constexpr std::size_t kStrideStepY = 177;
 inline constexpr std::size_t kStrideBlockEnd = 178;
 }  // namespace mover
 
