@@ -55,8 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::vector<sim::SavedCellRecord> records;
   for (const sim::SavedActorCell& c : split->cells) {
-    records.push_back(sim::SavedCellRecord{.Cell = c.Cell, .LayerCount = c.Payload[2],
-                                           .Ground = c.Ground, .Air = c.Air});
+    records.push_back(sim::SavedCellRecord{
+        .Cell = c.Cell, .LayerCount = c.Payload[2], .Ground = c.Ground, .Air = c.Air});
   }
   sim::World current = baseWorld();
   if (sim::ImportOriginalCellRecords(current, records)) {

@@ -518,8 +518,8 @@ void savedMotions(Corpus& c) {
   held.Ground = {.Key = 0x101, .Entity = 1, .Bound = true};
   held.Payload[4] = 1;
   held.Payload[5] = 1;
-  w.savedMotion = sim::SavedActorMotionState{.Motions = {crossing, gone},
-                                             .Blocks = {{0x0203, 0x40, 0}}};
+  w.savedMotion =
+      sim::SavedActorMotionState{.Motions = {crossing, gone}, .Blocks = {{0x0203, 0x40, 0}}};
   w.cellRecords = {held};
   c.add("sim_motions", "state", sim::savedMotionPayload(w));
   w.savedMotion.reset();

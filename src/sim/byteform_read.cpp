@@ -159,7 +159,8 @@ Result<ByteSpan> splitSavedMotions(ByteSpan form, Tail& t) {
     return failText("invalid saved motion span");
   }
   const std::size_t start = form.size() - 4 - static_cast<std::size_t>(len);
-  VM_TRY(SplitMotions split, readSavedMotionPayload(form.subspan(start, static_cast<std::size_t>(len))));
+  VM_TRY(SplitMotions split,
+         readSavedMotionPayload(form.subspan(start, static_cast<std::size_t>(len))));
   t.motion = std::move(split.state);
   t.cell_records = std::move(split.cells);
   return form.first(start);

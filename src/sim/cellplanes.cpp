@@ -12,7 +12,8 @@ constexpr std::size_t kLastBlockKey = 0xEDED;
 std::vector<SavedActorBlock> planeBlocks(const SavedCellPlanes& p) {
   std::vector<SavedActorBlock> out;
   for (std::size_t k = kFirstBlockKey; k <= kLastBlockKey; ++k) {
-    if (p.Dynamic[k] > 15) out.push_back({static_cast<std::uint16_t>(k), p.Dynamic[k], p.Static[k]});
+    if (p.Dynamic[k] > 15)
+      out.push_back({static_cast<std::uint16_t>(k), p.Dynamic[k], p.Static[k]});
   }
   return out;
 }

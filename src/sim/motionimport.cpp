@@ -122,7 +122,8 @@ std::optional<Error> cellRecordFault(const World& w) {
     return Error("saved actor cell population exceeds bounds");
   }
   for (std::size_t i = 1; i < cells.size(); ++i) {
-    if (cells[i].Cell <= cells[i - 1].Cell) return Error("saved actor cells are not strictly ordered");
+    if (cells[i].Cell <= cells[i - 1].Cell)
+      return Error("saved actor cells are not strictly ordered");
   }
   std::map<std::uint32_t, EntityID> unit_of_key;
   std::map<EntityID, std::uint32_t> key_of_unit;
@@ -167,7 +168,8 @@ std::optional<Error> savedMotionFault(const World& w) {
       return Error("invalid saved motion identity/count/issue");
     }
     previous = &m;
-    budget += 211 + m.Issue.size() + 2 * (std::uint64_t{m.StaticRoute.size()} + m.DynamicRoute.size());
+    budget +=
+        211 + m.Issue.size() + 2 * (std::uint64_t{m.StaticRoute.size()} + m.DynamicRoute.size());
     if (budget > kMaxMotionBytes) return Error("saved motion byte population exceeds bounds");
     if (!m.Current) {
       if (m.Active || m.Issue.empty()) return Error("superseded motion lacks its explicit issue");
@@ -365,7 +367,8 @@ Result<SplitMotions> readSavedMotionPayload(std::span<const std::uint8_t> payloa
     bytesio::ByteSpan text;
     r.bytes(issue, text);
     m.Issue = std::string(bytesio::asText(text));
-    for (auto [list, n] : {std::pair{&m.StaticRoute, statics}, std::pair{&m.DynamicRoute, dynamics}}) {
+    for (auto [list, n] :
+         {std::pair{&m.StaticRoute, statics}, std::pair{&m.DynamicRoute, dynamics}}) {
       list->resize(n);
       for (std::uint16_t& cell : *list) r.u16(cell);
     }

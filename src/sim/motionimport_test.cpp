@@ -65,9 +65,8 @@ World motionWorld(std::uint8_t dialect = 0) {
   gone.ActorAction = 7;
   gone.Position.Residue = 0x1234;
   gone.Position.TerrainKey = 0xDEADBEEF;
-  w.savedMotion = SavedActorMotionState{
-      .Motions = {crossing(1, 3, 2), gone},
-      .Blocks = {{key(3, 2), 0x40, 0}, {key(8, 8), 0x40, 0x10}}};
+  w.savedMotion = SavedActorMotionState{.Motions = {crossing(1, 3, 2), gone},
+                                        .Blocks = {{key(3, 2), 0x40, 0}, {key(8, 8), 0x40, 0x10}}};
   w.cellRecords = {slotCell(key(3, 2), 0x101, 1), slotCell(key(8, 8), 0x303, 3)};
   w.cellRecords[1].Payload[50] = 9;
   dropMovers(w);
@@ -193,7 +192,8 @@ TEST(SavedMotionFooter, SplitRefusals) {
          p.resize(12);
        }),
        "cell record section is not canonical"},
-      {"stateless without cells", [] {
+      {"stateless without cells",
+       [] {
          Bytes p(12, 0);
          put32(p, 0, 0xFFFFFFFF);
          return footerForm(p);
@@ -214,7 +214,10 @@ TEST(SavedMotionFooter, SplitRefusals) {
        }),
        "truncated saved motion record"},
       {"flags", poked([](Bytes& p) { p[12 + 196] = 4; }), "invalid saved motion flags"},
-      {"long issue", poked([&](Bytes& p) { p[second + 197] = 1; p[second + 198] = 1; }),
+      {"long issue", poked([&](Bytes& p) {
+         p[second + 197] = 1;
+         p[second + 198] = 1;
+       }),
        "saved motion lists exceed record"},
       {"route past the record", poked([&](Bytes& p) { put32(p, second + 203, 5000); }),
        "saved motion lists exceed record"},
@@ -287,7 +290,8 @@ TEST(SavedMotionChecks, StateRefusals) {
        "invalid active saved crossing"},
       {"crossing finished", [&](World& w) { putMoverWord(motion(w, 0), mover::kStrideElapsed, 8); },
        "invalid active saved crossing"},
-      {"crossing direction", [&](World& w) { putMoverWord(motion(w, 0), mover::kStrideDirection, 8); },
+      {"crossing direction",
+       [&](World& w) { putMoverWord(motion(w, 0), mover::kStrideDirection, 8); },
        "invalid active saved crossing"},
       {"crossing without steps", [&](World& w) { motion(w, 0).Mover[mover::kStrideStepX] = 0; },
        "invalid active saved crossing"},
@@ -411,10 +415,11 @@ TEST(ImportActorMotions, FinishedRoutesGoToTheEngine) {
     std::vector<Cell> route;  // empty: the motion stays current and idle
   };
   const Case cases[] = {
-      {"dynamic, leading own cell dropped", {key(3, 2), key(4, 2), key(5, 3)}, {key(9, 9)},
+      {"dynamic, leading own cell dropped",
+       {key(3, 2), key(4, 2), key(5, 3)},
+       {key(9, 9)},
        {{4, 2}, {5, 3}}},
-      {"static when the dynamic is spent", {key(3, 2)}, {key(2, 3), key(1, 4)},
-       {{2, 3}, {1, 4}}},
+      {"static when the dynamic is spent", {key(3, 2)}, {key(2, 3), key(1, 4)}, {{2, 3}, {1, 4}}},
       {"two cells away", {key(5, 4), key(6, 5)}, {}, {{5, 4}, {6, 5}}},
       {"too far to start", {key(6, 2), key(7, 2)}, {}, {}},
       {"nothing left", {}, {key(3, 2)}, {}},
@@ -486,12 +491,17 @@ TEST(ImportActorMotions, AdmissionIssues) {
        "original Position is outside the native map"},
       {"route outside", [](World&, SavedActorMotion& m) { m.DynamicRoute = {key(3, 16)}; },
        "saved route names a cell outside the native map"},
-      {"route gap", [](World&, SavedActorMotion& m) { m.StaticRoute = {key(3, 3), key(5, 3)}; },
+      {"route gap",
+       [](World&, SavedActorMotion& m) {
+         m.StaticRoute = {key(3, 3), key(5, 3)};
+       },
        "saved route has two consecutive cells that are not neighbours"},
-      {"route repeat", [](World&, SavedActorMotion& m) { m.StaticRoute = {key(3, 3), key(3, 3)}; },
+      {"route repeat",
+       [](World&, SavedActorMotion& m) {
+         m.StaticRoute = {key(3, 3), key(3, 3)};
+       },
        "saved route has two consecutive cells that are not neighbours"},
-      {"centred with a stride",
-       [](World&, SavedActorMotion& m) { m.Position.FineX = 0x80; },
+      {"centred with a stride", [](World&, SavedActorMotion& m) { m.Position.FineX = 0x80; },
        "centered mover has unsupported pending operands"},
       {"centred stuck turn",
        [](World&, SavedActorMotion& m) {
@@ -506,7 +516,8 @@ TEST(ImportActorMotions, AdmissionIssues) {
       {"stride done",
        [](World&, SavedActorMotion& m) { putMoverWord(m, mover::kStrideElapsed, 8); },
        "active mover has unsupported elapsed/total"},
-      {"direction", [](World&, SavedActorMotion& m) { putMoverWord(m, mover::kStrideDirection, 9); },
+      {"direction",
+       [](World&, SavedActorMotion& m) { putMoverWord(m, mover::kStrideDirection, 9); },
        "active mover has unsupported direction/steps"},
       {"turning", [](World& w, SavedActorMotion&) { w.entities[0].TurnRemaining = 2; },
        "active mover conflicts with a native action"},
