@@ -2,7 +2,6 @@
 // tail blocks and the sections.
 #include <algorithm>
 
-#include "sim/motionimport.h"
 #include "sim/actors.h"
 #include "sim/byteform.h"
 #include "sim/byteform_internal.h"
@@ -18,6 +17,7 @@
 #include "sim/scriptbinary.h"
 #include "sim/identities.h"
 #include "sim/items_ops.h"
+#include "sim/motionimport.h"
 #include "sim/notyet.h"
 #include "sim/players.h"
 
