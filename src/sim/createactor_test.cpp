@@ -220,5 +220,36 @@ TEST(HoldingBound, SummonOwnerFromTheGroupTable) {
   EXPECT_EQ(cheatSummonOwner(w, 2, 0, 0), (SummonOwner{0, {}}));
 }
 
+TEST(CreateActor, AFreshUnitGetsACommandGroupOfItsOwn) {
+  World w = twoUnits();
+  testkit::buildGroupTable(w);
+  const std::size_t before = w.savedGroups->Groups.size();
+  auto id = create(w, newcomer(), ActorCreationProfile{.transient = true, .guards = true});
+  ASSERT_TRUE(id) << id.error().message();
+  ASSERT_EQ(w.savedGroups->Groups.size(), before + 1);
+  const auto g = savedGroupOf(w, *id);
+  ASSERT_TRUE(g.has_value());
+  const SavedGroup& group = w.savedGroups->Groups[*g];
+  EXPECT_TRUE(group.Authored);
+  EXPECT_EQ(group.Members.size(), 1u);
+  EXPECT_EQ(group.Owner, (SavedGroupReference{.Class = 1, .Owner = 2}));
+  // It guards where it stands: the centre is its cell, the radius at least 8.
+  EXPECT_EQ(group.AI[ai::kOrder], 1);
+  EXPECT_EQ(group.AI[ai::kCentreX], 8);
+  EXPECT_EQ(group.AI[ai::kRadius], 8);
+  EXPECT_EQ(w.entities.back().CommandGroup, group.Selector);
+  ASSERT_NE(savedOrder(w, *id), nullptr);
+  EXPECT_EQ(savedOrder(w, *id)->State, 11u);
+  // With group identities used up the creation is refused whole.
+  World full = twoUnits();
+  testkit::buildGroupTable(full);
+  full.savedGroups->HighWater = 0xFFFFFFFF;
+  const World kept = full;
+  EXPECT_EQ(messageOf(create(full, newcomer(), ActorCreationProfile{.transient = true})),
+            "sim: created actor saved group identity space exhausted");
+  EXPECT_TRUE(full.entities == kept.entities);
+  EXPECT_TRUE(full.savedGroups == kept.savedGroups);
+}
+
 }  // namespace
 }  // namespace vellmark::sim

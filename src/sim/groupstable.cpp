@@ -4,10 +4,11 @@
 
 #include "sim/clock.h"
 #include "sim/deadpool.h"
+#include "sim/groupcommands.h"
+#include "sim/grouppass.h"
 #include "sim/groupwords.h"
 #include "sim/lifestate.h"
 #include "sim/movers.h"
-#include "sim/notyet.h"
 #include "sim/patrols.h"
 #include "sim/players.h"
 #include "sim/world.h"
@@ -243,11 +244,22 @@ bool GroupsNative(const World& w) {
   return GroupsConstructed(w) && w.savedGroups->native;
 }
 
-// A world without a game-form group table keeps no groups for created units.
-Status groupCreatedActor(World& w, std::size_t, std::int32_t, std::int32_t, std::uint32_t,
-                         const SavedGroupReference&, bool) {
-  if (w.savedGroups) return errs::fail(detail::notAvailable("game-form groups of created units"));
-  return {};
+// A created unit gets a command group of its own whose members follow their own orders; with
+// `guards` the group guards where the unit stands.
+Status groupCreatedActor(World& w, std::size_t row, std::int32_t x, std::int32_t y,
+                         std::uint32_t owner_id, const SavedGroupReference& owner, bool guards) {
+  if (!w.savedGroups) return {};
+  const std::size_t one[] = {row};
+  if (!newSavedCommandGroup(w, one, 0, x, y, false, owner_id, false)) {
+    return errs::fail("sim: created actor saved group identity space exhausted");
+  }
+  const std::size_t g = *savedGroupOf(w, w.entities[row].ID);
+  if (owner.Class == 1) w.savedGroups->Groups[g].Owner = owner;
+  if (guards) {
+    setGroupWords(w, g, one,
+                  {.mask = 0xD1, .centroidMode = 2, .noticeMode = 2, .radiusMode = 1, .order = 1});
+  }
+  return syncSavedActorCommand(w, row);
 }
 
 // The clock row's start, the game-form group table of a world that has none, and the engine
