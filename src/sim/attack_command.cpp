@@ -5,6 +5,7 @@
 #include "sim/casting.h"
 #include "sim/combat.h"
 #include "sim/facing.h"
+#include "sim/groupcommands.h"
 #include "sim/grouppass.h"
 #include "sim/groups.h"
 #include "sim/lifestate.h"
@@ -22,7 +23,6 @@ namespace vellmark::sim {
 namespace {
 
 constexpr std::uint8_t kCommandAttackUnit = 4;
-constexpr std::uint8_t kStateEngage = 3;
 constexpr std::uint8_t kGroupOrderHold = 4;
 
 bool knowsSpell(const Entity& e, std::uint16_t id) {
@@ -120,8 +120,7 @@ Status applyAttackOrder(World& w, std::size_t i, const Command& c,
     const std::size_t rows[] = {i};
     VM_CHECK(commandGroup(w, rows, 0, 0, 0));
   }
-  w.entities[i].ActorState = kStateEngage;
-  VM_CHECK(syncSavedActorCommand(w, i));
+  VM_CHECK(publishEngagementOrder(w, i));
   manual.insert(id);
   return {};
 }

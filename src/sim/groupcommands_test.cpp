@@ -406,5 +406,33 @@ TEST(FormationMarch, OffsetsWrapAsSignedBytesAndGoalsStayOnTheMap) {
   EXPECT_EQ(savedOrder(f, 1)->Raw[raw::kDestination], 9);
 }
 
+TEST(GroupCommands, AnAttackOrderTakesAUnitOutOfAMovingGroup) {
+  // A unit of player 1 moved by command sits in a group of order 4; attacking takes it into a
+  // new group that follows its members' own orders. A guard attacking keeps its group.
+  for (int game : {0, 1}) {
+    SCOPED_TRACE(game);
+    World w = groupWorld({walker(1, 4, 4, 1), walker(2, 4, 6, 1), walker(3, 6, 5, 2)}, game);
+    w.relations.Set(1, 2, kRelationHostile);
+    w.relations.Set(2, 1, kRelationHostile);
+    w.entities[1].ActorState = 11;
+    ASSERT_EQ(messageOf(stepWorld(w, {{.Kind = kCommandMove, .Entity = 1, .X = 5, .Y = 4}}, nullptr,
+                                  nullptr, nullptr)),
+              "");
+    ASSERT_EQ(groupHolding(w, 1).AI[ai::kOrder], 4);
+    const std::uint32_t guard_group = groupHolding(w, 2).ID;
+    ASSERT_EQ(
+        messageOf(stepWorld(w, {{.Kind = 4, .Entity = 1, .X = 3}, {.Kind = 4, .Entity = 2, .X = 3}},
+                            nullptr, nullptr, nullptr)),
+        "");
+    EXPECT_EQ(groupHolding(w, 1).AI[ai::kOrder], 0);
+    EXPECT_EQ(groupHolding(w, 2).ID, guard_group);
+    for (EntityID id : {1u, 2u}) {
+      EXPECT_EQ(w.entities[rowOf(w, id)].ActorState, 3);
+      EXPECT_EQ(savedOrder(w, id)->State, 3u);
+      EXPECT_EQ(savedOrder(w, id)->Raw[raw::kReach], 1);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vellmark::sim

@@ -17,7 +17,6 @@ namespace vellmark::sim {
 
 namespace {
 
-
 // The groups a script names by number, and the units it names.
 struct ScriptNames {
   std::vector<std::uint32_t> groups;
