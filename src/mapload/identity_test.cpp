@@ -7,6 +7,7 @@
 #include "formats/reg/reg.h"
 #include "testkit/databin_builder.h"
 #include "testkit/npcreg_builder.h"
+#include "testkit/table_builder.h"
 
 namespace vellmark::mapload {
 namespace {
@@ -41,11 +42,9 @@ data::Table keyTable(std::uint8_t keys) {
   bin.row(testkit::kHumans, {.name = "Archer", .params = humanParams(3, 202)});
   bin.row(testkit::kHumans, {.name = "Mage", .params = humanParams(4, 201)});
   bin.row(testkit::kHumans, {.name = "Unkeyed", .params = humanParams(5, 0xCDCDCDCD)});
-  bin.group(testkit::kSpells).count = 0;
-  auto parsed = databin::ParseWith(bin.bytes(), {});
-  EXPECT_TRUE(parsed) << parsed.error().message();
-  data::Table t;
-  if (parsed) t.setData(std::move(*parsed));
+  auto made = testkit::TableOf(std::move(bin));
+  EXPECT_TRUE(made) << made.error().message();
+  data::Table t = made ? std::move(*made) : data::Table{};
   t.UnitKeys = keys;
   testkit::NpcReg npcs;
   npcs.npc(40, {.data_bin_id = 202, .name = "Ferra"});

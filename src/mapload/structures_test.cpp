@@ -5,6 +5,7 @@
 #include "data/table.h"
 #include "mapload/passability.h"
 #include "testkit/databin_builder.h"
+#include "testkit/table_builder.h"
 
 namespace vellmark::mapload {
 namespace {
@@ -22,11 +23,9 @@ data::Table buildingTable() {
   row("Gate", {0x102, 1, 0, 50, 0, 0x3});
   row("", {1, 1, 0});
   row("Flat", {0, 4, 0, 1, 1, 1});
-  bin.group(testkit::kSpells).count = 0;
-  auto parsed = databin::ParseWith(bin.bytes(), {});
-  EXPECT_TRUE(parsed) << parsed.error().message();
-  data::Table t;
-  if (parsed) t.setData(std::move(*parsed));
+  auto made = testkit::TableOf(std::move(bin));
+  EXPECT_TRUE(made) << made.error().message();
+  data::Table t = made ? std::move(*made) : data::Table{};
   return t;
 }
 
@@ -67,15 +66,12 @@ TEST(Structures, FootprintsFromBuildingRows) {
             (FootprintCensus{.Resolved = 2, .UnknownKind = 3, .ShortRow = 1, .EmptyExtent = 1}));
 
   // A variable-extent object takes its size from its extension and attaches every cell.
-  data::Table wide_table = buildingTable();
   testkit::DataBinBuilder bin;
   for (int i = 1; i <= 33; ++i) {
     bin.row(testkit::kBuildings, {.name = "B", .params = {1, 1, 0, 0, 1, 1}});
   }
-  bin.group(testkit::kSpells).count = 0;
-  auto parsed = databin::ParseWith(bin.bytes(), {});
-  ASSERT_TRUE(parsed);
-  wide_table.setData(std::move(*parsed));
+  auto wide_table = testkit::TableOf(std::move(bin));
+  ASSERT_TRUE(wide_table) << wide_table.error().message();
   struct Case {
     std::optional<std::array<std::uint8_t, 8>> ext;
     std::size_t ext_len;
@@ -96,7 +92,7 @@ TEST(Structures, FootprintsFromBuildingRows) {
     zmp::Object o = sized;
     o.Ext.assign(c.ext->begin(), c.ext->begin() + static_cast<std::ptrdiff_t>(c.ext_len));
     FootprintCensus n;
-    const auto f = resolve(o, wide_table.Buildings, n);
+    const auto f = resolve(o, wide_table->Buildings, n);
     ASSERT_TRUE(f) << c.ext_len;
     EXPECT_EQ(*f, c.want) << c.ext_len;
   }

@@ -79,6 +79,7 @@ class DataBinBuilder {
   DataBinGroupRows& group(int group) { return groups_.at(static_cast<std::size_t>(group)); }
 
   std::vector<std::uint8_t> bytes() const;
+  int armorRaw() const { return armor_raw_; }
 
   // Pieces of the encoding, for hand-made damaged files.
   static void putString(std::vector<std::uint8_t>& out, const std::string& s);
