@@ -18,6 +18,7 @@
 #include "sim/occupancy.h"
 #include "sim/strikewindow.h"
 #include "sim/structureuse.h"
+#include "sim/tick.h"
 #include "sim/traversal.h"
 #include "sim/turn.h"
 #include "sim/walk.h"
@@ -338,7 +339,7 @@ void PrepareAuthoredBody(Entity& e) {
   startDying(e);
 }
 
-Status decayPass(World& w) {
+Status decayPass(World& w, StepDiagnostics* diagnostics) {
   const DecayLadder& ladder = kDecayLadders[w.game.decayWalk == 1 ? 1 : 0];
   VM_CHECK(ladder.before(w));
   std::vector<EntityID> removal;
@@ -364,7 +365,10 @@ Status decayPass(World& w) {
     if (readyForTeardown(w.entities[i])) {
       VM_TRY(bool dropped, dropTerminalLoot(w, i));
       // A body whose loot finds no cell waits for a later pass.
-      if (!dropped) continue;
+      if (!dropped) {
+        if (diagnostics != nullptr) ++diagnostics->lootWaiting;
+        continue;
+      }
       Entity& e = w.entities[i];
       ladder.teardown(w, e);
       e.CorpseDecayed = true;
@@ -396,7 +400,10 @@ Status decayPass(World& w) {
   for (EntityID id : expiry) VM_CHECK(expireBodyAttachments(w, id));
   if (removal.empty()) return {};
   VM_TRY(bool all, remove(w, removal));
-  (void)all;
+  if (!all && diagnostics != nullptr) {
+    // The bodies kept are tried again on the next pass.
+    for (EntityID id : removal) diagnostics->unretiredBodies += indexOfEntity(w.entities, id) >= 0;
+  }
   return {};
 }
 

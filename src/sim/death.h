@@ -14,6 +14,7 @@ namespace vellmark::sim {
 
 struct World;
 struct Entity;
+struct StepDiagnostics;
 
 // The decay stage of a body at `health`: 1 to 4, and 5 for removal.
 DecayStage decayStageOf(std::int64_t health);
@@ -22,8 +23,8 @@ DecayStage decayStageOf(std::int64_t health);
 Status clearFelled(World& w, std::size_t index);
 // Ends everything a felled unit was doing.
 Status clearFelledActions(World& w, std::size_t index);
-// The per-tick decay of bodies.
-Status decayPass(World& w);
+// The per-tick decay of bodies; `diagnostics`, when given, counts the bodies it had to keep.
+Status decayPass(World& w, StepDiagnostics* diagnostics = nullptr);
 // The first game's body decay at phase 12.
 Status decaySessionActors(World& w, std::uint32_t sub_tick, std::uint32_t full_cycles);
 // One health point of decay.

@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "sim/tick.h"
 #include "testkit/simworld.h"
 
 namespace vellmark::sim {
@@ -183,6 +184,28 @@ TEST(Death, LootCellRingByRing) {
   EXPECT_EQ(c.y, 1);
   w.entities[0].SuppressCorpseLoot = true;
   EXPECT_FALSE(hasTerminalLoot(w, 0));
+}
+
+TEST(Death, ABodyWhoseLootFindsNoCellWaitsAndIsCounted) {
+  // A body carrying gold on a map with no open cell: each tick's decay pass keeps it in place
+  // and the report counts it; a body without loot is torn down at once.
+  for (bool loot : {true, false}) {
+    Entity a = body(1, 2, -15, 0);
+    a.Decay = 1;
+    a.Purse = loot ? 7 : 0;
+    World w = simWorld({a}, nullptr, 4, 4);
+    w.grid.assign(w.grid.size(), 0x01);
+    for (int tick = 0; tick < 3; ++tick) {
+      const Result<StepReport> r = StepReported(w, {});
+      ASSERT_TRUE(r) << r.error().message();
+      EXPECT_EQ(r->diagnostics, (StepDiagnostics{.lootWaiting = loot ? 1u : 0u}))
+          << loot << " " << tick;
+      if (!loot) break;
+    }
+    ASSERT_EQ(w.entities.size(), 1u);
+    EXPECT_EQ(w.entities[0].CorpseDecayed, !loot);
+    EXPECT_EQ(w.entities[0].Purse, loot ? 7 : 0);
+  }
 }
 
 }  // namespace

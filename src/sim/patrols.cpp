@@ -11,6 +11,7 @@
 #include "sim/groupservices.h"
 #include "sim/lifestate.h"
 #include "sim/movement_services.h"
+#include "sim/retreat.h"
 #include "sim/routecore.h"
 #include "sim/turn.h"
 #include "sim/walk.h"
@@ -167,6 +168,11 @@ Status actorPass(World& w) {
   for (std::size_t row = 0; row < n && row < w.entities.size(); ++row) {
     const Entity& e = w.entities[row];
     if (e.CommandGroup == 0 && mask && !mask->contains({e.Owner, e.Group})) continue;
+    // Without a game-form group table no group pass arms retreats: this pass does.
+    if (!w.savedGroups && e.ActorState == kRetreatState) {
+      if (Alive(e) && !usesStructure(w, row)) VM_CHECK(armRetreat(w, row));
+      continue;
+    }
     if (!nativePatrol(w, row)) continue;
     if (usesStructure(w, row) || !Alive(e)) continue;
     const SavedGroup* g = boundGroup(w, e);

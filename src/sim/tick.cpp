@@ -6,6 +6,7 @@
 #include "gofmt/gofmt.h"
 #include "sim/actionclock.h"
 #include "sim/attack.h"
+#include "sim/attackpass.h"
 #include "sim/casting.h"
 #include "sim/clock.h"
 #include "sim/combat.h"
@@ -257,6 +258,7 @@ bool dropsEndedAttack(const World& w, std::size_t i) {
 Status attackPass(World& w, const std::optional<ActivityMask>& mask,
                   const std::vector<char>& retreat_ran, CastObservation* observer) {
   for (std::size_t i = 0, n = w.entities.size(); i < n && i < w.entities.size(); ++i) {
+    settleIdleOrderProgress(w, i);
     const Entity& e = w.entities[i];
     // The mask holds the (owner, group) pairs that are active this tick.
     const bool active = e.CommandGroup != 0 || !mask || mask->contains({e.Owner, e.Group});
@@ -270,7 +272,9 @@ Status attackPass(World& w, const std::optional<ActivityMask>& mask,
     if (admissionOrderState(w, i) == 5 || stoneCursed(w, i) || castHolds(w, i)) continue;
     const std::uint8_t phase_before = e.AttackPhase;
     VM_CHECK(advanceAttack(w, i, observer));
-    if (i >= w.entities.size() || phase_before == 0 || w.entities[i].AttackPhase != 0) continue;
+    if (i >= w.entities.size()) continue;
+    VM_CHECK(afterAttackCycle(w, i, phase_before));
+    if (phase_before == 0 || w.entities[i].AttackPhase != 0) continue;
     Entity& after = w.entities[i];
     if (after.HasAttackTarget) {
       const bool drops = dropsEndedAttack(w, i) || pendingOrderEndsAttack(w, i);
@@ -357,7 +361,7 @@ Status stepPhases(World& w, const std::vector<Command>& commands, ScriptTrace* t
   if (w.game.nativeRegen) VM_CHECK(regenPass(w));
   VM_CHECK(drainControlSpirit(w));
   VM_CHECK(processNewKillCredits(w, s.start_of_tick));
-  VM_CHECK(decayPass(w));
+  VM_CHECK(decayPass(w, observer != nullptr ? &observer->diagnostics : nullptr));
   VM_CHECK(processNewKillCredits(w, s.start_of_tick));
   // 23.
   ageCastRecovery(w, cast);
@@ -426,7 +430,8 @@ Result<StepReport> StepReported(World& w, const std::vector<Command>& commands) 
                     .purseCredits = std::move(obs.purseCredits),
                     .itemGrants = std::move(obs.itemGrants),
                     .shopUses = std::move(obs.shopUses),
-                    .visits = std::move(obs.visits)};
+                    .visits = std::move(obs.visits),
+                    .diagnostics = obs.diagnostics};
 }
 
 }  // namespace vellmark::sim

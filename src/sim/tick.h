@@ -142,6 +142,15 @@ struct BuildingVisit {
   bool operator==(const BuildingVisit&) const = default;
 };
 
+// What a step retried or kept without an event of its own, counted for the report.
+struct StepDiagnostics {
+  // Bodies left on the map this tick because their loot found no free cell.
+  std::uint32_t lootWaiting = 0;
+  // Bodies kept in the world because their game-form objects could not be retired.
+  std::uint32_t unretiredBodies = 0;
+  bool operator==(const StepDiagnostics&) const = default;
+};
+
 // The step's event collector.
 struct CastObservation {
   std::vector<std::int32_t> scriptMessages;
@@ -159,6 +168,7 @@ struct CastObservation {
   std::vector<ItemGrant> itemGrants;
   std::vector<StructureUse> shopUses;
   std::vector<BuildingVisit> visits;
+  StepDiagnostics diagnostics;
 };
 
 // The damage seen during a step, handed to the observer's damages at its end.
@@ -183,6 +193,7 @@ struct StepReport {
   std::vector<ItemGrant> itemGrants;
   std::vector<StructureUse> shopUses;
   std::vector<BuildingVisit> visits;
+  StepDiagnostics diagnostics;
 };
 
 // The group pass's trace of a scenario run.
