@@ -84,6 +84,9 @@ class Table {
   // How map placements key their definition rows: 0 by class fields (the first game's), 1 by
   // server numbers (the second game's); none reads as 0.
   std::optional<std::uint8_t> UnitKeys;
+  // How items without a saved or installed name are named: 0 from their rows, 1 from their
+  // codes; none reads as 0.
+  std::optional<std::uint8_t> ItemNamer;
   bool CarryStockOnly = false;
   bool StoredFormMerge = false;
   bool SchoolPoolExperience = false;

@@ -61,6 +61,7 @@ data::Table& readUnder(const base::Game& game, data::Table& table) {
   table.ClassStatCaps = f.classStatCaps;
   table.ActorKindWords = f.actorKindWords;
   table.UnitKeys = f.unitKeys;
+  table.ItemNamer = f.itemNamer;
   table.CarriedWornSpellBuild = f.storedWeaponSpell;
   return table;
 }

@@ -71,6 +71,7 @@ TEST(Definitions, FirstGameTables) {
   EXPECT_EQ(d->Bodies.Entry(1), "swordsman");
   EXPECT_FALSE(t.CarryStockOnly || t.StoredFormMerge || t.ClassStatCaps);
   EXPECT_EQ(t.UnitKeys, 0);
+  EXPECT_EQ(t.ItemNamer, 1);
 
   EXPECT_EQ(t.Build.DeathSackCap, 7);
   EXPECT_TRUE(t.OutpostSpread);
@@ -88,6 +89,7 @@ TEST(Definitions, SecondGameTables) {
   const data::Table& t = *d->Table;
   EXPECT_EQ(t.Edition->Game, "kes2");
   EXPECT_EQ(t.UnitKeys, 1);
+  EXPECT_EQ(t.ItemNamer, 0);
   EXPECT_TRUE(t.CarryStockOnly && t.StoredFormMerge && t.SchoolPoolExperience && t.ClassStatCaps &&
               t.ActorKindWords && t.CarriedWornSpellBuild);
   // Costs stay the first game's, but the budgets come from the same registry.

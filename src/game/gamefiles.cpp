@@ -40,6 +40,7 @@ GameFiles firstGame() {
   f.game = gameid::GameId::kes1;
   f.table.ArmorRaw = 10;
   f.scriptDialect = 0;
+  f.itemNamer = 1;
   f.briefing = &firstBriefing;
   f.eventText = &firstEventText;
   f.itemNameKeys = "main/text/itemname.bin";
