@@ -11,10 +11,12 @@
 #include "sim/death.h"
 #include "sim/escorts.h"
 #include "sim/facing.h"
+#include "sim/grouppass.h"
 #include "sim/groupservices.h"
 #include "sim/movement_services.h"
 #include "sim/notyet.h"
 #include "sim/orders.h"
+#include "sim/playercommands.h"
 #include "sim/players.h"
 #include "sim/spellformula.h"
 #include "sim/tables.h"
@@ -473,23 +475,18 @@ bool approachWalksOn(const World& w, std::size_t row, const CastRefusal& refusal
   }
 }
 
-Status syncSavedCommandAndPost(World& w, std::size_t) {
-  // Game-form actor orders are kept only by a game-form group table.
-  if (w.savedGroups) return errs::fail(detail::notAvailable("game-form actor orders of a caster"));
-  return {};
+Status syncSavedCommandAndPost(World& w, std::size_t row) {
+  VM_CHECK(syncSavedActorCommand(w, row));
+  return syncSavedPost(w, row);
 }
 
 Status standCaster(World& w, std::size_t row) {
   clearOrder(w, row);
-  if (usesStructure(w, row)) return errs::fail(detail::notAvailable("cancelling a structure use"));
-  VM_CHECK(syncSavedCommandAndPost(w, row));
-  // Acquiring in place: no escort, on guard, posted where it stands.
-  VM_CHECK(clearEscort(w, row));
-  Entity& e = w.entities[row];
-  e.ActorState = 12;
-  e.PostX = e.X;
-  e.PostY = e.Y;
-  return {};
+  // A group of its own, which also ends a structure use.
+  const std::size_t one[] = {row};
+  VM_CHECK(commandGroup(w, one, 0, 0, 0));
+  VM_CHECK(acquireInPlace(w, row));
+  return syncSavedCommandAndPost(w, row);
 }
 
 }  // namespace vellmark::sim
