@@ -99,8 +99,6 @@ std::optional<Error> unbuiltStateFault(const World& w) {
   first(holds(!w.removedNativeBases.empty(), "the native actor basis section"));
   first(holds(!w.deliveries.empty(), "the spell delivery block"));
   first(holds(w.savedObjects.has_value(), "the saved object block"));
-  first(holds(w.savedGroups && w.savedGroups->FormationsPresent && savedGroupsTravel(w),
-              "the player formation footer"));
   first(holds(w.savedWorldEffects.has_value(), "the saved world-effect block"));
   first(holds(!w.savedCellRecords.empty() || !w.savedProjectiles.empty() ||
                   !w.savedDiaries.empty() || w.rawSessionHead != decltype(w.rawSessionHead){} ||

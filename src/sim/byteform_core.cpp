@@ -5,6 +5,7 @@
 #include "gofmt/gofmt.h"
 #include "sim/byteform.h"
 #include "sim/byteform_internal.h"
+#include "sim/groupregistry.h"
 #include "sim/items_ops.h"
 #include "sim/motionimport.h"
 #include "sim/savedstructures.h"
@@ -727,6 +728,10 @@ Status unmarshalBinary(World& w0, ByteSpan form) {
   }
   VM_CHECK(applyAttackNotices(out, tail.notices));
   VM_CHECK(applySavedGroupPlayerSection(tail.groups, tail.group_players));
+  if (tail.formations) {
+    VM_CHECK(bindSavedPlayerFormations(tail.groups, tail.formations->formations,
+                                       tail.formations->owners));
+  }
   if (auto err = savedGroupsFault(tail.groups, out.entities, out.originalDead)) {
     return errs::fail(std::move(*err));
   }

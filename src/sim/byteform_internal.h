@@ -132,6 +132,7 @@ struct Tail {
   std::uint32_t full_tick = 0;
   std::optional<SavedGroupState> groups;
   std::optional<SavedGroupPlayerSection> group_players;
+  std::optional<SavedFormationSection> formations;
 };
 // Takes the saved-motion footer off the end of a form into the tail; gives the form before it.
 Result<ByteSpan> splitSavedMotions(ByteSpan form, Tail& t);

@@ -182,8 +182,9 @@ Result<ByteSpan> splitTail(ByteSpan form, std::uint8_t version, Tail& t) {
   VM_TRY(form,
          splitUnbuilt(form, "sim: invalid world-effect continuation footer",
                       "sim: invalid world-effect continuation footer", "saved world effects"));
-  VM_TRY(form, splitUnbuilt(form, "sim: invalid Player formation footer",
-                            "sim: invalid Player formation footer", "saved formations"));
+  VM_TRY(SplitFormations formations, splitSavedFormations(form));
+  t.formations = std::move(formations.section);
+  form = formations.rest;
   VM_TRY(Footer uses, splitFooter(form, "sim: invalid structure-use footer",
                                   "sim: invalid structure-use footer"));
   VM_CHECK(splitStructureUses(uses.payload, t));

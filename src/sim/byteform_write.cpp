@@ -659,7 +659,7 @@ void appendTail(Bytes& b, const World& w) {
   appendFooter(b, groupRoam(w));
   appendFooter(b, scorched(w));
   appendFooter(b, structureUses(w));
-  appendFooter(b, none);  // saved formations
+  appendFooter(b, savedFormationsPayload(w));
   appendFooter(b, none);  // saved world effects
   appendAttackNotices(w, b);
   detail::appendU64(b, w.entityIDFloor);

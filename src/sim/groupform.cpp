@@ -322,6 +322,60 @@ Result<SplitGroupPlayers> splitSavedGroupPlayerSection(ByteSpan form) {
   return SplitGroupPlayers{f.rest, std::move(s)};
 }
 
+Bytes savedFormationsPayload(const World& w) {
+  Bytes b;
+  if (!savedGroupsTravel(w) || !w.savedGroups->FormationsPresent) return b;
+  const SavedGroupState& t = *w.savedGroups;
+  appendU32(b, static_cast<std::uint32_t>(t.Formations.size()));
+  for (const SavedPlayerFormation& f : t.Formations) {
+    appendU32(b, f.PlayerID);
+    const auto command = static_cast<std::uint16_t>(f.CommandID);
+    b.push_back(static_cast<std::uint8_t>(command));
+    b.push_back(static_cast<std::uint8_t>(command >> 8));
+    appendU32(b, f.TriggerID);
+    b.push_back(f.Mode);
+  }
+  std::vector<SavedGroupOwner> owners;
+  owners.reserve(t.Groups.size());
+  for (const SavedGroup& g : t.Groups) owners.push_back({g.ID, g.OwnerID});
+  std::stable_sort(
+      owners.begin(), owners.end(),
+      [](const SavedGroupOwner& a, const SavedGroupOwner& c) { return a.GroupID < c.GroupID; });
+  appendU32(b, static_cast<std::uint32_t>(owners.size()));
+  for (const SavedGroupOwner& o : owners) {
+    appendU32(b, o.GroupID);
+    appendU32(b, o.PlayerID);
+  }
+  return b;
+}
+
+Result<SplitFormations> splitSavedFormations(ByteSpan form) {
+  const char* bad = "sim: invalid Player formation footer";
+  VM_TRY(FooterSpan f, footerSpan(form, bad, bad));
+  const ByteSpan p = f.payload;
+  if (p.empty()) return SplitFormations{f.rest, std::nullopt};
+  if (p.size() < 8) return errs::fail(Error(bad));
+  const std::uint64_t count = detail::rd32(p, 0);
+  if (count > kMaxRegistry || p.size() - 4 < 11 * count + 4) return errs::fail(Error(bad));
+  SavedFormationSection s;
+  std::size_t off = 4;
+  for (std::uint64_t i = 0; i < count; ++i, off += 11) {
+    SavedPlayerFormation fm;
+    fm.PlayerID = detail::rd32(p, off);
+    fm.CommandID = static_cast<std::int16_t>(p[off + 4] | p[off + 5] << 8);
+    fm.TriggerID = detail::rd32(p, off + 6);
+    fm.Mode = p[off + 10];
+    s.formations.push_back(fm);
+  }
+  const std::uint64_t groups = detail::rd32(p, off);
+  off += 4;
+  if (groups > kMaxRegistry || 8 * groups != p.size() - off) return errs::fail(Error(bad));
+  for (std::uint64_t i = 0; i < groups; ++i, off += 8) {
+    s.owners.push_back({detail::rd32(p, off), detail::rd32(p, off + 4)});
+  }
+  return SplitFormations{f.rest, std::move(s)};
+}
+
 Status applySavedGroupPlayerSection(std::optional<SavedGroupState>& table,
                                     const std::optional<SavedGroupPlayerSection>& section) {
   if (!section) return {};

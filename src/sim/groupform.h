@@ -29,6 +29,11 @@ struct SavedGroupContainer {
   std::uint32_t GroupID = 0;
   std::uint32_t PlayerID = 0;
 };
+// A group and the player whose formation it follows (0: none).
+struct SavedGroupOwner {
+  std::uint32_t GroupID = 0;
+  std::uint32_t PlayerID = 0;
+};
 struct SavedGroupPlayerSection {
   bool present = false;
   std::uint32_t highWater = 0;
@@ -42,6 +47,17 @@ struct SplitGroupPlayers {
   std::optional<SavedGroupPlayerSection> section;
 };
 Result<SplitGroupPlayers> splitSavedGroupPlayerSection(ByteSpan form);
+// The payload of the formation footer; empty unless the table travels with formations.
+Bytes savedFormationsPayload(const World& w);
+struct SavedFormationSection {
+  std::vector<SavedPlayerFormation> formations;
+  std::vector<SavedGroupOwner> owners;
+};
+struct SplitFormations {
+  ByteSpan rest;
+  std::optional<SavedFormationSection> section;
+};
+Result<SplitFormations> splitSavedFormations(ByteSpan form);
 // Binds a decoded group-player footer into the decoded table.
 Status applySavedGroupPlayerSection(std::optional<SavedGroupState>& table,
                                     const std::optional<SavedGroupPlayerSection>& section);

@@ -7,6 +7,7 @@
 #include "sim/byteform.h"
 #include "sim/byteform_internal.h"
 #include "sim/death.h"
+#include "sim/groupregistry.h"
 #include "sim/savedstate.h"
 #include "sim/world.h"
 #include "testkit/simworld.h"
@@ -299,6 +300,75 @@ TEST(SavedGroupPlayers, RefusalsOfTheFooter) {
   std::optional<SavedGroupState> table = containerTable();
   EXPECT_EQ(messageOf(applySavedGroupPlayerSection(table, absent)),
             "sim: redundant absent Player container section");
+}
+
+// The world of tableWorld with its two groups bound to players 1 and 2 and their formations.
+World formationWorld() {
+  World w = tableWorld(1);
+  const SavedGroupPlayer players[] = {{.ID = 1, .Slot = 1}, {.ID = 2, .Slot = 2}};
+  const SavedGroupContainer containers[] = {{1, 1}, {2, 2}};
+  EXPECT_EQ(messageOf(ImportSavedGroupPlayers(w, players, containers)), "");
+  const SavedPlayerFormation formations[] = {
+      {.PlayerID = 1, .CommandID = 1, .TriggerID = 40, .Mode = 1},
+      {.PlayerID = 2, .CommandID = 2, .TriggerID = 41, .Mode = 2}};
+  const SavedGroupOwner owners[] = {{1, 1}, {2, 0}};
+  EXPECT_EQ(messageOf(ImportSavedPlayerFormations(w, formations, owners)), "");
+  return w;
+}
+
+TEST(SavedFormations, TheFormationsAndOwnersRoundTripThroughTheByteForm) {
+  World w = formationWorld();
+  // Two formations over two groups: 4 + 22 + 4 + 16 bytes.
+  EXPECT_EQ(savedFormationsPayload(w).size(), 46u);
+  auto form = MarshalBinary(w);
+  ASSERT_TRUE(form) << form.error().message();
+  World back;
+  ASSERT_EQ(messageOf(UnmarshalBinary(back, *form)), "");
+  EXPECT_EQ(back.savedGroups, w.savedGroups);
+  EXPECT_EQ(SavedPlayerFormations(back).first[1].TriggerID, 41u);
+  EXPECT_EQ(back.savedGroups->Groups[0].OwnerID, 1u);
+  // Without formations the footer is empty.
+  World plain = tableWorld(1);
+  EXPECT_TRUE(savedFormationsPayload(plain).empty());
+}
+
+TEST(SavedFormations, RefusalsOfTheFooter) {
+  const Bytes good = savedFormationsPayload(formationWorld());
+  const std::string bad = "sim: invalid Player formation footer";
+  struct Case {
+    const char* name;
+    std::function<void(Bytes&)> change;
+  };
+  const Case cases[] = {
+      {"length 5", [](Bytes& p) { p.resize(5); }},
+      {"formations past the payload", [](Bytes& p) { p[0] = 9; }},
+      {"group count", [](Bytes& p) { p[26] = 3; }},
+      {"trailing byte", [](Bytes& p) { p.push_back(0); }},
+  };
+  for (const Case& c : cases) {
+    Bytes p = good;
+    c.change(p);
+    EXPECT_EQ(messageOf(splitSavedFormations(footer(p))), bad) << c.name;
+  }
+  EXPECT_EQ(messageOf(splitSavedFormations(Bytes(37, 0))), bad);
+  auto split = splitSavedFormations(footer(good));
+  ASSERT_TRUE(split) << split.error().message();
+  ASSERT_TRUE(split->section);
+  EXPECT_EQ(split->section->formations[0].Mode, 1);
+  EXPECT_EQ(split->section->owners.size(), 2u);
+  // Owners naming a player without a formation are refused by the binding the decoder runs,
+  // and the table is left as it was.
+  std::optional<SavedGroupState> table = tableWorld(1).savedGroups;
+  table->PlayersPresent = true;
+  table->Players = {{.ID = 1, .Slot = 1}, {.ID = 2, .Slot = 2}};
+  table->Groups[0].ContainerID = 1;
+  table->Groups[1].ContainerID = 2;
+  const auto before = table;
+  split->section->owners[1].PlayerID = 7;
+  EXPECT_EQ(messageOf(bindSavedPlayerFormations(table, split->section->formations,
+                                                split->section->owners)),
+            "sim: Group 2 has invalid exact formation owner");
+  EXPECT_EQ(table, before);
 }
 
 TEST(GroupCarriers, OrderRecordsFollowTheUnitsAndLosingUnitsLeaveThem) {

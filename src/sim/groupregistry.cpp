@@ -42,8 +42,7 @@ std::pair<std::vector<SavedPlayerFormation>, bool> SavedPlayerFormations(const W
 
 Status ImportSavedGroupPlayers(World& w, std::span<const SavedGroupPlayer> players,
                                std::span<const SavedGroupContainer> containers) {
-  if (!w.savedGroups) return errs::fail("sim: initial Player containers require an unbound saved Group registry");
-  if (w.savedGroups->PlayersPresent) {
+  if (!w.savedGroups || w.savedGroups->PlayersPresent) {
     return errs::fail("sim: initial Player containers require an unbound saved Group registry");
   }
   SavedGroupState t = *w.savedGroups;
@@ -79,12 +78,13 @@ Status ImportSavedGroupPlayers(World& w, std::span<const SavedGroupPlayer> playe
   return {};
 }
 
-Status ImportSavedPlayerFormations(World& w, std::span<const SavedPlayerFormation> formations,
-                                   std::span<const SavedGroupOwner> owners) {
-  if (!w.savedGroups || !w.savedGroups->PlayersPresent || w.savedGroups->FormationsPresent) {
+Status bindSavedPlayerFormations(std::optional<SavedGroupState>& table,
+                                 std::span<const SavedPlayerFormation> formations,
+                                 std::span<const SavedGroupOwner> owners) {
+  if (!table || !table->PlayersPresent || table->FormationsPresent) {
     return errs::fail("sim: formation import requires unbound exact Players");
   }
-  SavedGroupState t = *w.savedGroups;
+  SavedGroupState t = *table;
   t.Formations.assign(formations.begin(), formations.end());
   t.FormationsPresent = true;
   if (owners.size() != t.Groups.size()) {
@@ -107,8 +107,13 @@ Status ImportSavedPlayerFormations(World& w, std::span<const SavedPlayerFormatio
     g.OwnerID = it->PlayerID;
   }
   if (auto fault = savedFormationsFault(t)) return errs::fail(std::move(*fault));
-  w.savedGroups = std::move(t);
+  table = std::move(t);
   return {};
+}
+
+Status ImportSavedPlayerFormations(World& w, std::span<const SavedPlayerFormation> formations,
+                                   std::span<const SavedGroupOwner> owners) {
+  return bindSavedPlayerFormations(w.savedGroups, formations, owners);
 }
 
 std::pair<std::uint8_t, bool> CommandFormationMode(const World& w, std::uint32_t slot) {

@@ -18,12 +18,6 @@ namespace vellmark::sim {
 
 struct World;
 
-// A group and the player whose formation it follows (0: none).
-struct SavedGroupOwner {
-  std::uint32_t GroupID = 0;
-  std::uint32_t PlayerID = 0;
-};
-
 // Copies of the registries and whether each is present.
 std::pair<std::vector<SavedGroupPlayer>, bool> SavedGroupPlayers(const World& w);
 std::pair<std::vector<SavedPlayerFormation>, bool> SavedPlayerFormations(const World& w);
@@ -33,6 +27,10 @@ Status ImportSavedGroupPlayers(World& w, std::span<const SavedGroupPlayer> playe
 // Binds a save's formations and the formation owner of every group; the world stays on error.
 Status ImportSavedPlayerFormations(World& w, std::span<const SavedPlayerFormation> formations,
                                    std::span<const SavedGroupOwner> owners);
+// The same on a table outside a world (none: refused as unbound).
+Status bindSavedPlayerFormations(std::optional<SavedGroupState>& table,
+                                 std::span<const SavedPlayerFormation> formations,
+                                 std::span<const SavedGroupOwner> owners);
 
 // The formation mode of a player slot and whether the slot has one.
 std::pair<std::uint8_t, bool> CommandFormationMode(const World& w, std::uint32_t slot);

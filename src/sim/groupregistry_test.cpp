@@ -44,14 +44,18 @@ TEST(GroupRegistry, PlayerImportsBindExactOrderedContainers) {
   const Case cases[] = {
       {"both in player 1", {{1, 1}, {2, 1}}, nullptr},
       {"one per player", {{1, 1}, {2, 2}}, nullptr},
-      {"a group twice", {{1, 1}, {1, 2}},
+      {"a group twice",
+       {{1, 1}, {1, 2}},
        "sim: Player container mappings are not exact ordered identities"},
-      {"a player 0", {{1, 0}, {2, 1}},
+      {"a player 0",
+       {{1, 0}, {2, 1}},
        "sim: Player container mappings are not exact ordered identities"},
       {"too few", {{1, 1}}, "sim: Player container counts are invalid"},
       {"another group", {{1, 1}, {3, 1}}, "sim: Player containers do not cover every saved Group"},
       // In order for the import, but the table's containers then decrease.
-      {"decreasing", {{1, 2}, {2, 1}}, "sim: saved Group Player container traversal is not ordered"},
+      {"decreasing",
+       {{1, 2}, {2, 1}},
+       "sim: saved Group Player container traversal is not ordered"},
       {"unknown player", {{1, 1}, {2, 7}}, "sim: saved Group 2 has an unknown Player container"},
   };
   for (const Case& c : cases) {
