@@ -87,6 +87,9 @@ class Table {
   // How items without a saved or installed name are named: 0 from their rows, 1 from their
   // codes; none reads as 0.
   std::optional<std::uint8_t> ItemNamer;
+  // How a mission started from a map fills its current players: 0 one player per map player
+  // and unit owner (the first game's), 1 not at all (the second game's); none reads as 0.
+  std::optional<std::uint8_t> FreshPlayers;
   bool CarryStockOnly = false;
   bool StoredFormMerge = false;
   bool SchoolPoolExperience = false;

@@ -62,6 +62,7 @@ data::Table& readUnder(const base::Game& game, data::Table& table) {
   table.ActorKindWords = f.actorKindWords;
   table.UnitKeys = f.unitKeys;
   table.ItemNamer = f.itemNamer;
+  table.FreshPlayers = f.freshPlayers;
   table.CarriedWornSpellBuild = f.storedWeaponSpell;
   return table;
 }

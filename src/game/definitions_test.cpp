@@ -72,6 +72,7 @@ TEST(Definitions, FirstGameTables) {
   EXPECT_FALSE(t.CarryStockOnly || t.StoredFormMerge || t.ClassStatCaps);
   EXPECT_EQ(t.UnitKeys, 0);
   EXPECT_EQ(t.ItemNamer, 1);
+  EXPECT_EQ(t.FreshPlayers, 0);
 
   EXPECT_EQ(t.Build.DeathSackCap, 7);
   EXPECT_TRUE(t.OutpostSpread);
@@ -90,6 +91,7 @@ TEST(Definitions, SecondGameTables) {
   EXPECT_EQ(t.Edition->Game, "kes2");
   EXPECT_EQ(t.UnitKeys, 1);
   EXPECT_EQ(t.ItemNamer, 0);
+  EXPECT_EQ(t.FreshPlayers, 1);
   EXPECT_TRUE(t.CarryStockOnly && t.StoredFormMerge && t.SchoolPoolExperience && t.ClassStatCaps &&
               t.ActorKindWords && t.CarriedWornSpellBuild);
   // Costs stay the first game's, but the budgets come from the same registry.

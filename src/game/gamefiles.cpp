@@ -109,6 +109,7 @@ GameFiles secondGame() {
   f.classStatCaps = true;
   f.actorKindWords = true;
   f.unitKeys = 1;
+  f.freshPlayers = 1;
   f.fallbackSpeakers = true;
   f.unitSpeakers = true;
   f.creatureRowPictures = true;

@@ -130,7 +130,9 @@ struct GameFiles {
   BriefingReader briefing = nullptr;
   EventTextReader eventText = nullptr;
   bool carryStockOnly = false;
-  std::uint8_t unitKeys = 0;   // how map placements key their rows (the table's UnitKeys)
+  std::uint8_t unitKeys = 0;  // how map placements key their rows (the table's UnitKeys)
+  std::uint8_t freshPlayers =
+      0;                       // how a map's mission fills its players (the table's FreshPlayers)
   std::uint8_t itemNamer = 0;  // how items without a name are named (the table's ItemNamer)
   bool storedFormMerge = false;
   bool storedOwnWeight = false;
