@@ -49,6 +49,16 @@ class Shared {
   std::shared_ptr<const T> p_;
 };
 
+// How a difficulty scales the creatures a map places.
+struct CreatureDifficulty {
+  std::int32_t EasyHealthNum = 66;
+  std::int32_t EasyHealthDen = 100;
+  bool EasyHalvesWimpy = false;
+  bool MapKeepsRows = false;  // a map for several players is always played at difficulty 2
+  bool ByteDamage = false;    // creature damage as the game's two damage bytes hold it
+  friend bool operator==(const CreatureDifficulty&, const CreatureDifficulty&) = default;
+};
+
 struct TableBuild {
   std::optional<data::PathFinding> Path;
   std::optional<data::Scanning> Scan;
@@ -90,6 +100,8 @@ class Table {
   // How a mission started from a map fills its current players: 0 one player per map player
   // and unit owner (the first game's), 1 not at all (the second game's); none reads as 0.
   std::optional<std::uint8_t> FreshPlayers;
+  // None: the first game's record.
+  std::optional<data::CreatureDifficulty> CreatureDifficulty;
   bool CarryStockOnly = false;
   bool StoredFormMerge = false;
   bool SchoolPoolExperience = false;

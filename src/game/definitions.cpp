@@ -63,6 +63,7 @@ data::Table& readUnder(const base::Game& game, data::Table& table) {
   table.UnitKeys = f.unitKeys;
   table.ItemNamer = f.itemNamer;
   table.FreshPlayers = f.freshPlayers;
+  table.CreatureDifficulty = f.creatureDifficulty;
   table.CarriedWornSpellBuild = f.storedWeaponSpell;
   return table;
 }

@@ -73,6 +73,7 @@ TEST(Definitions, FirstGameTables) {
   EXPECT_EQ(t.UnitKeys, 0);
   EXPECT_EQ(t.ItemNamer, 1);
   EXPECT_EQ(t.FreshPlayers, 0);
+  EXPECT_FALSE(t.CreatureDifficulty);
 
   EXPECT_EQ(t.Build.DeathSackCap, 7);
   EXPECT_TRUE(t.OutpostSpread);
@@ -92,6 +93,9 @@ TEST(Definitions, SecondGameTables) {
   EXPECT_EQ(t.UnitKeys, 1);
   EXPECT_EQ(t.ItemNamer, 0);
   EXPECT_EQ(t.FreshPlayers, 1);
+  ASSERT_TRUE(t.CreatureDifficulty);
+  EXPECT_EQ(t.CreatureDifficulty->EasyHealthDen, 2);
+  EXPECT_TRUE(t.CreatureDifficulty->MapKeepsRows && t.CreatureDifficulty->ByteDamage);
   EXPECT_TRUE(t.CarryStockOnly && t.StoredFormMerge && t.SchoolPoolExperience && t.ClassStatCaps &&
               t.ActorKindWords && t.CarriedWornSpellBuild);
   // Costs stay the first game's, but the budgets come from the same registry.

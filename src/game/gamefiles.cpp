@@ -110,6 +110,11 @@ GameFiles secondGame() {
   f.actorKindWords = true;
   f.unitKeys = 1;
   f.freshPlayers = 1;
+  f.creatureDifficulty = data::CreatureDifficulty{.EasyHealthNum = 1,
+                                                  .EasyHealthDen = 2,
+                                                  .EasyHalvesWimpy = true,
+                                                  .MapKeepsRows = true,
+                                                  .ByteDamage = true};
   f.fallbackSpeakers = true;
   f.unitSpeakers = true;
   f.creatureRowPictures = true;

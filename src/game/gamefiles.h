@@ -14,6 +14,7 @@
 #include "base/edition.h"
 #include "data/equipment.h"
 #include "data/npccatalogue.h"
+#include "data/table.h"
 #include "errs/errs.h"
 #include "formats/databin/databin.h"
 #include "image/image.h"
@@ -132,8 +133,11 @@ struct GameFiles {
   bool carryStockOnly = false;
   std::uint8_t unitKeys = 0;  // how map placements key their rows (the table's UnitKeys)
   std::uint8_t freshPlayers =
-      0;                       // how a map's mission fills its players (the table's FreshPlayers)
-  std::uint8_t itemNamer = 0;  // how items without a name are named (the table's ItemNamer)
+      0;  // how a map's mission fills its players (the table's FreshPlayers)
+  std::uint8_t itemNamer = 0;
+  std::optional<data::CreatureDifficulty>
+      creatureDifficulty;  // none: the first game's  // how items without a name are named (the
+                           // table's ItemNamer)
   bool storedFormMerge = false;
   bool storedOwnWeight = false;
   bool storedWeaponSpell = false;

@@ -1,0 +1,117 @@
+#include "mapload/unitrows.h"
+
+#include <algorithm>
+
+#include "data/humans.h"
+#include "data/table.h"
+#include "exact/exact.h"
+#include "gofmt/gofmt.h"
+
+namespace vellmark::mapload {
+
+namespace {
+
+constexpr std::size_t kTypeParam = 29, kSubClassParam = 30, kKindParam = 55, kServerParam = 24;
+
+// The index, 1 to 5, of the largest skill; the lowest index wins a tie.
+std::int32_t largestSkill(const std::array<std::int32_t, 6>& skill) {
+  std::int32_t best = 1;
+  for (std::int32_t i = 2; i <= 5; ++i) {
+    if (skill[static_cast<std::size_t>(i)] > skill[static_cast<std::size_t>(best)]) best = i;
+  }
+  return best;
+}
+
+}  // namespace
+
+int findUnitByName(const data::Collection* units, std::string_view name) {
+  if (units == nullptr || name.empty()) return 0;
+  for (int row = 1; row < units->Len(); ++row) {
+    if (units->EntryName(row) == name) return row;
+  }
+  return 0;
+}
+
+UnitRowDef unitRowDef(const data::Collection* units, int row) {
+  UnitRowDef out;
+  out.Row = row;
+  if (units == nullptr || row <= 0 || row >= units->Len()) return out;
+  auto def = data::NewUnitDef(units->EntryName(row), units->EntryParams(row));
+  if (!def) return out;
+  out.Def = *def;
+  out.Ok = true;
+  return out;
+}
+
+UnitRowDef ghostRow(const data::Collection* units) {
+  return unitRowDef(units, findUnitByName(units, "Ghost"));
+}
+
+UnitRowDef unplacedUnitRow(const data::Collection* units, std::int32_t type) {
+  const UnitRowDef ghost = ghostRow(units);
+  if (ghost.Ok && ghost.Row <= 255 && ghost.Def.TypeID == type) return ghost;
+  if (units == nullptr) return {};
+  for (int row = 1; row < units->Len(); ++row) {
+    if (units->EntryName(row).empty()) continue;
+    const std::vector<std::int32_t> p = units->EntryParams(row);
+    if (p.size() > kSubClassParam && p[kTypeParam] == type && p[kSubClassParam] == 1) {
+      return unitRowDef(units, row);
+    }
+  }
+  return {};
+}
+
+ActorKind RowActorKind(bool human, int row, const data::Table* table) {
+  if (table == nullptr || !table->ActorKindWords) return {};
+  const data::DataBinTable* rows = human ? table->Humans : table->Units;
+  if (rows == nullptr || row < 0 || row >= rows->Len()) return {};
+  const std::vector<std::int32_t> p = rows->EntryParams(row);
+  if (!human) {
+    return {static_cast<std::uint16_t>(p.size() > kKindParam ? p[kKindParam] : 0), 0};
+  }
+  ActorKind out;
+  if (p.size() > kServerParam && p[kServerParam] != -1) {
+    std::uint32_t low = static_cast<std::uint32_t>(p[kServerParam]) & 0xFFFF;
+    if (low > 10000) low = low / 10 % 1000;
+    out.KindWord = static_cast<std::uint16_t>(low);
+  }
+  const std::string name = rows->EntryName(row);
+  if (name.find("_Hero") != std::string::npos || name.find("Start_") != std::string::npos) {
+    if (auto def = data::NewHumanDef(name, p)) out.MainSkill = largestSkill(def->Skill);
+  }
+  return out;
+}
+
+data::CreatureDifficulty CreatureDifficultyOf(const data::Table* table) {
+  if (table == nullptr || !table->CreatureDifficulty) return {};
+  return *table->CreatureDifficulty;
+}
+
+Result<data::UnitDef> Adjust(const data::CreatureDifficulty& d, std::int64_t difficulty,
+                             data::UnitDef def) {
+  switch (difficulty) {
+    case 1: {
+      // A zero denominator would be a broken table: the health is then left as it is.
+      const auto scale = [&](std::int32_t v) {
+        if (d.EasyHealthDen == 0) return v;
+        return exact::wrapInt32(std::int64_t{v} * d.EasyHealthNum / d.EasyHealthDen);
+      };
+      def.HealthMax = scale(def.HealthMax);
+      def.Health = scale(def.Health);
+      if (d.EasyHalvesWimpy) def.Wimpy /= 2;
+      return def;
+    }
+    case 2:
+      return def;
+    case 3:
+      def.Combat.Values.ToHit = exact::addWrap32(def.Combat.Values.ToHit, 50);
+      def.Combat.Values.Defence = exact::addWrap32(def.Combat.Values.Defence, 50);
+      def.HealthMax = exact::wrapInt32(std::int64_t{def.HealthMax} * 3 / 2);
+      def.Health = exact::wrapInt32(std::int64_t{def.Health} * 3 / 2);
+      return def;
+    default:
+      return errs::fail(gofmt::sprintf("mapload: difficulty %d is not 1, 2 or 3", difficulty));
+  }
+}
+
+}  // namespace vellmark::mapload

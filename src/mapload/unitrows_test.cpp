@@ -1,0 +1,132 @@
+#include "mapload/unitrows.h"
+
+#include <gtest/gtest.h>
+
+#include "data/table.h"
+#include "gofmt/gofmt.h"
+#include "testkit/table_builder.h"
+
+namespace vellmark::mapload {
+namespace {
+
+// Cells of -1 keep the definition's defaults; cells 29 and 30 are the type and the face.
+std::vector<std::int32_t> unitCells(int type, int sub, int kind) {
+  std::vector<std::int32_t> p(56, -1);
+  p[29] = type;
+  p[30] = sub;
+  p[55] = kind;
+  return p;
+}
+
+TEST(UnitRows, RowsByNameAndType) {
+  testkit::DataBinBuilder bin;
+  bin.row(testkit::kUnits, {.name = "", .params = unitCells(40, 1, 0)});
+  bin.row(testkit::kUnits, {.name = "Wolf", .params = unitCells(40, 1, 0)});
+  bin.row(testkit::kUnits, {.name = "ghost", .params = unitCells(41, 1, 0)});
+  auto t = testkit::TableOf(std::move(bin));
+  ASSERT_TRUE(t) << t.error().message();
+  EXPECT_EQ(findUnitByName(t->Units, "Wolf"), 2);
+  EXPECT_EQ(findUnitByName(t->Units, "wolf"), 0);
+  EXPECT_EQ(findUnitByName(t->Units, ""), 0);
+  EXPECT_EQ(findUnitByName(nullptr, "Wolf"), 0);
+  EXPECT_FALSE(ghostRow(t->Units).Ok);  // names compare with case
+
+  const UnitRowDef wolf = unplacedUnitRow(t->Units, 40);
+  EXPECT_TRUE(wolf.Ok);
+  EXPECT_EQ(wolf.Row, 2);  // row 1 has no name
+  EXPECT_FALSE(unplacedUnitRow(t->Units, 42).Ok);
+  EXPECT_FALSE(unitRowDef(t->Units, 0).Ok);
+  EXPECT_FALSE(unitRowDef(t->Units, 4).Ok);
+  EXPECT_EQ(unitRowDef(t->Units, 4).Row, 4);
+}
+
+TEST(UnitRows, GhostRowStandsForUnplacedUnitsOfItsType) {
+  testkit::DataBinBuilder bin;
+  bin.row(testkit::kUnits, {.name = "Imp", .params = unitCells(40, 1, 0)});
+  bin.row(testkit::kUnits, {.name = "Ghost", .params = unitCells(40, 2, 0)});
+  auto t = testkit::TableOf(std::move(bin));
+  ASSERT_TRUE(t) << t.error().message();
+  const UnitRowDef ghost = ghostRow(t->Units);
+  ASSERT_TRUE(ghost.Ok);
+  EXPECT_EQ(ghost.Row, 2);
+  EXPECT_EQ(ghost.Def.TypeID, 40);
+  EXPECT_EQ(unplacedUnitRow(t->Units, 40).Row, 2);  // before the Imp of face 1
+  // A Ghost row numbered above 255 does not stand in.
+  testkit::DataBinBuilder far;
+  far.row(testkit::kUnits, {.name = "Imp", .params = unitCells(40, 1, 0)});
+  for (int i = 0; i < 255; ++i) far.row(testkit::kUnits, {.name = "", .params = {}});
+  far.row(testkit::kUnits, {.name = "Ghost", .params = unitCells(40, 2, 0)});
+  auto distant = testkit::TableOf(std::move(far));
+  ASSERT_TRUE(distant) << distant.error().message();
+  EXPECT_EQ(ghostRow(distant->Units).Row, 257);
+  EXPECT_EQ(unplacedUnitRow(distant->Units, 40).Row, 1);
+}
+
+TEST(UnitRows, ActorKindWordsOfTheSecondGame) {
+  testkit::DataBinBuilder bin;
+  bin.row(testkit::kUnits, {.name = "Wolf", .params = unitCells(40, 1, 0x10203)});
+  bin.row(testkit::kUnits, {.name = "Rat", .params = {1, 2}});
+  std::vector<std::int32_t> human(25);
+  human[24] = 10501;
+  bin.row(testkit::kHumans, {.name = "Guard", .params = human});
+  human[24] = -1;
+  bin.row(testkit::kHumans, {.name = "Nobody", .params = human});
+  human[24] = 77;
+  bin.row(testkit::kHumans, {.name = "Short", .params = {1}});
+  auto t = testkit::TableOf(std::move(bin));
+  ASSERT_TRUE(t) << t.error().message();
+  t->ActorKindWords = true;
+  struct Case {
+    bool human;
+    int row;
+    ActorKind want;
+  };
+  const Case cases[] = {
+      {false, 1, {0x0203, 0}}, {false, 2, {0, 0}}, {true, 1, {50, 0}},  {true, 2, {0, 0}},
+      {true, 3, {0, 0}},       {true, 9, {0, 0}},  {false, -1, {0, 0}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RowActorKind(c.human, c.row, &*t), c.want) << c.row;
+  t->ActorKindWords = false;
+  EXPECT_EQ(RowActorKind(true, 1, &*t), ActorKind{});
+  EXPECT_EQ(RowActorKind(true, 1, nullptr), ActorKind{});
+}
+
+TEST(UnitRows, DifficultyScalesCreatures) {
+  data::UnitDef def;
+  def.HealthMax = 101;
+  def.Health = 90;
+  def.Wimpy = 9;
+  def.Combat.Values.ToHit = 20;
+  def.Combat.Values.Defence = 5;
+  const data::CreatureDifficulty first = CreatureDifficultyOf(nullptr);
+  EXPECT_EQ(first, (data::CreatureDifficulty{}));
+  data::Table t;
+  t.CreatureDifficulty =
+      data::CreatureDifficulty{.EasyHealthNum = 1, .EasyHealthDen = 2, .EasyHalvesWimpy = true};
+  const data::CreatureDifficulty second = CreatureDifficultyOf(&t);
+
+  auto easy = Adjust(first, 1, def);
+  ASSERT_TRUE(easy);
+  EXPECT_EQ(easy->HealthMax, 101 * 66 / 100);
+  EXPECT_EQ(easy->Health, 90 * 66 / 100);
+  EXPECT_EQ(easy->Wimpy, 9);
+  auto easier = Adjust(second, 1, def);
+  ASSERT_TRUE(easier);
+  EXPECT_EQ(easier->HealthMax, 50);
+  EXPECT_EQ(easier->Wimpy, 4);
+  EXPECT_EQ(Adjust(second, 2, def), def);
+  auto hard = Adjust(first, 3, def);
+  ASSERT_TRUE(hard);
+  EXPECT_EQ(hard->Combat.Values.ToHit, 70);
+  EXPECT_EQ(hard->Combat.Values.Defence, 55);
+  EXPECT_EQ(hard->HealthMax, 151);
+  EXPECT_EQ(hard->Health, 135);
+  for (std::int64_t d : {0, 4, -1}) {
+    auto bad = Adjust(first, d, def);
+    ASSERT_FALSE(bad);
+    EXPECT_EQ(bad.error().message(), gofmt::sprintf("mapload: difficulty %d is not 1, 2 or 3", d));
+  }
+}
+
+}  // namespace
+}  // namespace vellmark::mapload
