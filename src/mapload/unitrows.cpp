@@ -89,26 +89,29 @@ data::CreatureDifficulty CreatureDifficultyOf(const data::Table* table) {
 
 Result<data::UnitDef> Adjust(const data::CreatureDifficulty& d, std::int64_t difficulty,
                              data::UnitDef def) {
+  // All in signed 32 bits; divisions truncate toward zero.
   switch (difficulty) {
     case 1: {
-      // A zero denominator would be a broken table: the health is then left as it is.
-      const auto scale = [&](std::int32_t v) {
-        if (d.EasyHealthDen == 0) return v;
-        return exact::wrapInt32(std::int64_t{v} * d.EasyHealthNum / d.EasyHealthDen);
-      };
-      def.HealthMax = scale(def.HealthMax);
-      def.Health = scale(def.Health);
-      if (d.EasyHalvesWimpy) def.Wimpy /= 2;
+      // Both records in use have a positive denominator; one of 0 leaves the health alone.
+      const std::int32_t product = exact::mulWrap32(def.HealthMax, d.EasyHealthNum);
+      const std::int32_t health = d.EasyHealthDen == 0
+                                      ? def.HealthMax
+                                      : exact::wrapInt32(std::int64_t{product} / d.EasyHealthDen);
+      def.HealthMax = health;
+      def.Health = health;
+      if (d.EasyHalvesWimpy) def.Wimpy >>= 1;
       return def;
     }
     case 2:
       return def;
-    case 3:
+    case 3: {
       def.Combat.Values.ToHit = exact::addWrap32(def.Combat.Values.ToHit, 50);
       def.Combat.Values.Defence = exact::addWrap32(def.Combat.Values.Defence, 50);
-      def.HealthMax = exact::wrapInt32(std::int64_t{def.HealthMax} * 3 / 2);
-      def.Health = exact::wrapInt32(std::int64_t{def.Health} * 3 / 2);
+      const std::int32_t health = exact::mulWrap32(def.HealthMax, 3) / 2;
+      def.HealthMax = health;
+      def.Health = health;
       return def;
+    }
     default:
       return errs::fail(gofmt::sprintf("mapload: difficulty %d is not 1, 2 or 3", difficulty));
   }

@@ -93,9 +93,9 @@ TEST(UnitRows, ActorKindWordsOfTheSecondGame) {
 
 TEST(UnitRows, DifficultyScalesCreatures) {
   data::UnitDef def;
-  def.HealthMax = 101;
-  def.Health = 90;
-  def.Wimpy = 9;
+  def.HealthMax = 100;
+  def.Health = 40;
+  def.Wimpy = -9;
   def.Combat.Values.ToHit = 20;
   def.Combat.Values.Defence = 5;
   const data::CreatureDifficulty first = CreatureDifficultyOf(nullptr);
@@ -104,23 +104,27 @@ TEST(UnitRows, DifficultyScalesCreatures) {
   t.CreatureDifficulty =
       data::CreatureDifficulty{.EasyHealthNum = 1, .EasyHealthDen = 2, .EasyHalvesWimpy = true};
   const data::CreatureDifficulty second = CreatureDifficultyOf(&t);
-
-  auto easy = Adjust(first, 1, def);
-  ASSERT_TRUE(easy);
-  EXPECT_EQ(easy->HealthMax, 101 * 66 / 100);
-  EXPECT_EQ(easy->Health, 90 * 66 / 100);
-  EXPECT_EQ(easy->Wimpy, 9);
-  auto easier = Adjust(second, 1, def);
-  ASSERT_TRUE(easier);
-  EXPECT_EQ(easier->HealthMax, 50);
-  EXPECT_EQ(easier->Wimpy, 4);
-  EXPECT_EQ(Adjust(second, 2, def), def);
-  auto hard = Adjust(first, 3, def);
-  ASSERT_TRUE(hard);
-  EXPECT_EQ(hard->Combat.Values.ToHit, 70);
-  EXPECT_EQ(hard->Combat.Values.Defence, 55);
-  EXPECT_EQ(hard->HealthMax, 151);
-  EXPECT_EQ(hard->Health, 135);
+  struct Case {
+    const data::CreatureDifficulty& record;
+    std::int64_t difficulty;
+    std::int32_t health, wimpy, to_hit, defence;
+  };
+  const Case cases[] = {
+      {first, 1, 66, -9, 20, 5},
+      {second, 1, 50, -5, 20, 5},  // the wimpy threshold shifts toward minus infinity
+      {first, 2, 100, -9, 20, 5},
+      {second, 3, 150, -9, 70, 55},
+  };
+  for (const Case& c : cases) {
+    auto got = Adjust(c.record, c.difficulty, def);
+    ASSERT_TRUE(got) << c.difficulty;
+    EXPECT_EQ(got->HealthMax, c.health) << c.difficulty;
+    // Difficulty 2 keeps the current health; the others set it to the new maximum.
+    EXPECT_EQ(got->Health, c.difficulty == 2 ? 40 : c.health) << c.difficulty;
+    EXPECT_EQ(got->Wimpy, c.wimpy) << c.difficulty;
+    EXPECT_EQ(got->Combat.Values.ToHit, c.to_hit) << c.difficulty;
+    EXPECT_EQ(got->Combat.Values.Defence, c.defence) << c.difficulty;
+  }
   for (std::int64_t d : {0, 4, -1}) {
     auto bad = Adjust(first, d, def);
     ASSERT_FALSE(bad);
