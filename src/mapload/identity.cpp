@@ -5,6 +5,7 @@
 #include "data/npcs.h"
 #include "data/table.h"
 #include "gofmt/gofmt.h"
+#include "mapload/herotable.h"
 
 namespace vellmark::mapload {
 
@@ -258,6 +259,106 @@ std::vector<Identity> rowIdentities(UnitKind kind, const data::Collection* table
   if (table == nullptr) return out;
   for (int row = 1; row < table->Len(); ++row) out.push_back({kind, row, 0});
   return out;
+}
+
+namespace {
+
+zmp::Unit npcProbe(std::int32_t npc) {
+  zmp::Unit u;
+  u.Flags = 1;
+  u.ClassSubID = static_cast<std::uint16_t>(npc);
+  return u;
+}
+
+bool identifiesAt(const std::shared_ptr<const data::Table>& table, std::int64_t mission,
+                  const zmp::Unit& u, const Identity& id) {
+  const IdentifiedAt got = IdentifyAt(table, mission, u);
+  return got.Found && got.ID == id;
+}
+
+std::vector<Identity> placeable(const std::shared_ptr<const data::Table>& table,
+                                std::int64_t mission, const std::vector<Identity>& ids) {
+  std::vector<Identity> out;
+  for (const Identity& id : ids) {
+    if (PlaceOn(id, table, mission, zmp::Unit{}).Ok) out.push_back(id);
+  }
+  return out;
+}
+
+std::vector<Identity> rows(const std::shared_ptr<const data::Table>& table, std::int64_t mission,
+                           bool placeable_only) {
+  if (table == nullptr) return {};
+  std::vector<Identity> all = rowIdentities(kUnitsKind, table->Units);
+  const std::vector<Identity> humans = rowIdentities(kHumansKind, table->Humans);
+  all.insert(all.end(), humans.begin(), humans.end());
+  if (placeable_only) return placeable(table, mission, all);
+  std::erase_if(all, [&](const Identity& id) {
+    const data::DataBinTable* t = id.Kind == kUnitsKind ? table->Units : table->Humans;
+    return t->EntryName(id.Row).empty();
+  });
+  return all;
+}
+
+std::vector<Identity> identities(const std::shared_ptr<const data::Table>& table,
+                                 std::int64_t mission, bool placeable_only) {
+  std::vector<Identity> out = rows(table, mission, placeable_only);
+  if (KeysOf(table.get()).creatureFaceField != classKeys.creatureFaceField || table == nullptr) {
+    return out;
+  }
+  std::vector<Identity> npcs;
+  for (const data::NPCEntry& e : table->NPCCatalog->Entries) {
+    if (e.ID < 0 || e.ID > 0xFFFF) continue;
+    const IdentifiedAt got = IdentifyAt(table, mission, npcProbe(e.ID));
+    if (got.Found && got.ID.Kind == kNPCKind) npcs.push_back(got.ID);
+  }
+  std::stable_sort(npcs.begin(), npcs.end(),
+                   [](const Identity& a, const Identity& b) { return a.NPC < b.NPC; });
+  out.insert(out.end(), npcs.begin(), npcs.end());
+  return out;
+}
+
+}  // namespace
+
+IdentifiedAt IdentifyAt(const std::shared_ptr<const data::Table>& table, std::int64_t mission,
+                        const zmp::Unit& placement) {
+  const Identified first = Identify(table.get(), placement);
+  IdentifiedAt out{first.ID, {}, first.Found};
+  if (first.Found || first.ID.Kind != kNPCKind) return out;
+  for (std::uint8_t hero = 0; hero < 4; ++hero) {
+    const auto hero_table = tableForHero(table, hero, mission);
+    const Identified got = Identify(hero_table.get(), placement);
+    if (got.Found) out.Heroes.push_back({hero, got.ID.Row});
+  }
+  out.Found = !out.Heroes.empty();
+  return out;
+}
+
+Placed PlaceOn(const Identity& id, const std::shared_ptr<const data::Table>& table,
+               std::int64_t mission, const zmp::Unit& placement) {
+  std::shared_ptr<const data::Table> target = table;
+  int row = id.Row;
+  if (id.Kind == kNPCKind && id.Row == 0 && id.NPC >= 0 && id.NPC <= 0xFFFF) {
+    const IdentifiedAt probe = IdentifyAt(table, mission, npcProbe(id.NPC));
+    row = 0;
+    if (probe.Found && !probe.Heroes.empty()) {
+      target = tableForHero(table, probe.Heroes[0].Hero, mission);
+      row = probe.Heroes[0].Row;
+    }
+  }
+  if (identifiesAt(table, mission, placement, id)) return {target, placement, true};
+  const zmp::Unit rewritten =
+      KeysOf(table.get()).place(placement, {id.Kind, row, id.NPC}, target.get());
+  return {target, rewritten, identifiesAt(table, mission, rewritten, id)};
+}
+
+std::vector<Identity> Identities(const std::shared_ptr<const data::Table>& table,
+                                 std::int64_t mission) {
+  return identities(table, mission, true);
+}
+
+std::vector<Identity> CatalogIdentities(const std::shared_ptr<const data::Table>& table,
+                                        std::int64_t mission) {
+  return identities(table, mission, false);
 }
 
 }  // namespace vellmark::mapload

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -70,6 +71,35 @@ struct Identified {
   bool Found = false;
 };
 Identified Identify(const data::Table* table, const zmp::Unit& placement);
+
+struct HeroRow {
+  std::uint8_t Hero = 0;  // a hero kind: bit 0 female, bit 1 mage
+  int Row = 0;
+  friend bool operator==(const HeroRow&, const HeroRow&) = default;
+};
+
+struct IdentifiedAt {
+  Identity ID;
+  std::vector<HeroRow> Heroes;
+  bool Found = false;
+};
+// Identify, and for an NPC that the table alone does not place, the rows the tables of each
+// hero kind give it at the mission.
+IdentifiedAt IdentifyAt(const std::shared_ptr<const data::Table>& table, std::int64_t mission,
+                        const zmp::Unit& placement);
+
+struct Placed {
+  std::shared_ptr<const data::Table> Table;  // the table the identity belongs to
+  zmp::Unit Placement;
+  bool Ok = false;  // the result identifies as the identity
+};
+Placed PlaceOn(const Identity& id, const std::shared_ptr<const data::Table>& table,
+               std::int64_t mission, const zmp::Unit& placement);
+// The identities a map may place, and the whole catalogue of them.
+std::vector<Identity> Identities(const std::shared_ptr<const data::Table>& table,
+                                 std::int64_t mission);
+std::vector<Identity> CatalogIdentities(const std::shared_ptr<const data::Table>& table,
+                                        std::int64_t mission);
 
 // A row's parameters; none for no collection or a row outside 1 .. length - 1.
 std::optional<std::vector<std::int32_t>> rowParams(const data::Collection* table, int row);

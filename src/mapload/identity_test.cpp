@@ -51,7 +51,11 @@ data::Table keyTable(std::uint8_t keys) {
   const auto bytes = npcs.bytes();
   auto reg = reg::Parse(bytes);
   EXPECT_TRUE(reg) << reg.error().message();
-  if (reg) t.NPC = data::LoadNPCCatalog(&*reg).Placement();
+  if (reg) {
+    data::NPCCatalog catalog = data::LoadNPCCatalog(&*reg);
+    t.NPC = catalog.Placement();
+    t.NPCCatalog = std::move(catalog);
+  }
   t.composedNPC = std::map<std::int32_t, int>{{41, 4}};
   return t;
 }
@@ -182,6 +186,60 @@ TEST(UnitKeys, TheSmallerQuestions) {
   EXPECT_EQ(rowIdentities(kHumansKind, first.Humans),
             (std::vector<Identity>{{1, 1, 0}, {1, 2, 0}, {1, 3, 0}, {1, 4, 0}}));
   EXPECT_TRUE(rowIdentities(kUnitsKind, nullptr).empty());
+}
+
+}  // namespace
+}  // namespace vellmark::mapload
+
+namespace vellmark::mapload {
+namespace {
+
+std::shared_ptr<const data::Table> shared(data::Table t) {
+  return std::make_shared<const data::Table>(std::move(t));
+}
+
+TEST(UnitIdentities, ListingsOfEachGame) {
+  // Second game: every named row of both tables, Units first. A blank placement already
+  // stands for Wolf (server number 0); Wolf row 5 and Guard share their numbers with rows that
+  // win the search, and Unkeyed has no positive number.
+  const auto second = shared(keyTable(1));
+  const std::vector<Identity> catalogue = {{0, 2, 0}, {0, 3, 0}, {0, 4, 0}, {0, 5, 0},
+                                           {1, 1, 0}, {1, 2, 0}, {1, 3, 0}, {1, 4, 0}};
+  EXPECT_EQ(CatalogIdentities(second, 0), catalogue);
+  EXPECT_EQ(Identities(second, 0),
+            (std::vector<Identity>{{0, 2, 0}, {0, 3, 0}, {0, 4, 0}, {1, 2, 0}, {1, 3, 0}}));
+
+  // First game: the rows keyed by class, type or server number, then the catalogue's NPCs.
+  const auto first = shared(keyTable(0));
+  const std::vector<Identity> placeable = Identities(first, 0);
+  EXPECT_EQ(placeable,
+            (std::vector<Identity>{
+                {0, 2, 0}, {0, 3, 0}, {1, 1, 0}, {1, 2, 0}, {1, 3, 0}, {1, 4, 0}, {2, 2, 40}}));
+  EXPECT_TRUE(Identities(nullptr, 0).empty());
+}
+
+TEST(UnitIdentities, PlacingOnAPlacement) {
+  const auto first = shared(keyTable(0));
+  // A placement that already stands for the identity is left alone.
+  const zmp::Unit wolf = placement(30, 2, 0x80);
+  const Placed same = PlaceOn({kUnitsKind, 2, 0}, first, 0, wolf);
+  EXPECT_TRUE(same.Ok);
+  EXPECT_EQ(same.Placement, wolf);
+  EXPECT_EQ(same.Table, first);
+  // A Units row of class 25 or less cannot be placed.
+  const Placed imp = PlaceOn({kUnitsKind, 4, 0}, first, 0, wolf);
+  EXPECT_FALSE(imp.Ok);
+  EXPECT_EQ(imp.Placement, wolf);
+  const Placed npc = PlaceOn({kNPCKind, 2, 40}, first, 0, wolf);
+  EXPECT_TRUE(npc.Ok);
+  EXPECT_EQ(npc.Placement, placement(3, 40, 0x81));
+  const IdentifiedAt at = IdentifyAt(first, 0, npc.Placement);
+  EXPECT_TRUE(at.Found);
+  EXPECT_TRUE(at.Heroes.empty());
+  // An NPC no table places is not identified, and has no hero rows.
+  const IdentifiedAt lost = IdentifyAt(first, 0, placement(3, 99, 1));
+  EXPECT_FALSE(lost.Found);
+  EXPECT_TRUE(lost.Heroes.empty());
 }
 
 }  // namespace
