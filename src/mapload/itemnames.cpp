@@ -9,6 +9,7 @@
 #include "data/table.h"
 #include "data/weapons.h"
 #include "gofmt/gofmt.h"
+#include "mapload/sourceitems.h"
 #include "sim/headlessops.h"
 #include "sim/items.h"
 #include "sim/items_ops.h"
@@ -156,19 +157,38 @@ void DeclareCodeWeights(sim::World* w, const data::Table* table,
   // What these steps refuse is not the world builder's concern: the weights that were
   // accepted stay declared.
   (void)sim::DeclareItemWeights(*w, weights);
-  (void)DeclareSourceConstructors(*w, table);
+  DeclareSourceConstructors(w, table);
   (void)bindMergeOperands(*w, table);
 }
 
-Status DeclareSourceConstructors(sim::World&, const data::Table*) {
-  return errs::fail(Error(ErrSourceConstructorsNotBuilt));
+void DeclareSourceConstructors(sim::World* w, const data::Table* table) {
+  if (w == nullptr || table == nullptr) return;
+  const bool sourced =
+      std::any_of(w->entities.begin(), w->entities.end(),
+                  [](const sim::Entity& e) { return e.ActorLoad.Source.Class != 0; });
+  if (!sourced) return;
+  std::vector<sim::ItemWeight> rows = w->itemWeights;
+  for (sim::ItemWeight& r : rows) {
+    if (r.Constructor.Class != 0) continue;
+    shopitem::ItemInstance bare;
+    bare.Code = r.Code;
+    r.Constructor = SourceConstructedItem(table, bare).SourceEquipment;
+  }
+  (void)sim::DeclareItemWeights(*w, rows);
 }
 
 Status bindMergeOperands(sim::World& w, const data::Table* table) {
   if (table != nullptr && table->StoredFormMerge) return {};
-  if (w.itemWeights.empty()) return sim::BindMergeOperands(w, {});
-  // Completing an item from its code needs the game-form item records.
-  return errs::fail(Error(ErrSourceConstructorsNotBuilt));
+  std::vector<sim::ItemWeight> rows;
+  for (const sim::ItemWeight& declared : w.itemWeights) {
+    shopitem::ItemInstance bare;
+    bare.Code = declared.Code;
+    const shopitem::ItemInstance made = SourceConstructedItem(table, bare);
+    if (made.SourceEquipment.Class == 0) continue;
+    rows.push_back(
+        {.Code = declared.Code, .Weight = made.Weight, .Constructor = made.SourceEquipment});
+  }
+  return sim::BindMergeOperands(w, rows);
 }
 
 }  // namespace vellmark::mapload

@@ -67,11 +67,9 @@ void declareItemWeights(sim::World* w, const data::Table* table);
 void DeclareCodeWeights(sim::World* w, const data::Table* table,
                         std::span<const std::uint16_t> codes);
 
-// The game-form item constructors of the world's items; built with the mission start's item
-// records, which are not available yet.
-Status DeclareSourceConstructors(sim::World& w, const data::Table* table);
-inline constexpr errs::Kind ErrSourceConstructorsNotBuilt{
-    "mapload: game-form item constructors are not available yet"};
+// Gives the world's declared weights the game's own equipment records of their codes, once
+// some unit of the world has a game-form actor record.
+void DeclareSourceConstructors(sim::World* w, const data::Table* table);
 // The merge operands of the world's declared codes.
 Status bindMergeOperands(sim::World& w, const data::Table* table);
 

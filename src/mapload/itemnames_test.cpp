@@ -105,6 +105,16 @@ TEST(ItemWeights, DeclaredOncePerCode) {
   w.sacks.push_back(s);
   declareItemWeights(&w, &t);
   EXPECT_EQ(w.itemWeights, (std::vector<sim::ItemWeight>{{.Code = 0x0101, .Weight = 30}}));
+  EXPECT_TRUE(w.mergeOperands.Rows.empty());  // the table merges by stored form
+
+  // Otherwise each weighed code also binds its game-form record for merging stacks.
+  t.StoredFormMerge = false;
+  sim::World merging = testkit::simWorld({testkit::simUnit(1, 3, 3)});
+  merging.sacks.push_back(s);
+  declareItemWeights(&merging, &t);
+  ASSERT_EQ(merging.mergeOperands.Rows.size(), 1u);
+  EXPECT_EQ(merging.mergeOperands.Rows[0].Code, 0x0101);
+  EXPECT_EQ(merging.mergeOperands.Rows[0].Constructor.Class, 1);
   DeclareCodeWeights(&w, &t, std::vector<std::uint16_t>{});
   EXPECT_EQ(w.itemWeights.size(), 1u);
   declareItemWeights(nullptr, &t);
