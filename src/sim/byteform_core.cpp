@@ -431,20 +431,34 @@ Result<std::vector<OriginalDeadRecord>> decodeOriginalDead(ByteSpan b,
 // Gives each item its weight by ordinal.
 Status decodeInstanceWeights(World& w, ByteSpan b) {
   if (b.size() % 6 != 0) return failText("sim: invalid instance-weight span");
-  std::vector<ItemInstance*> items;
-  eachItem(w, [&](std::uint32_t, ItemInstance& item) { items.push_back(&item); });
-  std::int64_t previous = -1;
-  for (std::size_t off = 0; off < b.size(); off += 6) {
-    const std::uint32_t ordinal = rd32(b, off);
-    if (static_cast<std::int64_t>(ordinal) <= previous) {
+  for (std::size_t off = 6; off < b.size(); off += 6) {
+    if (rd32(b, off) <= rd32(b, off - 6)) {
       return failText("sim: instance-weight ordinals are not strictly increasing");
     }
+  }
+  std::vector<ItemInstance*> items;
+  eachItem(w, [&](std::uint32_t, ItemInstance& item) { items.push_back(&item); });
+  std::optional<std::uint32_t> empty;
+  for (std::size_t off = 0; off < b.size(); off += 6) {
+    const std::uint32_t ordinal = rd32(b, off);
     if (ordinal >= items.size()) {
+      if (empty) break;
       return failText("sim: instance-weight ordinal is outside the item population");
     }
     items[ordinal]->WeightPresent = true;
     items[ordinal]->Weight = static_cast<std::int16_t>(rd16(b, off + 4));
-    previous = ordinal;
+    if (items[ordinal]->Code == 0) empty = ordinal;
+  }
+  if (empty)
+    return errs::fail(errorf("sim: instance-weight ordinal %d names an empty item", *empty));
+  for (std::size_t u = 0; u < w.carried.size(); ++u) {
+    for (std::size_t k = 0; k < w.carried[u].size(); ++k) {
+      const ItemStack& s = w.carried[u][k];
+      if ((s.Item.Code == 0 || s.Count == 0) && !(s == ItemStack{})) {
+        return errs::fail(
+            errorf("sim: entity record %d: carried stack %d has invalid null slot", u, k));
+      }
+    }
   }
   return {};
 }

@@ -89,3 +89,76 @@ TEST(ItemStateFormTest, CarriedStacksMustAgreeWithTheCodeProjection) {
 
 }  // namespace
 }  // namespace vellmark::sim
+
+namespace vellmark::sim {
+namespace {
+
+// One sack of two items, one unit carrying one stack of explicit weight 0x2345 (ordinal 2), and
+// an explicit weight of 0x1234 on the first unit's third worn slot (ordinal 2 + 1 + 2 = 5).
+World weightWorld() {
+  World w = testkit::simWorld({testkit::simUnit(1, 2, 2), testkit::simUnit(2, 5, 5)},
+                              testkit::dialectScript(ScriptDialect{}));
+  EXPECT_TRUE(pourSack(w, 1, 1, 0, std::vector{kAxe, kRing}));
+  ItemInstance heavy = kAxe;
+  heavy.Weight = 0x2345;
+  heavy.WeightPresent = true;
+  w.carried[0] = {ItemStack{heavy, 1}};
+  w.equipment[0][2] = kRing;
+  w.equipment[0][2].Weight = 0x1234;
+  w.equipment[0][2].WeightPresent = true;
+  return w;
+}
+
+// Where the instance-weight records start: two 6-byte records followed by their length, 12.
+std::size_t weightRecordsAt(const Bytes& form) {
+  const std::uint8_t part[] = {2, 0, 0, 0, 0x45, 0x23, 5, 0, 0, 0, 0x34, 0x12, 12, 0, 0, 0};
+  const auto at = std::ranges::search(form, part);
+  EXPECT_FALSE(at.empty());
+  return static_cast<std::size_t>(at.begin() - form.begin());
+}
+
+TEST(InstanceWeightFormTest, RoundTripAndRefusals) {
+  const World w = weightWorld();
+  auto good = MarshalBinary(w);
+  ASSERT_TRUE(good) << messageOf(good);
+  const std::size_t at = weightRecordsAt(*good);
+
+  World back;
+  ASSERT_TRUE(UnmarshalBinary(back, *good));
+  EXPECT_EQ(back.carried[0], w.carried[0]);
+  EXPECT_EQ(back.equipment[0][2], w.equipment[0][2]);
+  EXPECT_FALSE(back.equipment[0][1].WeightPresent);
+
+  struct Case {
+    std::uint32_t first, second;
+    const char* want;
+  };
+  const Case cases[] = {
+      {2, 2, "sim: instance-weight ordinals are not strictly increasing"},
+      {5, 2, "sim: instance-weight ordinals are not strictly increasing"},
+      {2, 99, "sim: instance-weight ordinal is outside the item population"},
+      {3, 5, "sim: instance-weight ordinal 3 names an empty item"},
+      {3, 4, "sim: instance-weight ordinal 4 names an empty item"},
+      {1, 5, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.first << " " << c.second);
+    Bytes form = *good;
+    put32(form, at, c.first);
+    put32(form, at + 6, c.second);
+    World got;
+    const Status st = UnmarshalBinary(got, form);
+    if (c.want != nullptr) {
+      EXPECT_EQ(messageOf(st), c.want);
+      continue;
+    }
+    ASSERT_TRUE(st) << messageOf(st);
+    // The weight follows its ordinal: here the sack's second item takes the stack's weight.
+    EXPECT_EQ(got.sacks[0].ItemInstances[1].Weight, 0x2345);
+    EXPECT_TRUE(got.sacks[0].ItemInstances[1].WeightPresent);
+    EXPECT_FALSE(got.carried[0][0].Item.WeightPresent);
+  }
+}
+
+}  // namespace
+}  // namespace vellmark::sim

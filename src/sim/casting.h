@@ -33,6 +33,12 @@ Status stepAutoCasts(World& w, const UnitSet& skip);
 // Every alive unit outside `cast` loses one tick of cast wait.
 void ageCastRecovery(World& w, const UnitSet& cast);
 Status drainControlSpirit(World& w);
+// Queues a raise on the struck unit's cell for a weapon carrying the control-spirit arm; true
+// when queued.
+Result<bool> queueControlSpirit(World& w, std::size_t caster, std::size_t hint);
+// Lands a weapon spell of the holder on the victim at `power`; true when it landed.
+Result<bool> weaponSpellApply(World& w, std::size_t holder, std::size_t victim, std::int32_t power,
+                              CastObservation* observer, const SpellRule& rule);
 Status presentAdmittedCasts(World& w, CastObservation* observer);
 Status buildingCasterAct(World& w, std::size_t caster);
 Status summonCapPass(World& w);

@@ -39,6 +39,10 @@ Status drainControlSpirit(World&) {
   return {};
 }
 
+Result<bool> queueControlSpirit(World&, std::size_t, std::size_t) {
+  return errs::fail(notAvailable("queued raises"));
+}
+
 Status buildingCasterAct(World&, std::size_t) {
   return errs::fail(notAvailable("a building caster"));
 }
@@ -79,24 +83,9 @@ Status readBook(World&, std::size_t, std::int32_t) {
   return errs::fail(notAvailable("reading a book"));
 }
 
-Result<std::optional<SpellRule>> weaponSpell(const World& w, std::size_t unit) {
-  if (w.entities[unit].WeaponSpell == 0) return std::optional<SpellRule>{};
-  return errs::fail(notAvailable("weapon spells"));
-}
-
-Status releaseWeaponSpell(World&, std::size_t, std::size_t, CastObservation*, const SpellRule&) {
-  return errs::fail(notAvailable("weapon spells"));
-}
-
 Result<std::optional<EntityID>> autoCastTargetWithin(const World&, std::size_t, std::int32_t,
                                                      std::int32_t, const SpellRule&) {
   return errs::fail(notAvailable("weapon spells"));
-}
-
-// Only a weapon with effects can carry a rider.
-Status weaponRiderApply(World& w, std::size_t attacker, std::size_t, bool, CastObservation*) {
-  if (attacker >= w.equipment.size() || w.equipment[attacker][0].Effects.empty()) return {};
-  return errs::fail(notAvailable("weapon riders"));
 }
 
 Result<bool> creatureEngageCast(World& w, std::size_t unit, EntityID) {

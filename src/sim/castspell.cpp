@@ -21,6 +21,12 @@
 #include "sim/world.h"
 
 namespace vellmark::sim {
+
+void spellMark(Entity& e, std::uint16_t spell) {
+  e.SpellFX = 4;
+  e.SpellFXSpell = spell <= 255 ? static_cast<std::uint8_t>(spell) : 0;
+}
+
 namespace {
 
 // The four steps both releases begin with: alive, able to cast, the spell known and its row.
@@ -31,11 +37,6 @@ std::optional<SpellRule> castableRule(const World& w, const Entity& c, std::uint
   auto [rule, ok] = bookSpell(w, spell, c);
   if (!ok) return std::nullopt;
   return rule;
-}
-
-void spellMark(Entity& e, std::uint16_t spell) {
-  e.SpellFX = 4;
-  e.SpellFXSpell = spell <= 255 ? static_cast<std::uint8_t>(spell) : 0;
 }
 
 // A living caster recovers for its released cast's time.

@@ -11,6 +11,7 @@
 namespace vellmark::sim {
 
 struct World;
+struct Entity;
 struct SpellRule;
 struct CastObservation;
 
@@ -20,6 +21,8 @@ Result<bool> castSpell(World& w, std::size_t caster, EntityID target, std::uint1
 Result<bool> castBookAt(World& w, std::size_t caster, std::int32_t x, std::int32_t y,
                         std::uint16_t spell, CastObservation* observer);
 
+// Marks the unit with the spell's visual for the renderer.
+void spellMark(Entity& e, std::uint16_t spell);
 // Ends the caster's invisibility, unless it casts at itself and `force` is clear.
 void castStartHiding(World& w, EntityID caster, EntityID target, bool force);
 // Pays a delivered spell's charge as it begins: debits the book, marks the cast paid and ends

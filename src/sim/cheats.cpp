@@ -101,9 +101,8 @@ bool CheatAddItem(World& w, EntityID id, const ItemStack& stack) {
   World copy = w;
   const LoadBefore before = beginLoadMutation(copy, row);
   if (!addCarried(copy, row, {}, stack) || !finishLoadMutation(copy, row, before)) return false;
-  // A world with a registry also checks it and publishes the unit's items to it, which is not
-  // built yet: such a world refuses the item.
-  if (copy.savedObjects) return false;
+  if (copy.savedObjects && validateSavedObjects(copy)) return false;
+  publishActorItems(copy, row, 1, false);
   w = std::move(copy);
   return true;
 }

@@ -146,6 +146,13 @@ TEST(Cheats, AddItemPutsANewStackIntoThePackOrNothing) {
          w.carried[0].assign(1, ItemStack{ItemInstance{.Code = 7}, 1});
          w.carried[0][0].Item.Effects.resize(kHoldingBound);
        }},
+      {"a registry that does not pass its checks", 1, sword,
+       [](World& w) {
+         w.savedObjects = SavedObjects{
+             .Items = {{.ID = 3, .Value = {ItemInstance{.Code = 7}, 1}, .Token = {.T08 = 1}}}};
+         w.entities[0].TypeID = 40;
+         w.carried[0] = {ItemStack{ItemInstance{.ObjectID = 3, .Code = 7}, 1}};
+       }},
   };
   for (const Case& c : refused) {
     World w = testkit::simWorld({testkit::simUnit(1, 1, 1)});
@@ -155,6 +162,7 @@ TEST(Cheats, AddItemPutsANewStackIntoThePackOrNothing) {
     EXPECT_FALSE(CheatAddItem(w, c.unit, c.stack)) << c.name;
     EXPECT_EQ(w.carried, before.carried) << c.name;
     EXPECT_EQ(w.entities, before.entities) << c.name;
+    EXPECT_EQ(w.savedObjects, before.savedObjects) << c.name;
   }
 
   World w = testkit::simWorld({testkit::simUnit(1, 1, 1)});

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 #include "sim/world.h"
@@ -74,18 +75,18 @@ std::optional<EntityID> pooledDead(const World& w) {
 }
 
 void takePooledDead(World& w, EntityID id) {
-  // Fresh lists, so that holders of the old ones keep them. Passive bodies and removed native
-  // bases carry no identity of their own yet, so nothing of them is taken by identity.
-  std::vector<CurrentTerminalActor> terminal;
-  for (const CurrentTerminalActor& t : w.currentTerminalActors) {
-    if (t.ID != id) terminal.push_back(t);
-  }
-  std::vector<OriginalDeadRecord> dead;
-  for (const OriginalDeadRecord& d : w.originalDead) {
-    if (d.ID != id) dead.push_back(d);
-  }
-  w.currentTerminalActors = std::move(terminal);
-  w.originalDead = std::move(dead);
+  // Fresh lists, so that holders of the old ones keep them.
+  const auto without = [id](const auto& list) {
+    std::remove_cvref_t<decltype(list)> kept;
+    for (const auto& r : list) {
+      if (r.ID != id) kept.push_back(r);
+    }
+    return kept;
+  };
+  w.currentTerminalActors = without(w.currentTerminalActors);
+  w.originalDead = without(w.originalDead);
+  w.passiveBodies = without(w.passiveBodies);
+  w.removedNativeBases = without(w.removedNativeBases);
 }
 
 ActorCreationProfile poolCreation(World& w, ActorCreationProfile profile) {

@@ -197,14 +197,32 @@ TEST(DeadPool, CreationTakesTheLowestIdentityOnlyWhenPooled) {
   EXPECT_EQ(poolCreation(w, {.pooled = true, .reuse = 2}).reuse, 2u);
 }
 
+TEST(DeadPool, TakingAnIdentityClearsEveryRecordOfIt) {
+  World w = eightUnits(false);
+  OriginalDeadRecord dead;
+  dead.ID = 15;
+  w.currentTerminalActors = {{.ID = 15}, {.ID = 20}, {.ID = 15, .Stage = 2}};
+  w.originalDead = {dead};
+  w.passiveBodies = {{.ID = 20}, {.ID = 15}, {.ID = 15}};
+  NativeActorBasis basis;
+  basis.BodyPresent = true;
+  w.removedNativeBases = {{.ID = 15, .Basis = basis}, {.ID = 21, .Basis = basis}};
+
+  takePooledDead(w, 15);
+  EXPECT_EQ(w.currentTerminalActors, (std::vector<CurrentTerminalActor>{{.ID = 20}}));
+  EXPECT_TRUE(w.originalDead.empty());
+  EXPECT_EQ(w.passiveBodies, (std::vector<PassiveBody>{{.ID = 20}}));
+  EXPECT_EQ(w.removedNativeBases,
+            (std::vector<NativeActorBasisRecord>{{.ID = 21, .Basis = basis}}));
+}
+
 TEST(CorpseStates, EveryUnitInUnitOrder) {
   World w = eightUnits(true);
   w.entities.resize(3);
   w.entities[1].Owner = 4;
   fell(w.entities[1]);
   const std::vector<CorpseState> got = AppendCorpseStates(w, {{.ID = 99, .Owner = 2, .Stage = 3}});
-  const std::vector<CorpseState> want = {
-      {99, 2, 3}, {1, 1, 0}, {2, 4, 2}, {3, 1, 0}};
+  const std::vector<CorpseState> want = {{99, 2, 3}, {1, 1, 0}, {2, 4, 2}, {3, 1, 0}};
   EXPECT_EQ(got, want);
 }
 

@@ -464,7 +464,7 @@ Result<bool> remove(World& w, std::span<const EntityID> ids) {
     const Entity& e = w.entities[i];
     if (std::binary_search(gone.begin(), gone.end(), e.ID)) {
       w.entityIDFloor = std::max<std::uint64_t>(w.entityIDFloor, std::uint64_t{e.ID} + 1);
-      if (!(e.NativeBasis == NativeActorBasis{})) w.removedNativeBases.push_back(e.NativeBasis);
+      if (!(e.NativeBasis == NativeActorBasis{})) w.removedNativeBases.push_back({e.ID, e.NativeBasis});
       continue;
     }
     if (out != i) {

@@ -143,9 +143,29 @@ struct SavedSackObject {
   friend bool operator==(const SavedSackObject&, const SavedSackObject&) = default;
 };
 
+// The fields of a registry object whose game value is not known, a bit per field.
+struct SavedObjectCoverage {
+  std::uint64_t Unknown = 0;
+  friend bool operator==(const SavedObjectCoverage&, const SavedObjectCoverage&) = default;
+};
+
+// An item object of the registry: its identity, its stack and the game's own token, whose
+// `T08` marks an item picked up and not yet published.
+struct SavedItemObject {
+  SavedObjectID ID = 0;
+  ItemStack Value;
+  SavedObjectToken Token;
+  SavedObjectCoverage Coverage;
+  friend bool operator==(const SavedItemObject&, const SavedItemObject&) = default;
+};
+
 // The registry of game-form objects a world loaded from a save keeps.
 struct SavedObjects {
+  std::vector<SavedItemObject> Items;
   std::vector<SavedSackObject> Sacks;
+  // The item object with that identity, or none.
+  SavedItemObject* item(SavedObjectID id);
+  const SavedItemObject* item(SavedObjectID id) const;
   friend bool operator==(const SavedObjects&, const SavedObjects&) = default;
 };
 

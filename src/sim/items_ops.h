@@ -182,6 +182,65 @@ std::optional<Error> pickupCompletionGroupsFault(std::span<const Entity> units,
                                                  std::span<const GroupAI> groups,
                                                  const std::optional<SavedGroupState>& saved);
 
+// ---- Publication and legacy link repair ----
+
+// The pickup mark of the registry's item token and its coverage bit.
+inline constexpr std::uint64_t kCoverageT08 = 0x10;
+
+struct HeldObject {
+  EntityID Holder = 0;
+  SavedObjectID ID = 0;
+  friend bool operator==(const HeldObject&, const HeldObject&) = default;
+};
+
+struct Published {
+  std::int64_t count = 0;
+  std::vector<SavedObjectID> carried;
+};
+// Clears the pickup mark of the registered items the unit of `owner` carries (a human's pack)
+// and, when asked, wears; the carried objects it cleared, in pack order.
+Published publishActorItems(World& w, std::size_t row, std::uint32_t owner, bool include_worn);
+struct PublishedSession {
+  std::int64_t count = 0;
+  std::vector<HeldObject> carried;
+};
+// Publishes every unit of `owner`, worn items included.
+PublishedSession PublishSessionEntryWithCarried(World& w, std::uint32_t owner);
+std::int64_t PublishSessionEntry(World& w, std::uint32_t owner);
+
+// Where a legacy linked effect lies: 1 a carried stack, 2 a worn slot, 3 a ground sack's item.
+using LegacyLinkedItemPopulation = std::uint8_t;
+
+// One item effect found with its operand in the older linked form.
+struct LegacyLinkedItemRepair {
+  LegacyLinkedItemPopulation Population = 0;
+  EntityID Entity = 0;
+  std::int32_t SackX = 0;
+  std::int32_t SackY = 0;
+  std::int64_t Position = 0;
+  std::int64_t EffectIndex = 0;
+  std::uint32_t Count = 0;
+  std::uint16_t Code = 0;
+  std::uint8_t Kind = 0;
+  std::uint32_t Before = 0;
+  std::uint32_t After = 0;
+  friend bool operator==(const LegacyLinkedItemRepair&, const LegacyLinkedItemRepair&) = default;
+};
+
+// The new price of a repaired item; an empty function keeps prices.
+using ItemReprice = std::function<std::int32_t(const ItemInstance&)>;
+
+std::vector<LegacyLinkedItemRepair> inspectLegacyLinkedItem(
+    std::vector<LegacyLinkedItemRepair> list, LegacyLinkedItemPopulation population,
+    EntityID entity, std::int32_t sack_x, std::int32_t sack_y, std::int64_t position,
+    std::uint32_t count, const ItemInstance& item);
+// Every legacy linked effect of the world's packs, worn slots and ground sacks; none for none.
+std::vector<LegacyLinkedItemRepair> InspectLegacyLinkedItems(const World* w);
+// Repairs the item's legacy linked effects in place; whether any was repaired.
+bool RepairLegacyLinkedItemInstance(ItemInstance* item, const ItemReprice& reprice);
+// Repairs every legacy linked effect of the world; the records found before the repair.
+std::vector<LegacyLinkedItemRepair> RepairLegacyLinkedItems(World& w, const ItemReprice& reprice);
+
 // ---- Pack rearrangement, shop deals and unit purses ----
 
 // The join's normalisation: an item's own row, else the merge-operand row of its code.

@@ -115,9 +115,6 @@ Result<bool> TradeCarried(World& w, EntityID id, std::span<const std::int64_t> s
       return errs::fail(notAvailable("selling registered items"));
     }
   }
-  if (!bought.empty() && w.savedObjects && e.Owner == 1) {
-    return errs::fail(notAvailable("publishing registered items"));
-  }
   Status st = commitOrKeep(w, true, [&](World& c) -> Status {
     if (c.carried.size() < c.entities.size()) c.carried.resize(c.entities.size());
     const LoadBefore before = beginLoadMutation(c, row);
@@ -136,6 +133,7 @@ Result<bool> TradeCarried(World& w, EntityID id, std::span<const std::int64_t> s
     if (!finishLoadMutation(c, row, before)) return errs::fail(itemRefused());
     if (c.savedObjects && validateSavedObjects(c)) return errs::fail(itemRefused());
     c.purses[c.entities[row].Owner] = gold;
+    if (!bought.empty()) publishActorItems(c, row, 1, false);
     return {};
   });
   if (!st && errs::is(st.error(), detail::ErrItemRefused)) return false;

@@ -5,6 +5,7 @@
 #include "gofmt/gofmt.h"
 #include "sim/itempass.h"
 #include "sim/items_internal.h"
+#include "sim/items_ops.h"
 #include "sim/items_registry.h"
 #include "sim/speedword.h"
 #include "sim/world.h"
@@ -233,6 +234,7 @@ Status TakeSack(World& w, EntityID id, std::int32_t x, std::int32_t y) {
     // A purse that would pass its 32 bits stays full rather than wrap to little.
     c.purses[owner] = c.purses[owner] > UINT32_MAX - gold ? UINT32_MAX : c.purses[owner] + gold;
     c.sacks.erase(c.sacks.begin() + static_cast<std::ptrdiff_t>(sack_at));
+    publishActorItems(c, *row, 1, false);
     if (c.savedCellPlanes) {
       const auto cell = static_cast<std::uint16_t>(x + 256 * y);
       if (auto st = removeSavedSackCell(c, cell); !st) {

@@ -170,8 +170,17 @@ struct CurrentTerminalActor {
   friend bool operator==(const CurrentTerminalActor&, const CurrentTerminalActor&) = default;
 };
 
+// A stored body of a unit that left the world, kept under its identity.
 struct PassiveBody {
+  EntityID ID = 0;
   friend bool operator==(const PassiveBody&, const PassiveBody&) = default;
+};
+
+// The native basis a removed unit leaves behind, kept under its identity.
+struct NativeActorBasisRecord {
+  EntityID ID = 0;
+  NativeActorBasis Basis;
+  friend bool operator==(const NativeActorBasisRecord&, const NativeActorBasisRecord&) = default;
 };
 
 // Brings the unit's owned game-form record up to date from the unit; false when it has none, the

@@ -8,7 +8,7 @@ namespace vellmark::sim {
 namespace {
 
 constexpr std::array<AreaArmRow, 10> kAreaArmRows{{
-    {.arm = 2},
+    {.arm = 2, .rider = true},
     {.arm = 3, .layerSlot = 0},
     {.arm = 4, .stages = 2, .stageDelay = 1},
     {.arm = 7, .layerSlot = 1},

@@ -24,6 +24,7 @@ struct AreaArmRow {
   std::uint8_t stages = 0;      // the stages of a staged area
   std::uint8_t stageDelay = 0;  // ticks before its first stage
   bool durationFloor = false;   // its effects on a unit last at least 17 ticks
+  bool rider = false;           // a weapon carries it onto every victim it strikes
 };
 
 // The profile of a raised body that a spell arm makes.

@@ -370,7 +370,7 @@ struct World {
   // Game-form records kept for round trips.
   std::vector<OriginalDeadRecord> originalDead;
   std::vector<CurrentTerminalActor> currentTerminalActors;
-  std::vector<NativeActorBasis> removedNativeBases;
+  std::vector<NativeActorBasisRecord> removedNativeBases;
   std::vector<PassiveBody> passiveBodies;
   std::vector<std::uint16_t> runtimeOrphans;
   std::vector<SavedCellRecord> savedCellRecords;
