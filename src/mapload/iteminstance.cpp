@@ -300,6 +300,19 @@ Result<std::optional<ItemEffect>> parseItemEffect(std::uint8_t kind, std::string
   return std::optional<ItemEffect>(e);
 }
 
+ItemInstance equipmentInstance(std::uint16_t code, std::span<const ItemEffect> effects,
+                               const data::Table& table) {
+  ItemInstance item;
+  item.Code = code;
+  item.Effects.assign(effects.begin(), effects.end());
+  const int type = typeOf(code);
+  if (type == 1) item.Kind = 2;
+  if (type >= 2 && type <= 12) item.Kind = 1;
+  const std::int32_t row_price = itemPrice(code, tableOfType(table, type), table);
+  item.Price = storedItemPrice(row_price, item.Effects, armourCastsInPoints(code, table), table);
+  return item;
+}
+
 }  // namespace detail
 
 ItemCell ParseItemCell(std::string_view text, const data::Table* table) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +63,11 @@ Result<EffectMode> effectMode(std::string_view text);
 // One effect of a cell; none when the text names no effect (an unknown spell).
 Result<std::optional<ItemEffect>> parseItemEffect(std::uint8_t kind, std::string_view value,
                                                   const data::Table* table);
+
+// An instance of a code read from an item cell: its effects, its kind and its price with the
+// effects priced in.
+ItemInstance equipmentInstance(std::uint16_t code, std::span<const ItemEffect> effects,
+                               const data::Table& table);
 
 }  // namespace detail
 

@@ -16,17 +16,6 @@ std::vector<std::int32_t> weaponCells(std::size_t n) {
   return c;
 }
 
-std::vector<std::int32_t> wornCells(std::int32_t weight, std::int32_t slot, std::int32_t defence,
-                                    std::int32_t absorption) {
-  std::vector<std::int32_t> c(16, 0);
-  c[3] = weight;
-  c[4] = slot;
-  c[9] = defence;
-  c[10] = absorption;
-  c[15] = 3;
-  return c;
-}
-
 data::Table sourceTable() {
   const std::vector<double> unit = {1, 1, 1, 1, 1, 1, 1, 1, 1};
   testkit::DataBinBuilder bin;
@@ -34,8 +23,8 @@ data::Table sourceTable() {
   bin.row(testkit::kMaterials, {.name = "Iron", .doubles = unit});
   bin.row(testkit::kWeapons, {.name = "Bow", .params = weaponCells(16)});
   bin.row(testkit::kWeapons, {.name = "Club", .params = weaponCells(15)});
-  bin.row(testkit::kShields, {.name = "Buckler", .params = wornCells(40, 0, 5, 3)});
-  bin.row(testkit::kArmors, {.name = "Helm", .params = wornCells(20, 4, 7, 6)});
+  bin.row(testkit::kShields, {.name = "Buckler", .params = testkit::WornRowCells(40, 0, 5, 3)});
+  bin.row(testkit::kArmors, {.name = "Helm", .params = testkit::WornRowCells(20, 4, 7, 6)});
   auto made = testkit::TableOf(std::move(bin));
   EXPECT_TRUE(made) << made.error().message();
   return made ? std::move(*made) : data::Table{};

@@ -7,6 +7,11 @@
 
 namespace vellmark::testkit {
 
+// The cells of a Shields or Armors row: weight in cell 3, slot in 4, defence in 9, absorption
+// in 10 and the wear bits 3 in 15.
+std::vector<std::int32_t> WornRowCells(std::int32_t weight, std::int32_t slot, std::int32_t defence,
+                                       std::int32_t absorption);
+
 // The table of the file the builder writes, in the builder's layout; an empty Spells group is
 // stored with its count 0 so that the file reads.
 Result<data::Table> TableOf(DataBinBuilder bin);
