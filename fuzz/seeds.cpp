@@ -17,6 +17,7 @@
 #include "gameid/gameid.h"
 #include "shopitem/item.h"
 #include "sim/byteform.h"
+#include "sim/claims.h"
 #include "sim/motionimport.h"
 #include "sim/scriptbinary.h"
 #include "sim/tick.h"
@@ -370,6 +371,16 @@ void worldForms(Corpus& c) {
     }
     if (auto form = sim::MarshalBinary(w)) c.add("worldform", "stepped-" + game, *form);
   }
+  // The first game's mover records with walk claims.
+  sim::WorldSetup setup;
+  setup.Terrain.Cost.assign(16 * 16, 3);
+  const std::vector<sim::Entity> units = {simUnit(1, 2, 2), simUnit(2, 5, 5)};
+  if (auto built = sim::NewStructuredWorld(1, 16, 16, 0, units, nullptr, std::move(setup))) {
+    sim::setWalkClaim(*built, 1, {.Target = 0x0506, .Claim = 0x0202, .Arrived = true});
+    sim::setWalkClaim(*built, 2, {.Target = 0x0707, .Claim = 0, .Arrived = false});
+    built->movers[1].Radius = 7;
+    if (auto form = sim::MarshalBinary(*built)) c.add("worldform", "claims-first", *form);
+  }
 }
 
 // Headless scenarios: the examples the README runs (read from the working folder, which `make
@@ -483,7 +494,8 @@ void itemStates(Corpus& c) {
 void actorLoads(Corpus& c) {
   const auto record = [](std::uint32_t id, std::uint8_t container, std::int32_t accumulator) {
     Bytes r(224, 0);
-    for (int i = 0; i < 4; ++i) r[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(id >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+      r[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(id >> (8 * i));
     r[4] = 6;
     r[6] = container;
     for (int i = 0; i < 4; ++i) {
