@@ -104,8 +104,6 @@ std::optional<Error> unbuiltStateFault(const World& w) {
                   !w.savedDiaries.empty() || w.rawSessionHead != decltype(w.rawSessionHead){} ||
                   w.rawSessionMid != decltype(w.rawSessionMid){},
               "the carried resume-state block"));
-  for (const Structure& s : w.structures)
-    first(holds(s.Blocking, "the structure blocking section"));
   for (const OriginalDeadRecord& d : w.originalDead) {
     first(holds(d.Source.MaxHPPresent, "the original dead maximum health section"));
   }

@@ -159,14 +159,19 @@ Result<ScriptState> decodeScriptState(ByteSpan b) {
   return s;
 }
 
-Result<Decoded<std::vector<Structure>>> decodeStructures(ByteSpan b) {
+// The structure records; footprints with one side 0 pass when game-form structures describe
+// the cells. Blocking starts as the attach mask: the blocking section says where it differs.
+Result<Decoded<std::vector<Structure>>> decodeStructures(ByteSpan b, bool saved_structures) {
   if (b.size() < 4) {
     return errs::fail(errorf(
         "sim: byte form truncated: the structure count needs %d byte(s), %d left", 4, b.size()));
   }
   const std::uint64_t count = rd32(b, 0);
-  if (!countFits(count, 22, b.size() - 4))
-    return failText("sim: byte form truncated: the structure block");
+  if (!countFits(count, 22, b.size() - 4)) {
+    return errs::fail(errorf("sim: byte form declares %d structure(s), whose records are %d "
+                             "byte(s), and carries %d byte(s) after the count",
+                             count, 22 * count, b.size() - 4));
+  }
   std::vector<Structure> out;
   for (std::size_t i = 0; i < count; ++i) {
     const std::size_t off = 4 + 22 * i;
@@ -179,9 +184,10 @@ Result<Decoded<std::vector<Structure>>> decodeStructures(ByteSpan b) {
     s.Width = b[off + 16];
     s.Height = b[off + 17];
     s.Attach = rd32(b, off + 18);
-    if ((s.Width == 0) != (s.Height == 0)) {
+    s.Blocking = s.Attach;
+    if (!saved_structures && (s.Width == 0) != (s.Height == 0)) {
       return errs::fail(
-          errorf("sim: structure %d has incomplete footprint %dx%d", s.ID, s.Width, s.Height));
+          errorf("sim: structure %d has incomplete footprint %dx%d", i, s.Width, s.Height));
     }
     if (!out.empty() && s.ID <= out.back().ID) {
       return errs::fail(
@@ -654,7 +660,7 @@ Status unmarshalBinary(World& w0, ByteSpan form) {
   advance(state.used);
   out.formations = state.formations;
   out.cellTails = std::move(state.tails);
-  VM_TRY(auto structures, decodeStructures(rest));
+  VM_TRY(auto structures, decodeStructures(rest, tail.saved_structures));
   advance(structures.used);
   out.structures = std::move(structures.value);
   for (std::size_t j = 0; j < entities.size(); ++j) {
@@ -708,7 +714,7 @@ Status unmarshalBinary(World& w0, ByteSpan form) {
       return errs::fail(std::move(*err));
     }
     for (std::size_t i = 0; i < out.structures.size(); ++i) {
-      out.structures[i].Blocking = tail.saved[i].Blocking != 0;
+      out.structures[i].Blocking = tail.saved[i].Blocking;
     }
     out.hasSavedStructures = true;
     out.savedStructures = std::move(tail.saved);

@@ -683,6 +683,7 @@ Bytes encodePlayInto(const World& w, Bytes buffer) {
 
 Result<Bytes> encodeInto(const World& w, Bytes buffer) {
   Bytes form = encodePlayInto(w, std::move(buffer));
+  VM_TRY(form, appendStructureBlocking(w, std::move(form)));
   VM_TRY(form, appendTactical(w, std::move(form)));
   VM_TRY(form, appendPendingOrders(w, std::move(form)));
   VM_TRY(form, appendNativeTraining(w, std::move(form)));

@@ -92,7 +92,7 @@ constexpr std::array<FormWrapper, 52> kWrappers = {{
     {103, "CSP1", 0, Base::Older, unbuiltSection, "malformed creature spell section"},
     {102, "ORD1", 0, Base::Older, unmarshalPendingOrders, "malformed pending order continuation"},
     {101, "TAC1", 0, Base::Other, unmarshalTactical, "malformed tactical continuation"},
-    {100, "SBK1", 0, Base::Other, unbuiltSection, "malformed structure blocking section"},
+    {100, "SBK1", 0, Base::Other, unmarshalStructureBlocking, "malformed structure blocking section"},
     {99, "CTA1", 0, Base::Any, unbuiltSection, "malformed current terminal actor section"},
     {98, "SPG1", 0, Base::SpellGraph, unbuiltSection, "malformed saved spell graph section"},
     {97, "SPG1", 0, Base::SpellGraph, unbuiltSection, "malformed saved spell graph section"},

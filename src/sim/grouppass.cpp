@@ -53,20 +53,9 @@ std::uint32_t reanchor(const SavedActorOrder& o) {
          std::uint32_t{o.Raw[raw::kReanchor + 3]} << 24;
 }
 
-bool buildsMissingOrders(const World& w, std::uint8_t code) {
-  const bool builds = code == 0 || code == 1 || code == 4 || code == 5 || code == 17;
-  return builds && ((w.savedGroups->fresh && w.savedGroups->native) ||
-                    w.game.groupRoute.constructsForOlderRegistry);
-}
-
 Status constructMissingOrders(World& w, std::uint8_t code, std::span<const std::size_t> rows) {
   if (!buildsMissingOrders(w, code)) return {};
-  for (std::size_t r : rows) {
-    const Entity& e = w.entities[r];
-    if (e.Owner == 0 || savedOrder(w, e.ID)) continue;
-    VM_TRY(SavedActorOrder o, constructedOrder(w, e.Owner == 1 ? 12 : 11, r));
-    w.savedGroups->Orders.push_back(std::move(o));
-  }
+  for (std::size_t r : rows) VM_CHECK(constructMissingOrder(w, r));
   return {};
 }
 
@@ -403,6 +392,21 @@ Status withdrawalTail(World& w, std::uint32_t id, GroupTrace* trace) {
 }
 
 }  // namespace
+
+bool buildsMissingOrders(const World& w, std::uint8_t code) {
+  const bool builds = code == 0 || code == 1 || code == 4 || code == 5 || code == 17;
+  return builds && ((w.savedGroups->fresh && w.savedGroups->native) ||
+                    w.game.groupRoute.constructsForOlderRegistry);
+}
+
+Result<SavedActorOrder*> constructMissingOrder(World& w, std::size_t row) {
+  const Entity& e = w.entities[row];
+  if (SavedActorOrder* o = savedOrder(w, e.ID)) return o;
+  if (e.Owner == 0) return nullptr;
+  VM_TRY(SavedActorOrder o, constructedOrder(w, e.Owner == 1 ? 12 : 11, row));
+  w.savedGroups->Orders.push_back(std::move(o));
+  return &w.savedGroups->Orders.back();
+}
 
 Status savedGroupPassTraced(World& w, GroupTrace* trace) {
   if (!w.savedGroups) return {};

@@ -240,6 +240,10 @@ FrozenGroup FrozenGroupAI(const World& w, std::uint32_t owner, std::uint32_t gro
 Result<SavedGroupState> constructedGroups(const World& w, bool native);
 // The order record construction gives a unit, for the order state.
 Result<SavedActorOrder> constructedOrder(const World& w, std::uint32_t state, std::size_t row);
+// Whether a game-form group under the decoded order code builds orders for members without one.
+bool buildsMissingOrders(const World& w, std::uint8_t code);
+// The unit's order record: its own, or one built for it (none for a unit of no player).
+Result<SavedActorOrder*> constructMissingOrder(World& w, std::size_t row);
 // Whether the world's table is fresh and what constructedGroups would build now under its own
 // native setting.
 bool groupsStillConstructed(const World& w);

@@ -7,12 +7,6 @@
 namespace vellmark::sim {
 
 
-bool hasNativeStructurePlanes(const World&) {
-  return false;
-}
-int structureBlocksCell(const World&, std::int32_t, std::int32_t) {
-  return 0;
-}
 
 
 bool stoneCursed(const World&, std::size_t) {

@@ -59,4 +59,11 @@ Result<SplitSavedStructures> splitSavedStructureSection(ByteSpan form);
 Result<Bytes> appendStructureOwners(const World& w, Bytes form);
 Status unmarshalStructureOwners(World& w, ByteSpan form, bool proven);
 
+// The structure-blocking section: the identity and blocking mask of each structure whose mask
+// differs from its attach mask, written only when one does.
+Result<Bytes> appendStructureBlocking(const World& w, Bytes form);
+Status unmarshalStructureBlocking(World& w, ByteSpan form, bool proven);
+// Whether the form carries the structure-blocking section among its nested sections.
+bool HasStructureBlockingForm(ByteSpan form);
+
 }  // namespace vellmark::sim

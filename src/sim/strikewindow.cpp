@@ -5,6 +5,7 @@
 
 #include "sim/casting.h"
 #include "sim/groups.h"
+#include "sim/groupwords.h"
 #include "sim/world.h"
 
 namespace vellmark::sim {
@@ -68,6 +69,62 @@ Status stampMissedApproach(World& w, std::size_t u, std::int32_t sx, std::int32_
   SavedActorOrder* now = savedOrder(w, w.entities[u].ID);
   now->Strike.Stamp = static_cast<std::uint16_t>(w.tick / 16);
   now->Strike.Stamped = true;
+  return {};
+}
+
+namespace {
+
+// A strike that hands over nothing but its unit, its stamp and its area hits.
+bool bareStrike(const LoadedStrike& s) {
+  return s.Attacker == 0 && !s.Struck && s.Alarm == 0 && s.Scans == 0 && s.Notice == 0 &&
+         s.Clock == 0 && s.Away == 0;
+}
+
+Status importStrike(World& w, const LoadedStrike& s) {
+  const auto missing = [] {
+    return errs::fail("sim: loaded strike names an actor the World does not hold");
+  };
+  const std::int64_t unit = indexOfEntity(w.entities, s.Entity);
+  if (s.AreaHits != 0) {
+    if (unit < 0) return missing();
+    w.entities[static_cast<std::size_t>(unit)].AreaHitCount = s.AreaHits;
+  }
+  const bool bare = bareStrike(s);
+  if (bare && s.Stamp == kNoStamp) return {};
+  if (unit < 0 || (s.Attacker != 0 && indexOfEntity(w.entities, s.Attacker) < 0)) return missing();
+  const auto row = static_cast<std::size_t>(unit);
+  SavedActorOrder* order = savedOrder(w, s.Entity);
+  if (order == nullptr) {
+    const std::optional<std::size_t> g = savedGroupOf(w, s.Entity);
+    if (!g) return {};
+    const SavedGroup& group = w.savedGroups->Groups[*g];
+    if (!buildsMissingOrders(w, decodeGroupOrder(w, group.AI[ai::kOrder]))) return {};
+    if (bare && (!w.game.groupRoute.stampWindow || group.AI[ai::kOrder] != kWindowedGroup)) {
+      return {};
+    }
+    VM_TRY(order, constructMissingOrder(w, row));
+    if (order == nullptr) return {};
+  }
+  order->Raw[kAlarmByte] = s.Alarm;
+  order->Raw[raw::kNoticeScans] = s.Scans;
+  order->Raw[raw::kNoticeCell] = static_cast<std::uint8_t>(s.Notice);
+  order->Raw[raw::kNoticeCell + 1] = static_cast<std::uint8_t>(s.Notice >> 8);
+  order->Strike =
+      SavedStrike{.Attacker = s.Attacker, .Clock = s.Clock, .Away = s.Away, .Held = s.Struck};
+  if (s.Stamp != kNoStamp) {
+    order->Strike.Stamp = s.Stamp;
+    order->Strike.Stamped = true;
+  }
+  return {};
+}
+
+}  // namespace
+
+Status ImportLoadedStrikes(World& w, std::span<const LoadedStrike> strikes) {
+  // All or nothing: a strike refused part way leaves the world as it was.
+  World copy = w;
+  for (const LoadedStrike& s : strikes) VM_CHECK(importStrike(copy, s));
+  w = std::move(copy);
   return {};
 }
 

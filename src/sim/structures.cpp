@@ -2,6 +2,8 @@
 #include <array>
 
 #include "gofmt/gofmt.h"
+#include "sim/movement_services.h"
+#include "sim/savedstructures.h"
 #include "sim/world.h"
 
 namespace vellmark::sim {
@@ -25,6 +27,12 @@ void rebuildStructureSlots(World& w) {
       slots.insert(at, {key, static_cast<std::int32_t>(index)});
     }
   };
+  // The game's own planes decide blocking unless every game-form structure was generated here.
+  w.nativeStructurePlanes =
+      w.hasSavedStructures && (w.savedStructures.empty() ||
+                               std::ranges::any_of(w.savedStructures, [](const SavedStructure& s) {
+                                 return !savedClassGenerated(s.Class);
+                               }));
   if (w.hasSavedStructures) {
     // A later cell of one key overwrites an earlier one.
     for (const SavedStructureCell& c : w.savedStructureCells) {
@@ -64,6 +72,38 @@ std::int64_t structureSlotOf(const World& w, std::uint32_t key) {
                        [](const auto& slot, std::uint32_t k) { return slot.first < k; });
   if (at == slots.end() || at->first != key) return -1;
   return at->second;
+}
+
+bool hasNativeStructurePlanes(const World& w) {
+  return w.nativeStructurePlanes;
+}
+
+int structureBlocksCell(const World& w, std::int32_t x, std::int32_t y) {
+  if (x < 0 || y < 0 || x > 0xFF || y > 0xFF) return 0;
+  const std::int64_t index = structureSlotOf(w, static_cast<std::uint32_t>(x | y << 8));
+  if (index < 0) return 0;
+  const Structure& s = w.structures[static_cast<std::size_t>(index)];
+  // The bit of the cell within the footprint, row-major, taken modulo 32 as the game does.
+  const std::uint32_t bit =
+      (static_cast<std::uint32_t>(x) +
+       (static_cast<std::uint32_t>(y) - static_cast<std::uint32_t>(s.Row)) * s.Width -
+       static_cast<std::uint32_t>(s.Col)) %
+      32;
+  return ((s.Blocking >> bit) & 1) != 0 ? 2 : 1;
+}
+
+bool RestoreStructureBlocking(World* w, std::span<const Structure> list) {
+  if (w == nullptr || w->hasSavedStructures || list.size() != w->structures.size()) return false;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const Structure& a = w->structures[i];
+    const Structure& b = list[i];
+    if (a.ID != b.ID || a.Kind != b.Kind || a.Col != b.Col || a.Row != b.Row ||
+        a.Width != b.Width || a.Height != b.Height || a.Attach != b.Attach) {
+      return false;
+    }
+  }
+  for (std::size_t i = 0; i < list.size(); ++i) w->structures[i].Blocking = list[i].Blocking;
+  return true;
 }
 
 }  // namespace vellmark::sim

@@ -28,7 +28,8 @@ struct Structure {
   std::uint16_t Kind = 0;
   std::uint32_t Owner = 0;  // the owning player, kept by the second game's scripts
   std::int32_t UseAmount = 0;
-  bool Blocking = false;
+  // The footprint cells that block movement, in the bit layout of Attach.
+  std::uint32_t Blocking = 0;
   friend bool operator==(const Structure&, const Structure&) = default;
 };
 
@@ -83,10 +84,6 @@ struct SavedStructureCell {
   friend bool operator==(const SavedStructureCell&, const SavedStructureCell&) = default;
 };
 
-struct NativeStructurePlanes {
-  friend bool operator==(const NativeStructurePlanes&, const NativeStructurePlanes&) = default;
-};
-
 // The script slot of kinds 70 to 75 (their UseAmount), else 0.
 std::int32_t pointerSlot(const Structure& s);
 // The script word of a structure and whether its kind has one: UseAmount while above 0, else
@@ -103,7 +100,8 @@ bool Usable(const Structure& s);
 // The position of the structure with that ID, or -1.
 std::int64_t indexOfStructure(std::span<const Structure> structures, std::uint32_t id);
 // Rebuilds the map from cell key (column | row << 8) to structure index: from the saved cells
-// while the world keeps game-form structures, else from the live structures' footprints.
+// while the world keeps game-form structures, else from the live structures' footprints; and
+// whether the game's own cell planes decide structure blocking.
 void rebuildStructureSlots(World& w);
 // The index of the structure owning the cell key, or -1.
 std::int64_t structureSlotOf(const World& w, std::uint32_t key);
@@ -128,6 +126,11 @@ struct StructureCellBinding {
 };
 // One binding a slot, by ascending cell key.
 std::vector<StructureCellBinding> StructureOccupancy(const World& w);
+// Gives the world's structures the blocking masks of the list when the two lists describe the
+// same structures (identity, kind, footprint and attach mask, pair by pair) and the world keeps
+// no game-form structures; false, with nothing changed, otherwise.
+bool RestoreStructureBlocking(World* w, std::span<const Structure> list);
+
 // A copy of the structure when wanted and present.
 std::optional<Structure> scriptStructure(const World& w, std::uint32_t id, bool wanted);
 // The pending attacks of the world: none, or the first fault.

@@ -1,7 +1,11 @@
 #include "sim/structures.h"
 
+#include <string>
+
 #include <gtest/gtest.h>
 
+#include "sim/movement_services.h"
+#include "sim/occupancy.h"
 #include "sim/world.h"
 #include "testkit/simworld.h"
 
@@ -124,6 +128,99 @@ TEST(StructureMap, UseWordsOfAStructure) {
     EXPECT_EQ(PointerWord(c.s).word, c.word.word) << c.name;
     EXPECT_EQ(PointerWord(c.s).present, c.word.present) << c.name;
     EXPECT_EQ(Usable(c.s), c.usable) << c.name;
+  }
+}
+
+// Which of the cells from (2, 3) to (5, 5) a unit of the ground domain may enter under the
+// dynamic-byte test, row by row ('#' closed).
+std::vector<std::string> groundPlan(const World& w) {
+  const std::uint8_t ground[] = {0x41};
+  std::vector<std::string> rows;
+  for (std::int32_t y = 3; y <= 5; ++y) {
+    std::string row;
+    for (std::int32_t x = 2; x <= 5; ++x) row += terrainOpen(w, 0, x, y, ground) ? '.' : '#';
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+TEST(StructureBlocking, TheMaskBlocksAndOpensTheFootprintsCells) {
+  World w = testkit::simWorld({});
+  // A 2x2 structure at (3, 4) attached whole, blocking its left column only; the ground beneath
+  // its right column is blocked, which the structure overrides, and (5, 3) is blocked ground.
+  w.grid[4 * 16 + 4] = 0x01;
+  w.grid[5 * 16 + 4] = 0x01;
+  w.grid[3 * 16 + 5] = 0x01;
+  const Structure tower{.ID = 5,
+                        .Col = 3,
+                        .Row = 4,
+                        .Width = 2,
+                        .Height = 2,
+                        .Attach = 0xF,
+                        .Kind = 1,
+                        .Blocking = 0b0101};
+  ASSERT_TRUE(DeclareStructures(w, std::span(&tower, 1)));
+  EXPECT_EQ(groundPlan(w), (std::vector<std::string>{"...#", ".#..", ".#.."}));
+  EXPECT_EQ(structureBlocksCell(w, 3, 4), 2);
+  EXPECT_EQ(structureBlocksCell(w, 4, 4), 1);
+  EXPECT_EQ(structureBlocksCell(w, 2, 4), 0);
+
+  // A snapshot of the same structures with other masks gives its masks to the world.
+  Structure turned = tower;
+  turned.Blocking = 0b1010;
+  ASSERT_TRUE(RestoreStructureBlocking(&w, std::span(&turned, 1)));
+  EXPECT_EQ(w.structures[0].Blocking, 0b1010u);
+  EXPECT_EQ(groundPlan(w), (std::vector<std::string>{"...#", "..#.", "..#."}));
+
+  // Lists that do not describe the same structures change nothing.
+  struct Case {
+    const char* name;
+    std::vector<Structure> list;
+  };
+  auto changed = [&](auto edit) {
+    Structure s = tower;
+    edit(s);
+    return std::vector<Structure>{s};
+  };
+  const Case refused[] = {
+      {"another identity", changed([](Structure& s) { s.ID = 6; })},
+      {"another kind", changed([](Structure& s) { s.Kind = 2; })},
+      {"moved", changed([](Structure& s) { s.Col = 4; })},
+      {"another height", changed([](Structure& s) { s.Height = 1; })},
+      {"another attach mask", changed([](Structure& s) { s.Attach = 0x7; })},
+      {"one structure more", {tower, {.ID = 9}}},
+      {"no structures", {}},
+  };
+  for (const Case& c : refused) {
+    EXPECT_FALSE(RestoreStructureBlocking(&w, c.list)) << c.name;
+    EXPECT_EQ(w.structures[0].Blocking, 0b1010u) << c.name;
+  }
+  EXPECT_FALSE(RestoreStructureBlocking(nullptr, std::span(&tower, 1)));
+  // A world that keeps game-form structures takes its blocking from them.
+  w.hasSavedStructures = true;
+  EXPECT_FALSE(RestoreStructureBlocking(&w, std::span(&tower, 1)));
+  EXPECT_EQ(w.structures[0].Blocking, 0b1010u);
+}
+
+TEST(StructureBlocking, TheGamesOwnPlanesDecideUnlessEveryRecordWasGenerated) {
+  struct Case {
+    const char* name;
+    bool saved;
+    std::vector<SavedStructureClass> classes;
+    bool native;
+  };
+  const Case cases[] = {
+      {"no game-form structures", false, {}, false},
+      {"game-form mode with no records", true, {}, true},
+      {"a record from a save", true, {5, 1}, true},
+      {"generated records only", true, {5, 8}, false},
+  };
+  for (const Case& c : cases) {
+    World w = testkit::simWorld({});
+    w.hasSavedStructures = c.saved;
+    for (SavedStructureClass k : c.classes) w.savedStructures.push_back({.Class = k});
+    rebuildStructureSlots(w);
+    EXPECT_EQ(w.nativeStructurePlanes, c.native) << c.name;
   }
 }
 

@@ -279,7 +279,8 @@ struct World {
   bool areaCostLive = false;
   CostWindow costWindow;
   std::vector<detail::CellTail> cellTails;
-  NativeStructurePlanes nativeStructurePlanes;
+  // Structure blocking comes from the game's own cell planes (set with the structure slots).
+  bool nativeStructurePlanes = false;
 
   // Players.
   sim::Relations relations;

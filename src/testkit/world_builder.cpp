@@ -250,7 +250,8 @@ World RichWorld(std::uint8_t dialect) {
                    .Width = 2,
                    .Height = 1,
                    .Attach = 1,
-                   .Kind = 15},
+                   .Kind = 15,
+                   .Blocking = 1},
                   {.ID = 9, .Col = 0, .Row = 0, .Kind = 72, .UseAmount = 3}};
   w.structureUses = {{3, 4}};
   w.scrollCasts = {{.Caster = 7,
@@ -323,7 +324,7 @@ World RichWorld(std::uint8_t dialect) {
 }
 
 // A rich world that carries every section this build writes: the unit records, runtime
-// identities, current players, an escort looking around, a dead list out of unit order (with a
+// identities, a structure blocking a cell it does not attach, current players, an escort looking around, a dead list out of unit order (with a
 // body at its first decay stage, whose corpse-decay mark is read after the ranks) and, for the
 // second game, its script state.
 World EverySectionWorld(std::uint8_t dialect) {
@@ -345,6 +346,7 @@ World EverySectionWorld(std::uint8_t dialect) {
   follower.EscortTurnPending = true;
   w.sacks[1].runtimeID = 9;
   w.runtimeOrphans = {4, 700};
+  w.structures[1].Blocking = 2;
   const SavedGroupPlayer players[] = {{3, 1}, {7, 2}};
   const PlayerParticipant participants[] = {{3, 0}, {7, 2}};
   if (!RestoreCurrentPlayers(w, players, participants, true)) return w;
