@@ -9,6 +9,7 @@
 #include "testkit/simworld.h"
 
 #include "sim/helpers_test.h"
+#include "sim/sections_test.h"
 
 namespace vellmark::sim {
 namespace {
@@ -359,6 +360,36 @@ TEST(SavedStructures, ByteFormRoundTrip) {
   World again;
   ASSERT_TRUE(UnmarshalBinary(again, *MarshalBinary(plain)));
   EXPECT_FALSE(SavedStructures(again).present);
+}
+
+// Game-form structures hand the live ones their blocking masks on decode; the blocking section
+// then has to list every mask that differs from its attach mask, or it does not read back.
+TEST(SavedStructures, BlockingComesFromTheGameFormRecords) {
+  Fixture f;
+  f.live[0].Blocking = 0;
+  f.saved[0].Blocking = 0;
+  f.live[1].Blocking = 1;
+  f.saved[1].Blocking = 1;
+  World w = testkit::simWorld({testkit::simUnit(1, 1, 1)});
+  ASSERT_TRUE(ImportOriginalStructures(w, f.live, f.saved, f.cells,
+                                       std::vector<std::uint8_t>(w.grid.size(), 0)));
+  auto form = MarshalBinary(w);
+  ASSERT_TRUE(form) << form.error().message();
+  World back;
+  ASSERT_TRUE(UnmarshalBinary(back, *form));
+  EXPECT_EQ(back.structures[0].Blocking, 0u);
+  EXPECT_EQ(back.structures[1].Blocking, 1u);
+
+  simtest::Section s = simtest::splitSection(*form, 100);
+  Bytes one;
+  detail::appendU32(one, 1);
+  detail::appendU32(one, 20);
+  detail::appendU32(one, 1);
+  s.payload = one;
+  World r;
+  EXPECT_EQ(messageOf(UnmarshalBinary(r, simtest::closeSection(s, 100))),
+            "malformed structure blocking section");
+  EXPECT_TRUE(r.structures.empty());
 }
 
 // A world of the game whose rules keep structure owners, with the fixture's structures; the
