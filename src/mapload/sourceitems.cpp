@@ -1,5 +1,7 @@
 #include "mapload/sourceitems.h"
 
+#include <algorithm>
+
 #include "data/table.h"
 #include "data/wear.h"
 
@@ -118,6 +120,29 @@ shopitem::ItemInstance SourceConstructedItem(const data::Table* table,
   item.Weight = static_cast<std::int16_t>(weight);
   item.Kind = 1;
   return item;
+}
+
+shopitem::ItemInstance SourceEquippedItem(const data::Table* table, shopitem::ItemInstance item,
+                                          std::span<const sim::SpellRule> rules) {
+  item = SourceConstructedItem(table, std::move(item));
+  shopitem::SourceEquipment& r = item.SourceEquipment;
+  if (r.Class != 1 || r.Spell.Present || table == nullptr) return item;
+  const auto cast = std::find_if(item.Effects.begin(), item.Effects.end(),
+                                 [](const shopitem::ItemEffect& e) { return e.Kind == 41; });
+  if (cast == item.Effects.end()) return item;
+  const auto id = static_cast<std::uint8_t>(cast->Operand);
+  if (id == 0 || rules.size() < id || rules[id - 1u].ID != id) return item;
+  const sim::SpellRule& rule = rules[id - 1u];
+  r.Spell = {.Present = true,
+             .ID = id,
+             .Range = rule.MaxRange,
+             .Defensive = static_cast<std::uint8_t>(rule.Defensive ? 1 : 0),
+             .ManaCost = static_cast<std::uint16_t>(std::clamp(rule.ManaCost, 0, 65535))};
+  return item;
+}
+
+Result<std::vector<sim::SpellRule>> SpellRules(const data::Table*) {
+  return errs::fail(Error(ErrSpellRulesNotBuilt));
 }
 
 }  // namespace vellmark::mapload

@@ -3,8 +3,12 @@
 // would have written.
 #pragma once
 
+#include <span>
+
 #include "data/weapons.h"
+#include "errs/errs.h"
 #include "shopitem/instance.h"
+#include "sim/spells.h"
 
 namespace vellmark::data {
 class Table;
@@ -24,5 +28,15 @@ shopitem::ItemInstance sourceWeaponItem(const data::Table* table, shopitem::Item
 // The item's weapon record with its definition read from its Weapons row.
 shopitem::ItemInstance BindSourceItemDefinition(const data::Table* table,
                                                 shopitem::ItemInstance item);
+
+// A constructed item with the item spell of its first cast-spell effect, under the mission's
+// spell rules.
+shopitem::ItemInstance SourceEquippedItem(const data::Table* table, shopitem::ItemInstance item,
+                                          std::span<const sim::SpellRule> rules);
+
+// The mission's spell rules, built from the table's spell rows; not available yet.
+Result<std::vector<sim::SpellRule>> SpellRules(const data::Table* table);
+inline constexpr errs::Kind ErrSpellRulesNotBuilt{
+    "mapload: the mission's spell rules are not available yet"};
 
 }  // namespace vellmark::mapload
