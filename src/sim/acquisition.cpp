@@ -13,6 +13,7 @@
 #include "sim/orders.h"
 #include "sim/perception.h"
 #include "sim/players.h"
+#include "sim/savedstate.h"
 #include "sim/sight.h"
 #include "sim/targets.h"
 #include "sim/turn.h"
@@ -57,6 +58,7 @@ Status afterIdlePickNone(World&, std::size_t, SavedActorOrder&) {
 Status afterIdlePickRange(World& w, std::size_t row, SavedActorOrder& o) {
   VM_TRY(std::int32_t range, attackRange(w, row));
   o.Raw[raw::kReach] = static_cast<std::uint8_t>(range);
+  syncCurrentActorOrder(w, row);
   return {};
 }
 

@@ -197,6 +197,16 @@ TEST(RefusedRoutes, SuppressedAcquirers) {
   EXPECT_TRUE(mage.entities[0].PursuitIdle);
   EXPECT_FALSE(mage.entities[0].AcquirePursuit);
 
+  // Second game: the player's mage of melee range picks the victim the same way, and its order
+  // takes the range and the victim's key.
+  World repick = refusing(1, true, 12, 1);
+  repick.entities[0].MaxMana = 5;
+  repick.entities[1].SourceBinding.Identity = 0x1234;
+  ASSERT_EQ(messageOf(answerRefusedRoute(repick, 0, 1)), "");
+  EXPECT_TRUE(repick.entities[0].PursuitIdle);
+  EXPECT_EQ(savedOrder(repick, 1)->Raw[raw::kReach], 1);
+  EXPECT_EQ(rawWord(*savedOrder(repick, 1), raw::kEngageKey), 0x1234u);
+
   // Second game: the admission asks the attack range; a computer unit is never suppressed.
   World second = refusing(1, true, 12, 2);
   second.entities[0].MaxMana = 5;
