@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 
 #include "errs/errs.h"
 
@@ -12,6 +13,12 @@ struct CastObservation;
 struct SpellRule;
 
 Status stepSavedWorldEffects(World& w, CastObservation* observer);
+// The walk in which every area effect acts once, in creation order.
+Status stepWorldSpellEffects(World& w, CastObservation* observer);
+// Whether an area hit of the rule counts as a blow of its caster, by the world's game.
+bool areaHitCountsAsBlow(const World& w, const SpellRule& rule);
+// Whether the game-form world-effect drivers hold together; none when the world has none.
+std::optional<Error> savedWorldEffectsFault(const World& w);
 Status stepAttachedEffects(World& w);
 Status prepareFlightRuns(World& w);
 Status produceFlights(World& w, CastObservation* observer);

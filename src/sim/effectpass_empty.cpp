@@ -1,6 +1,7 @@
 // Spell effects before the effect topic is built: a world without effects, flights or area
 // costs passes through.
 #include "sim/effectpass.h"
+#include "sim/fireball.h"
 #include "sim/notyet.h"
 #include "sim/world.h"
 
@@ -8,14 +9,8 @@ namespace vellmark::sim {
 
 using detail::notAvailable;
 
-Status stepSavedWorldEffects(World& w, CastObservation*) {
-  if (w.savedWorldEffects) return errs::fail(notAvailable("stepping game-form world effects"));
-  return {};
-}
-
-Status stepAttachedEffects(World& w) {
-  if (!w.attached.empty()) return errs::fail(notAvailable("stepping attached effects"));
-  return {};
+Status releaseFireBallBursts(World&, std::int32_t, std::int32_t, std::int32_t, std::uint32_t) {
+  return errs::fail(notAvailable("releasing fire-ball bursts"));
 }
 
 Status prepareFlightRuns(World& w) {

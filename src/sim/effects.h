@@ -39,6 +39,12 @@ struct AttachedEffect {
   friend bool operator==(const AttachedEffect&, const AttachedEffect&) = default;
 };
 
+// Counts of effect work that failed and is retried at the next tick, for headless runs to read.
+struct EffectDiagnostics {
+  std::uint64_t failedExpiries = 0;
+  friend bool operator==(const EffectDiagnostics&, const EffectDiagnostics&) = default;
+};
+
 // The shot flight of a unit's current strike.
 struct FlightRun {
   bool Active = false;
@@ -48,9 +54,11 @@ struct FlightRun {
   friend bool operator==(const FlightRun&, const FlightRun&) = default;
 };
 
-// Five lists of the straight-line aim cone.
+// Five lists of the straight-line aim cone: the lateral offsets of the straight acid stream at
+// stages 0..4. A row not present runs -k..k.
 struct StraightCone {
   std::array<std::vector<std::int32_t>, 5> Lists;
+  std::array<bool, 5> Present{};
   friend bool operator==(const StraightCone&, const StraightCone&) = default;
 };
 

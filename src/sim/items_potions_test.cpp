@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "sim/byteform.h"
+#include "sim/effectpass.h"
 #include "sim/helpers_test.h"
 #include "sim/items_ops.h"
 #include "sim/tick.h"
@@ -197,14 +198,17 @@ TEST(PotionTest, TheLastUnitLeavesThePackAndTheStepDrinks) {
 
 // A timed potion lands through the unit effects; until they exist the drink is refused in
 // words and leaves nothing behind.
-TEST(PotionTest, TimedPotionWaitsForUnitEffects) {
-  World w = potionWorld(0, potion({timed(8, 1, 3, 100)}));
-  const auto before = form(w);
+TEST(PotionTest, TimedPotionAttachesItsEffectUntilItRunsOut) {
+  World w = potionWorld(0, potion({timed(8, 1, 3, 2)}));
   auto drunk = usePotion(w, 0, 1);
-  ASSERT_FALSE(drunk.has_value());
-  EXPECT_EQ(drunk.error().message(), "sim: one-time spell effects is not available yet");
-  EXPECT_EQ(form(w), before);
+  ASSERT_TRUE(drunk.has_value()) << messageOf(drunk);
+  EXPECT_TRUE(*drunk);
+  ASSERT_EQ(w.attached.size(), 1u);
+  EXPECT_EQ(w.attached[0].Spell, 0);
+  EXPECT_EQ(w.entities[0].HealthRegeneration, 3);
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(stepAttachedEffects(w));
   EXPECT_TRUE(w.attached.empty());
+  EXPECT_EQ(w.entities[0].HealthRegeneration, 0) << "taken back when it ran out";
 }
 
 TEST(PotionTest, HeadroomAndAttachedRecords) {

@@ -9,9 +9,6 @@ namespace vellmark::sim {
 
 
 
-bool stoneCursed(const World&, std::size_t) {
-  return false;
-}
 bool castHolds(const World& w, std::size_t row) {
   return w.entities[row].CastWait != 0;
 }

@@ -197,6 +197,13 @@ Status publishSource(World& w, std::size_t row);
 // record refuses.
 Result<bool> sourcePotion(World& w, std::size_t row, std::uint16_t code, std::int32_t amount);
 
+// Lands an effect kind on the unit's game-form actor record as the game's item-effect kind; with
+// `on_copy` it works on a rollback copy adopted only on success. The change, and whether it
+// applied.
+struct EffectChange;
+Result<EffectChange> sourceEffectIn(World& w, std::size_t row, std::uint8_t kind,
+                                    std::int32_t magnitude, bool on_copy);
+
 // The unit's native basis brought up to date from its live values.
 NativeActorBasis nativeBasisNow(const World& w, const Entity& e);
 

@@ -1,5 +1,6 @@
 // Game-form actor records before their topic is built: no record can be derived.
 #include "sim/source.h"
+#include "sim/effectlist.h"
 #include "sim/world.h"
 
 namespace vellmark::sim {
@@ -24,6 +25,10 @@ Status publishSource(World&, std::size_t) {
 
 Result<bool> sourcePotion(World&, std::size_t, std::uint16_t, std::int32_t) {
   return errs::fail("sim: potions through game-form actor records are not available yet");
+}
+
+Result<EffectChange> sourceEffectIn(World&, std::size_t, std::uint8_t, std::int32_t, bool) {
+  return errs::fail("sim: effects through game-form actor records are not available yet");
 }
 
 }  // namespace vellmark::sim

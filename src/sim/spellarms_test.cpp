@@ -146,11 +146,13 @@ TEST(SpellArmsTest, AutoCastTargetsAndBlankRows) {
   EXPECT_FALSE(blankEffectRowOf(true, spells, 7));
 }
 
-TEST(SpellArmsTest, OneTimeChangesWaitForTheEffectsTopic) {
+TEST(SpellArmsTest, OneTimeChangesLandOnTheUnit) {
   World w = sightWorld();
-  auto landed = landEffectDelta(w, 0, 2, 1, SpellRule{.ID = 24});
-  ASSERT_FALSE(landed);
-  EXPECT_NE(landed.error().message().find("not available yet"), std::string::npos);
+  w.entities[0].Speed = 4;
+  auto landed = landEffectDelta(w, 0, 2, 3, SpellRule{.ID = 24});
+  ASSERT_TRUE(landed) << landed.error().message();
+  EXPECT_TRUE(*landed);
+  EXPECT_EQ(w.entities[0].Speed, 7);
 }
 
 }  // namespace

@@ -102,12 +102,15 @@ TEST(SpellLandingTest, KindsThatNeedOtherTopicsOrFindNothing) {
   EXPECT_FALSE(*ordinaryEffectPayload(w, -1, 1, 0, false, SpellRule{.ID = 26}));
   // No spell creature is declared: a summon makes nothing.
   EXPECT_FALSE(*ordinaryEffectPayload(w, 0, 1, 0, false, SpellRule{.ID = 25, .Arm = 65534}));
-  // A lasting effect is attached by the spell effects topic.
+  // A lasting effect attaches to its target.
   auto haste = ordinaryEffectPayload(
       w, 0, 1, 30, false,
       SpellRule{.ID = 24, .SpellDuration = 10, .EffectKind = 5, .EffectMode = 1});
-  ASSERT_FALSE(haste);
-  EXPECT_NE(haste.error().message().find("attaching spell effects"), std::string::npos);
+  ASSERT_TRUE(haste) << haste.error().message();
+  EXPECT_TRUE(*haste);
+  ASSERT_EQ(w.attached.size(), 1u);
+  EXPECT_EQ(w.attached[0].Target, w.entities[1].ID);
+  EXPECT_EQ(w.attached[0].Spell, 24);
   // A row without an effect kind lands nothing; nor does a spell on an invalid target.
   EXPECT_FALSE(*ordinaryEffectPayload(w, 0, 1, 0, false, SpellRule{.ID = 1}));
   EXPECT_FALSE(*ordinaryEffectPayload(w, 0, 7, 0, false, kBolt));

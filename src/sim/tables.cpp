@@ -8,16 +8,41 @@ namespace vellmark::sim {
 namespace {
 
 constexpr std::array<AreaArmRow, 10> kAreaArmRows{{
-    {.arm = 2, .rider = true},
-    {.arm = 3, .layerSlot = 0},
-    {.arm = 4, .stages = 2, .stageDelay = 1},
-    {.arm = 7, .layerSlot = 1},
-    {.arm = 8, .layerSlot = 2},
-    {.arm = 9, .stages = 6, .stageDelay = 1},
-    {.arm = 12, .layerSlot = 4, .sparing = true, .durationFloor = true},
-    {.arm = 17, .layerSlot = 5, .blow = true, .durationFloor = true},
-    {.arm = 19, .layerSlot = 3, .blocking = true, .sparing = true},
-    {.arm = 21, .stages = 32, .stageDelay = 1},
+    {.arm = 2, .rider = true, .replaces = {7, 8}, .sizeScaled = true, .scorches = true},
+    {.arm = 3,
+     .layerSlot = 0,
+     .replaces = {3, 7, 8},
+     .stacks = true,
+     .scorches = true,
+     .viewCells = true,
+     .overlay = true},
+    {.arm = 4, .stages = 2, .stageDelay = 1, .stage = fireSacrificeStage, .sacrifice = true},
+    {.arm = 7,
+     .layerSlot = 1,
+     .replaces = {7, 3},
+     .overlay = true,
+     .overlaySlot = 2,
+     .secondPass = true},
+    {.arm = 8,
+     .layerSlot = 2,
+     .replaces = {8},
+     .blockedBy = 3,
+     .poison = true,
+     .overlay = true,
+     .overlaySlot = 3,
+     .secondPass = true},
+    {.arm = 9, .stages = 6, .stageDelay = 1, .stage = acidStreamStage},
+    {.arm = 12, .layerSlot = 4, .sparing = true, .durationFloor = true, .replaces = {12, 17}},
+    {.arm = 17, .layerSlot = 5, .blow = true, .durationFloor = true, .replaces = {12, 17}},
+    {.arm = 19,
+     .layerSlot = 3,
+     .blocking = true,
+     .sparing = true,
+     .replaces = {19},
+     .harmless = true,
+     .overlay = true,
+     .overlaySlot = 1},
+    {.arm = 21, .stages = 32, .stageDelay = 1, .stage = meteorStormStage, .savesCells = true},
 }};
 
 constexpr RaiseProfile kControlSpiritRaise{.arm = 25};
@@ -284,6 +309,12 @@ const AreaArmRow* areaArmRow(std::uint16_t arm) {
     if (row.arm == arm) return &row;
   }
   return nullptr;
+}
+
+const AreaArmRow& areaArmOrEmpty(std::uint16_t arm) {
+  static constexpr AreaArmRow kEmpty{};
+  const AreaArmRow* row = areaArmRow(arm);
+  return row != nullptr ? *row : kEmpty;
 }
 
 std::vector<std::uint16_t> autoCastArmsAt(const std::vector<SpellArm>& arms, std::uint8_t level) {

@@ -14,18 +14,50 @@ namespace vellmark::sim {
 
 inline constexpr std::uint16_t kNoSpellArm = 65535;
 
+struct World;
+struct CellEffect;
+
+// The offsets from an area's key cell of one stage of a staged program.
+using AreaStage = std::vector<CellStep> (*)(World& w, std::int32_t stage, const CellEffect& area);
+
 // One row of the area-spell table, keyed by spell arm.
 struct AreaArmRow {
   std::uint16_t arm = 0;
   std::int8_t layerSlot = -1;  // cost-layer slot 0..5, -1 for none
-  bool blocking = false;
+  bool blocking = false;        // a wall: it blocks walking and never hits
   bool blow = false;            // a hit counts as a blow in both games
   bool sparing = false;         // the second game spares it from counting as a blow; no kill credit
   std::uint8_t stages = 0;      // the stages of a staged area
   std::uint8_t stageDelay = 0;  // ticks before its first stage
   bool durationFloor = false;   // its effects on a unit last at least 17 ticks
   bool rider = false;           // a weapon carries it onto every victim it strikes
+  std::array<std::uint16_t, 3> replaces{};  // the arms whose areas it displaces; 0 ends the list
+  std::uint16_t blockedBy = 0;              // it never lands on a layer of this arm
+  AreaStage stage = nullptr;
+  bool savesCells = false;
+  bool harmless = false;  // never reaches structures
+  bool stacks = false;
+  bool sacrifice = false;   // drains its caster into a fixed damage pair
+  bool sizeScaled = false;  // damage divided by the square of the victim's size
+  bool poison = false;
+  bool scorches = false;
+  bool viewCells = false;
+  bool overlay = false;
+  std::uint8_t overlaySlot = 0;
+  bool secondPass = false;
+  bool displaces(std::uint16_t other) const {
+    for (std::uint16_t a : replaces) {
+      if (a != 0 && a == other) return true;
+    }
+    return false;
+  }
+  bool replacesAny() const { return replaces[0] != 0; }
 };
+
+// The stage programs of the staged area arms.
+std::vector<CellStep> fireSacrificeStage(World& w, std::int32_t stage, const CellEffect& area);
+std::vector<CellStep> acidStreamStage(World& w, std::int32_t stage, const CellEffect& area);
+std::vector<CellStep> meteorStormStage(World& w, std::int32_t stage, const CellEffect& area);
 
 // The profile of a raised body that a spell arm makes.
 struct RaiseProfile {
@@ -147,6 +179,8 @@ const PackageTables& packageTables();
 const std::array<AreaArmRow, 10>& areaArmRows();
 // The row of an arm, or none.
 const AreaArmRow* areaArmRow(std::uint16_t arm);
+// The row of an arm; a miss is the empty row (no layer, no flags).
+const AreaArmRow& areaArmOrEmpty(std::uint16_t arm);
 
 // The spell arm identities whose automatic-cast place has `level`, stable-sorted by its order.
 std::vector<std::uint16_t> autoCastArmsAt(const std::vector<SpellArm>& arms, std::uint8_t level);

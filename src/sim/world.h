@@ -340,6 +340,7 @@ struct World {
   std::optional<SavedSpellGraph> savedSpellGraph;
   std::vector<std::uint32_t> effectOrder;
   bool effectWalking = false;
+  EffectDiagnostics effectDiagnostics;
 
   // Script.
   ScriptRef script;
