@@ -2,6 +2,10 @@
 // blocks, units of three players walking to far goals, both games. Reports ticks a second
 // (mean over 1,024 ticks after a warm-up), the slowest tick, the route searches made and the
 // world's final hash, which must be the same on every run.
+//
+// The grouped load steps the whole world instead: the same units, ordered by group move
+// commands in groups of ten marching in formation, so that every 16th tick runs the group pass
+// over the game-form group table; its slowest tick is that pass's spike.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,6 +14,7 @@
 
 #include "sim/byteform.h"
 #include "sim/route.h"
+#include "sim/tick.h"
 #include "testkit/walk_world.h"
 
 namespace {
@@ -70,6 +75,85 @@ void BM_WalkingTick(benchmark::State& state) {
 
 BENCHMARK(BM_WalkingTick)
     ->ArgsProduct({{0, 1}, {100, 500, 2000}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// Every ten units of a player form one group, sent by a group move to the first one's goal.
+std::vector<sim::Command> groupMoves(const sim::World& w) {
+  std::vector<sim::Command> commands;
+  std::uint32_t counts[3] = {};
+  for (const sim::Entity& e : w.entities) {
+    const std::uint32_t player = e.Owner - 2;
+    const std::uint32_t tag = player * 1000 + counts[player]++ / 10;
+    commands.push_back({.Kind = 3, .Entity = e.ID, .X = e.TargetX, .Y = e.TargetY, .Group = tag});
+  }
+  // A group move takes the cell of the group's first command.
+  for (sim::Command& c : commands) {
+    const auto first = std::find_if(commands.begin(), commands.end(),
+                                    [&](const sim::Command& o) { return o.Group == c.Group; });
+    c.X = first->X;
+    c.Y = first->Y;
+  }
+  return commands;
+}
+
+void BM_GroupedTick(benchmark::State& state) {
+  const auto game = static_cast<std::uint8_t>(state.range(0));
+  const int units = static_cast<int>(state.range(1));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto built = testkit::corridorWorld({.side = 256, .units = units, .game = game, .seed = 7});
+    if (!built) {
+      state.SkipWithError(built.error().message().c_str());
+      return;
+    }
+    sim::World w = std::move(*built);
+    for (std::uint32_t slot : {2u, 3u, 4u}) w.formations[slot] = 1;
+    std::vector<sim::Command> commands = groupMoves(w);
+    for (int i = 0; i < kWarmUp; ++i) {
+      if (Status st = sim::stepWorld(w, commands, nullptr, nullptr, nullptr); !st) {
+        state.SkipWithError(st.error().message().c_str());
+        return;
+      }
+      commands.clear();
+    }
+    state.ResumeTiming();
+    double slowest = 0, slowest_pass = 0, pass_total = 0;
+    int passes = 0;
+    const double start = threadSeconds();
+    for (int i = 0; i < kMeasured; ++i) {
+      // The group pass runs in the step that begins at tick 16n + 6.
+      const bool group_pass = w.tick % 16 == 6;
+      const double t0 = threadSeconds();
+      if (Status st = sim::stepWorld(w, {}, nullptr, nullptr, nullptr); !st) {
+        state.SkipWithError(st.error().message().c_str());
+        return;
+      }
+      const double took = threadSeconds() - t0;
+      slowest = std::max(slowest, took);
+      if (group_pass) {
+        slowest_pass = std::max(slowest_pass, took);
+        pass_total += took;
+        ++passes;
+      }
+    }
+    const double total = threadSeconds() - start;
+    state.PauseTiming();
+    state.counters["ticks_per_s"] = kMeasured / total;
+    state.counters["slowest_tick_us"] = slowest * 1e6;
+    state.counters["slowest_pass_tick_us"] = slowest_pass * 1e6;
+    state.counters["mean_pass_tick_us"] = passes ? pass_total / passes * 1e6 : 0;
+    state.counters["mean_tick_us"] = total / kMeasured * 1e6;
+    state.counters["groups"] = static_cast<double>(w.savedGroups->Groups.size());
+    char digest[32];
+    std::snprintf(digest, sizeof digest, "%016llx", static_cast<unsigned long long>(sim::Hash(w)));
+    state.SetLabel(std::string("game ") + (game == 0 ? "1" : "2") + " hash " + digest);
+    state.ResumeTiming();
+  }
+}
+
+BENCHMARK(BM_GroupedTick)
+    ->ArgsProduct({{0, 1}, {100, 500}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

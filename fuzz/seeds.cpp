@@ -18,6 +18,8 @@
 #include "shopitem/item.h"
 #include "sim/byteform.h"
 #include "sim/claims.h"
+#include "sim/groupform.h"
+#include "sim/groupregistry.h"
 #include "sim/motionimport.h"
 #include "sim/scriptbinary.h"
 #include "sim/tick.h"
@@ -539,6 +541,33 @@ void savedMotions(Corpus& c) {
   c.add("sim_motions", "cells", sim::savedMotionPayload(w));
 }
 
+// The group-table footers as fuzz_sim_groups reads them: a choice byte, then the payload: a
+// second-game world's table, and the player and formation footers of that table bound to two
+// players.
+void groupFooters(Corpus& c) {
+  sim::World w = testkit::simWorld(
+      {testkit::simUnit(1, 3, 2, 1), testkit::simUnit(2, 5, 5, 2), testkit::simUnit(3, 8, 8, 2)},
+      testkit::dialectScript(1));
+  testkit::buildGroupTable(w);
+  c.add("sim_groups", "table", Bytes{0}, sim::savedGroupsPayload(w));
+  std::vector<sim::SavedGroupContainer> containers;
+  std::vector<sim::SavedGroupOwner> owners;
+  for (const sim::SavedGroup& g : w.savedGroups->Groups) {
+    containers.push_back({g.ID, g.Owner.Owner});
+    owners.push_back({g.ID, 0});
+  }
+  const sim::SavedGroupPlayer players[] = {{.ID = 1, .Slot = 1}, {.ID = 2, .Slot = 2}};
+  w.savedGroups->Players.clear();
+  w.savedGroups->PlayersPresent = false;
+  if (!sim::ImportSavedGroupPlayers(w, players, containers)) return;
+  c.add("sim_groups", "players", Bytes{1}, sim::savedGroupPlayerPayload(w));
+  const sim::SavedPlayerFormation formations[] = {{.PlayerID = 1, .CommandID = 1, .Mode = 1},
+                                                  {.PlayerID = 2, .CommandID = 2, .Mode = 2}};
+  if (!sim::ImportSavedPlayerFormations(w, formations, owners)) return;
+  c.add("sim_groups", "formations", Bytes{2}, sim::savedFormationsPayload(w));
+  c.add("sim_groups", "table-bound", Bytes{0}, sim::savedGroupsPayload(w));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -564,6 +593,7 @@ int main(int argc, char** argv) {
   itemStates(c);
   actorLoads(c);
   savedMotions(c);
+  groupFooters(c);
   for (const auto& [target, n] : c.counts()) std::printf("seeds: %-12s %3d\n", target.c_str(), n);
   return c.failed() ? 1 : 0;
 }
