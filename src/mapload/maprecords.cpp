@@ -57,7 +57,7 @@ std::optional<std::vector<sim::Structure>> Structures(const zmp::Map* map,
       s.Row = f->Row;
       s.Width = static_cast<std::uint8_t>(f->Width);
       s.Height = static_cast<std::uint8_t>(f->Height);
-      s.Blocking = f->Blocking != 0;
+      s.Blocking = f->Blocking;
       s.Attach = f->Attach;
     }
     out.push_back(s);

@@ -93,7 +93,7 @@ TEST(MapRecords, StructuresFromObjects) {
   EXPECT_EQ(hut.Field42, 300);
   EXPECT_EQ(hut.MaxHealth, 300);
   EXPECT_EQ(hut.Width, 2);
-  EXPECT_TRUE(hut.Blocking);
+  EXPECT_EQ(hut.Blocking, 0xFu);
   EXPECT_EQ(hut.Attach, 0xFu);
   EXPECT_EQ((*got)[1].Field42, 90);  // kind 34 keeps its health without the flag
   EXPECT_EQ((*got)[2].Field42, 0);
@@ -204,8 +204,7 @@ TEST(MapRecords, LootItemsTakeTheirEnchantments) {
 }
 
 // A map of each game with structures, loot on the ground and on units, a trap cell and a
-// building caster, built into a world that validates and steps. (The world's byte form does
-// not carry blocking structures yet, so the map's gates stand open.)
+// building caster, built into a world that validates and steps.
 TEST(MapRecords, TestkitMapsBecomeWorlds) {
   const data::Table t = recordTable();
   for (int game : {0, 1}) {
@@ -213,7 +212,7 @@ TEST(MapRecords, TestkitMapsBecomeWorlds) {
     zf::MapLayout layout = zf::basicMap(game, 40, 40);
     layout.objects = std::vector<zf::Bytes>{
         zf::objectRecord(object(12, 12, 2, 1, 700, 2)),
-        zf::objectRecord(object(20, 20, 2, 0, 701)),
+        zf::objectRecord(object(20, 20, 1, 0, 701)),
     };
     layout.groups = std::vector<zf::Bytes>{zf::groupRecord({.relation = {2, 1}}),
                                            zf::groupRecord({.relation = {1, 2}})};
