@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -101,6 +102,10 @@ void clearSavedAreaLayer(World& w, std::uint16_t key, std::size_t layer);
 Result<bool> deleteEmptyAreaCell(World& w, std::uint16_t key);
 bool HasNativeAreaEffects(const World& w);
 std::optional<Error> areaOwnershipFault(const World& w);
+
+// The byte form's section of the units' area-hit counts.
+Result<std::vector<std::uint8_t>> appendAreaHitCounts(const World& w, std::vector<std::uint8_t> form);
+Status unmarshalAreaHitCounts(World& w, std::span<const std::uint8_t> form, bool proven);
 
 // Scorched ground.
 void scorchCells(World& w, std::uint16_t arm, const CellKeys& cells);

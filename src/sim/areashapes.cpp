@@ -121,9 +121,13 @@ CellKeys ringCellsAtOffsets(const World& w, const std::vector<CellStep>& offsets
 }
 
 CellKeys ringStageCells(World& w, std::int32_t stage, const CellEffect& area) {
+  return ringStageCellsWith(w, w.rng, stage, area);
+}
+
+CellKeys ringStageCellsWith(const World& w, Rng& rng, std::int32_t stage, const CellEffect& area) {
   const AreaArmRow& row = areaArmOrEmpty(SpellArmOf(w, area.Spell));
   std::vector<CellStep> offsets;
-  if (row.stage != nullptr) offsets = row.stage(w, stage, area);
+  if (row.stage != nullptr) offsets = row.stage(w, rng, stage, area);
   return ringCellsAtOffsets(w, offsets, area);
 }
 
@@ -157,7 +161,7 @@ StraightCone GetStraightCone(const World& w) {
   return w.straightCone;
 }
 
-std::vector<CellStep> fireSacrificeStage(World&, std::int32_t stage, const CellEffect&) {
+std::vector<CellStep> fireSacrificeStage(const World&, Rng&, std::int32_t stage, const CellEffect&) {
   if (stage == 0) {
     return {{-1, 1}, {-1, 0}, {-1, -1}, {0, 1}, {0, -1}, {1, 1}, {1, 0}, {1, -1}};
   }
@@ -168,7 +172,7 @@ std::vector<CellStep> fireSacrificeStage(World&, std::int32_t stage, const CellE
   return {};
 }
 
-std::vector<CellStep> acidStreamStage(World& w, std::int32_t k, const CellEffect& area) {
+std::vector<CellStep> acidStreamStage(const World& w, Rng&, std::int32_t k, const CellEffect& area) {
   if (k < 0 || k > 5) return {};
   const std::uint8_t d = area.Direction;
   std::vector<CellStep> base;
@@ -211,10 +215,10 @@ std::vector<CellStep> acidStreamStage(World& w, std::int32_t k, const CellEffect
   return base;
 }
 
-std::vector<CellStep> meteorStormStage(World& w, std::int32_t k, const CellEffect&) {
+std::vector<CellStep> meteorStormStage(const World&, Rng& rng, std::int32_t k, const CellEffect&) {
   if (k < 0 || k > 31) return {};
-  const auto u = static_cast<std::int32_t>(w.rng.uniform(5));
-  const auto v = static_cast<std::int32_t>(w.rng.uniform(5));
+  const auto u = static_cast<std::int32_t>(rng.uniform(5));
+  const auto v = static_cast<std::int32_t>(rng.uniform(5));
   return {{u - 2, v - 2}};
 }
 

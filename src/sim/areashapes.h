@@ -13,6 +13,7 @@ namespace vellmark::sim {
 struct World;
 struct CellEffect;
 struct StraightCone;
+struct Rng;
 
 using CellKeys = std::vector<std::uint16_t>;
 
@@ -35,6 +36,8 @@ CellKeys diamondCells(const World& w, std::int32_t x, std::int32_t y, std::int32
 CellKeys blastCellsInMap(const World& w, std::int32_t x, std::int32_t y, std::int32_t r);
 CellKeys wallCells(const World& w, std::int32_t x, std::int32_t y, std::uint8_t direction);
 CellKeys ringStageCells(World& w, std::int32_t stage, const CellEffect& area);
+// The same drawing from the given stream instead of the world's.
+CellKeys ringStageCellsWith(const World& w, Rng& rng, std::int32_t stage, const CellEffect& area);
 // The offsets around the area's key cell, kept clear of an eight-cell margin along the edges.
 CellKeys ringCellsAtOffsets(const World& w, const std::vector<CellStep>& offsets,
                             const CellEffect& area);

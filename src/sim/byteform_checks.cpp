@@ -112,7 +112,6 @@ std::optional<Error> unbuiltStateFault(const World& w) {
     first(holds(e.FlightRun != FlightRun{}, "the flight release run section"));
     first(holds(e.SourceBinding.TokenRow > 0xFF, "the token row section"));
     first(holds(e.summonKey != 0, "the summon key section"));
-    first(holds(e.AreaHitCount != 0, "the area hit count section"));
     first(holds(e.NativeBasis != NativeActorBasis{}, "the native actor basis section"));
     first(holds(e.ActorLoad.Source != SourceActor{}, "game-form actor records of actor loads"));
     first(holds(std::any_of(e.CreatureSpells.begin(), e.CreatureSpells.end(),

@@ -1,10 +1,12 @@
 // Sections of the byte form made of fixed-size records about single units and structures: death
-// items (134), unit purses (137), dead ranks (138), beyond-slot books (140), actor kinds (139) and structure owners (143).
+// items (134), unit purses (137), dead ranks (138), beyond-slot books (140), actor kinds (139),
+// area hit counts (141) and structure owners (143).
 #include <algorithm>
 
 #include "bytesio/bytesio.h"
 #include "gofmt/gofmt.h"
 #include "sim/actors.h"
+#include "sim/areaeffects.h"
 #include "sim/byteform.h"
 #include "sim/byteform_internal.h"
 #include "sim/deadpool.h"
@@ -22,6 +24,8 @@ constexpr std::uint8_t kBeyondBookVersion = 140;
 constexpr std::uint8_t kBookSelectionVersion = 108;
 constexpr std::uint8_t kActorKindVersion = 139;
 constexpr std::uint8_t kStructureOwnerVersion = 143;
+constexpr std::uint8_t kAreaHitVersion = 141;
+constexpr const char* kAreaHitRefusal = "malformed area hit count section";
 constexpr const char* kDeathItemRefusal = "malformed death item section";
 constexpr const char* kPurseRefusal = "malformed purse section";
 constexpr const char* kBeyondBookRefusal = "malformed beyond-slot book section";
@@ -248,6 +252,30 @@ Status unmarshalActorKinds(World& w, ByteSpan form, bool proven) {
                        }
                        copy.entities[index].KindWord = word;
                        copy.entities[index].MainSkill = skill;
+                       return true;
+                     });
+}
+
+Result<Bytes> appendAreaHitCounts(const World& w, Bytes form) {
+  const std::uint8_t prior = form[0];
+  const std::size_t inner_len = form.size();
+  for (std::size_t i = 0; i < w.entities.size(); ++i) {
+    const std::int32_t count = w.entities[i].AreaHitCount;
+    if (count == 0) continue;
+    detail::appendU32(form, static_cast<std::uint32_t>(i));
+    detail::appendU32(form, static_cast<std::uint32_t>(count));
+  }
+  return closeRecords(std::move(form), prior, inner_len, kAreaHitVersion);
+}
+
+Status unmarshalAreaHitCounts(World& w, ByteSpan form, bool proven) {
+  std::int64_t previous = -1;
+  return readRecords(w, form, proven, kAreaHitVersion, 8, kAreaHitRefusal,
+                     [&](World& copy, std::size_t, const std::uint8_t* p) {
+                       const std::uint32_t index = bytesio::le32(p);
+                       const auto count = static_cast<std::int32_t>(bytesio::le32(p + 4));
+                       if (!nextIndex(copy, index, previous) || count == 0) return false;
+                       copy.entities[index].AreaHitCount = count;
                        return true;
                      });
 }

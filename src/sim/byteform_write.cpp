@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "sim/actors.h"
+#include "sim/areaeffects.h"
 #include "sim/byteform.h"
 #include "sim/byteform_internal.h"
 #include "sim/escorts.h"
@@ -708,6 +709,7 @@ Result<Bytes> encodeInto(const World& w, Bytes buffer) {
   VM_TRY(form, appendDeadRanks(w, std::move(form)));
   VM_TRY(form, appendActorKinds(w, std::move(form)));
   VM_TRY(form, appendBeyondBooks(w, std::move(form)));
+  VM_TRY(form, appendAreaHitCounts(w, std::move(form)));
   VM_TRY(form, appendWideRegisters(w, std::move(form)));
   VM_TRY(form, appendStructureOwners(w, std::move(form)));
   VM_TRY(form, appendScriptGlobals(w, std::move(form)));

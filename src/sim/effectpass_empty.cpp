@@ -30,8 +30,4 @@ Status observeAdmissionFans(World& w, CastObservation*) {
   return {};
 }
 
-Result<bool> unsafeUnorderedArea(const World&, std::size_t, std::size_t, const SpellRule&) {
-  return errs::fail(notAvailable("weapon spell areas"));
-}
-
 }  // namespace vellmark::sim

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "gofmt/gofmt.h"
+#include "sim/areaeffects.h"
 #include "sim/byteform.h"
 #include "sim/byteform_internal.h"
 #include "sim/escorts.h"
@@ -51,7 +52,7 @@ constexpr std::array<FormWrapper, 52> kWrappers = {{
     {144, "GLB1", 0, Base::Older, unmarshalScriptGlobals, "malformed script-global section"},
     {143, "SOW1", 0, Base::Older, unmarshalStructureOwners, "malformed structure-owner section"},
     {142, "WRG1", 0, Base::Older, unmarshalWideRegisters, "malformed wide-register section"},
-    {141, "AHC1", 0, Base::Older, unbuiltSection, "malformed area hit count section"},
+    {141, "AHC1", 0, Base::Older, unmarshalAreaHitCounts, "malformed area hit count section"},
     {140, "BYB1", 0, Base::Older, unmarshalBeyondBooks, "malformed beyond-slot book section"},
     {139, "AKW1", 0, Base::Older, unmarshalActorKinds, "malformed actor kind section"},
     {138, "DRK1", 0, Base::Older, unmarshalDeadRanks, "malformed dead rank section"},

@@ -18,7 +18,9 @@ struct World;
 struct CellEffect;
 
 // The offsets from an area's key cell of one stage of a staged program.
-using AreaStage = std::vector<CellStep> (*)(World& w, std::int32_t stage, const CellEffect& area);
+struct Rng;
+using AreaStage = std::vector<CellStep> (*)(const World& w, Rng& rng, std::int32_t stage,
+                                             const CellEffect& area);
 
 // One row of the area-spell table, keyed by spell arm.
 struct AreaArmRow {
@@ -55,9 +57,12 @@ struct AreaArmRow {
 };
 
 // The stage programs of the staged area arms.
-std::vector<CellStep> fireSacrificeStage(World& w, std::int32_t stage, const CellEffect& area);
-std::vector<CellStep> acidStreamStage(World& w, std::int32_t stage, const CellEffect& area);
-std::vector<CellStep> meteorStormStage(World& w, std::int32_t stage, const CellEffect& area);
+std::vector<CellStep> fireSacrificeStage(const World& w, Rng& rng, std::int32_t stage,
+                                         const CellEffect& area);
+std::vector<CellStep> acidStreamStage(const World& w, Rng& rng, std::int32_t stage,
+                                      const CellEffect& area);
+std::vector<CellStep> meteorStormStage(const World& w, Rng& rng, std::int32_t stage,
+                                       const CellEffect& area);
 
 // The profile of a raised body that a spell arm makes.
 struct RaiseProfile {
