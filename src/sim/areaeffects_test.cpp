@@ -102,6 +102,20 @@ TEST(AreaLandingTest, LastingCloudsPulseOnTheGroundOnly) {
   }
 }
 
+TEST(AreaLandingTest, AreasLiveThroughTheStepInBothGames) {
+  for (bool second : {false, true}) {
+    World w = areaWorld(second);
+    SpellRule rule = areaRule(40, 1, 1);
+    rule.Arm = 7;
+    ASSERT_TRUE(*land(w, rule, 10, 10));
+    for (int t = 0; t < 16; ++t) ASSERT_TRUE(stepWorld(w, {}, nullptr, nullptr, nullptr));
+    ASSERT_EQ(w.effects.size(), 1u) << second;
+    EXPECT_EQ(w.entities[1].HP, 45) << second;
+    ASSERT_TRUE(stepWorld(w, {}, nullptr, nullptr, nullptr));
+    EXPECT_TRUE(w.effects.empty()) << second;
+  }
+}
+
 TEST(AreaLandingTest, TheSacrificeDrainsItsCasterAndPaintsTwoRings) {
   World w = areaWorld(false);
   SpellRule rule = areaRule(4, 0, 0);
