@@ -51,14 +51,23 @@ std::vector<ItemStack> foldCodes(std::span<const std::uint16_t> codes) {
   // Items that carry only a code are one unit exactly when their codes agree, so the fold of
   // their one-item stacks needs no item comparison; a count never wraps, as it stays below the
   // number of codes. The stacks' codes are searched in a list of their own, which is compact.
+  // A pack's codes come in runs, one run a stack, so the stack of the previous code is tried
+  // before the list is searched.
   std::vector<std::uint16_t> held;
   std::vector<std::uint32_t> counts;
+  std::size_t last = 0;
   for (std::uint16_t code : codes) {
     if (code == 0) continue;
+    if (!held.empty() && held[last] == code) {
+      ++counts[last];
+      continue;
+    }
     const auto at = std::ranges::find(held, code);
     if (at != held.end()) {
-      ++counts[static_cast<std::size_t>(at - held.begin())];
+      last = static_cast<std::size_t>(at - held.begin());
+      ++counts[last];
     } else {
+      last = held.size();
       held.push_back(code);
       counts.push_back(1);
     }

@@ -42,8 +42,12 @@ TEST(HoldingsTest, FoldMergesUnregisteredStacksOnly) {
 }
 
 TEST(HoldingsTest, CodeFoldAgreesWithTheItemFold) {
-  const std::vector<std::vector<std::uint16_t>> cases = {
-      {}, {0, 0}, {7}, {3, 5, 3, 0, 5, 3}, {9, 8, 7, 8, 9, 0xFFFF, 1, 0xFFFF}};
+  const std::vector<std::vector<std::uint16_t>> cases = {{},
+                                                         {0, 0},
+                                                         {7},
+                                                         {3, 5, 3, 0, 5, 3},
+                                                         {9, 8, 7, 8, 9, 0xFFFF, 1, 0xFFFF},
+                                                         {4, 4, 4, 6, 6, 4, 4, 0, 6, 6, 0, 0, 4}};
   for (const auto& codes : cases) {
     EXPECT_EQ(foldCodes(codes), foldContainer(appendCodes({}, codes)))
         << ::testing::PrintToString(codes);
