@@ -7,6 +7,9 @@
 #include <map>
 
 #include "bytesio/bytesio.h"
+#include "sim/cellplanes.h"
+#include "sim/cellrecords.h"
+#include "sim/motions.h"
 #include "sim/notyet.h"
 #include "sim/world.h"
 
@@ -84,13 +87,6 @@ bool layeredNow(const World& w, std::uint16_t key) {
   return layeredPlaneCellNow(w, key);
 }
 
-// Game-form cell records do not carry their cells yet: a world holding any cannot tell its
-// layered cells.
-std::optional<Error> cellRecordSeam(const World& w, std::string_view what) {
-  if (w.savedCellPlanes && !w.cellRecords.empty()) return notAvailable(what);
-  return std::nullopt;
-}
-
 }  // namespace
 
 std::uint8_t costLayerSlots(const World& w, std::uint16_t key) {
@@ -155,8 +151,8 @@ bool layeredPlaneCellNow(const World& w, std::uint16_t key) {
   if (w.savedCellPlanes->CostKnown[key] == 0 || (w.savedCellPlanes->Static[key] & 0x20) == 0) {
     return false;
   }
-  // A layered cell needs its game-form cell record; without records no cell is layered.
-  return false;
+  const SavedActorCell* c = motionCell(w, key);
+  return c != nullptr && (c->Payload[2] != 0 || costLayerSlots(w, key) != 0);
 }
 
 std::uint8_t searchCostAt(const World& w, std::size_t index, std::int32_t x, std::int32_t y) {
@@ -196,11 +192,15 @@ std::uint8_t readCost(World& w, std::int32_t x, std::int32_t y, bool consume) {
 }
 
 Status recomputeAreaCosts(World& w, std::span<const Cell> cells) {
+  bool layered_seen = false;
   for (const Cell& c : cells) {
     if (!byteCell(c.X, c.Y)) continue;
     const std::uint16_t key = cellKey(c.X, c.Y);
     if (w.savedCellPlanes) {
-      if (layeredNow(w, key)) return errs::fail(notAvailable("recomputing game-form cells"));
+      if (layeredNow(w, key)) {
+        recomputeSavedCell(w, key);
+        layered_seen = true;
+      }
       continue;
     }
     if (!insideMap(w, c.X, c.Y)) continue;
@@ -209,6 +209,7 @@ Status recomputeAreaCosts(World& w, std::span<const Cell> cells) {
     const std::uint8_t mask = w.areaCosts.entries[at].Mask;
     setAreaCost(w, key, mask, raisedCost(baseCost(w, planeIndex(w, c.X, c.Y)), mask));
   }
+  if (layered_seen) rebuildBlocks(w);
   return {};
 }
 
@@ -231,8 +232,11 @@ void ResetLoadedAreaCosts(World& w) {
 }
 
 Status RewriteImportedLayerCosts(World& w) {
-  if (auto seam = cellRecordSeam(w, "the layer costs of game-form cell records")) {
-    return errs::fail(*seam);
+  if (!w.savedCellPlanes) return {};
+  for (const SavedActorCell& c : w.cellRecords) {
+    if (!layeredPlaneCellNow(w, c.Cell)) continue;
+    w.savedCellPlanes->Cost[c.Cell] = savedCellCost(w, c);
+    w.savedCellPlanes->CostKnown[c.Cell] = 1;
   }
   return {};
 }
@@ -240,8 +244,8 @@ Status RewriteImportedLayerCosts(World& w) {
 Status openCostWindow(World& w) {
   w.costWindow = CostWindow{};
   if (!w.savedCellPlanes) return {};
-  if (auto seam = cellRecordSeam(w, "the layered cells of game-form cell records")) {
-    return errs::fail(*seam);
+  for (const SavedActorCell& c : w.cellRecords) {
+    if (layeredPlaneCellNow(w, c.Cell)) w.costWindow.layered.insert(c.Cell);
   }
   w.costWindow.open = true;
   return {};

@@ -143,8 +143,16 @@ TEST(AreaCostTest, CostWindowDefersHeldWrites) {
   EXPECT_FALSE(w.costWindow.open);
   EXPECT_EQ(w.savedCellPlanes->Cost[0x0101], 40);
   EXPECT_EQ(w.savedCellPlanes->CostKnown[0x0101], 1);
-  w.cellRecords.push_back({});
-  EXPECT_FALSE(openCostWindow(w)) << "records whose cells are not known yet are refused";
+  // A record carrying a layer makes its cell layered once its cost is known; the window fixes
+  // the layered cells at its opening.
+  w.savedCellPlanes->Static[0x0303] = 0x20;
+  w.cellRecords.push_back(SavedActorCell{.Cell = 0x0303});
+  w.cellRecords.back().Payload[2] = 1;
+  ASSERT_TRUE(openCostWindow(w));
+  EXPECT_FALSE(w.costWindow.layered.contains(0x0303));
+  w.savedCellPlanes->CostKnown[0x0303] = 1;
+  ASSERT_TRUE(openCostWindow(w));
+  EXPECT_TRUE(w.costWindow.layered.contains(0x0303));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "sim/areacost.h"
 #include "sim/byteform.h"
 #include "sim/byteform_internal.h"
+#include "sim/cellplanes.h"
 #include "sim/clock.h"
 #include "sim/groupform.h"
 #include "sim/motionimport.h"
@@ -148,6 +149,7 @@ std::optional<Error> marshalFault(const World& w) {
   if (auto err = pendingOrderFault(w)) return err;
   if (auto err = pendingAttackFault(w)) return err;
   if (auto err = savedMotionFault(w)) return err;
+  if (auto err = savedCellPlaneStateFault(w)) return err;
   for (const Entity& e : w.entities) {
     if (heldOrder(e).Kind == 0) continue;
     if (auto err = heldOrderFault(e)) return err;

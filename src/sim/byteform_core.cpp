@@ -5,6 +5,7 @@
 #include "gofmt/gofmt.h"
 #include "sim/byteform.h"
 #include "sim/byteform_internal.h"
+#include "sim/cellplanes.h"
 #include "sim/groupregistry.h"
 #include "sim/items_ops.h"
 #include "sim/motionimport.h"
@@ -697,7 +698,6 @@ Status unmarshalBinary(World& w0, ByteSpan form) {
       decodeOriginalDead(fixed.subspan(dead_start, static_cast<std::size_t>(dead_len)), entities));
   VM_CHECK(decodeInstanceWeights(
       out, fixed.subspan(weight_start, static_cast<std::size_t>(weight_len))));
-  if (tail.planes) return errs::fail(notAvailable("game-form cell plane checks"));
 
   out.hasSessionClock = tail.session_clock;
   out.fullTick = tail.full_tick;
@@ -708,6 +708,7 @@ Status unmarshalBinary(World& w0, ByteSpan form) {
   out.entityIDFloor = tail.floor;
   CopyCarriedInputs(out, w0);
   if (auto err = savedMotionFault(out)) return errs::fail(std::move(*err));
+  if (auto err = savedCellPlaneStateFault(out)) return errs::fail(std::move(*err));
 
   if (tail.saved_structures) {
     if (auto err = validateSavedStructures(out.structures, tail.saved, tail.saved_cells)) {

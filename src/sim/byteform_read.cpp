@@ -9,6 +9,7 @@
 #include "sim/byteform_internal.h"
 #include "sim/clock.h"
 #include "sim/groupform.h"
+#include "sim/cellplanes.h"
 #include "sim/identities.h"
 #include "sim/motionimport.h"
 #include "sim/savedstructures.h"
@@ -124,6 +125,7 @@ Status splitSavedCellPlanes(ByteSpan payload, Tail& t) {
   }
   std::copy(payload.begin() + static_cast<std::ptrdiff_t>(off), payload.end(), p.Costs.begin());
   t.planes = std::move(p);
+  if (auto err = savedCellPlaneFault(t.planes)) return errs::fail(std::move(*err));
   return {};
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gofmt/gofmt.h"
+#include "sim/cellrecords.h"
 #include "sim/lifestate.h"
 #include "sim/motions.h"
 #include "sim/movement_services.h"
@@ -137,11 +138,6 @@ const CellEventRow& cellEventRow(const World& w) {
 
 // The game-form cell record of a cell would carry its tail too; the only refusal of a write, so
 // a list of writes is checked once before the first.
-std::optional<Error> tailMirrorRefusal(const World& w) {
-  if (!w.savedCellPlanes) return std::nullopt;
-  return detail::notAvailable("mirroring a cell tail into game-form cell records");
-}
-
 bool inFootprint(const Entity& e, std::int32_t x, std::int32_t y) {
   const std::int32_t s = footprintSize(e);
   return e.X <= x && x < e.X + s && e.Y <= y && y < e.Y + s;
@@ -159,7 +155,6 @@ Status DeclareCellTails(World& w, std::span<const CellTail> tails) {
       return errs::fail(errorf("sim: cell-tail position (%d,%d) is outside the world", t.X, t.Y));
     }
   }
-  if (std::optional<Error> refused = tailMirrorRefusal(w)) return errs::fail(*refused);
   for (const CellTail& t : tails) {
     const std::size_t index = static_cast<std::size_t>(t.Y) * w.bounds.Width + t.X;
     if ((w.grid[index] & 0x01) != 0) continue;
@@ -175,7 +170,6 @@ Status ImportOriginalCellTails(World& w, std::span<const CellTail> tails) {
           errorf("sim: saved cell-tail position (%d,%d) exceeds byte coordinates", t.X, t.Y));
     }
   }
-  if (std::optional<Error> refused = tailMirrorRefusal(w)) return errs::fail(*refused);
   for (const CellTail& t : tails) VM_CHECK(writeCellTail(w, tailKey(t.X, t.Y), t.Bytes));
   return {};
 }
@@ -190,7 +184,6 @@ std::vector<CellTail> CellTails(const World& w) {
 }
 
 Status writeCellTail(World& w, std::uint16_t key, const TailBytes& bytes) {
-  if (std::optional<Error> refused = tailMirrorRefusal(w)) return errs::fail(*refused);
   const std::size_t i = tailSlot(w, key);
   if (i < w.cellTails.size() && w.cellTails[i].Key == key) {
     w.cellTails[i].Bytes = bytes;
@@ -198,7 +191,15 @@ Status writeCellTail(World& w, std::uint16_t key, const TailBytes& bytes) {
     w.cellTails.insert(w.cellTails.begin() + static_cast<std::ptrdiff_t>(i),
                        detail::CellTail{.Key = key, .Bytes = bytes});
   }
+  syncSavedCellTail(w, key, bytes);
   return {};
+}
+
+void removeCellTail(World& w, std::uint16_t key) {
+  const std::size_t i = tailSlot(w, key);
+  if (i < w.cellTails.size() && w.cellTails[i].Key == key) {
+    w.cellTails.erase(w.cellTails.begin() + static_cast<std::ptrdiff_t>(i));
+  }
 }
 
 std::optional<TailBytes> cellTailOf(const World& w, std::int32_t x, std::int32_t y) {

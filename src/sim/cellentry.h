@@ -32,9 +32,11 @@ Status DeclareCellTails(World& w, std::span<const CellTail> tails);
 Status ImportOriginalCellTails(World& w, std::span<const CellTail> tails);
 // The tails in key order.
 std::vector<CellTail> CellTails(const World& w);
-// Inserts or overwrites one tail (six zero bytes keep the record). Refused in a world that keeps
-// game-form cell records, which this build cannot mirror the tail into.
+// Inserts or overwrites one tail (six zero bytes keep the record) and mirrors it into the
+// game-form cell record of its cell.
 Status writeCellTail(World& w, std::uint16_t key, const TailBytes& bytes);
+// Drops the tail of a key, with its cell's game-form record gone.
+void removeCellTail(World& w, std::uint16_t key);
 // The tail of a cell inside byte coordinates.
 std::optional<TailBytes> cellTailOf(const World& w, std::int32_t x, std::int32_t y);
 

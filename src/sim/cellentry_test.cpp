@@ -107,14 +107,14 @@ TEST(CellTails, RefusalsWriteNothing) {
     EXPECT_EQ(CellTails(w), (std::vector<CellTail>{{.X = 1, .Y = 1, .Bytes = {4, 4, 4, 4, 4, 4}}}));
   }
 
-  // A world keeping game-form cell planes cannot mirror a tail yet and is left as it was.
+  // A world keeping game-form cell planes mirrors the tail into its cell's record.
   World p = firstGame({});
   p.savedCellPlanes.emplace();
-  const Status s =
-      ImportOriginalCellTails(p, std::vector<CellTail>{{.X = 1, .Y = 1, .Bytes = {1}}});
-  ASSERT_FALSE(s);
-  EXPECT_TRUE(errs::is(s.error(), detail::ErrNotAvailable));
-  EXPECT_TRUE(p.cellTails.empty());
+  p.savedCellPlanes->CostKnown[0x0101] = 1;
+  ASSERT_TRUE(ImportOriginalCellTails(p, std::vector<CellTail>{{.X = 1, .Y = 1, .Bytes = {1}}}));
+  ASSERT_EQ(p.cellRecords.size(), 1u);
+  EXPECT_EQ(p.cellRecords[0].Payload[44], 1);
+  EXPECT_EQ(p.savedCellPlanes->Static[0x0101] & 0x20, 0x20);
 }
 
 TEST(CellEntry, TrapCastsOverTheFootprint) {

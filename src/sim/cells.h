@@ -168,10 +168,5 @@ struct SavedCellRecord {
 
 // The route search's cost of a cell inside the map: its base cost with the live area costs.
 std::uint8_t searchCost(const World& w, std::int32_t column, std::int32_t row);
-// Builds the world's game-form cell planes from the installed ones and the overlay.
-Status constructCellPlanes(World& w, const SavedCellPlanes& base,
-                           std::span<const std::uint8_t> overlay);
-// Occupies the mission-start cells.
-Status occupyStartSlots(World& w);
 
 }  // namespace vellmark::sim

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "errs/errs.h"
@@ -29,5 +30,16 @@ void syncCurrentCellActor(World& w, std::uint16_t key, bool air, std::uint32_t s
                           EntityID id, bool bound);
 void syncCurrentCellSack(World& w, std::uint16_t key, std::uint32_t sack);
 void removeCurrentCellRecord(World& w, std::uint16_t key);
+
+// Sack cells of a world with game planes: a sack lying on a cell is a reference in the cell's
+// game-form record.
+struct SackCellAnswer {
+  bool done = false;
+  std::string_view issue;
+};
+SackCellAnswer registerSavedSackCell(World& w, std::uint16_t key, std::uint32_t sack);
+SackCellAnswer removeSavedSackCellAnswer(World& w, std::uint16_t key);
+// The sack word of a cell whose static byte marks a record; 0 otherwise.
+std::uint32_t savedSackAtCell(const World& w, std::uint16_t key);
 
 }  // namespace vellmark::sim

@@ -37,16 +37,6 @@ Status syncSavedPack(World& w, std::size_t) {
 
 namespace vellmark::sim {
 
-Status registerPlacedSackCell(World& w, const Sack&) {
-  if (!w.savedCellPlanes) return {};
-  return errs::fail(detail::notAvailable("sack cells of the game-form planes"));
-}
-
-Status removeSavedSackCell(World& w, std::uint16_t) {
-  if (!w.savedCellPlanes) return {};
-  return errs::fail(detail::notAvailable("sack cells of the game-form planes"));
-}
-
 Status noteSavedSackAddition(World&, const Sack& sack, bool) {
   if (sack.ObjectID == 0) return {};
   return errs::fail(detail::notAvailable("registered sack additions"));

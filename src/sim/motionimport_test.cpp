@@ -9,6 +9,7 @@
 #include "sim/byteform_internal.h"
 #include "sim/groups.h"
 #include "sim/helpers_test.h"
+#include "sim/motionfixtures_test.h"
 #include "sim/motions.h"
 #include "sim/movers.h"
 #include "sim/movers_record.h"
@@ -20,17 +21,7 @@ namespace {
 
 using simtest::messageOf;
 using simtest::put32;
-
-std::uint16_t key(std::int32_t x, std::int32_t y) {
-  return static_cast<std::uint16_t>(x | y << 8);
-}
-
-// A unit's motion standing at its cell's centre with nothing pending.
-SavedActorMotion standing(EntityID id, std::int32_t x, std::int32_t y) {
-  SavedActorMotion m{.Entity = id, .Current = true};
-  m.Position.Cell = m.Position.PackedCell = key(x, y);
-  return m;
-}
+using namespace motiontest;
 
 // A crossing two steps into an eight-step stride eastward.
 SavedActorMotion crossing(EntityID id, std::int32_t x, std::int32_t y) {
@@ -42,13 +33,6 @@ SavedActorMotion crossing(EntityID id, std::int32_t x, std::int32_t y) {
   putMoverWord(m, mover::kStrideDirection, 2);
   m.Mover[mover::kStrideStepX] = 16;
   return m;
-}
-
-SavedActorCell slotCell(std::uint16_t cell, std::uint32_t slot_key, EntityID id) {
-  SavedActorCell c{.Cell = cell};
-  c.Ground = SavedActorSlot{.Key = slot_key, .Entity = id, .Bound = true};
-  for (int i = 0; i < 4; ++i) c.Payload[4 + i] = static_cast<std::uint8_t>(slot_key >> (8 * i));
-  return c;
 }
 
 // Unit 1 mid-crossing, unit 2 superseded with both its routes, unit 3 holding its cell with no

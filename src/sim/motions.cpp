@@ -111,11 +111,6 @@ const SavedActorCell* motionCell(const World& w, std::uint16_t key) {
   return it != w.cellRecords.end() && it->Cell == key ? &*it : nullptr;
 }
 
-bool savedTurnQueued(const SavedActorMotion* m) {
-  if (m == nullptr || !m->Current || m->Active) return false;
-  return motionCentred(*m) && moverTurnPending(*m);
-}
-
 bool motionCurrent(const World& w, EntityID id) {
   const SavedActorMotion* m = motionFor(w, id);
   return m != nullptr && m->Current;
@@ -276,15 +271,6 @@ const std::uint8_t* motionMover(const World& w, EntityID id) {
 std::uint8_t* motionMover(World& w, EntityID id) {
   SavedActorMotion* m = motionFor(w, id);
   return m == nullptr ? nullptr : m->Mover.data();
-}
-
-// Stepping a crossing by the game's own stride is not reproduced by this build: the engine
-// takes the unit over, as it does wherever it cannot follow the game's record.
-void advanceSavedMotion(World& w, RouteScratch& s, std::size_t row) {
-  invalidateActorMotion(w, w.entities[row].ID,
-                        "native movement supersedes original motion stepping");
-  // Its cells are now the unit's own footprint: once a motion, so the recount stays rare.
-  occupy(w, s);
 }
 
 }  // namespace vellmark::sim

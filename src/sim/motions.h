@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +67,18 @@ bool currentMotionSlot(const World& w, std::uint32_t key, EntityID id, bool boun
 bool motionReserves(const World& w, const SavedActorMotion& m, std::int32_t x, std::int32_t y);
 // The layer-explicit form of the cell ownership test.
 bool motionOwnsLayerCell(const World& w, EntityID id, bool air, std::int32_t x, std::int32_t y);
+// One tick of a queued game-form turn, run in the mover record with the unit's turn fields
+// following it; false when no turn was queued.
+bool advanceSavedTurn(World& w, std::size_t row, SavedActorMotion& m);
+// Whether the engine's stride reproduces the motion's game-form stride.
+bool NativeStrideCompatible(const SavedActorMotion& m);
+// Why the unit may not cross into the cell now, or empty; `s` holds this tick's exact counts.
+std::string_view motionBoundaryIssue(const World& w, const RouteScratch& s, std::size_t row,
+                                     std::uint16_t cell);
+// Moves the unit's cell slots to its footprint at the cell; true when an old slot was released.
+bool moveMotionSlots(World& w, std::size_t row, std::uint16_t cell);
+// Recomputes the layer bit of the blocks under the listed cells' footprints.
+void refreshMotionBlocks(World& w, std::size_t row, std::span<const std::uint16_t> cells);
 // Hands the motion's remaining route (dynamic, else static, without leading entries at the unit's
 // cell) to the engine when it starts within two cells of the unit; false when there is none.
 bool beginSavedRouteContinuation(World& w, std::size_t row, SavedActorMotion& m);

@@ -52,6 +52,8 @@ TEST(Motions, LookupsAndSupersession) {
 
   // A queued turn counts as an active motion while the unit stands at its cell's centre.
   motionFor(w, 2)->Mover[mover::kDesired] = 64;
+  EXPECT_FALSE(motionActive(w, 2)) << "a turn at rotation speed 0 never runs";
+  motionFor(w, 2)->Mover[mover::kRate] = 8;
   EXPECT_TRUE(motionActive(w, 2));
   motionFor(w, 2)->Position.FineX = 0x70;
   EXPECT_FALSE(motionActive(w, 2));
@@ -150,8 +152,15 @@ TEST(Motions, StepCountsStayExactWithMotions) {
     units.push_back(e);
   }
   World w = testkit::simWorld(units);
-  w.savedMotion = SavedActorMotionState{.Motions = {SavedActorMotion{.Entity = 2, .Current = true},
-                                                    crossing(5, key(5, 2), key(5, 1))}};
+  // Unit 5 is two steps into a southward stride of eight; no record waits at its next cell.
+  SavedActorMotion south = crossing(5, key(5, 2), key(5, 1));
+  south.Position = {.Cell = key(5, 1), .PackedCell = key(5, 1), .FineX = 0x80, .FineY = 0xA0};
+  south.Mover[mover::kStrideTotal] = 8;
+  south.Mover[mover::kStrideElapsed] = 2;
+  south.Mover[mover::kStrideDirection] = 4;
+  south.Mover[mover::kStrideStepY] = 16;
+  w.savedMotion =
+      SavedActorMotionState{.Motions = {SavedActorMotion{.Entity = 2, .Current = true}, south}};
   w.cellRecords = {held(key(2, 1), 8, 2), {.Cell = key(9, 9), .Ground = {.Key = 3}}};
   for (int tick = 0; tick < 60; ++tick) {
     ScratchHandle s = tickRouteScratch(w);
@@ -166,9 +175,10 @@ TEST(Motions, StepCountsStayExactWithMotions) {
     releaseRouteScratch(std::move(fresh));
     releaseRouteScratch(std::move(s));
   }
-  // The crossing was taken over by the engine, with its reason kept for the save.
+  // The crossing ended short of the cell it could not enter; the unit's own walk then took it
+  // over, and that reason is kept for the save.
   EXPECT_FALSE(motionFor(w, 5)->Current);
-  EXPECT_FALSE(motionFor(w, 5)->Issue.empty());
+  EXPECT_EQ(motionFor(w, 5)->Issue, "native turn supersedes original mover");
   EXPECT_GT(w.entities[0].Y, 1) << "the walkers moved";
 }
 

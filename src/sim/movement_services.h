@@ -22,7 +22,8 @@ bool motionOwnsCell(const World& w, EntityID id, std::int32_t x, std::int32_t y)
 bool hasSavedMotions(const World& w);
 void occupySavedMotions(const World& w, RouteScratch& s);
 void invalidateActorMotion(World& w, EntityID id, std::string_view reason);
-void advanceSavedMotion(World& w, RouteScratch& s, std::size_t row);
+// True when the unit moved or was otherwise handled by its motion this tick.
+bool advanceSavedMotion(World& w, RouteScratch& s, std::size_t row);
 // The 180-byte game mover record of the unit's game-form motion; null when it has none.
 std::uint8_t* motionMover(World& w, EntityID id);
 const std::uint8_t* motionMover(const World& w, EntityID id);

@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "bytesio/bytesio.h"
+#include "sim/cellrecords.h"
 #include "sim/movement_services.h"
 #include "sim/speedword.h"
 #include "sim/stride.h"
+#include "sim/tick.h"
 #include "sim/world.h"
 
 namespace vellmark::sim {
@@ -210,11 +212,17 @@ std::vector<MoverRecord> moversForm(const World& w) {
   return out;
 }
 
-// The game-form cell slots that follow a crossing are kept only with game-form cell records,
-// which worlds of this build do not hold; the engine's record learns of the crossing.
-void strideCrossed(World& w, std::size_t row, std::int32_t, std::int32_t, std::int32_t,
-                   std::int32_t) {
-  moverCrossed(w, w.entities[row].ID);
+// The engine's record learns of the crossing, and a world that keeps game-form cell records
+// moves the unit's slots with it; a unit left without slots is reported.
+void strideCrossed(World& w, std::size_t row, std::int32_t x0, std::int32_t y0, std::int32_t x1,
+                   std::int32_t y1) {
+  const EntityID id = w.entities[row].ID;
+  moverCrossed(w, id);
+  if (!w.savedCellPlanes && w.cellRecords.empty()) return;
+  const std::string_view issue = recomputeCrossing(w, x0, y0, x1, y1, id);
+  if (!issue.empty() && w.castObservation != nullptr) {
+    w.castObservation->slotLosses.push_back(SlotLoss{id, x1, y1, std::string(issue)});
+  }
 }
 
 bool moversUncarried(const World& w) {

@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include "sim/cellentry.h"
+#include "sim/cellplanes.h"
+#include "sim/cellrecords.h"
 #include "sim/identities.h"
+#include "sim/motions.h"
 #include "sim/movement_services.h"
 #include "sim/occupancy.h"
 #include "sim/scratch.h"
@@ -23,22 +26,29 @@ void settleTraversal(World& w, bool was_implicit) {
 }
 
 bool cellSlotsKept(const World& w) {
-  if (w.savedCellPlanes) return true;
-  if (w.cellRecords.empty() || hasSavedMotions(w)) return false;
-  // Records that hold nothing but their slot keys.
-  return std::all_of(w.cellRecords.begin(), w.cellRecords.end(), [](const SavedActorCell& c) {
-    for (std::size_t i = 0; i < c.Payload.size(); ++i) {
-      if ((i < 4 || i > 11) && c.Payload[i] != 0) return false;
-    }
-    return true;
-  });
+  return w.savedCellPlanes || (HoldsSlotTable(w) && !hasSavedMotions(w));
+}
+
+void leavePresenceCells(World& w, std::size_t row) {
+  if (!cellSlotsKept(w)) return;
+  releaseCellSlots(w, row, w.entities[row].X, w.entities[row].Y);
+  rebuildBlocks(w);
+}
+
+std::string_view enterPresenceCells(World& w, std::size_t row) {
+  if (!cellSlotsKept(w)) return {};
+  const Entity& e = w.entities[row];
+  const std::string_view issue = occupyCellSlots(w, row, e.X, e.Y, motionActorKey(w, e.ID), false);
+  rebuildBlocks(w);
+  return issue;
 }
 
 bool takeOffMap(World& w, std::size_t row) {
   Entity& e = w.entities[row];
-  if (e.OffMap || cellSlotsKept(w)) return false;
+  if (e.OffMap) return false;
   const bool was_implicit = !w.actorTraversal;
   unlinkActorTraversal(w, e.ID);
+  leavePresenceCells(w, row);
   e.OffMap = true;
   settleTraversal(w, was_implicit);
   invalidateActorMotion(w, e.ID, "native removal supersedes original cell membership");
@@ -46,7 +56,6 @@ bool takeOffMap(World& w, std::size_t row) {
 }
 
 bool placeAt(World& w, std::size_t row, std::int32_t x, std::int32_t y) {
-  if (cellSlotsKept(w)) return false;
   if (!attachFootprint(w, row, x, y)) return false;
   Entity& e = w.entities[row];
   e.X = x;
@@ -55,6 +64,7 @@ bool placeAt(World& w, std::size_t row, std::int32_t x, std::int32_t y) {
   e.Stride = NativeStride{};
   enterTraversal(w, row, true);
   insertActorRuntimeID(w, w.entities[row].ID);
+  enterPresenceCells(w, row);
   return true;
 }
 

@@ -2,25 +2,26 @@
 // (the one placement used when a unit is created, leaves a building, returns or is summoned) and
 // searching for a free cell near a wanted one.
 //
-// The game-form cell slots that units take and give up while a slot table is in force (game-form
-// cell planes, or cell records holding nothing but slot keys and no game-form motion) belong to
-// the cell-slot topic, which is not built yet: while one is in force, units are neither placed
-// nor taken off the map (the routines answer false).
+// While a slot table is in force (game-form cell planes, or cell records holding nothing but
+// slot keys and no game-form motion), units entering and leaving the map take and give up their
+// game-form cell slots.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string_view>
 
 #include "sim/world.h"
 
 namespace vellmark::sim {
 
-// Whether a slot table is in force: units entering and leaving the map would take and give up
-// game-form cell slots, which this build does not keep yet; placing and taking off then answer
-// false.
+// Whether a slot table is in force.
 bool cellSlotsKept(const World& w);
+// The unit's slots given up at its cell, and taken there (the occupation's issue, or empty).
+void leavePresenceCells(World& w, std::size_t row);
+std::string_view enterPresenceCells(World& w, std::size_t row);
 
 // An explicit traversal that lists the on-map actors in identity order says no more than an
 // absent one: when the traversal was absent before a change, it is made absent again, so that the

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "sim/motions.h"
 #include "sim/traversal.h"
 #include "testkit/simworld.h"
 
@@ -67,34 +68,47 @@ TEST(Presence, PlacementRefusedWhereTheFootprintCannotStand) {
   EXPECT_EQ(Cell(w.entities[1].X, w.entities[1].Y), (Cell{0, 0}));
 }
 
-TEST(Presence, SlotTablesHoldUnitsInPlace) {
-  // Cell slots are taken and given up only under a slot table, which this build cannot keep:
-  // there units stay where they are; elsewhere the records are passed over.
+TEST(Presence, SlotTablesFollowUnitsOffTheMap) {
+  // Cell slots are given up only under a slot table: records holding nothing but slot keys, and
+  // no game-form motion. Elsewhere the records are passed over.
   SavedActorCell slots_only{.Cell = 0x0404};
   slots_only.Ground = {.Key = 7, .Entity = 1, .Bound = true};
   slots_only.Payload[4] = 7;
   SavedActorCell with_cost = slots_only;
+  with_cost.Cell = 0x0505;
+  with_cost.Ground = {};
+  with_cost.Payload = {};
   with_cost.Payload[0] = 8;
+  // Unit 2's slot keeps the table in force while unit 1 is away.
+  SavedActorCell second{.Cell = 0x0606};
+  second.Ground = {.Key = 9, .Entity = 2, .Bound = true};
+  second.Payload[4] = 9;
   struct Case {
     const char* name;
     std::vector<SavedActorCell> records;
     bool motion;
-    bool moves;
+    bool kept;
   };
   const Case cases[] = {
-      {"no records", {}, false, true},
-      {"slot keys only", {slots_only}, false, false},
-      {"a record with more than slot keys", {slots_only, with_cost}, false, true},
-      {"slot keys beside a game-form motion", {slots_only}, true, true},
+      {"no records", {}, false, false},
+      {"slot keys only", {slots_only, second}, false, true},
+      {"a record with more than slot keys", {slots_only, with_cost, second}, false, false},
+      {"slot keys beside a game-form motion", {slots_only, second}, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     World w = threeUnits();
     w.cellRecords = c.records;
     if (c.motion) w.savedMotion = SavedActorMotionState{.Motions = {{.Entity = 3}}};
-    EXPECT_EQ(cellSlotsKept(w), !c.moves);
-    EXPECT_EQ(takeOffMap(w, 0), c.moves);
-    EXPECT_EQ(w.entities[0].OffMap, c.moves);
+    EXPECT_EQ(cellSlotsKept(w), c.kept);
+    EXPECT_TRUE(takeOffMap(w, 0));
+    EXPECT_TRUE(w.entities[0].OffMap);
+    const SavedActorCell* held = motionCell(w, 0x0404);
+    EXPECT_EQ(held != nullptr && held->Ground.Bound, !c.kept && !c.records.empty());
+    // Back on its cell, the unit takes its slot again under a slot table.
+    EXPECT_TRUE(returnToMap(w, 0));
+    held = motionCell(w, 0x0404);
+    EXPECT_EQ(held != nullptr && held->Ground.Bound, !c.records.empty());
   }
 }
 

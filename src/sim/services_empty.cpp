@@ -14,24 +14,8 @@ NativeActorBasis nativeBasisNow(const World&, const Entity& e) {
 
 namespace vellmark::sim {
 
-namespace {
-
-Error notYet(std::string_view what) {
-  return Error(std::string("sim: ") + std::string(what) + " is not available yet");
-}
-
-}  // namespace
-
 std::optional<Error> ghostTemplateFault(const GhostTemplate&) {
   return std::nullopt;
-}
-
-Status constructCellPlanes(World&, const SavedCellPlanes&, std::span<const std::uint8_t>) {
-  return errs::fail(notYet("game-form cell planes"));
-}
-
-Status occupyStartSlots(World&) {
-  return errs::fail(notYet("mission-start cells"));
 }
 
 }  // namespace vellmark::sim

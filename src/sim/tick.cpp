@@ -431,7 +431,8 @@ Result<StepReport> StepReported(World& w, const std::vector<Command>& commands) 
                     .itemGrants = std::move(obs.itemGrants),
                     .shopUses = std::move(obs.shopUses),
                     .visits = std::move(obs.visits),
-                    .diagnostics = obs.diagnostics};
+                    .diagnostics = obs.diagnostics,
+                    .slotLosses = std::move(obs.slotLosses)};
 }
 
 }  // namespace vellmark::sim

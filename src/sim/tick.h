@@ -151,6 +151,16 @@ struct StepDiagnostics {
   bool operator==(const StepDiagnostics&) const = default;
 };
 
+// A unit whose crossing could not take its game-form cell slots at (X, Y), and why: it holds
+// none until it next takes cells.
+struct SlotLoss {
+  EntityID Entity = 0;
+  std::int32_t X = 0;
+  std::int32_t Y = 0;
+  std::string Issue;
+  bool operator==(const SlotLoss&) const = default;
+};
+
 // The step's event collector.
 struct CastObservation {
   std::vector<std::int32_t> scriptMessages;
@@ -169,6 +179,7 @@ struct CastObservation {
   std::vector<StructureUse> shopUses;
   std::vector<BuildingVisit> visits;
   StepDiagnostics diagnostics;
+  std::vector<SlotLoss> slotLosses;
 };
 
 // The damage seen during a step, handed to the observer's damages at its end.
@@ -194,6 +205,7 @@ struct StepReport {
   std::vector<StructureUse> shopUses;
   std::vector<BuildingVisit> visits;
   StepDiagnostics diagnostics;
+  std::vector<SlotLoss> slotLosses;
 };
 
 // The group pass's trace of a scenario run.

@@ -147,6 +147,9 @@ Status walkToward(World& w, RouteScratch& s, std::size_t row, bool walk_cycle) {
 Status movementPass(World& w, RouteScratch& s) {
   const std::size_t n = w.entities.size();
   for (std::size_t row = 0; row < n && row < w.entities.size(); ++row) {
+    // A game-form motion that stopped driving its unit since the count (a native turn or order
+    // superseded it) hands the unit's cells to its own footprint: count again, once.
+    if (hasSavedMotions(w) && s.motionEpoch != w.motionEpoch) occupy(w, s);
     {
       const Entity& e = w.entities[row];
       if (Alive(e) && !e.OffMap && runPrimaryCell(w, s, row)) continue;
@@ -204,6 +207,7 @@ Status movementPass(World& w, RouteScratch& s) {
     }
     VM_CHECK(walkToward(w, s, row, walk_cycle));
   }
+  if (hasSavedMotions(w) && s.motionEpoch != w.motionEpoch) occupy(w, s);
   return {};
 }
 

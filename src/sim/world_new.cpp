@@ -3,6 +3,8 @@
 
 #include "exact/exact.h"
 #include "gofmt/gofmt.h"
+#include "sim/cellplanes.h"
+#include "sim/cellrecords.h"
 #include "sim/identities.h"
 #include "sim/world.h"
 
@@ -235,9 +237,11 @@ Result<World> newWorld(std::uint64_t seed, std::int32_t width, std::int32_t heig
     if (s.LoadState) VM_CHECK(RestoreActorLoad(w, s.ID, *s.LoadState));
   }
   if (terrain.Base) {
-    VM_CHECK(constructCellPlanes(w, *terrain.Base, terrain.Overlay));
+    if (auto st = ConstructSavedCellPlanes(w, terrain.Base, terrain.Overlay, false, {}); !st) {
+      return errs::fail(gofmt::errorf("sim: cell planes: %w", st.error()));
+    }
   } else if (terrain.StartSlots) {
-    VM_CHECK(occupyStartSlots(w));
+    VM_CHECK(occupyMissionStartCells(w));
   }
   return w;
 }
