@@ -2,15 +2,19 @@
 
 #include <functional>
 
+#include "sim/byteform.h"
 #include "sim/cellplanes.h"
 #include "sim/groups.h"
+#include "sim/helpers_test.h"
 #include "sim/motionfixtures_test.h"
+#include "sim/motionimport.h"
 #include "sim/motions.h"
 #include "sim/movement_services.h"
 #include "sim/movers_record.h"
 #include "sim/occupancy.h"
 #include "sim/steprate.h"
 #include "sim/stride.h"
+#include "sim/tick.h"
 #include "sim/turn.h"
 #include "sim/walk.h"
 #include "sim/world.h"
@@ -270,6 +274,83 @@ TEST(SavedCrossings, OnPlanesAnUnknownCellEndsTheCrossing) {
   }
   EXPECT_EQ(motionFor(w, 1)->Issue, "new cell construction lacks known current cost");
   EXPECT_EQ(w.entities[0].X, 3);
+}
+
+}  // namespace
+}  // namespace vellmark::sim
+
+namespace vellmark::sim {
+namespace {
+
+using namespace motiontest;
+
+// A mission restored from a save: unit 1 two steps into a stride east, its record and the
+// game's planes imported, then stepped by the tick and written and read again.
+TEST(SavedCrossings, AnImportedWorldOnPlanesStepsAndRoundTrips) {
+  CrossingWorld cw = crossingWorld(16, 2);
+  World w = cw.w;
+  const SavedActorMotion motion = *motionFor(w, 1);
+  const std::vector<SavedActorCell> cells = {slotCell(key(3, 2), 0x101, 1)};
+  w.savedMotion.reset();
+  w.cellRecords.clear();
+  w.entities[0].Speed = 32;
+  w.entities[0].RotationSpeed = 64;
+  testkit::buildGroupTable(w);
+  savedOrder(w, 1)->Raw[9] = 3;
+  auto st = ImportOriginalActorMotions(w, std::span(&motion, 1), cells, {});
+  ASSERT_TRUE(st) << simtest::messageOf(st);
+  ASSERT_TRUE(motionFor(w, 1)->Active);
+  SavedCellPlanes base;
+  base.Costs[0] = 255;
+  base.Static[key(3, 2)] = 0x20;
+  base.Dynamic[key(3, 2)] = 0x60;
+  st = ImportOriginalCellPlanes(w, CellPlanes(w, base, {}, false, {}));
+  ASSERT_TRUE(st) << simtest::messageOf(st);
+  EXPECT_EQ(w.savedMotion->Blocks, (std::vector<SavedActorBlock>{}))
+      << "row 2 lies below the first block key";
+  ASSERT_FALSE(savedMotionFault(w).has_value());
+  ASSERT_FALSE(savedCellPlaneStateFault(w).has_value());
+
+  // The movement phases of the tick: the whole step waits on the game-form action carriers.
+  auto step = [&w] {
+    ScratchHandle s = tickRouteScratch(w);
+    w.turnSteps.clear();
+    w.turnStepScope = true;
+    advanceTurns(w);
+    const Status moved = movementPass(w, *s);
+    w.turnStepScope = false;
+    ++w.tick;
+    ScratchHandle fresh = newRouteScratch(w);
+    const bool exact = s->occ == fresh->occ;
+    releaseRouteScratch(std::move(fresh));
+    releaseRouteScratch(std::move(s));
+    return moved && exact;
+  };
+  for (int tick = 0; tick < 40 && motionFor(w, 1)->Current; ++tick) ASSERT_TRUE(step());
+  const SavedActorMotion& m = *motionFor(w, 1);
+  EXPECT_EQ(m.Issue, "native movement continues the imported route");
+  EXPECT_EQ(w.entities[0].X, 4);
+  EXPECT_EQ(motionCell(w, key(3, 2)), nullptr) << "the cell left behind is bare again";
+  ASSERT_NE(motionCell(w, key(4, 2)), nullptr);
+  EXPECT_EQ(motionCell(w, key(4, 2))->Ground, (SavedActorSlot{0x101, 1, true}));
+
+  // The engine walks the rest of the route, its slots following on the planes.
+  for (int tick = 0; tick < 80 && w.entities[0].X != 6; ++tick) ASSERT_TRUE(step());
+  EXPECT_EQ(w.entities[0].X, 6);
+  ASSERT_NE(motionCell(w, key(6, 2)), nullptr);
+  EXPECT_EQ(motionCell(w, key(4, 2)), nullptr);
+  EXPECT_EQ(w.savedCellPlanes->Dynamic[key(6, 2)], 0x60);
+  EXPECT_EQ(w.savedCellPlanes->Dynamic[key(4, 2)], 0);
+
+  auto form = MarshalBinary(w);
+  ASSERT_TRUE(form) << simtest::messageOf(form);
+  World back;
+  st = UnmarshalBinary(back, *form);
+  ASSERT_TRUE(st) << simtest::messageOf(st);
+  EXPECT_EQ(back.savedMotion, w.savedMotion);
+  EXPECT_EQ(back.cellRecords, w.cellRecords);
+  EXPECT_EQ(back.savedCellPlanes, w.savedCellPlanes);
+  EXPECT_EQ(*MarshalBinary(back), *form);
 }
 
 }  // namespace
