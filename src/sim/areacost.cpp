@@ -198,7 +198,7 @@ Status recomputeAreaCosts(World& w, std::span<const Cell> cells) {
     const std::uint16_t key = cellKey(c.X, c.Y);
     if (w.savedCellPlanes) {
       if (layeredNow(w, key)) {
-        recomputeSavedCell(w, key);
+        recomputeSavedCellIssue(w, key);
         layered_seen = true;
       }
       continue;

@@ -100,7 +100,7 @@ Status ConstructSavedCellPlanes(World& w, const std::optional<SavedCellPlanes>& 
   for (const Sack& s : sacks) VM_CHECK(registerPlacedSackCell(c, s));
   for (std::size_t i = 0; i < c.cellRecords.size(); ++i) {
     const std::uint16_t key = c.cellRecords[i].Cell;
-    if (auto issue = recomputeSavedCell(c, key); !issue.empty()) {
+    if (auto issue = recomputeSavedCellIssue(c, key); !issue.empty()) {
       return errs::fail(errorf("saved cell %04x: %s", key, issue));
     }
   }

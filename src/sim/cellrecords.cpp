@@ -5,12 +5,14 @@
 #include "bytesio/bytesio.h"
 #include "gofmt/gofmt.h"
 #include "sim/areacost.h"
+#include "sim/areaeffects.h"
 #include "sim/cellentry.h"
 #include "sim/cellplanes.h"
 #include "sim/currentcells.h"
 #include "sim/lifestate.h"
 #include "sim/motions.h"
 #include "sim/occupancy.h"
+#include "sim/savedcells.h"
 #include "sim/spells.h"
 #include "sim/tables.h"
 #include "sim/world.h"
@@ -103,11 +105,6 @@ void clearSlot(World& w, SavedActorCell& c, bool in_air) {
 
 }  // namespace
 
-bool nativeAreaCellPresent(const World& w, std::uint16_t key) {
-  return std::any_of(kCostLayerSpells.begin(), kCostLayerSpells.end(),
-                     [&](std::uint16_t arm) { return layerEffectOn(w, key, arm); });
-}
-
 void dropSavedCellRecord(World& w, std::uint16_t key) {
   std::erase_if(w.cellRecords, [&](const SavedActorCell& c) { return c.Cell == key; });
   removeCurrentCellRecord(w, key);
@@ -163,7 +160,7 @@ std::uint8_t savedCellCost(const World& w, const SavedActorCell& c) {
   return cost;
 }
 
-std::string_view recomputeSavedCell(World& w, std::uint16_t key) {
+std::string_view recomputeSavedCellIssue(World& w, std::uint16_t key) {
   SavedActorCell* c = savedCellAt(w, key);
   if (!w.savedCellPlanes || c == nullptr) return {};
   if (auto issue = savedCellRecomputeIssue(w, *c); !issue.empty()) return issue;
@@ -199,7 +196,7 @@ std::string_view recomputeSavedCell(World& w, std::uint16_t key) {
 
 void recomputeCrossedCell(World& w, std::uint16_t key) {
   if (w.savedCellPlanes) {
-    recomputeSavedCell(w, key);
+    recomputeSavedCellIssue(w, key);
     return;
   }
   // Without planes the engine's area cost of the cell; it cannot fail there.
@@ -231,7 +228,7 @@ void syncSavedCellTail(World& w, std::uint16_t key, const std::array<std::uint8_
   if (!w.savedCellPlanes) return;
   bool created = false;
   if (savedCellAt(w, key) == nullptr && bytes != std::array<std::uint8_t, 6>{}) {
-    if (auto issue = createSavedCell(w, key); !issue.empty()) {
+    if (auto issue = createSavedCellIssue(w, key); !issue.empty()) {
       if (w.savedMotion) {
         for (SavedActorMotion& m : w.savedMotion->Motions) m.Issue = std::string(issue);
       }
@@ -243,12 +240,12 @@ void syncSavedCellTail(World& w, std::uint16_t key, const std::array<std::uint8_
   if (c == nullptr) return;
   std::copy(bytes.begin(), bytes.end(), c->Payload.begin() + kTailBytes);
   if (created) {
-    recomputeSavedCell(w, key);
+    recomputeSavedCellIssue(w, key);
     rebuildBlocks(w);
   }
 }
 
-std::string_view createSavedCell(World& w, std::uint16_t key) {
+std::string_view createSavedCellIssue(World& w, std::uint16_t key) {
   const std::size_t i = recordSlot(w, key);
   if (i < w.cellRecords.size() && w.cellRecords[i].Cell == key) return {};
   SavedActorCell c{.Cell = key};
@@ -267,7 +264,7 @@ std::string_view createSavedCell(World& w, std::uint16_t key) {
   return {};
 }
 
-bool deleteEmptySavedCell(World& w, std::uint16_t key) {
+bool deleteSavedCellIfEmpty(World& w, std::uint16_t key) {
   SavedActorCell* c = savedCellAt(w, key);
   if (c == nullptr) return false;
   if (!w.savedCellPlanes) {
@@ -303,7 +300,7 @@ std::string_view occupyCellSlots(World& w, std::size_t row, std::int32_t x, std:
         break;
       }
       const auto key = static_cast<std::uint16_t>(cx | cy << 8);
-      issue = createSavedCell(w, key);
+      issue = createSavedCellIssue(w, key);
       if (!issue.empty()) break;
       if (casts) requestCellCast(w, row, cx, cy);
       SavedActorCell* c = savedCellAt(w, key);
@@ -324,7 +321,7 @@ std::string_view occupyCellSlots(World& w, std::size_t row, std::int32_t x, std:
   for (const std::uint16_t key : taken) {
     if (SavedActorCell* c = savedCellAt(w, key)) clearSlot(w, *c, in_air);
     recomputeCrossedCell(w, key);
-    deleteEmptySavedCell(w, key);
+    deleteSavedCellIfEmpty(w, key);
   }
   return issue;
 }
@@ -344,7 +341,7 @@ bool releaseCellSlots(World& w, std::size_t row, std::int32_t x, std::int32_t y)
       if (slot.Key == 0 && !slot.Bound) return released;
       clearSlot(w, *c, in_air);
       recomputeCrossedCell(w, key);
-      deleteEmptySavedCell(w, key);
+      deleteSavedCellIfEmpty(w, key);
       released = true;
     }
   }
@@ -468,6 +465,30 @@ bool HoldsSlotTable(const World& w) {
     }
     return true;
   });
+}
+
+// The area effects' view of the same operations: an issue is an error carrying its text.
+Status createSavedCell(World& w, std::uint16_t key) {
+  if (auto issue = createSavedCellIssue(w, key); !issue.empty()) {
+    return errs::fail(Error(std::string(issue)));
+  }
+  return {};
+}
+
+Status recomputeSavedCell(World& w, std::uint16_t key) {
+  if (auto issue = recomputeSavedCellIssue(w, key); !issue.empty()) {
+    return errs::fail(Error(std::string(issue)));
+  }
+  return {};
+}
+
+Result<bool> deleteEmptySavedCell(World& w, std::uint16_t key) {
+  return deleteSavedCellIfEmpty(w, key);
+}
+
+std::string savedCellRecomputeIssue(const World& w, std::uint16_t key) {
+  const SavedActorCell* c = motionCell(w, key);
+  return c == nullptr ? std::string() : std::string(savedCellRecomputeIssue(w, *c));
 }
 
 }  // namespace vellmark::sim

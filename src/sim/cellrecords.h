@@ -14,6 +14,7 @@
 #include "errs/errs.h"
 #include "sim/cells.h"
 #include "sim/ids.h"
+#include "sim/savedcells.h"
 
 namespace vellmark::sim {
 
@@ -21,8 +22,6 @@ struct World;
 struct Structure;
 struct SavedStructure;
 
-// Whether a live cost-layer area effect covers the cell.
-bool nativeAreaCellPresent(const World& w, std::uint16_t key);
 // Removes the key's record with its current record, tail and structure cell, and mirrors the
 // cell to the grid; the planes' bytes are the caller's.
 void dropSavedCellRecord(World& w, std::uint16_t key);
@@ -43,14 +42,14 @@ std::string_view savedCellRecomputeIssue(const World& w, const SavedActorCell& c
 std::uint8_t savedCellCost(const World& w, const SavedActorCell& c);
 
 // Rewrites the cell's cost, static and dynamic bytes from its record; an issue leaves them.
-std::string_view recomputeSavedCell(World& w, std::uint16_t key);
+std::string_view recomputeSavedCellIssue(World& w, std::uint16_t key);
 // With planes the recomputation above, else the engine's area cost of the cell.
 void recomputeCrossedCell(World& w, std::uint16_t key);
 void syncSavedStructureCell(World& w, const SavedActorCell& c);
 // Mirrors a cell tail into the record of its cell, making the record when needed.
 void syncSavedCellTail(World& w, std::uint16_t key, const std::array<std::uint8_t, 6>& bytes);
-std::string_view createSavedCell(World& w, std::uint16_t key);
-bool deleteEmptySavedCell(World& w, std::uint16_t key);
+std::string_view createSavedCellIssue(World& w, std::uint16_t key);
+bool deleteSavedCellIfEmpty(World& w, std::uint16_t key);
 
 // Takes the unit's slots over its footprint at (x, y). An issue, or a slot held already,
 // undoes the cells taken in this call and is reported.

@@ -231,7 +231,7 @@ TEST(CellPlanes, ByteFormRoundTripAndRefusals) {
 TEST(CellRecords, CostOfARecord) {
   World w = planeWorld({});
   w.savedCellPlanes->Cost[key(2, 2)] = 4;
-  ASSERT_EQ(createSavedCell(w, key(2, 2)), "");
+  ASSERT_EQ(createSavedCellIssue(w, key(2, 2)), "");
   SavedActorCell& c = *savedCellAt(w, key(2, 2));
   auto layer = [&](std::size_t slot, std::uint32_t ref) {
     for (std::size_t i = 0; i < 4; ++i)
@@ -245,7 +245,7 @@ TEST(CellRecords, CostOfARecord) {
   for (std::size_t slot = 0; slot < 6; ++slot) layer(slot, 0);
   // A mode-3 effect of the blocking arm counts as its layer, and blocks the cell.
   w.effects.push_back(CellEffect{.Spell = 19, .Mode = 3, .Cells = {key(2, 2)}});
-  EXPECT_EQ(recomputeSavedCell(w, key(2, 2)), "");
+  EXPECT_EQ(recomputeSavedCellIssue(w, key(2, 2)), "");
   EXPECT_EQ(w.savedCellPlanes->Cost[key(2, 2)], 16);
   EXPECT_EQ(w.savedCellPlanes->Static[key(2, 2)], 0x25);
   EXPECT_EQ(w.grid[2 * 16 + 2] & 0x01, 0x01);
@@ -253,15 +253,15 @@ TEST(CellRecords, CostOfARecord) {
   // A building key with no building is an issue and leaves the bytes; one that does not block
   // the cell takes class 5 of the table.
   c.Payload[12] = 0x44;
-  EXPECT_EQ(recomputeSavedCell(w, key(2, 2)), "cell recomputation has an unresolved Building key");
+  EXPECT_EQ(recomputeSavedCellIssue(w, key(2, 2)), "cell recomputation has an unresolved Building key");
   EXPECT_EQ(w.savedCellPlanes->Cost[key(2, 2)], 16);
   w.structures.push_back(Structure{.ID = 9, .Col = 2, .Row = 2, .Width = 2, .Height = 1});
   w.savedStructures.push_back(SavedStructure{.ID = 9, .SourceKey = 0x44, .Blocking = 0b10});
-  EXPECT_EQ(recomputeSavedCell(w, key(2, 2)), "");
+  EXPECT_EQ(recomputeSavedCellIssue(w, key(2, 2)), "");
   EXPECT_EQ(w.savedCellPlanes->Cost[key(2, 2)], 9);
   EXPECT_EQ(w.savedCellPlanes->Static[key(2, 2)] & 0x05, 0);
   w.savedStructures[0].Blocking = 0b01;
-  EXPECT_EQ(recomputeSavedCell(w, key(2, 2)), "");
+  EXPECT_EQ(recomputeSavedCellIssue(w, key(2, 2)), "");
   EXPECT_EQ(w.savedCellPlanes->Cost[key(2, 2)], 4);
   EXPECT_EQ(w.savedCellPlanes->Static[key(2, 2)], 0x25);
 }

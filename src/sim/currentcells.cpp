@@ -4,6 +4,7 @@
 
 #include "bytesio/bytesio.h"
 #include "gofmt/gofmt.h"
+#include "sim/areaeffects.h"
 #include "sim/cellplanes.h"
 #include "sim/cellrecords.h"
 #include "sim/items_registry.h"
@@ -103,9 +104,9 @@ SackCellAnswer registerSavedSackCell(World& w, std::uint16_t key, std::uint32_t 
     syncCurrentCellSack(w, key, sack);
     return {true, {}};
   }
-  if (auto issue = createSavedCell(w, key); !issue.empty()) return {false, issue};
+  if (auto issue = createSavedCellIssue(w, key); !issue.empty()) return {false, issue};
   putSackWord(*savedCellAt(w, key), sack);
-  if (auto issue = recomputeSavedCell(w, key); !issue.empty()) return {false, issue};
+  if (auto issue = recomputeSavedCellIssue(w, key); !issue.empty()) return {false, issue};
   syncCurrentCellSack(w, key, sack);
   rebuildBlocks(w);
   return {true, {}};
@@ -127,7 +128,7 @@ SackCellAnswer removeSavedSackCellAnswer(World& w, std::uint16_t key) {
   if (auto issue = savedCellRecomputeIssue(w, *c); !issue.empty()) return {false, issue};
   const std::uint32_t before = sackWord(*c);
   putSackWord(*c, 0);
-  if (auto issue = recomputeSavedCell(w, key); !issue.empty()) {
+  if (auto issue = recomputeSavedCellIssue(w, key); !issue.empty()) {
     // The sack stays registered when its cell cannot be recomputed without it.
     putSackWord(*savedCellAt(w, key), before);
     return {false, issue};
