@@ -80,6 +80,18 @@ Inner inner(const FormWrapper& row, ByteSpan form);
 Status decodeInner(World& copy, const Opened& o, bool proven);
 // Whether the world encodes back to exactly the form (at once true when proven).
 bool marshalsTo(const World& w, ByteSpan form, bool proven);
+// Decodes the form the opened envelope closes into a copy of the world, lets `apply` give the
+// copy the section's state (false refuses), and takes the copy when it encodes back to exactly
+// the form. The enclosed form's own error passes through; any other failure is `refusal`.
+template <class W, class Apply>
+Status commitSection(W& w, const Opened& o, ByteSpan form, bool proven, const char* refusal,
+                     Apply apply) {
+  W copy = w;
+  VM_CHECK(decodeInner(copy, o, proven));
+  if (!apply(copy) || !marshalsTo(copy, form, proven)) return errs::fail(refusal);
+  w = std::move(copy);
+  return {};
+}
 
 // The two sections of the byte form itself.
 Result<Bytes> appendCorpseDecayed(const World& w, Bytes form);

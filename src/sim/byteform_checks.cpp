@@ -82,21 +82,16 @@ std::optional<Error> unbuiltStateFault(const World& w) {
     if (held) return notAvailable(what);
     return std::nullopt;
   };
-  const std::array<std::uint32_t, kPlayerSlots> zero_healing{};
-  const std::array<std::uint8_t, kPlayerSlots> zero_cast{};
   std::optional<Error> err;
   auto first = [&](std::optional<Error> e) {
     if (!err && e) err = std::move(e);
   };
-  first(holds(w.autoHealing != zero_healing, "the automatic-healing section"));
-  first(holds(w.autoCastSetting != zero_cast, "the automatic-casting section"));
   first(holds(!decayedAreaCosts(w).empty(), "the area cost section"));
   first(holds(!w.currentTerminalActors.empty(), "the current terminal actor section"));
   first(holds(w.savedSpellGraph.has_value() || !w.savedSpellEffects.empty(),
               "the saved spell graph section"));
   first(holds(moversUncarried(w), "the mover section"));
   first(holds(!w.passiveBodies.empty(), "the passive body section"));
-  first(holds(!w.buildingCasters.empty(), "the building caster section"));
   first(holds(!w.removedNativeBases.empty(), "the native actor basis section"));
   first(holds(!w.deliveries.empty(), "the spell delivery block"));
   first(holds(w.savedObjects.has_value(), "the saved object block"));
@@ -115,9 +110,6 @@ std::optional<Error> unbuiltStateFault(const World& w) {
     first(holds(e.summonKey != 0, "the summon key section"));
     first(holds(e.NativeBasis != NativeActorBasis{}, "the native actor basis section"));
     first(holds(e.ActorLoad.Source != SourceActor{}, "game-form actor records of actor loads"));
-    first(holds(std::any_of(e.CreatureSpells.begin(), e.CreatureSpells.end(),
-                            [](const CreatureSpell& s) { return s.present(); }),
-                "the creature spell section"));
   }
   std::size_t equipment = 0;
   eachItem(w, [&](std::uint32_t, const ItemInstance& item) {

@@ -4,6 +4,9 @@
 
 #include "sim/actors.h"
 #include "sim/areaeffects.h"
+#include "sim/autocast.h"
+#include "sim/buildingcasters.h"
+#include "sim/creaturecasts.h"
 #include "sim/byteform.h"
 #include "sim/byteform_internal.h"
 #include "sim/escorts.h"
@@ -684,9 +687,11 @@ Bytes encodePlayInto(const World& w, Bytes buffer) {
 
 Result<Bytes> encodeInto(const World& w, Bytes buffer) {
   Bytes form = encodePlayInto(w, std::move(buffer));
+  VM_TRY(form, appendAutoHealing(w, std::move(form)));
   VM_TRY(form, appendStructureBlocking(w, std::move(form)));
   VM_TRY(form, appendTactical(w, std::move(form)));
   VM_TRY(form, appendPendingOrders(w, std::move(form)));
+  VM_TRY(form, appendCreatureSpells(w, std::move(form)));
   VM_TRY(form, appendNativeTraining(w, std::move(form)));
   VM_TRY(form, appendKES2ScriptState(w, std::move(form)));
   VM_TRY(form, appendBookSelections(w, std::move(form)));
@@ -696,6 +701,7 @@ Result<Bytes> encodeInto(const World& w, Bytes buffer) {
   VM_TRY(form, appendPursuitSearches(w, std::move(form)));
   VM_TRY(form, appendHeldOrders(w, std::move(form)));
   VM_TRY(form, appendSpeedModifiers(w, std::move(form)));
+  VM_TRY(form, appendAutoCastSettings(w, std::move(form)));
   VM_TRY(form, appendMovers(w, std::move(form)));
   VM_TRY(form, appendWalkClaims(w, std::move(form)));
   VM_TRY(form, appendMoverRadii(w, std::move(form)));
@@ -704,6 +710,7 @@ Result<Bytes> encodeInto(const World& w, Bytes buffer) {
   VM_TRY(form, appendRewardMarks(w, std::move(form)));
   VM_TRY(form, appendExtendedScript(w, std::move(form)));
   VM_TRY(form, appendDeathItems(w, std::move(form)));
+  VM_TRY(form, appendBuildingCasters(w, std::move(form)));
   VM_TRY(form, appendVictimKinds(w, std::move(form)));
   VM_TRY(form, appendPurses(w, std::move(form)));
   VM_TRY(form, appendDeadRanks(w, std::move(form)));

@@ -141,6 +141,12 @@ std::pair<SpellRule, bool> bookSpell(const World& w, std::uint16_t spell, const 
   return BookRuleFor(unit, row);
 }
 
+Result<std::optional<SpellRule>> bookSpell(const World& w, std::uint16_t spell, std::size_t unit) {
+  const auto [rule, accepted] = bookSpell(w, spell, w.entities[unit]);
+  if (!accepted) return std::optional<SpellRule>{};
+  return std::optional<SpellRule>{rule};
+}
+
 bool hasCreatureSpells(const Entity& unit) {
   return std::any_of(unit.CreatureSpells.begin(), unit.CreatureSpells.end(),
                      [](const CreatureSpell& s) { return s.present(); });

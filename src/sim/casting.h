@@ -74,9 +74,9 @@ Result<bool> creatureEngageCast(World& w, std::size_t unit, EntityID target);
 // The rule the unit's book casts for the spell; none when the world has no such rule or the
 // book cannot cast it.
 Result<std::optional<SpellRule>> bookSpell(const World& w, std::uint16_t spell, std::size_t unit);
-// Starts a book cast by the unit at a cell (kind 12) or a unit (kind 6).
-Status castOrder(World& w, std::size_t unit, std::uint8_t kind, std::uint32_t player,
-                 std::uint32_t group, std::int32_t x, std::int32_t y, std::uint16_t spell);
+// Starts a book cast by the unit at a cell (kind 12) or a unit (kind 6); true when it started.
+Result<bool> castOrder(World& w, std::size_t unit, std::uint8_t kind, std::uint32_t player,
+                       std::uint32_t group, std::int32_t x, std::int32_t y, std::uint16_t spell);
 // Sets the player's automatic healing; false when refused, the world unchanged.
 Result<bool> SetAutoHealing(World& w, std::uint32_t slot, std::int32_t value);
 // Drops the unit's retained book cast.

@@ -22,19 +22,6 @@ Result<UnitSet> stepScrollCasts(World& w, CastObservation*, const UnitSet&) {
   return UnitSet{};
 }
 
-Status stepAutoCasts(World& w, const UnitSet&) {
-  for (const auto& e : w.entities) {
-    if (e.AutoSpell != 0) return errs::fail(notAvailable("automatic casting"));
-  }
-  return {};
-}
-
-void ageCastRecovery(World& w, const UnitSet& cast) {
-  for (auto& e : w.entities) {
-    if (e.CastWait > 0 && Alive(e) && !cast.contains(e.ID)) --e.CastWait;
-  }
-}
-
 Status drainControlSpirit(World&) {
   return {};
 }
@@ -43,25 +30,8 @@ Result<bool> queueControlSpirit(World&, std::size_t, std::size_t) {
   return errs::fail(notAvailable("queued raises"));
 }
 
-Status buildingCasterAct(World&, std::size_t) {
-  return errs::fail(notAvailable("a building caster"));
-}
-
 Result<bool> beginScroll(World&, std::size_t, const Command&) {
   return errs::fail(notAvailable("reading a scroll"));
-}
-
-Result<std::optional<SpellRule>> bookSpell(const World&, std::uint16_t, std::size_t) {
-  return errs::fail(notAvailable("book spells"));
-}
-
-Status castOrder(World&, std::size_t, std::uint8_t, std::uint32_t, std::uint32_t, std::int32_t,
-                 std::int32_t, std::uint16_t) {
-  return errs::fail(notAvailable("cast orders"));
-}
-
-Result<bool> SetAutoHealing(World&, std::uint32_t, std::int32_t) {
-  return errs::fail(notAvailable("automatic healing"));
 }
 
 Status dropRetainedCast(World& w, std::size_t unit) {
@@ -81,17 +51,6 @@ Result<bool> cancelScroll(World& w, std::size_t index) {
 
 Status readBook(World&, std::size_t, std::int32_t) {
   return errs::fail(notAvailable("reading a book"));
-}
-
-Result<std::optional<EntityID>> autoCastTargetWithin(const World&, std::size_t, std::int32_t,
-                                                     std::int32_t, const SpellRule&) {
-  return errs::fail(notAvailable("weapon spells"));
-}
-
-Result<bool> creatureEngageCast(World& w, std::size_t unit, EntityID) {
-  const Entity& e = w.entities[unit];
-  if (e.KnownSpells == 0 && e.Book == Spellbook{}) return false;
-  return errs::fail(notAvailable("engage casts"));
 }
 
 }  // namespace vellmark::sim

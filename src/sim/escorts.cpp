@@ -8,6 +8,7 @@
 #include "gofmt/gofmt.h"
 #include "sim/acquisition.h"
 #include "sim/attack.h"
+#include "sim/autocast.h"
 #include "sim/casting.h"
 #include "sim/combat.h"
 #include "sim/death.h"
@@ -54,12 +55,6 @@ std::int64_t floorDiv256(std::int64_t v) {
 
 bool holdsSpells(const Entity& e) {
   return e.Book.State == 2 || e.Book.State == 3 || (e.Book.State == 0 && e.KnownSpells != 0);
-}
-
-// The second game's computer healers keep their spells for their own side.
-bool computerHealRefuses(const World& w, const Entity& healer, const Entity& subject) {
-  if (!w.game.computerHealOwnSide || !computerControlledUnit(w, healer)) return false;
-  return subject.Owner != healer.Owner && !ownOrAllied(w, healer, subject);
 }
 
 // The games' rows of the defender's steps: a veto on arming, the range kept, the adjustment of a
@@ -220,9 +215,8 @@ bool escortHealDue(const World& w, std::size_t escort, std::size_t subject) {
   const Entity& s = w.entities[subject];
   if (!holdsSpells(e) || computerHealRefuses(w, e, s)) return false;
   std::int64_t reserve = e.MaxMana / 4;
-  if (e.Owner < std::uint32_t{kPlayerSlots} && w.autoHealing[e.Owner] != 0) {
-    // The world keeps one word a slot: a policy is present while its percentage is not 0.
-    const std::int64_t share = std::int64_t{e.MaxMana} * w.autoHealing[e.Owner] / 100;
+  if (e.Owner < std::uint32_t{kPlayerSlots} && w.autoHealing[e.Owner].Present) {
+    const std::int64_t share = std::int64_t{e.MaxMana} * w.autoHealing[e.Owner].Percent / 100;
     reserve = static_cast<std::int16_t>(static_cast<std::uint16_t>(share & 0xFFFF));
   }
   const SourceActor source = sourceNow(w, e);

@@ -191,7 +191,7 @@ TEST(EscortHeal, WhenTheHealerMeansToHeal) {
     subject.MaxHP = 100;
     subject.HP = c.subject_hp;
     World w = escortWorld(0, {healer, subject});
-    w.autoHealing[2] = c.policy;
+    if (c.policy != 0) w.autoHealing[2] = {.Present = true, .Percent = c.policy};
     EXPECT_EQ(escortHealDue(w, 0, 1), c.due) << c.name;
   }
   // A book state of 0 holds spells once the unit knows any.

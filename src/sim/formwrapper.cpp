@@ -11,6 +11,9 @@
 #include "sim/byteform_internal.h"
 #include "sim/escorts.h"
 #include "sim/actors.h"
+#include "sim/autocast.h"
+#include "sim/buildingcasters.h"
+#include "sim/creaturecasts.h"
 #include "sim/deadpool.h"
 #include "sim/deathroll.h"
 #include "sim/identities.h"
@@ -58,7 +61,7 @@ constexpr std::array<FormWrapper, 52> kWrappers = {{
     {138, "DRK1", 0, Base::Older, unmarshalDeadRanks, "malformed dead rank section"},
     {137, "PUR1", 0, Base::Older, unmarshalPurses, "malformed purse section"},
     {136, "VKL1", 0, Base::Older, unmarshalVictimKinds, "malformed victim kind section"},
-    {135, "BCS1", 0, Base::Older, unbuiltSection, "malformed building caster section"},
+    {135, "BCS1", 0, Base::Older, unmarshalBuildingCasters, "malformed building caster section"},
     {134, "DIT1", 0, Base::Older, unmarshalDeathItems, "malformed death item section"},
     {133, "XSC1", 0, Base::Older, unmarshalExtendedScript, "malformed extended script section"},
     {132, "RWM1", 0, Base::Older, unmarshalRewardMarks, "malformed reward mark section"},
@@ -72,7 +75,7 @@ constexpr std::array<FormWrapper, 52> kWrappers = {{
     {124, "FLR1", 0, Base::Older, unbuiltSection, "sim: malformed flight release run span"},
     {123, "DMH1", 0, Base::Older, unbuiltSection, "malformed original dead maximum health section"},
     {122, "MVR1", 0, Base::Older, unmarshalMovers, "malformed mover records"},
-    {121, "ACS1", 1, Base::Older, unbuiltSection, "malformed automatic-casting section"},
+    {121, "ACS1", 1, Base::Older, unmarshalAutoCastSettings, "malformed automatic-casting section"},
     {120, "BDR1", 0, Base::Older, unbuiltSection, "malformed body references"},
     {119, "SPM1", 0, Base::Older, unmarshalSpeedModifiers, "malformed speed modifier"},
     {118, "HLD1", 0, Base::Older, unmarshalHeldOrders, "malformed held order"},
@@ -90,14 +93,14 @@ constexpr std::array<FormWrapper, 52> kWrappers = {{
     {106, "K2S1", 0, Base::Older, unmarshalKES2ScriptState, "malformed KES2 script state section"},
     {105, "TRN1", 0, Base::Older, unmarshalNativeTraining, "malformed native training section"},
     {104, "ACP1", 0, Base::Older, unbuiltSection, "malformed area cost section"},
-    {103, "CSP1", 0, Base::Older, unbuiltSection, "malformed creature spell section"},
+    {103, "CSP1", 0, Base::Older, unmarshalCreatureSpells, "malformed creature spell section"},
     {102, "ORD1", 0, Base::Older, unmarshalPendingOrders, "malformed pending order continuation"},
     {101, "TAC1", 0, Base::Other, unmarshalTactical, "malformed tactical continuation"},
     {100, "SBK1", 0, Base::Other, unmarshalStructureBlocking, "malformed structure blocking section"},
     {99, "CTA1", 0, Base::Any, unbuiltSection, "malformed current terminal actor section"},
     {98, "SPG1", 0, Base::SpellGraph, unbuiltSection, "malformed saved spell graph section"},
     {97, "SPG1", 0, Base::SpellGraph, unbuiltSection, "malformed saved spell graph section"},
-    {96, "AHL1", 2, Base::Any, unbuiltSection, "malformed autohealing save section"},
+    {96, "AHL1", 2, Base::Any, unmarshalAutoHealing, "malformed autohealing save section"},
 }};
 
 bool basePasses(Base base, std::uint8_t version, std::uint8_t inner_version) {

@@ -8,6 +8,7 @@
 #include "bytesio/bytesio.h"
 #include "gofmt/gofmt.h"
 #include "sim/byteform_internal.h"
+#include "sim/creaturecasts.h"
 #include "sim/world.h"
 
 namespace vellmark::sim {
@@ -205,9 +206,8 @@ Bytes savedGroupsPayload(const World& w) {
     b.push_back(o.RepairStage);
     appendU32(b, o.EscortTarget);
     b.push_back(o.EscortBound ? 1 : 0);
-    // Creature spell slots carry no identities or thresholds in this engine, so the slot window
-    // is never the one they would give and the block is written as it stands.
-    b.insert(b.end(), o.Raw.begin(), o.Raw.end());
+    const auto raw = maskedOrderRaw(w, o);
+    b.insert(b.end(), raw.begin(), raw.end());
     appendCells(b, o.Patrol);
     if (strike) {
       appendU32(b, o.Strike.Attacker);

@@ -27,6 +27,8 @@ Status outpostPass(World& w);
 // The (owner, group) pairs active this tick; none means every unit is active.
 using ActivityMask = std::set<std::pair<std::uint32_t, std::uint32_t>>;
 std::optional<ActivityMask> kes2ActivityMask(const World& w);
+// A mage's engaging cast at the target; true when a cast was started, armed or queued.
+Result<bool> mageEngageCast(World& w, std::size_t unit, EntityID target);
 // Issues a game-form group command to the listed units.
 Status commandSavedGroup(World& w, std::span<const std::size_t> units, std::uint8_t order,
                          std::int32_t column, std::int32_t row);

@@ -13,4 +13,11 @@ Status outpostPass(World& w) {
   return {};
 }
 
+// A unit that knows no spell has nothing to cast.
+Result<bool> mageEngageCast(World& w, std::size_t unit, EntityID) {
+  const Entity& e = w.entities[unit];
+  if (e.KnownSpells == 0 && e.Book == Spellbook{}) return false;
+  return errs::fail(notAvailable("engage casts of mages"));
+}
+
 }  // namespace vellmark::sim

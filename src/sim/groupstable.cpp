@@ -115,8 +115,8 @@ Result<SavedActorOrder> constructedOrder(const World& w, std::uint32_t state, st
   o.Raw[raw::kPost + 1] = static_cast<std::uint8_t>(e.PostY);
   o.Raw[raw::kReach] = e.Reach;
   o.Raw[raw::kConstructed] = 1;
-  // The creature spell window (bytes 120 to 143) stays zero: creature spell slots carry no
-  // identities or thresholds yet, and the spell reader fills an all-zero window back in.
+  // The creature spell window (bytes 120 to 143) stays zero; the spell reader fills an all-zero
+  // window back in.
   if (e.ActorState == 8 || e.ActorState == 17 || e.ActorState == 22) {
     o.State = e.ActorState;
     o.Authored = true;

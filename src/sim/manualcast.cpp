@@ -144,6 +144,18 @@ Result<bool> castOrder(World& w, std::size_t caster, const Command& c) {
                             false);
 }
 
+Result<bool> castOrder(World& w, std::size_t unit, std::uint8_t kind, std::uint32_t player,
+                       std::uint32_t group, std::int32_t x, std::int32_t y, std::uint16_t spell) {
+  const Command c{.Kind = kind,
+                  .Entity = w.entities[unit].ID,
+                  .Player = player,
+                  .X = x,
+                  .Y = y,
+                  .Group = group,
+                  .Spell = spell};
+  return castOrder(w, unit, c);
+}
+
 Result<bool> beginCastApproach(World& w, std::size_t caster, const Command& c) {
   const auto request = manualCastRequest(w, c);
   if (!request) return false;

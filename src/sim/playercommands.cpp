@@ -4,6 +4,7 @@
 
 #include "exact/exact.h"
 #include "sim/attack.h"
+#include "sim/autocast.h"
 #include "sim/casting.h"
 #include "sim/grouppass.h"
 #include "sim/groupservices.h"
@@ -55,16 +56,9 @@ Status applyPlayerParameter(World& w, std::uint32_t slot, std::int32_t kind, std
       (void)set;  // a refused setting leaves the world as it was
       return {};
     }
-    case kAutoCast: {
-      if (value > 255 || slot > 49 || (value & 0xC0) != 0) return {};
-      const std::int32_t level = value & 0x38;
-      if (level == 8 || level == 24 || level == 56) {
-        w.autoCastSetting[slot] = static_cast<std::uint8_t>(value);
-      } else if (level == 0) {
-        w.autoCastSetting[slot] = 0;
-      }
+    case kAutoCast:
+      (void)SetAutoCast(w, slot, value);  // a refused setting leaves the world as it was
       return {};
-    }
     default:
       return {};
   }

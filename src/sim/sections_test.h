@@ -33,6 +33,25 @@ inline Section splitSection(const Bytes& form, std::uint8_t version) {
   return s;
 }
 
+// The form with the sections around section `version` peeled off.
+inline Bytes peelTo(Bytes form, std::uint8_t version) {
+  while (!form.empty() && form[0] > version && readWrapper(form, form[0]).ok) {
+    form = splitSection(form, form[0]).inner;
+  }
+  return form;
+}
+
+// Whether the form holds section `version` somewhere inside.
+inline bool holdsSection(const Bytes& form, std::uint8_t version) {
+  const Bytes peeled = peelTo(form, version);
+  return !peeled.empty() && peeled[0] == version && readWrapper(peeled, version).ok;
+}
+
+// The section `version` somewhere inside the form.
+inline Section innerSection(const Bytes& form, std::uint8_t version) {
+  return splitSection(peelTo(form, version), version);
+}
+
 inline Bytes closeSection(Section s, std::uint8_t version) {
   const std::uint8_t prior = s.inner[0];
   const std::size_t inner_len = s.inner.size();

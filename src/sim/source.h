@@ -62,6 +62,9 @@ struct SourceActor {
   bool Fighter = false;
   std::array<std::uint16_t, 6> Base{};
   std::uint16_t ManaFloor = 0;
+  // The record keeps a spell book, and the share of its mana an automatic heal leaves.
+  bool HasSpellbook = false;
+  std::uint32_t ManaReservePercent = 0;
   std::uint8_t MoverSpeed = 0;
   std::array<std::uint8_t, 22> Defence{};
   std::array<std::uint16_t, 14> Stats{};

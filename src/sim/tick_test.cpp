@@ -116,11 +116,11 @@ TEST(StepTest, AutoSpellCommand) {
   for (const Case c : {Case{0, 0}, Case{1, 1}, Case{65535, 65535}, Case{65536, 0}, Case{-1, 0}}) {
     World w = tickTestWorld(0);
     w.entities[0].AutoSpell = 0;
-    // The automatic casts of the same tick would run it, so only the command is looked at.
+    // The unit has no mana: the automatic casts of the same tick leave its spell as set.
     const std::vector<Command> cmds{{.Kind = 11, .Entity = 4, .X = c.x}};
     auto st = stepWorld(w, cmds, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(st) << st.error().message();
     EXPECT_EQ(w.entities[0].AutoSpell, c.want) << c.x;
-    EXPECT_EQ(st.has_value(), c.want == 0) << c.x;  // casting is not built: a set spell refuses
   }
 }
 

@@ -226,9 +226,13 @@ TEST(Withdrawal, TeleportIsASecondGameEscapeForUnitsThatKnowIt) {
   e.Book.State = 1;
   EXPECT_EQ(teleportReady(second, 0).value(), false);  // the book is shut
   e.Book.State = 0;
-  const Result<bool> book = teleportReady(second, 0);
-  ASSERT_FALSE(book);
-  EXPECT_TRUE(errs::is(book.error(), detail::ErrNotAvailable));
+  EXPECT_EQ(teleportReady(second, 0).value(), false);  // no row in the spell table
+  second.spells = {{.ID = 7, .ManaCost = 60, .Arm = kTeleportArm}};
+  EXPECT_EQ(teleportReady(second, 0).value(), false);  // the spell of the arm is not known
+  e.KnownSpells = 1u << 7;
+  EXPECT_EQ(teleportReady(second, 0).value(), true);
+  e.Mana = 59;
+  EXPECT_EQ(teleportReady(second, 0).value(), false);  // too little mana
   // No reach, no teleport, whatever the book.
   EXPECT_EQ(teleportEscape(second, 0, Hostiles{1}, 0, false).value(), false);
 }

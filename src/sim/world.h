@@ -195,6 +195,14 @@ struct Cell {
   friend bool operator==(const Cell&, const Cell&) = default;
 };
 
+// A player slot's automatic-healing policy: its units keep `Percent` of their maximum mana in
+// reserve when they heal on their own.
+struct AutoHealingPolicy {
+  bool Present = false;
+  std::uint32_t Percent = 0;
+  friend bool operator==(const AutoHealingPolicy&, const AutoHealingPolicy&) = default;
+};
+
 // The planes a world is built on, as the map loader read them.
 struct Terrain {
   std::vector<std::uint8_t> Block;
@@ -286,7 +294,7 @@ struct World {
   sim::Relations relations;
   std::array<std::uint32_t, kPlayerSlots> purses{};
   std::array<std::uint8_t, kPlayerSlots> formations{};
-  std::array<std::uint32_t, kPlayerSlots> autoHealing{};
+  std::array<AutoHealingPolicy, kPlayerSlots> autoHealing{};
   std::array<std::uint8_t, kPlayerSlots> autoCastSetting{};
   // Never changed in place: a change installs a new state, so copies keep the old one.
   std::shared_ptr<const CurrentPlayerState> currentPlayers;
@@ -409,14 +417,14 @@ struct World {
 
 // Builds a world from a unit list and a setup record; the caller's list is never changed.
 Result<World> NewStructuredWorld(std::uint64_t seed, std::int32_t width, std::int32_t height,
-                                 Mode mode, std::span<const Entity> units,
-                                 ScriptRef script, WorldSetup setup);
+                                 Mode mode, std::span<const Entity> units, ScriptRef script,
+                                 WorldSetup setup);
 // The same with no ghost template and no structures.
 Result<World> NewStockedSpelledWorld(std::uint64_t seed, std::int32_t width, std::int32_t height,
-                                     Mode mode, std::span<const Entity> units,
-                                     ScriptRef script, Terrain terrain,
-                                     std::vector<std::uint8_t> relations, std::vector<Sack> sacks,
-                                     std::vector<Stock> stock, std::vector<SpellRule> spells);
+                                     Mode mode, std::span<const Entity> units, ScriptRef script,
+                                     Terrain terrain, std::vector<std::uint8_t> relations,
+                                     std::vector<Sack> sacks, std::vector<Stock> stock,
+                                     std::vector<SpellRule> spells);
 
 // The index of the unit with that identity in an identity-sorted list, or -1.
 std::int64_t indexOfEntity(std::span<const Entity> entities, EntityID id);
