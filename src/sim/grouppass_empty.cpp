@@ -1,4 +1,5 @@
-// Outposts before they are built: a world holding none passes through.
+// Outposts and the engage casts of mages before they are built: a world holding no outpost and
+// a unit knowing no spell pass through.
 #include "sim/grouppass.h"
 #include "sim/groups.h"
 #include "sim/notyet.h"
