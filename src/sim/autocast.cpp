@@ -11,6 +11,7 @@
 #include "sim/castadmission.h"
 #include "sim/casting.h"
 #include "sim/effectpass.h"
+#include "sim/effectlist.h"
 #include "sim/effects.h"
 #include "sim/engagement.h"
 #include "sim/grouppass.h"
@@ -18,6 +19,7 @@
 #include "sim/manualcast.h"
 #include "sim/orders.h"
 #include "sim/players.h"
+#include "sim/ray.h"
 #include "sim/retreat.h"
 #include "sim/scripts.h"
 #include "sim/spellarms.h"
@@ -208,7 +210,7 @@ Result<std::optional<EntityID>> autoCastTargetWithin(const World& w, std::size_t
     if (t.OffMap || !autoCastArmAdmits(w, arm_id, t)) continue;
     if (!withinCastReach(w, c, t, range, true)) continue;
     VM_TRY(const bool targetable, spellTargetable(w, j, row));
-    if (!targetable || (arm.prismatic && !Living(t))) continue;
+    if (!targetable || prismaticBodyPrimary(t, row)) continue;
     // Only an area can catch the caster's own side.
     if (row.Area) {
       VM_TRY(const bool unsafe, unsafeUnorderedArea(w, unit, j, row));
@@ -248,9 +250,11 @@ bool autoCastImproves(const World& w, std::size_t target, std::int32_t power,
   if (std::int64_t{pe.Duration} >= std::int64_t{held.Remaining} * 10) return true;
   if ((pe.Mode & 2) != 0) return false;
   Entity copy = t;
-  if (!effectLanding(held.Kind, -std::int64_t{held.Magnitude}, copy)) return false;
-  const std::optional<std::int64_t> gain = effectLanding(pe.Kind, pe.Magnitude, copy);
-  return gain && *gain > held.Magnitude;
+  if (!effectLanding(held.Kind, exact::wrapInt32(-std::int64_t{held.Magnitude}), copy).applied) {
+    return false;
+  }
+  const EffectChange gain = effectLanding(pe.Kind, pe.Magnitude, copy);
+  return gain.applied && gain.change > held.Magnitude;
 }
 
 bool computerHealRefuses(const World& w, const Entity& caster, const Entity& target) {

@@ -232,17 +232,6 @@ TEST(AutoCastImprovesTest, ABuffIsRecastOnlyWhenItWouldAddSomething) {
   EXPECT_FALSE(autoCastImproves(w, 1, power, inert)) << "no mode bit";
 }
 
-TEST(EffectLandingTest, KindsWithAValueLandAndOthersFail) {
-  Entity e = testkit::simUnit(1, 0, 0);
-  e.HealthRegeneration = std::numeric_limits<std::int32_t>::max() - 2;
-  EXPECT_EQ(effectLanding(4, -3, e), std::optional<std::int64_t>{-3});
-  EXPECT_EQ(e.Absorption, -3);
-  EXPECT_EQ(effectLanding(12, 10, e), std::optional<std::int64_t>{2}) << "saturates";
-  EXPECT_EQ(effectLanding(13, 5, e), std::optional<std::int64_t>{0}) << "no mana pool";
-  EXPECT_EQ(e.ManaRegeneration, 0);
-  EXPECT_EQ(effectLanding(7, 5, e), std::nullopt);
-}
-
 TEST(AutoCastStepTest, AMageHealsItsHurtUnitThroughABookCast) {
   for (bool second : {false, true}) {
     World w = hurtOwnWorld(second);

@@ -139,35 +139,6 @@ void clearCredit(Entity& v) {
 
 }  // namespace
 
-std::optional<std::int64_t> effectLanding(std::uint8_t kind, std::int64_t delta, Entity& unit) {
-  const auto saturated = [](std::int64_t v) {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-  };
-  std::int32_t* value = nullptr;
-  std::int32_t next = 0;
-  switch (kind) {
-    case 4:
-      value = &unit.Absorption;
-      next = exact::wrapInt32(std::int64_t{unit.Absorption} + delta);
-      break;
-    case 12:
-      value = &unit.HealthRegeneration;
-      next = saturated(std::int64_t{unit.HealthRegeneration} + delta);
-      break;
-    case 13:
-      if (unit.MaxMana <= 0) return 0;
-      value = &unit.ManaRegeneration;
-      next = saturated(std::int64_t{unit.ManaRegeneration} + delta);
-      break;
-    default:
-      return std::nullopt;
-  }
-  const std::int64_t change = std::int64_t{next} - *value;
-  *value = next;
-  return change;
-}
-
 Result<bool> spellTargetable(const World& w, std::size_t row, const SpellRule& rule) {
   const Entity& e = w.entities[row];
   const SpellArm& arm = armRowOf(rule);
@@ -354,7 +325,8 @@ Status awardSpellDamage(World& w, std::int64_t caster, std::size_t victim, std::
   return {};
 }
 
-Status pointAttribution(World& w, std::int64_t caster, std::int64_t target, const SpellRule& rule) {
+Status pointAttribution(World& w, std::int64_t caster, std::int64_t target,
+                        const SpellRule& rule) {
   const bool defensive = rule.bookInstance ? rule.bookDefensive == 1 : rule.Defensive;
   if (armRowOf(rule).drain || defensive || !present(w, caster) || !present(w, target)) return {};
   const Entity& a = w.entities[static_cast<std::size_t>(caster)];

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 
 #include "errs/errs.h"
 #include "sim/castrefusal.h"
@@ -12,7 +11,6 @@
 namespace vellmark::sim {
 
 struct World;
-struct Entity;
 struct SpellRule;
 
 struct PointEffect {
@@ -40,11 +38,6 @@ Status applySpellHealing(World& w, std::size_t target, std::int32_t power, const
 // Spell-damage experience for the caster, for hurting a computer-controlled unit.
 Status awardSpellDamage(World& w, std::int64_t caster, std::size_t victim, std::int64_t damage,
                         const SpellRule& rule);
-
-// Lands a change of an effect kind on the unit's own values and answers the change made: kind 4
-// absorption, 12 and 13 the regenerations (mana only for a unit with a mana pool); none, the unit
-// unchanged, for a kind without a value here.
-std::optional<std::int64_t> effectLanding(std::uint8_t kind, std::int64_t delta, Entity& unit);
 
 // Kill credit with the spell on the victim, for a point hit and for an area hit.
 Status pointAttribution(World& w, std::int64_t caster, std::int64_t target, const SpellRule& rule);
