@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 
 #include "sim/byteform.h"
 #include "sim/route.h"
@@ -31,17 +32,31 @@ double threadSeconds() {
 }
 constexpr int kMeasured = 1024;
 
+// The corridor world both loads step; a failure to build it ends the run with its message.
+std::optional<sim::World> corridor(benchmark::State& state, std::uint8_t game, int units) {
+  auto built = testkit::corridorWorld({.side = 256, .units = units, .game = game, .seed = 7});
+  if (!built) {
+    state.SkipWithError(built.error().message().c_str());
+    return std::nullopt;
+  }
+  return std::move(*built);
+}
+
+// The run's label: the game and the final world's hash, which must not change between runs.
+void labelRun(benchmark::State& state, std::uint8_t game, const sim::World& w) {
+  char digest[32];
+  std::snprintf(digest, sizeof digest, "%016llx", static_cast<unsigned long long>(sim::Hash(w)));
+  state.SetLabel(std::string("game ") + (game == 0 ? "1" : "2") + " hash " + digest);
+}
+
 void BM_WalkingTick(benchmark::State& state) {
   const auto game = static_cast<std::uint8_t>(state.range(0));
   const int units = static_cast<int>(state.range(1));
   for (auto _ : state) {
     state.PauseTiming();
-    auto built = testkit::corridorWorld({.side = 256, .units = units, .game = game, .seed = 7});
-    if (!built) {
-      state.SkipWithError(built.error().message().c_str());
-      return;
-    }
-    sim::World w = std::move(*built);
+    std::optional<sim::World> made = corridor(state, game, units);
+    if (!made) return;
+    sim::World& w = *made;
     for (int i = 0; i < kWarmUp; ++i) {
       if (Status moved = testkit::walkingTick(w); !moved) {
         state.SkipWithError(moved.error().message().c_str());
@@ -66,9 +81,7 @@ void BM_WalkingTick(benchmark::State& state) {
     state.counters["slowest_tick_us"] = slowest * 1e6;
     state.counters["searches"] = static_cast<double>(sim::routeSearchCount() - searches_before);
     state.counters["blocked_pct"] = testkit::blockedPercent(w);
-    char digest[32];
-    std::snprintf(digest, sizeof digest, "%016llx", static_cast<unsigned long long>(sim::Hash(w)));
-    state.SetLabel(std::string("game ") + (game == 0 ? "1" : "2") + " hash " + digest);
+    labelRun(state, game, w);
     state.ResumeTiming();
   }
 }
@@ -102,12 +115,9 @@ void BM_GroupedTick(benchmark::State& state) {
   const int units = static_cast<int>(state.range(1));
   for (auto _ : state) {
     state.PauseTiming();
-    auto built = testkit::corridorWorld({.side = 256, .units = units, .game = game, .seed = 7});
-    if (!built) {
-      state.SkipWithError(built.error().message().c_str());
-      return;
-    }
-    sim::World w = std::move(*built);
+    std::optional<sim::World> made = corridor(state, game, units);
+    if (!made) return;
+    sim::World& w = *made;
     for (std::uint32_t slot : {2u, 3u, 4u}) w.formations[slot] = 1;
     std::vector<sim::Command> commands = groupMoves(w);
     for (int i = 0; i < kWarmUp; ++i) {
@@ -145,9 +155,7 @@ void BM_GroupedTick(benchmark::State& state) {
     state.counters["mean_pass_tick_us"] = passes ? pass_total / passes * 1e6 : 0;
     state.counters["mean_tick_us"] = total / kMeasured * 1e6;
     state.counters["groups"] = static_cast<double>(w.savedGroups->Groups.size());
-    char digest[32];
-    std::snprintf(digest, sizeof digest, "%016llx", static_cast<unsigned long long>(sim::Hash(w)));
-    state.SetLabel(std::string("game ") + (game == 0 ? "1" : "2") + " hash " + digest);
+    labelRun(state, game, w);
     state.ResumeTiming();
   }
 }

@@ -3,6 +3,7 @@
 #include "sim/byteform.h"
 #include "sim/byteform_internal.h"
 #include "sim/helpers_test.h"
+#include "sim/sections_test.h"
 #include "sim/world.h"
 #include "testkit/simworld.h"
 
@@ -63,14 +64,10 @@ TEST(AreaHitCountForm, RoundTripsAndRefusesBadRecords) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Bytes f = inner;
-    const std::uint8_t prior = f[0];
-    f.insert(f.end(), c.payload.begin(), c.payload.end());
-    auto closed = endWrapper(std::move(f), prior, inner.size(), 141);
-    ASSERT_TRUE(closed);
+    const Bytes closed = simtest::closeSection({inner, c.payload}, 141);
     World got = hitWorld(0, 0);
     const Bytes before = *MarshalBinary(got);
-    const Status s = UnmarshalBinary(got, *closed);
+    const Status s = UnmarshalBinary(got, closed);
     if (c.ok) {
       ASSERT_TRUE(s) << s.error().message();
       EXPECT_EQ(got.entities[0].AreaHitCount, 7);

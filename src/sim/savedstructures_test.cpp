@@ -465,14 +465,10 @@ TEST(StructureOwners, ByteFormCarriesThemAndRefusesBadRecords) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Bytes f = inner;
-    const std::uint8_t prior = f[0];
-    f.insert(f.end(), c.payload.begin(), c.payload.end());
-    auto closed = endWrapper(std::move(f), prior, inner.size(), 143);
-    ASSERT_TRUE(closed);
+    const Bytes closed = simtest::closeSection({inner, c.payload}, 143);
     World got = ownedWorld(0);
     const World before = got;
-    const Status s = UnmarshalBinary(got, *closed);
+    const Status s = UnmarshalBinary(got, closed);
     if (c.want == nullptr) {
       ASSERT_TRUE(s) << s.error().message();
       EXPECT_EQ(got.structures[0].Owner, 3u);
