@@ -49,8 +49,4 @@ Result<bool> cancelScroll(World& w, std::size_t index) {
   return true;
 }
 
-Status readBook(World&, std::size_t, std::int32_t) {
-  return errs::fail(notAvailable("reading a book"));
-}
-
 }  // namespace vellmark::sim
