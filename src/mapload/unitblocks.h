@@ -1,0 +1,107 @@
+// Unit blocks: the flat record of one placed unit's stats, combat values, spells and gear,
+// filled from the definition row its placement resolves to and overlaid with the values the
+// map's author wrote into the placement. Actors are made from blocks.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "data/equipment.h"
+#include "data/units.h"
+#include "errs/errs.h"
+#include "formats/zmp/map.h"
+#include "mapload/gear.h"
+#include "sim/source.h"
+#include "sim/spells.h"
+
+namespace vellmark::data {
+class Table;
+}
+
+namespace vellmark::mapload {
+
+struct NativeClass {
+  bool Present = false;
+  bool Fighter = false;
+  friend bool operator==(const NativeClass&, const NativeClass&) = default;
+};
+
+struct DeathItem {
+  std::int32_t Chance = 0;
+  std::int32_t Minimum = 0;
+  std::int32_t Maximum = 0;
+  std::int32_t Mask = 0;
+  friend bool operator==(const DeathItem&, const DeathItem&) = default;
+};
+
+struct SpawnBlock {
+  sim::NativeActorBasis NativeBasis;
+  mapload::NativeClass NativeClass;
+  std::int32_t Class = 0;
+  std::int32_t MaxHP = 0;
+  std::int32_t HP = 0;
+  bool HasHP = false;
+  std::uint8_t Domain = 0;
+  std::int32_t Speed = 0;
+  std::int32_t SpeedModifier = 0;
+  std::uint8_t ScanRange = 0;
+  std::uint8_t SeeInvisible = 0;
+  std::int32_t DyingTime = 0;
+  std::int32_t Withdraw = 0;
+  std::int32_t Wimpy = 0;
+  data::Combat Combat;
+  std::array<std::int32_t, 5> Protection{};
+  std::array<std::uint8_t, 5> Resistance{};
+  std::uint8_t TokenSize = 0;
+  std::int32_t Mana = 0;
+  std::int32_t MaxMana = 0;
+  std::int32_t HealthRegenPeriod = 0;
+  std::int32_t ManaRegenPeriod = 0;
+  std::int32_t HealthRegeneration = 0;
+  std::int32_t ManaRegeneration = 0;
+  std::int32_t RotationSpeed = 0;
+  data::Secondary SecondaryDamage;
+  std::int32_t XPValue = 0;
+  std::int32_t Reaction = 0;
+  std::int32_t Mind = 0;
+  std::int32_t Spirit = 0;
+  std::int32_t Capacity = 0;
+  bool Humanoid = false;
+  bool GainsXP = false;
+  bool SuppressCorpseLoot = false;
+  std::int32_t TypeID = 0;
+  std::int32_t GoldChance = 0;
+  std::int32_t TreasureMin = 0;
+  std::int32_t TreasureMax = 0;
+  mapload::DeathItem DeathItem;
+  std::array<std::int32_t, 6> Skill{};
+  std::array<std::int32_t, 6> SkillXP{};
+  std::uint16_t KindWord = 0;
+  std::int32_t MainSkill = 0;
+  std::uint32_t KnownSpells = 0;
+  sim::Spellbook Book;
+  std::array<sim::CreatureSpell, 3> CreatureSpells{};
+  WornList Worn{};
+  std::vector<ItemInstance> Carried;
+  friend bool operator==(const SpawnBlock&, const SpawnBlock&) = default;
+};
+
+// The movement domain of a movement type: 1 for type 2, 2 for type 3, else 0.
+std::uint8_t MovementDomain(std::int32_t movement_type);
+
+// The block with the placement's authored body, mind, spirit, reaction, speed and sight.
+SpawnBlock withTailStats(SpawnBlock block, const zmp::UnitTail& tail);
+
+// The block of a Units row read as def, with its worn items, standing for the class.
+SpawnBlock unitRowBlock(std::int32_t cls, int row, const data::Table* table,
+                        const data::UnitDef& def, const WornList& worn);
+
+// The block of a placement at the difficulty (1 to 3). The worn override replaces a person's
+// worn items; a creature row keeps its own.
+Result<SpawnBlock> blockFor(const data::Table* table, std::int64_t difficulty,
+                            const std::optional<WornList>& worn_override,
+                            const zmp::Unit& placement);
+
+}  // namespace vellmark::mapload
