@@ -16,15 +16,15 @@
 namespace vellmark::sim {
 namespace {
 
-bool knows(const Entity& e, std::uint32_t spell) {
-  return e.Book.State != 1 && spell < 32 && (e.KnownSpells >> spell & 1U) != 0;
-}
-
 bool victimAbsent(const World& w, const Entity& victim) {
   return w.game.creatureAim.absent == 1 && victim.OffMap;
 }
 
 }  // namespace
+
+bool knowsBookSpell(const Entity& e, std::uint32_t spell) {
+  return e.Book.State != 1 && spell < 32 && (e.KnownSpells >> spell & 1U) != 0;
+}
 
 std::uint32_t creatureSpellPick(World& w, const Entity& caster) {
   std::uint32_t pick = 0;
@@ -80,7 +80,7 @@ Result<bool> creatureEngageCast(World& w, std::size_t unit, EntityID victim) {
     VM_CHECK(dropCastApproach(w, unit));
     return mageEngageCast(w, unit, victim);
   }
-  if (!knows(w.entities[unit], pick) || creatureAim(w, pick) == 0) return true;
+  if (!knowsBookSpell(w.entities[unit], pick) || creatureAim(w, pick) == 0) return true;
   const CastAim aim = creatureAimOperands(w, unit, victim, pick);
   if (!aim.Ok) return indexOfEntity(w.entities, victim) >= 0;
   VM_CHECK(dropCastApproach(w, unit));

@@ -20,6 +20,8 @@ struct SavedActorOrder;
 // Draws once for every slot with a spell; the last slot whose draw passes its threshold wins
 // (0 for none).
 std::uint32_t creatureSpellPick(World& w, const Entity& caster);
+// Whether the unit's book holds the spell: a usable book and the spell's bit in its known set.
+bool knowsBookSpell(const Entity& e, std::uint32_t spell);
 bool creatureKeepsPick(const World& w, std::size_t caster, EntityID victim, std::uint32_t spell);
 // Starts the cast at once, or arms it when the caster is between cells.
 Result<bool> startEngageCast(World& w, std::size_t caster, EntityID victim, EntityID target,
