@@ -11,12 +11,6 @@ namespace vellmark::sim {
 
 using detail::notAvailable;
 
-const ScrollCast* unqueuedScrollOf(const World& w, EntityID caster) {
-  auto it = std::lower_bound(w.scrollCasts.begin(), w.scrollCasts.end(), caster,
-                             [](const ScrollCast& s, EntityID id) { return s.Caster < id; });
-  return it != w.scrollCasts.end() && it->Caster == caster && !it->Queued ? &*it : nullptr;
-}
-
 Result<UnitSet> stepScrollCasts(World& w, CastObservation*, const UnitSet&) {
   if (!w.scrollCasts.empty()) return errs::fail(notAvailable("stepping scroll casts"));
   return UnitSet{};
@@ -38,15 +32,6 @@ Status dropRetainedCast(World& w, std::size_t unit) {
   const BookCast* b = bookCastOf(w, w.entities[unit].ID);
   if (b == nullptr || !b->Retained) return {};
   return errs::fail(notAvailable("retained casts"));
-}
-
-Result<bool> cancelScroll(World& w, std::size_t index) {
-  const EntityID id = w.entities[index].ID;
-  if (std::any_of(w.scrollCasts.begin(), w.scrollCasts.end(),
-                  [&](const ScrollCast& s) { return s.Caster == id; })) {
-    return errs::fail(notAvailable("cancelling a scroll"));
-  }
-  return true;
 }
 
 }  // namespace vellmark::sim
