@@ -3,8 +3,10 @@
 #include "sim/castadmission.h"
 #include "sim/casting.h"
 #include "sim/grouppass.h"
+#include "sim/groups.h"
 #include "sim/world.h"
 #include "testkit/castworld.h"
+#include "testkit/simworld.h"
 
 namespace vellmark::sim {
 namespace {
@@ -139,6 +141,53 @@ TEST(MageEngageCastTest, HoldBackAndPickDraws) {
     EXPECT_EQ(held, mind >= 60) << "mind " << mind;
     EXPECT_TRUE(cast) << "mind " << mind;
     EXPECT_TRUE(picked[0] && picked[1]) << "mind " << mind;
+  }
+}
+
+// A group of two guards of player 2, one of them a mage, sees player 1's unit: the engagement
+// pass sends the fighter at it and has the mage throw its bolt.
+TEST(MageEngageCastTest, AMageOfAnEngagingGroupCasts) {
+  for (bool second : {false, true}) {
+    Entity enemy = testkit::simUnit(1, 4, 8, 1);
+    Entity mage = testkit::simUnit(2, 9, 8, 2);
+    Entity fighter = testkit::simUnit(3, 10, 9, 2);
+    for (Entity* e : {&enemy, &mage, &fighter}) {
+      e->HP = e->MaxHP = 30;
+      e->ScanRange = 8;
+      e->DamageBase = 2;
+      e->ToHit = 300;
+      e->RotationSpeed = 16;
+    }
+    mage.MaxMana = mage.Mana = 20;
+    mage.KnownSpells = 1U << kCastBolt;
+    World w = testkit::simWorld({enemy, mage, fighter},
+                                second ? testkit::dialectScript(1) : nullptr, 32, 32);
+    w.spells = {{.ID = kCastBolt,
+                 .ManaCost = 5,
+                 .DamageMin = 4,
+                 .School = 1,
+                 .MaxRange = 8,
+                 .TargetsUnit = true,
+                 .Damaging = true}};
+    w.relations.cells.assign(2500, 0);
+    w.relations.Set(1, 2, kRelationHostile);
+    w.relations.Set(2, 1, kRelationHostile);
+    auto groups = constructedGroups(w, false);
+    ASSERT_TRUE(groups) << groups.error().message();
+    w.savedGroups = *groups;
+    w.tick = 16 + 6;
+    const Status pass = engagementPassTraced(w, nullptr, nullptr);
+    ASSERT_TRUE(pass) << pass.error().message();
+
+    const BookCast* b = bookCastOf(w, 2);
+    ASSERT_NE(b, nullptr) << second;
+    EXPECT_EQ(b->Spell, kCastBolt) << second;
+    EXPECT_EQ(b->Target, 1u) << second;
+    EXPECT_TRUE(b->Retained) << second;
+    // The fighter, with no mana, goes for the enemy in the ordinary way.
+    EXPECT_EQ(bookCastOf(w, 3), nullptr) << second;
+    EXPECT_TRUE(w.entities[2].HasAttackTarget) << second;
+    EXPECT_EQ(w.entities[2].AttackTarget, 1u) << second;
   }
 }
 
