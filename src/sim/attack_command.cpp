@@ -4,6 +4,7 @@
 #include "sim/attack.h"
 #include "sim/casting.h"
 #include "sim/combat.h"
+#include "sim/creaturecasts.h"
 #include "sim/facing.h"
 #include "sim/groupcommands.h"
 #include "sim/grouppass.h"
@@ -25,14 +26,10 @@ namespace {
 constexpr std::uint8_t kCommandAttackUnit = 4;
 constexpr std::uint8_t kGroupOrderHold = 4;
 
-bool knowsSpell(const Entity& e, std::uint16_t id) {
-  return e.Book.State != 1 && id < 32 && (e.KnownSpells >> id & 1U) != 0;
-}
-
 // Whether the unit knows a restorative spell its book accepts.
 bool knowsRestorative(const World& w, const Entity& e) {
   return std::any_of(w.spells.begin(), w.spells.end(), [&](const SpellRule& r) {
-    return r.Restorative && knowsSpell(e, r.ID) && BookRuleFor(e, r).second;
+    return r.Restorative && knowsBookSpell(e, r.ID) && BookRuleFor(e, r).second;
   });
 }
 

@@ -7,6 +7,7 @@
 #include "sim/autocast.h"
 #include "sim/castadmission.h"
 #include "sim/casting.h"
+#include "sim/creaturecasts.h"
 #include "sim/effectpass.h"
 #include "sim/lifestate.h"
 #include "sim/manualcast.h"
@@ -37,10 +38,6 @@ constexpr ComputerSupport kPlayerSupport{.minimumMana = 5,
 
 bool validLevel(std::uint8_t level) {
   return level == 8 || level == 24 || level == 56;
-}
-
-bool knows(const Entity& e, std::uint32_t spell) {
-  return e.Book.State != 1 && spell < 32 && (e.KnownSpells >> spell & 1U) != 0;
 }
 
 std::uint16_t ruleArm(const SpellRule& row) {
@@ -205,7 +202,7 @@ Status supportCast(World& w, std::size_t unit) {
   if (policy.requiresHeal) {
     const std::uint16_t spell = armSpellID(w, heal_arm);
     const auto [row, accepted] = bookSpell(w, spell, e);
-    if (!accepted || !knows(e, spell)) return {};
+    if (!accepted || !knowsBookSpell(e, spell)) return {};
     heal = row;
   }
   if (e.HP != e.MaxHP) {
@@ -259,7 +256,7 @@ std::optional<SpellRule> autoCastAdmits(const World& w, std::size_t caster, std:
   const Entity& c = w.entities[caster];
   const std::uint16_t spell = armSpellID(w, arm);
   const auto [row, accepted] = bookSpell(w, spell, c);
-  if (!accepted || ruleArm(row) != arm || !knows(c, spell) || c.Mana < row.ManaCost) {
+  if (!accepted || ruleArm(row) != arm || !knowsBookSpell(c, spell) || c.Mana < row.ManaCost) {
     return std::nullopt;
   }
   if (!autoCastArmAdmits(w, arm, w.entities[target])) return std::nullopt;
@@ -443,7 +440,7 @@ std::optional<SpellRule> knownRestorative(const World& w, std::size_t unit) {
   const Entity& e = w.entities[unit];
   std::optional<SpellRule> best;
   for (const SpellRule& r : w.spells) {
-    if (!r.Restorative || !knows(e, r.ID) || (best && best->ID <= r.ID)) continue;
+    if (!r.Restorative || !knowsBookSpell(e, r.ID) || (best && best->ID <= r.ID)) continue;
     const auto [row, accepted] = BookRuleFor(e, r);
     if (accepted) best = row;
   }
