@@ -1,8 +1,15 @@
 #include "mapload/unitblocks.h"
 
+#include <algorithm>
+
+#include "data/heroes.h"
+#include "data/npcs.h"
 #include "data/table.h"
+#include "exact/exact.h"
+#include "mapload/currentplayers.h"
 #include "mapload/definitions.h"
 #include "mapload/identity.h"
+#include "mapload/itemeffects.h"
 #include "mapload/unitrows.h"
 
 namespace vellmark::mapload {
@@ -34,6 +41,18 @@ std::uint8_t lowByte(std::int32_t v) {
   return static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) & 0xFF);
 }
 
+// Protections whole, resistances as their low bytes.
+void setProtections(SpawnBlock& b, const data::ProtectionBlock& p) {
+  b.Protection = p.Protection;
+  for (std::size_t i = 0; i < b.Resistance.size(); ++i) b.Resistance[i] = lowByte(p.Resistance[i]);
+}
+
+void setStats(SpawnBlock& b, const data::StatBlock& s) {
+  b.Reaction = s.Reaction;
+  b.Mind = s.Mind;
+  b.Spirit = s.Spirit;
+}
+
 // The fields a unit row and the default block both take from a unit definition.
 void fillFromDefinition(SpawnBlock& b, const data::UnitDef& def) {
   b.Domain = MovementDomain(def.MovementType);
@@ -43,20 +62,139 @@ void fillFromDefinition(SpawnBlock& b, const data::UnitDef& def) {
   b.Combat = def.Combat;
   b.Combat.SecondBase = 0;
   b.Combat.SecondSpread = 0;
-  b.Protection = def.Protections.Protection;
-  for (std::size_t i = 0; i < b.Resistance.size(); ++i) {
-    b.Resistance[i] = lowByte(def.Protections.Resistance[i]);
-  }
+  setProtections(b, def.Protections);
   b.Mana = def.Mana;
   b.MaxMana = def.ManaMax;
   b.HealthRegenPeriod = def.HealthRegenPeriod;
   b.ManaRegenPeriod = def.ManaRegenPeriod;
   b.RotationSpeed = def.RotationSpeed;
   b.XPValue = def.XPValue;
-  b.Reaction = def.Stats.Reaction;
-  b.Mind = def.Stats.Mind;
-  b.Spirit = def.Stats.Spirit;
+  setStats(b, def.Stats);
   b.Capacity = kUnitCapacity;
+}
+
+// The rules a person's derivation runs under, with the table's switches.
+rules::Rules tableRules(const data::Table* table) {
+  rules::Rules r;
+  if (table == nullptr) return r;
+  if (table->SchoolPoolExperience) r = r.WithSchoolPoolExperience();
+  if (table->ClassStatCaps) r = r.WithClassStatCaps();
+  return r;
+}
+
+bool isRiderType(std::int32_t type) {
+  return type == 19 || type == 21;
+}
+
+// The block of a person's Humans row.
+SpawnBlock humanBlock(const data::Table* table, const std::optional<WornList>& worn_override,
+                      const zmp::Unit& placement, const Resolution& r, HumanRowDefinition human) {
+  const data::HumanDef& def = human.Def;
+  const zmp::UnitTail& tail = placement.Tail;
+  if (worn_override) {
+    human.Worn = *worn_override;
+    human.Weapon = CurrentItemWeapon(table, human.Worn[0]);
+  }
+
+  SpawnBlock b;
+  const bool composed = table != nullptr && (placement.Flags & 1) != 0 &&
+                        table->composedNPC->contains(placement.ClassSubID);
+  b.Class = r.Arm == kServerIDArm || composed ? def.TypeID : placement.ClassID;
+  const bool fighter = def.ManaMax == 0;
+  const bool hero = r.Arm == kNPCArm && table != nullptr && table->NPC->Hero(placement.ClassSubID);
+  b.TypeID = def.TypeID;
+  if (hero) {
+    // The party's hero figures: 33 a male fighter, 34 a female one, two more for mages.
+    b.TypeID = 33 + (def.Sex == 1 ? 1 : 0) + (def.ManaMax != 0 ? 2 : 0);
+  }
+  b.GainsXP = b.TypeID >= 33 && b.TypeID <= 63;
+
+  b.NativeBasis = basisTemplate();
+  for (std::size_t i = 0; i < 5; ++i) {
+    const auto v = static_cast<std::uint32_t>(def.Skill[i + 1]);
+    b.NativeBasis.Base[4 + 2 * i] = static_cast<std::uint8_t>(v & 0xFF);
+    b.NativeBasis.Base[5 + 2 * i] = static_cast<std::uint8_t>(v >> 8 & 0xFF);
+  }
+
+  // Without the equipment's own loadout, the weapon alone under the table's rules.
+  data::Loadout loadout{.Weapon = human.Weapon, .Rules = tableRules(table)};
+  ApplyItemEffects(&loadout, fighter, human.Worn);
+
+  const data::Profile profile{.Fighter = fighter,
+                              .HealthColumn = def.HealthMax != 0,
+                              .ManaColumn = def.ManaMax != 0,
+                              .Rider = isRiderType(def.TypeID)};
+  const data::Derived first = data::DerivedWithLoadout(def, profile, loadout);
+  data::HumanDef authored = def;
+  if (tail.Body != 0) authored.Stats.Body = tail.Body;
+  if (tail.Mind != 0) authored.Stats.Mind = tail.Mind;
+  if (tail.Spirit != 0) authored.Stats.Spirit = tail.Spirit;
+  if (tail.Reaction != 0) authored.Stats.Reaction = tail.Reaction;
+  const data::Derived second = data::DerivedWithLoadout(authored, profile, loadout);
+
+  b.MaxHP = second.HealthMax;
+  b.Combat = second.Combat;
+  setProtections(b, second.Protections);
+  b.HealthRegeneration = second.HealthRegeneration;
+  b.ManaRegeneration = second.ManaRegeneration;
+  b.SecondaryDamage = second.SecondaryDamage;
+  setStats(b, second.Stats);
+  b.Capacity = second.Capacity;
+  b.Skill = second.Skill;
+  setBody(b.NativeBasis, second.Stats.Body);
+
+  for (std::size_t i = 0; i < b.Skill.size(); ++i) {
+    b.SkillXP[i] = loadout.Rules.SkillXPExtended(b.Skill[i]);
+  }
+  b.KnownSpells = EquippedPoolEffects(human.Worn).Spells | static_cast<std::uint32_t>(def.Extra25);
+  const ActorKind kind = RowActorKind(true, r.Index, table);
+  b.KindWord = kind.KindWord;
+  b.MainSkill = kind.MainSkill;
+
+  b.MaxMana = fighter ? 0 : std::max(second.ManaMax, 0);
+  const bool authored_stats =
+      tail.Body != 0 || tail.Mind != 0 || tail.Spirit != 0 || tail.Reaction != 0;
+  if (!authored_stats) {
+    b.HP = b.MaxHP;
+    b.Mana = b.MaxMana;
+  } else {
+    b.HP = std::min(first.HealthMax, second.HealthMax);
+    b.Mana = !fighter && first.ManaMax > 0 ? std::min(b.MaxMana, first.ManaMax) : 0;
+  }
+
+  // The turning speed follows the movement speed, as the game sets it for placed persons.
+  const std::int32_t bonus = loadout.Mod.Speed;
+  const std::int32_t speed =
+      tail.Speed != 0
+          ? tail.Speed
+          : exact::addWrap32(exact::addWrap32(isRiderType(b.TypeID) ? 10 : 0, def.Speed),
+                             exact::wrapInt32(std::int64_t{second.Speed} - first.Speed));
+  b.Speed = exact::addWrap32(speed, bonus);
+  b.SpeedModifier = bonus;
+  const std::int32_t sight =
+      tail.Sight != 0
+          ? tail.Sight
+          : exact::addWrap32(def.ScanRange,
+                             exact::wrapInt32(std::int64_t{second.Sight} - first.Sight));
+  b.ScanRange = lowByte(exact::addWrap32(loadout.Mod.Sight, sight));
+  const std::int32_t turn =
+      tail.Speed != 0 ? tail.Speed : exact::wrapInt32(std::int64_t{second.Speed} - bonus);
+  b.RotationSpeed = lowByte(exact::addWrap32(bonus, turn));
+
+  const data::UnitDef defaults;
+  b.Domain = MovementDomain(def.MovementType);
+  b.DyingTime = def.DyingTime;
+  b.TokenSize = lowByte(def.TokenSize);
+  b.HealthRegenPeriod = defaults.HealthRegenPeriod;
+  b.ManaRegenPeriod = defaults.ManaRegenPeriod;
+  b.XPValue = defaults.XPValue;
+  b.Humanoid = true;
+  b.HasHP = true;
+  b.NativeClass = {.Present = true, .Fighter = fighter};
+  b.SuppressCorpseLoot = personRowName(table, placement).find("NPC") != std::string::npos;
+  b.Worn = human.Worn;
+  b.Carried = std::move(human.Carried);
+  return b;
 }
 
 }  // namespace
@@ -117,17 +255,14 @@ SpawnBlock unitRowBlock(std::int32_t cls, int row, const data::Table* table,
 Result<SpawnBlock> blockFor(const data::Table* table, std::int64_t difficulty,
                             const std::optional<WornList>& worn_override,
                             const zmp::Unit& placement) {
+  const Resolution r = Resolve(table, placement);
   VM_TRY(std::optional<UnitRowDefinition> unit, definitionFor(table, difficulty, placement));
   if (unit) {
-    const Resolution r = Resolve(table, placement);
     return withTailStats(unitRowBlock(placement.ClassID, r.Index, table, unit->Def, unit->Worn),
                          placement.Tail);
   }
-  VM_TRY(std::optional<HumanRowDefinition> human, definitionForHuman(table, nullptr, placement));
-  if (human) {
-    (void)worn_override;
-    return errs::fail("mapload: unit blocks of person rows are not available yet");
-  }
+  VM_TRY(std::optional<HumanRowDefinition> human, definitionForHuman(table, &r, placement));
+  if (human) return humanBlock(table, worn_override, placement, r, std::move(*human));
   const data::UnitDef def;
   SpawnBlock b;
   b.Class = placement.ClassID;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "data/heroes.h"
 #include "data/table.h"
 #include "testkit/table_builder.h"
 #include "testkit/zmp_builder.h"
@@ -20,9 +21,23 @@ std::vector<std::int32_t> unitCells(int face, int server) {
   return p;
 }
 
+// A Humans row of 26 slots: a fighter of the type with body 40, speed 5 and a turning speed
+// of 40, under the server number.
+std::vector<std::int32_t> humanCells(int type, int server) {
+  std::vector<std::int32_t> p(26, -1);
+  p[0] = 40;
+  p[5] = 0;
+  p[6] = 5;
+  p[7] = 40;
+  p[16] = type;
+  p[24] = server;
+  return p;
+}
+
 // "Wolf" (face 2, server 700): body 90, health 100, speed 7, turn 12, scan 6, to-hit 40,
 // a first resistance wider than a byte, and a water domain. "Digger" (face 4, server 701)
-// keeps the defaults. "Guard" is a person of type 3.
+// keeps the defaults. "Guard NPC" and "Adept" (a caster) are persons of type 3, "Rider" of
+// type 19.
 data::Table blockTable(std::uint8_t keys) {
   testkit::DataBinBuilder bin;
   std::vector<std::int32_t> wolf = unitCells(2, 700);
@@ -36,10 +51,11 @@ data::Table blockTable(std::uint8_t keys) {
   wolf[32] = 3;
   bin.row(testkit::kUnits, {.name = "Wolf", .params = wolf});
   bin.row(testkit::kUnits, {.name = "Digger", .params = unitCells(4, 701)});
-  std::vector<std::int32_t> guard(26, 0);
-  guard[16] = 3;
-  guard[24] = 201;
-  bin.row(testkit::kHumans, {.name = "Guard", .params = guard});
+  bin.row(testkit::kHumans, {.name = "Guard NPC", .params = humanCells(3, 201)});
+  bin.row(testkit::kHumans, {.name = "Rider", .params = humanCells(19, 202)});
+  std::vector<std::int32_t> adept = humanCells(3, 203);
+  adept[5] = 40;
+  bin.row(testkit::kHumans, {.name = "Adept", .params = adept});
   auto made = testkit::TableOf(std::move(bin));
   EXPECT_TRUE(made) << made.error().message();
   data::Table t = made ? std::move(*made) : data::Table{};
@@ -175,18 +191,92 @@ TEST(UnitBlocks, PlacementsWithoutARowTakeTheDefaults) {
 
 TEST(UnitBlocks, RefusalsOfTheRows) {
   const data::Table t = blockTable(0);
-  const std::vector<zmp::Unit> units =
-      placed(0, {zf::unitRecord1({.class_id = 40, .class_sub = 2}),
-                 zf::unitRecord1({.class_id = 3}), zf::unitRecord1({.class_id = 9})});
-  ASSERT_EQ(units.size(), 3u);
+  const std::vector<zmp::Unit> units = placed(
+      0, {zf::unitRecord1({.class_id = 40, .class_sub = 2}), zf::unitRecord1({.class_id = 9})});
+  ASSERT_EQ(units.size(), 2u);
   auto creature = blockFor(&t, 4, std::nullopt, units[0]);
   ASSERT_FALSE(creature);
   EXPECT_EQ(creature.error().message(), "mapload: difficulty 4 is not 1, 2 or 3");
-  auto person = blockFor(&t, 2, std::nullopt, units[1]);
-  ASSERT_FALSE(person);
-  EXPECT_EQ(person.error().message(), "mapload: unit blocks of person rows are not available yet");
   // A placement with no row reads no difficulty.
-  EXPECT_TRUE(blockFor(&t, 4, std::nullopt, units[2]));
+  EXPECT_TRUE(blockFor(&t, 4, std::nullopt, units[1]));
+}
+
+TEST(UnitBlocks, PersonRows) {
+  const data::Table t1 = blockTable(0);
+  const std::vector<zmp::Unit> units =
+      placed(0, {zf::unitRecord1({.class_id = 3}), zf::unitRecord1({.class_id = 3, .body = 45}),
+                 zf::unitRecord1({.class_id = 19}), zf::unitRecord1({.class_id = 3, .speed = 13}),
+                 zf::unitRecord1({.class_id = 7, .def_id = 203}),
+                 zf::unitRecord1({.class_id = 7, .def_id = 203, .mind = 45})});
+  ASSERT_EQ(units.size(), 6u);
+  std::vector<SpawnBlock> b;
+  for (const zmp::Unit& u : units) {
+    auto made = blockFor(&t1, 2, std::nullopt, u);
+    ASSERT_TRUE(made) << made.error().message();
+    b.push_back(std::move(*made));
+  }
+  const SpawnBlock& guard = b[0];
+  EXPECT_EQ(guard.Class, 3);
+  EXPECT_EQ(guard.TypeID, 3);
+  EXPECT_FALSE(guard.GainsXP);
+  EXPECT_TRUE(guard.Humanoid);
+  EXPECT_TRUE(guard.HasHP);
+  EXPECT_EQ(guard.NativeClass, (NativeClass{.Present = true, .Fighter = true}));
+  EXPECT_TRUE(guard.SuppressCorpseLoot);  // the row's name holds "NPC"
+  EXPECT_GT(guard.MaxHP, 0);
+  EXPECT_EQ(guard.HP, guard.MaxHP);  // nothing authored: full health
+  EXPECT_EQ(guard.MaxMana, 0);       // a fighter
+  EXPECT_EQ(guard.NativeBasis.Body, 40);
+  EXPECT_EQ(guard.HealthRegenPeriod, 100);
+  EXPECT_EQ(guard.ManaRegenPeriod, 50);
+
+  // An authored body raises the maximum but the unit starts at the row's own maximum.
+  const SpawnBlock& strong = b[1];
+  EXPECT_EQ(strong.NativeBasis.Body, 45);
+  EXPECT_GT(strong.MaxHP, guard.MaxHP);
+  EXPECT_EQ(strong.HP, guard.MaxHP);
+
+  // A mounted person moves 10 faster than the same row of another type, while the turning
+  // speed of either follows the speed its derivation gives, not the row's turning speed of 40.
+  const SpawnBlock& rider = b[2];
+  EXPECT_FALSE(rider.SuppressCorpseLoot);
+  EXPECT_EQ(rider.Speed, guard.Speed + 10);
+  for (auto [block, row] : {std::pair{&guard, 1}, std::pair{&rider, 2}}) {
+    auto def = data::NewHumanDef("", t1.Humans->EntryParams(row));
+    ASSERT_TRUE(def);
+    const data::Profile profile{.Fighter = true, .Rider = row == 2};
+    const data::Derived derived = data::DerivedWithLoadout(*def, profile, {});
+    EXPECT_NE(derived.Speed, 40);
+    EXPECT_EQ(block->RotationSpeed, derived.Speed);
+  }
+  // An authored speed sets both the speed and the turning speed.
+  EXPECT_EQ(b[3].Speed, 13);
+  EXPECT_EQ(b[3].RotationSpeed, 13);
+
+  // Through the server number the class is the row's type; a caster starts with full mana,
+  // and with an authored mind keeps the mana of the row's own maximum.
+  const SpawnBlock& adept = b[4];
+  EXPECT_EQ(adept.Class, 3);
+  EXPECT_EQ(adept.NativeClass, (NativeClass{.Present = true, .Fighter = false}));
+  EXPECT_GT(adept.MaxMana, 0);
+  EXPECT_EQ(adept.Mana, adept.MaxMana);
+  EXPECT_EQ(adept.HP, adept.MaxHP);
+  const SpawnBlock& wise = b[5];
+  EXPECT_EQ(wise.Mind, 45);
+  EXPECT_EQ(wise.Mana, adept.MaxMana);
+
+  // The second game keys the same person by its server number.
+  const data::Table t2 = blockTable(1);
+  const std::vector<zmp::Unit> second =
+      placed(1, {zf::unitRecord2({.class_id = 8, .flags = 16, .server_id = 202})});
+  ASSERT_EQ(second.size(), 1u);
+  WornList worn{};
+  worn[4].Code = 0x0203;
+  auto hired = blockFor(&t2, 2, worn, second[0]);
+  ASSERT_TRUE(hired) << hired.error().message();
+  EXPECT_EQ(hired->Class, 19);
+  EXPECT_EQ(hired->Speed, rider.Speed);
+  EXPECT_EQ(hired->Worn, worn);  // the override replaces the row's worn items
 }
 
 TEST(UnitBlocks, MovementDomains) {
