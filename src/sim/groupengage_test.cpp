@@ -12,6 +12,7 @@ namespace vellmark::sim {
 namespace {
 
 using testkit::kCastBolt;
+using testkit::kCastHeal;
 using testkit::kCastPrism;
 
 constexpr std::uint16_t kFallback = 28;
@@ -107,7 +108,7 @@ TEST(MageEngageCastTest, StartsApproachesOrDeclines) {
 }
 
 // Only a mage of mind 60 or more draws to hold back (30 in 100); every cast then draws its pick
-// among the candidates in table order.
+// among the candidates in table order. Either way a stale approach is let go.
 TEST(MageEngageCastTest, HoldBackAndPickDraws) {
   const std::uint16_t candidates[] = {kCastBolt, kCastPrism};
   for (std::int32_t mind : {59, 60}) {
@@ -119,6 +120,12 @@ TEST(MageEngageCastTest, HoldBackAndPickDraws) {
       w.entities[0].KnownSpells |= 1U << kCastPrism;
       w.entities[0].Mind = mind;
       w.rng.state = seed;
+      // An approach left from an earlier pass: dropped whether the mage holds back or casts.
+      ASSERT_TRUE(queueBookCast(w, BookCast{.Caster = 1,
+                                            .Target = 2,
+                                            .Spell = kCastHeal,
+                                            .Phase = bookApproach,
+                                            .Retained = true}));
       Rng replay = w.rng;
       const bool hold = mind >= 60 && std::int64_t{replay.raw()} * 100 / 32768 < 30;
       auto got = mageEngageCast(w, 0, 2);
@@ -137,6 +144,7 @@ TEST(MageEngageCastTest, HoldBackAndPickDraws) {
       EXPECT_EQ(w.rng, replay) << "mind " << mind << " seed " << seed;
       ASSERT_NE(b, nullptr);
       EXPECT_EQ(b->Spell, candidates[at]) << "mind " << mind << " seed " << seed;
+      EXPECT_EQ(b->Phase, bookCharging) << "mind " << mind << " seed " << seed;
     }
     EXPECT_EQ(held, mind >= 60) << "mind " << mind;
     EXPECT_TRUE(cast) << "mind " << mind;
