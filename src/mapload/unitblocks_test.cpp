@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "data/heroes.h"
+#include "data/npccatalogue.h"
 #include "data/table.h"
+#include "formats/reg/reg.h"
+#include "testkit/npcreg_builder.h"
 #include "testkit/table_builder.h"
 #include "testkit/zmp_builder.h"
 
@@ -277,6 +280,58 @@ TEST(UnitBlocks, PersonRows) {
   EXPECT_EQ(hired->Class, 19);
   EXPECT_EQ(hired->Speed, rider.Speed);
   EXPECT_EQ(hired->Worn, worn);  // the override replaces the row's worn items
+}
+
+// Placed heroes take the party's figures: 33 a male fighter, one more for a woman, two more
+// for a caster, and never the mounted speed of their row's type.
+TEST(UnitBlocks, HeroFigures) {
+  testkit::DataBinBuilder bin;
+  const auto row = [](int type, int server, int sex, int mana) {
+    std::vector<std::int32_t> p = humanCells(type, server);
+    p[18] = sex;
+    p[5] = mana;
+    return p;
+  };
+  bin.row(testkit::kHumans, {.name = "Caster", .params = row(3, 301, 1, 40)});
+  bin.row(testkit::kHumans, {.name = "Blade", .params = row(3, 302, 1, 0)});
+  bin.row(testkit::kHumans, {.name = "Lancer", .params = row(19, 303, 0, 0)});
+  auto made = testkit::TableOf(std::move(bin));
+  ASSERT_TRUE(made) << made.error().message();
+  data::Table t = std::move(*made);
+  testkit::NpcReg npcs;
+  npcs.npc(11, {.data_bin_id = 301, .flags = "Hero"});
+  npcs.npc(12, {.data_bin_id = 302, .flags = "Hero"});
+  npcs.npc(13, {.data_bin_id = 303, .flags = "Hero"});
+  npcs.npc(14, {.data_bin_id = 303});
+  const auto bytes = npcs.bytes();
+  auto reg = reg::Parse(bytes);
+  ASSERT_TRUE(reg) << reg.error().message();
+  t.NPC = data::LoadNPCCatalog(&*reg).Placement();
+
+  struct Case {
+    std::uint16_t npc;
+    std::int32_t type;
+    bool gains_xp;
+    std::int32_t speed;
+  };
+  const std::vector<Case> cases = {
+      {11, 36, true, 5},
+      {12, 34, true, 5},
+      {13, 33, true, 5},
+      {14, 19, false, 15},  // not a hero: the row's own mounted figure
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.npc);
+    const std::vector<zmp::Unit> units =
+        placed(0, {zf::unitRecord1({.class_id = 2, .class_sub = c.npc, .flags = 1})});
+    ASSERT_EQ(units.size(), 1u);
+    auto b = blockFor(&t, 2, std::nullopt, units[0]);
+    ASSERT_TRUE(b) << b.error().message();
+    EXPECT_EQ(b->Class, 2);
+    EXPECT_EQ(b->TypeID, c.type);
+    EXPECT_EQ(b->GainsXP, c.gains_xp);
+    EXPECT_EQ(b->Speed, c.speed);
+  }
 }
 
 TEST(UnitBlocks, MovementDomains) {
