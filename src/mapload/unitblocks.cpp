@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/edition.h"
 #include "data/heroes.h"
 #include "data/npcs.h"
 #include "data/table.h"
@@ -10,6 +11,7 @@
 #include "mapload/definitions.h"
 #include "mapload/identity.h"
 #include "mapload/itemeffects.h"
+#include "mapload/sourceitems.h"
 #include "mapload/unitrows.h"
 
 namespace vellmark::mapload {
@@ -199,6 +201,59 @@ SpawnBlock humanBlock(const data::Table* table, const std::optional<WornList>& w
 
 }  // namespace
 
+int BookSpellLimit(const data::Table* table) {
+  static constexpr gameid::PerGame<int> kLimits{{28, 29}};
+  if (table == nullptr || table->Edition == nullptr) return kLimits[gameid::GameId::kes1];
+  return kLimits[table->Edition->Game.Id()];
+}
+
+namespace {
+
+// Spell n lies in 1 to the limit (at most 29) and the rules hold it as rule n - 1.
+bool bookable(std::int32_t spell, std::span<const sim::SpellRule> rules, int limit) {
+  if (spell < 1 || spell > std::min(limit, 29)) return false;
+  const auto n = static_cast<std::size_t>(spell);
+  return rules.size() >= n && rules[n - 1].ID == spell;
+}
+
+}  // namespace
+
+void insertBookSpell(sim::Spellbook* book, std::uint32_t* known, std::int32_t spell,
+                     std::span<const sim::SpellRule> rules, int limit) {
+  if (!bookable(spell, rules, limit)) return;
+  const auto n = static_cast<std::size_t>(spell);
+  const sim::SpellRule& rule = rules[n - 1];
+  sim::BookSlot& slot = n == 29 ? book->Beyond : book->Slots[n - 1];
+  slot.Range = rule.MaxRange;
+  slot.Defensive = rule.Defensive ? 1 : 0;
+  slot.ManaCost = static_cast<std::uint16_t>(static_cast<std::uint32_t>(rule.ManaCost) & 0xFFFF);
+  *known |= std::uint32_t{1} << n;
+}
+
+UnitBook unitSpellbook(std::span<const std::int32_t> params, std::span<const sim::SpellRule> rules,
+                       int limit, std::int32_t type) {
+  constexpr std::size_t kFirstSpellParam = 48;
+  // Chances are out of 100; creature spells keep them out of 32768.
+  constexpr std::int32_t kChanceScale = 327;
+  UnitBook out;
+  if (type == 71 || type == 72) out.Book.State = 2;
+  if (params.size() <= kFirstSpellParam || params[kFirstSpellParam] <= 0) return out;
+  out.Book.State = 2;
+  for (std::size_t k = 0; k < out.CreatureSpells.size(); ++k) {
+    const std::size_t at = kFirstSpellParam + 2 * k;
+    if (at >= params.size()) break;
+    const std::int32_t spell = params[at];
+    if (!bookable(spell, rules, limit)) continue;
+    insertBookSpell(&out.Book, &out.Known, spell, rules, limit);
+    if (at + 1 < params.size()) {
+      out.CreatureSpells[k] = {
+          .ID = static_cast<std::uint32_t>(spell),
+          .Threshold = static_cast<std::uint32_t>(exact::mulWrap32(params[at + 1], kChanceScale))};
+    }
+  }
+  return out;
+}
+
 std::uint8_t MovementDomain(std::int32_t movement_type) {
   switch (movement_type) {
     case 2:
@@ -239,6 +294,14 @@ SpawnBlock unitRowBlock(std::int32_t cls, int row, const data::Table* table,
 
   if (table != nullptr && table->Units != nullptr && row > 0 && row < table->Units->Len()) {
     const std::vector<std::int32_t> p = table->Units->EntryParams(row);
+    // Without the mission's spell rules no spell can enter the book.
+    auto rules = SpellRules(table);
+    UnitBook book = unitSpellbook(
+        p, rules ? std::span<const sim::SpellRule>(*rules) : std::span<const sim::SpellRule>(),
+        BookSpellLimit(table), def.TypeID);
+    b.Book = book.Book;
+    b.CreatureSpells = book.CreatureSpells;
+    b.KnownSpells = book.Known;
     if (p.size() > kFirstSkillParam && p[kFirstSkillParam] >= 0) b.Skill[0] = p[kFirstSkillParam];
   }
   if (def.Face == kWorkerFace) {

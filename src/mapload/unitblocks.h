@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "data/equipment.h"
@@ -87,6 +88,25 @@ struct SpawnBlock {
   std::vector<ItemInstance> Carried;
   friend bool operator==(const SpawnBlock&, const SpawnBlock&) = default;
 };
+
+// The spells a game's books hold: 28 in the first game, 29 (the last in the beyond slot) in
+// the second; the first game's without a table or edition.
+int BookSpellLimit(const data::Table* table);
+
+// Writes spell n into the book and sets its known bit when n lies in 1 to the limit and the
+// rules hold it as rule n - 1; does nothing otherwise.
+void insertBookSpell(sim::Spellbook* book, std::uint32_t* known, std::int32_t spell,
+                     std::span<const sim::SpellRule> rules, int limit);
+
+struct UnitBook {
+  sim::Spellbook Book;
+  std::array<sim::CreatureSpell, 3> CreatureSpells{};
+  std::uint32_t Known = 0;
+  friend bool operator==(const UnitBook&, const UnitBook&) = default;
+};
+// A Units row's own book from its spell and chance pairs.
+UnitBook unitSpellbook(std::span<const std::int32_t> params, std::span<const sim::SpellRule> rules,
+                       int limit, std::int32_t type);
 
 // The movement domain of a movement type: 1 for type 2, 2 for type 3, else 0.
 std::uint8_t MovementDomain(std::int32_t movement_type);

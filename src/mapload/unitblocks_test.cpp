@@ -334,6 +334,63 @@ TEST(UnitBlocks, HeroFigures) {
   }
 }
 
+TEST(UnitBlocks, CreatureRowBooks) {
+  // Rules for spells 1 to 29, except that rule 3 is out of place.
+  std::vector<sim::SpellRule> rules(29);
+  for (std::size_t i = 0; i < rules.size(); ++i) {
+    rules[i].ID = static_cast<std::uint16_t>(i + 1);
+    rules[i].MaxRange = static_cast<std::uint8_t>(i + 10);
+    rules[i].ManaCost = 0x10000 + static_cast<std::int32_t>(i);
+    rules[i].Defensive = i == 1;
+  }
+  rules[2].ID = 9;
+  const auto row = [](std::vector<std::int32_t> spells) {
+    std::vector<std::int32_t> p(48, -1);
+    p.insert(p.end(), spells.begin(), spells.end());
+    return p;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::int32_t> params;
+    int limit;
+    std::int32_t type;
+    std::uint8_t state;
+    std::uint32_t known;
+    std::array<sim::CreatureSpell, 3> creature;
+  };
+  const std::vector<Case> cases = {
+      {"no spells", row({}), 28, 40, 0, 0, {}},
+      {"a caster type", row({0, 50}), 28, 71, 2, 0, {}},
+      {"pairs",
+       row({2, 50, 1, 10, 5}),
+       28,
+       40,
+       2,
+       0b100110,
+       {{{.ID = 2, .Threshold = 16350}, {.ID = 1, .Threshold = 3270}, {}}}},
+      {"unknown and out of place", row({40, 50, 3, 10, 0, 1}), 28, 40, 2, 0, {}},
+      {"the beyond slot of the second game",
+       row({29, 100}),
+       29,
+       40,
+       2,
+       1u << 29,
+       {{{.ID = 29, .Threshold = 32700}, {}, {}}}},
+      {"no beyond slot in the first game", row({29, 100}), 28, 40, 2, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const UnitBook b = unitSpellbook(c.params, rules, c.limit, c.type);
+    EXPECT_EQ(b.Book.State, c.state);
+    EXPECT_EQ(b.Known, c.known);
+    EXPECT_EQ(b.CreatureSpells, c.creature);
+  }
+  const UnitBook b = unitSpellbook(row({2, 50, 29, 1}), rules, 29, 40);
+  EXPECT_EQ(b.Book.Slots[1], (sim::BookSlot{.Range = 11, .Defensive = 1, .ManaCost = 1}));
+  EXPECT_EQ(b.Book.Beyond, (sim::BookSlot{.Range = 38, .Defensive = 0, .ManaCost = 28}));
+  EXPECT_EQ(b.Book.Slots[0], sim::BookSlot{});
+}
+
 TEST(UnitBlocks, MovementDomains) {
   const std::vector<std::pair<std::int32_t, std::uint8_t>> cases = {{0, 0}, {1, 0}, {2, 1},
                                                                     {3, 2}, {4, 0}, {-1, 0}};
