@@ -5,6 +5,7 @@
 #include "base/edition.h"
 #include "data/heroes.h"
 #include "data/npcs.h"
+#include "data/spellpresentation.h"
 #include "data/table.h"
 #include "exact/exact.h"
 #include "mapload/currentplayers.h"
@@ -203,8 +204,11 @@ SpawnBlock humanBlock(const data::Table* table, const std::optional<WornList>& w
 
 int BookSpellLimit(const data::Table* table) {
   static constexpr gameid::PerGame<int> kLimits{{28, 29}};
-  if (table == nullptr || table->Edition == nullptr) return kLimits[gameid::GameId::kes1];
-  return kLimits[table->Edition->Game.Id()];
+  std::uint8_t game = 0;
+  if (table != nullptr && table->Edition != nullptr) {
+    if (const auto* p = data::SpellPresentationFor(table->Edition->Spells)) game = p->Game;
+  }
+  return kLimits[game == 1 ? gameid::GameId::kes2 : gameid::GameId::kes1];
 }
 
 namespace {
@@ -254,6 +258,50 @@ UnitBook unitSpellbook(std::span<const std::int32_t> params, std::span<const sim
   return out;
 }
 
+const CreatureBooks& DefaultCreatureBooks() {
+  static const CreatureBooks books{.Rows = {
+                                       {71, 1, {2, 3, 13}, {-1, 30, -1, 30, -1, -1}},
+                                       {71, 2, {2, 3, 13, 11, 27}, {-1, 50, 60, 50, -1, 20}},
+                                       {71, 3, {2, 8, 11, 14, 27}, {-1, 50, 50, 50, -1, 50}},
+                                       {71, 4, {2, 8, 11, 14, 17, 20}, {-1, 90, 90, 90, 0, -1}},
+                                       {72, 0, {2, 8, 11, 14, 17, 20}, {-1, 99, 99, 99, 20, -1}},
+                                   }};
+  return books;
+}
+
+void CreatureBooks::add(std::int32_t type, std::int32_t face, std::span<const std::int32_t> params,
+                        std::span<const sim::SpellRule> rules, int limit, std::uint32_t* known,
+                        sim::Spellbook* book, std::array<std::int32_t, 6>* skills) const {
+  const auto cell = [&](int at) -> std::optional<std::int32_t> {
+    if (at <= 0 || static_cast<std::size_t>(at) >= params.size()) return std::nullopt;
+    return params[static_cast<std::size_t>(at)];
+  };
+  if (const auto power = cell(PowerCell)) {
+    for (std::size_t i = 1; i < skills->size(); ++i) (*skills)[i] = *power;
+  }
+  if (const auto bits = cell(KnownCell); bits && *bits != 0 && *bits != -1) {
+    *book = sim::Spellbook{.State = 2};
+    *known = 0;
+    const auto set = static_cast<std::uint32_t>(*bits);
+    for (int n = 1; n <= std::min(limit, 29); ++n) {
+      if ((set >> n & 1) != 0) insertBookSpell(book, known, n, rules, limit);
+    }
+    for (std::size_t i = 1; i < skills->size(); ++i) {
+      const std::size_t at = static_cast<std::size_t>(KnownCell) + i;
+      if (at >= params.size()) break;
+      (*skills)[i] = params[at];
+    }
+  }
+  const auto row = std::ranges::find_if(Rows, [&](const CreatureBookRow& r) {
+    return r.TypeID == type && (r.Face == 0 || r.Face == face);
+  });
+  if (row == Rows.end()) return;
+  for (const std::int32_t spell : row->Spells) insertBookSpell(book, known, spell, rules, limit);
+  for (std::size_t i = 0; i < skills->size(); ++i) {
+    if (row->Skill[i] >= 0) (*skills)[i] = row->Skill[i];
+  }
+}
+
 std::uint8_t MovementDomain(std::int32_t movement_type) {
   switch (movement_type) {
     case 2:
@@ -292,21 +340,25 @@ SpawnBlock unitRowBlock(std::int32_t cls, int row, const data::Table* table,
   b.TreasureMax = def.TreasureMax;
   // Death items stay zero until the table carries a death-item draw.
 
+  std::vector<std::int32_t> p;
   if (table != nullptr && table->Units != nullptr && row > 0 && row < table->Units->Len()) {
-    const std::vector<std::int32_t> p = table->Units->EntryParams(row);
-    // Without the mission's spell rules no spell can enter the book.
-    auto rules = SpellRules(table);
-    UnitBook book = unitSpellbook(
-        p, rules ? std::span<const sim::SpellRule>(*rules) : std::span<const sim::SpellRule>(),
-        BookSpellLimit(table), def.TypeID);
-    b.Book = book.Book;
-    b.CreatureSpells = book.CreatureSpells;
-    b.KnownSpells = book.Known;
-    if (p.size() > kFirstSkillParam && p[kFirstSkillParam] >= 0) b.Skill[0] = p[kFirstSkillParam];
+    p = table->Units->EntryParams(row);
   }
+  // Without the mission's spell rules no spell can enter the book.
+  auto rules = SpellRules(table);
+  const std::span<const sim::SpellRule> spell_rules =
+      rules ? std::span<const sim::SpellRule>(*rules) : std::span<const sim::SpellRule>();
+  const int limit = BookSpellLimit(table);
+  const UnitBook book = unitSpellbook(p, spell_rules, limit, def.TypeID);
+  b.Book = book.Book;
+  b.CreatureSpells = book.CreatureSpells;
+  b.KnownSpells = book.Known;
+  if (p.size() > kFirstSkillParam && p[kFirstSkillParam] >= 0) b.Skill[0] = p[kFirstSkillParam];
   if (def.Face == kWorkerFace) {
     for (std::size_t i = 1; i < b.Skill.size(); ++i) b.Skill[i] = 30;
   }
+  DefaultCreatureBooks().add(def.TypeID, def.Face, p, spell_rules, limit, &b.KnownSpells, &b.Book,
+                             &b.Skill);
 
   b.NativeBasis = basisTemplate();
   setBody(b.NativeBasis, def.Stats.Body);

@@ -108,6 +108,28 @@ struct UnitBook {
 UnitBook unitSpellbook(std::span<const std::int32_t> params, std::span<const sim::SpellRule> rules,
                        int limit, std::int32_t type);
 
+struct CreatureBookRow {
+  std::int32_t TypeID = 0;
+  std::int32_t Face = 0;  // 0 matches any face
+  std::vector<std::int32_t> Spells;
+  std::array<std::int32_t, 6> Skill{};  // negative: left as it is
+};
+
+// The books and skills creatures of a type and face get: a power cell that sets their school
+// skills, a known cell of spell bits followed by their school skills, and rows by type and face.
+// A cell of 0 is not used.
+struct CreatureBooks {
+  std::vector<CreatureBookRow> Rows;
+  int PowerCell = 0;
+  int KnownCell = 0;
+
+  void add(std::int32_t type, std::int32_t face, std::span<const std::int32_t> params,
+           std::span<const sim::SpellRule> rules, int limit, std::uint32_t* known,
+           sim::Spellbook* book, std::array<std::int32_t, 6>* skills) const;
+};
+// The first game's creature books, which tables without their own use.
+const CreatureBooks& DefaultCreatureBooks();
+
 // The movement domain of a movement type: 1 for type 2, 2 for type 3, else 0.
 std::uint8_t MovementDomain(std::int32_t movement_type);
 

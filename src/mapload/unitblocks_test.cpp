@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/edition.h"
 #include "data/heroes.h"
 #include "data/npccatalogue.h"
 #include "data/table.h"
@@ -389,6 +390,97 @@ TEST(UnitBlocks, CreatureRowBooks) {
   EXPECT_EQ(b.Book.Slots[1], (sim::BookSlot{.Range = 11, .Defensive = 1, .ManaCost = 1}));
   EXPECT_EQ(b.Book.Beyond, (sim::BookSlot{.Range = 38, .Defensive = 0, .ManaCost = 28}));
   EXPECT_EQ(b.Book.Slots[0], sim::BookSlot{});
+}
+
+TEST(UnitBlocks, CreatureBooksAddSpellsAndSkills) {
+  std::vector<sim::SpellRule> rules(29);
+  for (std::size_t i = 0; i < rules.size(); ++i) rules[i].ID = static_cast<std::uint16_t>(i + 1);
+  const auto bits = [](std::vector<int> spells) {
+    std::uint32_t b = 0;
+    for (int n : spells) b |= std::uint32_t{1} << n;
+    return b;
+  };
+  CreatureBooks cells;
+  cells.PowerCell = 3;
+  cells.KnownCell = 5;
+  const std::vector<std::int32_t> celled = {0,  0,  0,  44, 0, (1 << 4) | (1 << 6),
+                                            11, 12, 13, 14, 15};
+  struct Case {
+    const char* name;
+    const CreatureBooks* books;
+    std::int32_t type, face;
+    std::vector<std::int32_t> params;
+    std::uint32_t known;
+    std::array<std::int32_t, 6> skills;
+  };
+  const std::array<std::int32_t, 6> start = {7, 1, 1, 1, 1, 1};
+  const std::vector<Case> cases = {
+      {"a row of the type and face",
+       &DefaultCreatureBooks(),
+       71,
+       2,
+       {},
+       bits({1, 2, 3, 13, 11, 27}),
+       {7, 50, 60, 50, 1, 20}},
+      {"a row for any face",
+       &DefaultCreatureBooks(),
+       72,
+       9,
+       {},
+       bits({1, 2, 8, 11, 14, 17, 20}),
+       {7, 99, 99, 99, 20, 1}},
+      {"no row", &DefaultCreatureBooks(), 71, 9, {}, bits({1}), start},
+      {"power and known cells", &cells, 40, 1, celled, bits({4, 6}), {7, 11, 12, 13, 14, 15}},
+      {"an unset known cell",
+       &cells,
+       40,
+       1,
+       {0, 0, 0, 44, 0, -1, 11},
+       bits({1}),
+       {7, 44, 44, 44, 44, 44}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::Spellbook book{.State = 2};
+    std::uint32_t known = 0;
+    insertBookSpell(&book, &known, 1, rules, 28);
+    std::array<std::int32_t, 6> skills = start;
+    c.books->add(c.type, c.face, c.params, rules, 28, &known, &book, &skills);
+    EXPECT_EQ(known, c.known);
+    EXPECT_EQ(skills, c.skills);
+    EXPECT_EQ(book.State, 2);
+  }
+
+  // A placed creature of a book row takes its skills; without the mission's spell rules no
+  // spell enters its book.
+  testkit::DataBinBuilder bin;
+  bin.row(testkit::kUnits, {.name = "Shaman", .params = [] {
+                              std::vector<std::int32_t> p = unitCells(2, 710);
+                              p[29] = 71;
+                              return p;
+                            }()});
+  auto made = testkit::TableOf(std::move(bin));
+  ASSERT_TRUE(made) << made.error().message();
+  const std::vector<zmp::Unit> units =
+      placed(0, {zf::unitRecord1({.class_id = 71, .class_sub = 2})});
+  ASSERT_EQ(units.size(), 1u);
+  auto shaman = blockFor(&*made, 2, std::nullopt, units[0]);
+  ASSERT_TRUE(shaman) << shaman.error().message();
+  EXPECT_EQ(shaman->Skill, (std::array<std::int32_t, 6>{0, 50, 60, 50, 0, 20}));
+  EXPECT_EQ(shaman->KnownSpells, 0u);
+  EXPECT_EQ(shaman->Book.State, 2);  // the caster type keeps a book
+}
+
+TEST(UnitBlocks, BookSpellLimits) {
+  EXPECT_EQ(BookSpellLimit(nullptr), 28);
+  for (auto [spells, limit] : std::vector<std::pair<std::string, int>>{
+           {"kes1", 28}, {"kes2", 29}, {"", 28}, {"other", 28}}) {
+    data::Table t;
+    auto edition = std::make_shared<base::Edition>();
+    edition->Spells = spells;
+    t.Edition = edition;
+    EXPECT_EQ(BookSpellLimit(&t), limit) << spells;
+  }
 }
 
 TEST(UnitBlocks, MovementDomains) {
