@@ -69,10 +69,6 @@ bool fleesHostiles(const World& w, std::size_t unit) {
   return w.entities[unit].ActorState == kRetreatState && retreatHostiles(w, unit).living;
 }
 
-std::uint16_t ruleArm(const SpellRule& row) {
-  return static_cast<std::uint16_t>(row.Arm != 0 ? row.Arm : row.ID);
-}
-
 // A search's best target: class, distance, key and identity, lower better by the row's order.
 struct Choice {
   std::int32_t q = 0;
@@ -202,7 +198,7 @@ Result<std::optional<EntityID>> autoCastTargetWithin(const World& w, std::size_t
                                                      const SpellRule& row) {
   const Entity& c = w.entities[unit];
   const SpellArm& arm = armRowOf(row);
-  const std::uint16_t arm_id = ruleArm(row);
+  const std::uint16_t arm_id = ArmID(row);
   AutoSightCache cache;
   std::optional<Choice> best;
   for (std::size_t j = 0; j < w.entities.size(); ++j) {

@@ -40,10 +40,6 @@ bool validLevel(std::uint8_t level) {
   return level == 8 || level == 24 || level == 56;
 }
 
-std::uint16_t ruleArm(const SpellRule& row) {
-  return static_cast<std::uint16_t>(row.Arm != 0 ? row.Arm : row.ID);
-}
-
 // The first arm of the role among the automatic-cast arms, 0xFFFF for none.
 std::uint16_t roleArm(std::uint8_t role) {
   for (const SpellArm& a : packageTables().spellArms) {
@@ -55,7 +51,7 @@ std::uint16_t roleArm(std::uint8_t role) {
 // The spell a book casts for an arm: the first table row of that arm, else the arm's number.
 std::uint16_t armSpellID(const World& w, std::uint16_t arm) {
   for (const SpellRule& r : w.spells) {
-    if (ruleArm(r) == arm) return r.ID;
+    if (ArmID(r) == arm) return r.ID;
   }
   return arm;
 }
@@ -256,7 +252,7 @@ std::optional<SpellRule> autoCastAdmits(const World& w, std::size_t caster, std:
   const Entity& c = w.entities[caster];
   const std::uint16_t spell = armSpellID(w, arm);
   const auto [row, accepted] = bookSpell(w, spell, c);
-  if (!accepted || ruleArm(row) != arm || !knowsBookSpell(c, spell) || c.Mana < row.ManaCost) {
+  if (!accepted || ArmID(row) != arm || !knowsBookSpell(c, spell) || c.Mana < row.ManaCost) {
     return std::nullopt;
   }
   if (!autoCastArmAdmits(w, arm, w.entities[target])) return std::nullopt;
@@ -351,7 +347,7 @@ Status supportDraw(World& w, std::size_t caster, const std::vector<std::size_t>&
   const std::uint16_t shield_arm = roleArm(2);
   std::vector<std::uint16_t> arms;
   for (const SpellRule& r : w.spells) {
-    const std::uint16_t arm = ruleArm(r);
+    const std::uint16_t arm = ArmID(r);
     if (arm == heal_arm || (arm == shield_arm && policy.shield != 2) || armRow(arm).manualOnly) {
       continue;
     }
