@@ -9,10 +9,6 @@
 namespace vellmark::mapload {
 namespace {
 
-std::vector<std::int32_t> weaponCells(int attack, int range) {
-  return {0, 0, 100, 30, 0, attack, 2, 5, 10, 0, 0, range, 8, 4, 1, 1};
-}
-
 // A Units row of 56 cells (type 40 in cell 29, face in 30): health 100, defence 7, the rest
 // the definition's defaults.
 std::vector<std::int32_t> unitCells(int face) {
@@ -33,13 +29,8 @@ std::vector<std::int32_t> humanCells() {
 }
 
 data::Table definitionTable() {
-  const std::vector<double> unit = {1, 1, 1, 1, 1, 1, 1, 1, 1};
   testkit::DataBinBuilder bin;
-  bin.row(testkit::kShapes, {.name = "Normal", .doubles = unit});
-  bin.row(testkit::kMaterials, {.name = "Iron", .doubles = unit});
-  bin.row(testkit::kWeapons, {.name = "Sword", .params = weaponCells(1, 1)});
-  bin.row(testkit::kWeapons, {.name = "Bow", .params = weaponCells(11, 5)});
-  bin.row(testkit::kArmors, {.name = "Helm", .params = testkit::WornRowCells(10, 4, 3, 1)});
+  testkit::ItemRows(bin);
   bin.row(testkit::kSpells, {.name = "Fire Ball", .params = {1}});
   bin.row(testkit::kUnits, {.name = "Archer", .params = unitCells(1), .strings = {"", "Bow"}});
   bin.row(testkit::kUnits, {.name = "Imp", .params = unitCells(2)});

@@ -12,6 +12,7 @@
 #include "mapload/definitions.h"
 #include "mapload/identity.h"
 #include "mapload/itemeffects.h"
+#include "mapload/loadout.h"
 #include "mapload/sourceitems.h"
 #include "mapload/unitrows.h"
 
@@ -76,15 +77,6 @@ void fillFromDefinition(SpawnBlock& b, const data::UnitDef& def) {
   b.Capacity = kUnitCapacity;
 }
 
-// The rules a person's derivation runs under, with the table's switches.
-rules::Rules tableRules(const data::Table* table) {
-  rules::Rules r;
-  if (table == nullptr) return r;
-  if (table->SchoolPoolExperience) r = r.WithSchoolPoolExperience();
-  if (table->ClassStatCaps) r = r.WithClassStatCaps();
-  return r;
-}
-
 bool isRiderType(std::int32_t type) {
   return type == 19 || type == 21;
 }
@@ -119,8 +111,12 @@ SpawnBlock humanBlock(const data::Table* table, const std::optional<WornList>& w
     b.NativeBasis.Base[5 + 2 * i] = static_cast<std::uint8_t>(v >> 8 & 0xFF);
   }
 
-  // Without the equipment's own loadout, the weapon alone under the table's rules.
-  data::Loadout loadout{.Weapon = human.Weapon, .Rules = tableRules(table)};
+  data::Equipment equipment;
+  for (std::size_t i = 0; i < human.Worn.size(); ++i) equipment.slots[i] = {human.Worn[i].Code};
+  ResolvedLoadout resolved = ResolveEquipmentLoadout(human.Weapon, false, table, equipment);
+  data::Loadout loadout = resolved.Ok
+                              ? std::move(resolved.Loadout)
+                              : data::Loadout{.Weapon = human.Weapon, .Rules = TableRules(table)};
   ApplyItemEffects(&loadout, fighter, human.Worn);
 
   const data::Profile profile{.Fighter = fighter,

@@ -41,7 +41,7 @@ std::vector<std::int32_t> humanCells(int type, int server) {
 // "Wolf" (face 2, server 700): body 90, health 100, speed 7, turn 12, scan 6, to-hit 40,
 // a first resistance wider than a byte, and a water domain. "Digger" (face 4, server 701)
 // keeps the defaults. "Guard NPC" and "Adept" (a caster) are persons of type 3, "Rider" of
-// type 19.
+// type 19, "Helmed" of type 6 wearing a helm.
 data::Table blockTable(std::uint8_t keys) {
   testkit::DataBinBuilder bin;
   std::vector<std::int32_t> wolf = unitCells(2, 700);
@@ -60,6 +60,9 @@ data::Table blockTable(std::uint8_t keys) {
   std::vector<std::int32_t> adept = humanCells(3, 203);
   adept[5] = 40;
   bin.row(testkit::kHumans, {.name = "Adept", .params = adept});
+  testkit::ItemRows(bin);
+  bin.row(testkit::kHumans,
+          {.name = "Helmed", .params = humanCells(6, 205), .strings = {"", "", "Helm"}});
   auto made = testkit::TableOf(std::move(bin));
   EXPECT_TRUE(made) << made.error().message();
   data::Table t = made ? std::move(*made) : data::Table{};
@@ -268,6 +271,14 @@ TEST(UnitBlocks, PersonRows) {
   const SpawnBlock& wise = b[5];
   EXPECT_EQ(wise.Mind, 45);
   EXPECT_EQ(wise.Mana, adept.MaxMana);
+
+  // Worn armour folds into the derivation.
+  const std::vector<zmp::Unit> helmed = placed(0, {zf::unitRecord1({.class_id = 6})});
+  ASSERT_EQ(helmed.size(), 1u);
+  auto helm = blockFor(&t1, 2, std::nullopt, helmed[0]);
+  ASSERT_TRUE(helm) << helm.error().message();
+  EXPECT_EQ(helm->Combat.Values.Defence, guard.Combat.Values.Defence + 3);
+  EXPECT_NE(helm->Worn, WornList{});
 
   // The second game keys the same person by its server number.
   const data::Table t2 = blockTable(1);

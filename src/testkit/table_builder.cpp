@@ -13,6 +13,19 @@ std::vector<std::int32_t> WornRowCells(std::int32_t weight, std::int32_t slot, s
   return c;
 }
 
+std::vector<std::int32_t> WeaponRowCells(std::int32_t attack, std::int32_t range) {
+  return {0, 0, 100, 30, 0, attack, 2, 5, 10, 0, 0, range, 8, 4, 1, 1};
+}
+
+void ItemRows(DataBinBuilder& bin) {
+  const std::vector<double> unit = {1, 1, 1, 1, 1, 1, 1, 1, 1};
+  bin.row(kShapes, {.name = "Normal", .doubles = unit});
+  bin.row(kMaterials, {.name = "Iron", .doubles = unit});
+  bin.row(kWeapons, {.name = "Sword", .params = WeaponRowCells(1, 1)});
+  bin.row(kWeapons, {.name = "Bow", .params = WeaponRowCells(11, 5)});
+  bin.row(kArmors, {.name = "Helm", .params = WornRowCells(10, 4, 3, 1)});
+}
+
 Result<data::Table> TableOf(DataBinBuilder bin) {
   if (bin.group(kSpells).rows.empty()) bin.group(kSpells).count = 0;
   VM_TRY(databin::File parsed, databin::ParseWith(bin.bytes(), {.ArmorRaw = bin.armorRaw()}));
