@@ -13,6 +13,7 @@
 #include "mapload/identity.h"
 #include "mapload/itemeffects.h"
 #include "mapload/loadout.h"
+#include "mapload/nativebasis.h"
 #include "mapload/sourceitems.h"
 #include "mapload/unitrows.h"
 
@@ -104,12 +105,13 @@ SpawnBlock humanBlock(const data::Table* table, const std::optional<WornList>& w
   }
   b.GainsXP = b.TypeID >= 33 && b.TypeID <= 63;
 
-  b.NativeBasis = basisTemplate();
+  sim::NativeActorBasis basis = basisTemplate();
   for (std::size_t i = 0; i < 5; ++i) {
     const auto v = static_cast<std::uint32_t>(def.Skill[i + 1]);
-    b.NativeBasis.Base[4 + 2 * i] = static_cast<std::uint8_t>(v & 0xFF);
-    b.NativeBasis.Base[5 + 2 * i] = static_cast<std::uint8_t>(v >> 8 & 0xFF);
+    basis.Base[4 + 2 * i] = static_cast<std::uint8_t>(v & 0xFF);
+    basis.Base[5 + 2 * i] = static_cast<std::uint8_t>(v >> 8 & 0xFF);
   }
+  b.NativeBasis = nativeInitialModifier(&human.Worn, table, def.Skill[0], true, fighter, basis);
 
   data::Equipment equipment;
   for (std::size_t i = 0; i < human.Worn.size(); ++i) equipment.slots[i] = {human.Worn[i].Code};
@@ -356,10 +358,10 @@ SpawnBlock unitRowBlock(std::int32_t cls, int row, const data::Table* table,
   DefaultCreatureBooks().add(def.TypeID, def.Face, p, spell_rules, limit, &b.KnownSpells, &b.Book,
                              &b.Skill);
 
-  b.NativeBasis = basisTemplate();
+  b.Worn = worn;
+  b.NativeBasis = nativeInitialModifier(&b.Worn, table, b.Skill[0], false, true, basisTemplate());
   setBody(b.NativeBasis, def.Stats.Body);
   b.KindWord = RowActorKind(false, row, table).KindWord;
-  b.Worn = worn;
   return b;
 }
 

@@ -109,6 +109,8 @@ TEST(UnitBlocks, CreatureRowsOfEitherGame) {
     EXPECT_EQ(b->NativeBasis.Body, 90);
     EXPECT_EQ(b->NativeBasis.BaseKnown, 0x3FFFFFu);
     EXPECT_EQ(b->NativeBasis.DefenceKnown, 1u << 16);
+    EXPECT_TRUE(b->NativeBasis.ModifierPresent);
+    EXPECT_EQ(b->NativeBasis.ModifierKnown, ~std::uint64_t{0});
     EXPECT_EQ(b->Speed, 7);
     EXPECT_EQ(b->RotationSpeed, 12);
     EXPECT_EQ(b->ScanRange, 6);
