@@ -102,8 +102,9 @@ constexpr SuppressedTest kSuppressedEngagement[2] = {engageSuppressedFirst, enga
 
 }  // namespace
 
-void revealAttacker(World& w, std::size_t a) {
-  if (auto spell = armSpell(w, 15)) removeAttachedSpell(w, w.entities[a].ID, *spell);
+Status revealAttacker(World& w, std::size_t a) {
+  if (auto spell = armSpell(w, 15)) VM_CHECK(removeAttachedSpell(w, w.entities[a].ID, *spell));
+  return {};
 }
 
 Result<bool> engagementSuppressed(const World& w, std::size_t unit, bool flag) {
@@ -446,7 +447,7 @@ Result<std::int64_t> approach(World& w, RouteScratch& s, std::size_t u) {
   VM_TRY(bool suppressed, suppressAcquisition(w, u));
   if (suppressed) return std::int64_t{-1};
   if (w.entities[u].AttackTargetKind == 1) {
-    approachStructure(w, s, u);
+    VM_CHECK(approachStructure(w, s, u));
     return std::int64_t{-1};
   }
   const std::int64_t v = indexOfEntity(w.entities, w.entities[u].AttackTarget);
@@ -456,7 +457,7 @@ Result<std::int64_t> approach(World& w, RouteScratch& s, std::size_t u) {
     return std::int64_t{-1};
   }
   const auto vi = static_cast<std::size_t>(v);
-  revealAttacker(w, u);
+  VM_CHECK(revealAttacker(w, u));
   if (w.entities[u].PursuitIdle) return std::int64_t{-1};
   const AttackPhase p = w.entities[u].AttackPhase;
   VM_TRY(bool in_reach, closedOn(w, u, vi));

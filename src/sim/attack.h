@@ -54,7 +54,7 @@ Status advanceAttack(World& w, std::size_t unit, CastObservation* observer);
 Result<std::int64_t> approach(World& w, RouteScratch& s, std::size_t unit);
 
 // The invisibility spell's effect comes off an attacker that closes in.
-void revealAttacker(World& w, std::size_t unit);
+Status revealAttacker(World& w, std::size_t unit);
 
 // Drops the unit's attack and everything that runs with it.
 void clearActiveAttack(Entity& e);

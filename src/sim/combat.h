@@ -72,6 +72,6 @@ Result<bool> suppressAcquisition(World& w, std::size_t unit);
 std::int64_t attackStructure(const World& w, std::size_t unit);
 bool InStructureReach(const Entity& a, const Structure& s);
 Status resolveStructureBlow(World& w, std::size_t unit);
-void approachStructure(World& w, RouteScratch& s, std::size_t unit);
+Status approachStructure(World& w, RouteScratch& s, std::size_t unit);
 
 }  // namespace vellmark::sim

@@ -108,6 +108,22 @@ TEST(AttachedEffectTest, ClampedChangesAreAccountedForOnRemoval) {
   EXPECT_TRUE(w.attached.empty());
 }
 
+TEST(AttachedEffectTest, RemovingBySpellTakesTheChangeBack) {
+  World w = effectWorld(false);
+  ASSERT_TRUE(*attach(w, 3, 2, 4, 50, kEffectLasting));
+  ASSERT_TRUE(*attach(w, 7, 7, 30, 50, kEffectLasting));
+  ASSERT_EQ(w.entities[1].Speed, 9);
+  ASSERT_EQ(w.entities[1].Protection[2], 30);
+  EXPECT_TRUE(*removeAttachedSpell(w, 2, 3));
+  EXPECT_EQ(w.entities[1].Speed, 5);
+  EXPECT_EQ(w.entities[1].Protection[2], 30) << "the other effect stays on";
+  EXPECT_FALSE(*removeAttachedSpell(w, 2, 3)) << "already gone";
+  EXPECT_FALSE(*removeAttachedSpell(w, 1, 7)) << "another unit's spell";
+  EXPECT_TRUE(*removeAttachedSpell(w, 2, 7));
+  EXPECT_EQ(w.entities[1].Protection[2], 0);
+  EXPECT_TRUE(w.attached.empty());
+}
+
 TEST(AttachedEffectTest, RefusalsLeaveTheWorldAlone) {
   World w = effectWorld(false);
   EXPECT_FALSE(*attach(w, 1, 2, -1, 0, kEffectLasting)) << "zero duration";

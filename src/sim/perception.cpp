@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "sim/effectlist.h"
 #include "sim/tables.h"
 #include "sim/targets.h"
 #include "sim/world.h"
@@ -118,11 +119,10 @@ std::optional<std::int32_t> attachedMagnitude(const World& w, std::uint32_t targ
   return w.attached[at].Magnitude;
 }
 
-bool removeAttachedSpell(World& w, std::uint32_t target, std::uint16_t spell) {
+Result<bool> removeAttachedSpell(World& w, std::uint32_t target, std::uint16_t spell) {
   const auto [at, found] = effectIndex(w, target, spell);
   if (!found) return false;
-  w.attached.erase(w.attached.begin() + static_cast<std::ptrdiff_t>(at));
-  return true;
+  return removeAttachedAt(w, at);
 }
 
 std::uint16_t invisibilitySpell(const World& w) {

@@ -69,8 +69,9 @@ std::pair<std::size_t, bool> effectIndex(const World& w, std::uint32_t target, s
 // The magnitude of the unit's attached effect of the spell, when it has one.
 std::optional<std::int32_t> attachedMagnitude(const World& w, std::uint32_t target,
                                               std::uint16_t spell);
-// Removes the unit's attached effect of the spell; true when there was one.
-bool removeAttachedSpell(World& w, std::uint32_t target, std::uint16_t spell);
+// Removes the unit's attached effect of the spell, taking its change back off the unit; true
+// when there was one and it came off.
+Result<bool> removeAttachedSpell(World& w, std::uint32_t target, std::uint16_t spell);
 
 template <typename Accept>
 ObserverSet observersOf(const World& w, std::uint32_t owner, Accept accept) {

@@ -39,31 +39,31 @@ bool InStructureReach(const Entity& a, const Structure& s) {
   return inReachFrom(a, a.X, a.Y, s);
 }
 
-void approachStructure(World& w, RouteScratch& scratch, std::size_t u) {
+Status approachStructure(World& w, RouteScratch& scratch, std::size_t u) {
   const std::int64_t si = attackStructure(w, u);
   if (si < 0) {
     clearActiveAttack(w.entities[u]);
     restAt(w, scratch, u);
-    return;
+    return {};
   }
-  revealAttacker(w, u);
+  VM_CHECK(revealAttacker(w, u));
   // A copy: walking and turning never change the list, but the reference must not outlive it.
   const Structure s = w.structures[static_cast<std::size_t>(si)];
   const Entity& a = w.entities[u];
   if (InStructureReach(a, s)) {
     turnToStructure(w, u, s);
     restAt(w, scratch, u);
-    return;
+    return {};
   }
   if (a.HasTarget && inReachFrom(a, a.TargetX, a.TargetY, s) &&
       open(w, scratch, false, u, a.TargetX, a.TargetY)) {
-    return;
+    return {};
   }
   const std::int32_t range = a.Reach + footprint(a) / 2;
   const auto accept = [&](std::int32_t x, std::int32_t y) {
     return inReachFrom(w.entities[u], x, y, s);
   };
-  if (approachCell(w, scratch, u, s.Col, s.Row, range, accept)) return;
+  if (approachCell(w, scratch, u, s.Col, s.Row, range, accept)) return {};
   // Nowhere to strike it from: give the attack up.
   Entity& m = w.entities[u];
   m.PendingOrder = PendingOrder{};
@@ -72,6 +72,7 @@ void approachStructure(World& w, RouteScratch& scratch, std::size_t u) {
   m.HasPendingAttackTarget = false;
   clearActiveAttack(m);
   restAt(w, scratch, u);
+  return {};
 }
 
 Status resolveStructureBlow(World& w, std::size_t u) {

@@ -169,7 +169,7 @@ TEST(StructureCombat, ClosingOnAStructure) {
   // Out of reach: the unit walks to a cell from which it can strike.
   World w = siegeWorld({soldier(1, 0, 8, 9, 1)}, tower(30));
   ScratchHandle s = tickRouteScratch(w);
-  approachStructure(w, *s, 0);
+  ASSERT_TRUE(approachStructure(w, *s, 0).has_value());
   ASSERT_TRUE(w.entities[0].HasTarget);
   Entity placed = w.entities[0];
   placed.X = placed.TargetX;
@@ -184,7 +184,7 @@ TEST(StructureCombat, ClosingOnAStructure) {
   near.entities[0].TargetX = 9;
   near.entities[0].TargetY = 9;
   near.entities[0].HasTarget = true;
-  approachStructure(near, *s, 0);
+  ASSERT_TRUE(approachStructure(near, *s, 0).has_value());
   EXPECT_FALSE(near.entities[0].HasTarget);
   EXPECT_NE(near.entities[0].DesiredFacing, 128);
 
@@ -194,7 +194,7 @@ TEST(StructureCombat, ClosingOnAStructure) {
   shut.entities[0].PendingAttackTarget = kTower;
   shut.entities[0].PendingAttackTargetKind = 1;
   shut.entities[0].HasPendingAttackTarget = true;
-  approachStructure(shut, *s, 0);
+  ASSERT_TRUE(approachStructure(shut, *s, 0).has_value());
   EXPECT_FALSE(shut.entities[0].HasAttackTarget);
   EXPECT_FALSE(shut.entities[0].HasPendingAttackTarget);
   EXPECT_FALSE(shut.entities[0].HasTarget);
