@@ -95,6 +95,9 @@ Result<bool> RestorePotionEffect(World& w, EntityID id, const AttachedEffect& fx
 bool RestoreAppliedPotionEffect(World& w, EntityID id, const AttachedEffect& fx);
 Result<bool> RestoreCarriedPotionEffect(World& w, EntityID id, const AttachedEffect& fx);
 void CopyPotionEffects(World& w, const World* other);
+// A copy of the unit with the saved potion effect's change landed on it, for display; an
+// all-zero unit and false when the record is no potion effect.
+std::pair<Entity, bool> ProjectPotionEffect(const AttachedEffect& fx, const Entity& unit);
 
 // ---- Drops ----
 

@@ -1,9 +1,11 @@
 // Potions: which carried items count as potions, drinking one, the consumption of one carried
 // unit, the potion headroom and the one potion effect a unit may hold.
 #include <algorithm>
+#include <utility>
 
 #include "exact/exact.h"
 #include "sim/death.h"
+#include "sim/effectlist.h"
 #include "sim/items_internal.h"
 #include "sim/items_ops.h"
 #include "sim/items_registry.h"
@@ -313,6 +315,13 @@ void CopyPotionEffects(World& w, const World* other) {
       w.attached.insert(w.attached.begin() + static_cast<std::ptrdiff_t>(at), fx);
     }
   }
+}
+
+std::pair<Entity, bool> ProjectPotionEffect(const AttachedEffect& fx, const Entity& unit) {
+  if (!potionAttachment(fx).ok) return {Entity{}, false};
+  Entity copy = unit;
+  const bool ok = effectLanding(fx.Kind, fx.Magnitude, copy).applied;
+  return {std::move(copy), ok};
 }
 
 }  // namespace vellmark::sim

@@ -247,5 +247,71 @@ TEST(PotionTest, HeadroomAndAttachedRecords) {
   EXPECT_EQ(into.attached.size(), 1u);
 }
 
+TEST(PotionTest, ProjectPotionEffect) {
+  struct Case {
+    const char* name;
+    AttachedEffect fx;
+    std::int32_t max_mana;
+    bool ok;
+    // The projected copy as expected from the unit as it stands.
+    std::function<void(Entity&)> want;
+  };
+  const Case cases[] = {
+      {"absorption adds its magnitude",
+       {.Target = 1, .Kind = 4, .Mode = 1, .Magnitude = 7, .Remaining = 30},
+       0,
+       true,
+       [](Entity& e) { e.Absorption += 7; }},
+      {"health regeneration, negative",
+       {.Target = 1, .Kind = 12, .Mode = 2, .Magnitude = -3, .Remaining = 30},
+       0,
+       true,
+       [](Entity& e) { e.HealthRegeneration -= 3; }},
+      {"mana regeneration with mana",
+       {.Target = 1, .Kind = 13, .Mode = 1, .Magnitude = 5, .Remaining = 30},
+       8,
+       true,
+       [](Entity& e) { e.ManaRegeneration += 5; }},
+      {"mana regeneration without mana changes nothing",
+       {.Target = 1, .Kind = 13, .Mode = 1, .Magnitude = 5, .Remaining = 30},
+       0,
+       true,
+       [](Entity&) {}},
+      {"a spell's effect",
+       {.Target = 1, .Spell = 3, .Kind = 4, .Mode = 1, .Magnitude = 7, .Remaining = 30},
+       0,
+       false,
+       nullptr},
+      {"no ticks left", {.Target = 1, .Kind = 4, .Mode = 1, .Magnitude = 7}, 0, false, nullptr},
+      {"not a potion kind",
+       {.Target = 1, .Kind = 1, .Mode = 1, .Magnitude = 7, .Remaining = 30},
+       0,
+       false,
+       nullptr},
+      {"magnitude beyond 16 bits",
+       {.Target = 1, .Kind = 4, .Mode = 1, .Magnitude = 40000, .Remaining = 30},
+       0,
+       false,
+       nullptr},
+  };
+  for (std::uint8_t dialect : {0, 1}) {
+    for (const Case& c : cases) {
+      World w = potionWorld(dialect, potion({instant(6, 3)}));
+      Entity& unit = w.entities[0];
+      unit.MaxMana = c.max_mana;
+      unit.Absorption = 2;
+      unit.HealthRegeneration = 1;
+      const auto [projected, ok] = ProjectPotionEffect(c.fx, unit);
+      EXPECT_EQ(ok, c.ok) << c.name;
+      Entity want{};
+      if (c.want) {
+        want = unit;
+        c.want(want);
+      }
+      EXPECT_EQ(projected, want) << c.name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vellmark::sim
