@@ -5,6 +5,8 @@
 #include "sim/effectpass.h"
 #include "sim/ray.h"
 #include "sim/spelldeliveries.h"
+#include "sim/spellformula.h"
+#include "sim/structures.h"
 #include "sim/tick.h"
 #include "sim/world.h"
 #include "testkit/simworld.h"
@@ -207,6 +209,86 @@ TEST(AreaLandingTest, ScriptTimesAndThePublicCopy) {
   scorchCells(w, 3, {cellKey(1, 1), cellKey(1, 1), cellKey(40, 1)});
   scorchCells(w, 7, {cellKey(2, 2)});
   EXPECT_EQ(w.scorchedCells, (std::vector<std::uint16_t>{cellKey(1, 1)}));
+}
+
+// A 2 by 2 structure at (20, 20).
+Status placeTower(World& w, std::uint16_t health, std::uint16_t maxHealth) {
+  const Structure tower{.ID = 900, .Field42 = health, .MaxHealth = maxHealth, .Col = 20,
+                        .Row = 20, .Width = 2, .Height = 2, .Attach = 0xF};
+  return DeclareStructures(w, std::span<const Structure>(&tower, 1));
+}
+
+TEST(AreaLandingTest, StructuresTakeOnlyDamagingPassingAreas) {
+  struct Case {
+    const char* name;
+    std::uint8_t mode;
+    std::uint16_t arm;
+    bool damaging;
+    std::int32_t recordMin, recordMax;  // the area record's own pair; 0, 0 for none
+    std::uint16_t maxHealth;
+    bool struck;
+  };
+  // Spell 30 has no arm row; arm 19 is the wall. The area is at power 4 and its rule deals 20..30.
+  const Case cases[] = {
+      {"damaging blast", 0, 0, true, 0, 0, 40, true},
+      {"lasting cloud", kAreaLasting, 0, true, 0, 0, 40, false},
+      {"wall", 0, 19, true, 0, 0, 40, false},
+      {"not damaging", 0, 0, false, 0, 0, 40, false},
+      {"record's pair makes it damaging", 0, 0, false, 12, 18, 40, true},
+      {"no maximum health", 0, 0, true, 0, 0, 0, false},
+  };
+  for (bool second : {false, true}) {
+    for (const Case& c : cases) {
+      World w = areaWorld(second);
+      ASSERT_TRUE(placeTower(w, 35, c.maxHealth));
+      SpellRule rule = areaRule(30, 0, 1);
+      rule.Arm = c.arm;
+      rule.Damaging = c.damaging;
+      rule.DamageMin = 20;
+      rule.DamageMax = 30;
+      const CellEffect fx{.Spell = 30,
+                          .Power = 4,
+                          .Mode = c.mode,
+                          .DamageMin = c.recordMin,
+                          .DamageMax = c.recordMax};
+      // What a strike would take: the record's pair at power 0, else the rule's at the area's.
+      SpellRule pair = rule;
+      std::int32_t power = 4;
+      if (c.recordMin != 0 || c.recordMax != 0) {
+        pair.DamageMin = c.recordMin;
+        pair.DamageMax = c.recordMax;
+        power = 0;
+      }
+      const SpellDamage d = damageUnder(worldSpellRow(w), w.rules, pair, power);
+      ASSERT_GT(d.Base, 5) << c.name;
+      ASSERT_GT(d.Spread, 0) << c.name;
+      Rng draws = w.rng;
+      const std::int64_t blow = std::max<std::int64_t>(
+          draws.uniform(static_cast<std::int32_t>(d.Spread)) + d.Base - 5, 0);
+      ASSERT_GT(blow, 0) << c.name;
+      ASSERT_TRUE(applyAreaCells(w, CellKeys{cellKey(20, 20)}, fx, rule)) << c.name;
+      EXPECT_EQ(w.structures[0].Field42, c.struck ? 35 - blow : 35) << c.name << " " << second;
+    }
+  }
+
+  // A pair with no spread draws nothing and does no harm; a blow beyond the health leaves 0
+  // and takes the building casters of that structure's cell with it.
+  World w = areaWorld(false);
+  ASSERT_TRUE(placeTower(w, 2, 40));
+  SpellRule flat = areaRule(30, 0, 1);
+  flat.DamageMax = flat.DamageMin = 60;
+  ASSERT_EQ(damageUnder(worldSpellRow(w), w.rules, flat, 0).Spread, 0);
+  ASSERT_TRUE(applyAreaCells(w, CellKeys{cellKey(20, 20)}, CellEffect{.Spell = 30}, flat));
+  EXPECT_EQ(w.structures[0].Field42, 2);
+  const BuildingCaster on{.X = 20, .Y = 20, .Cell = cellKey(20, 20)};
+  const BuildingCaster off{.X = 3, .Y = 3, .Cell = cellKey(3, 3)};
+  w.buildingCasters = {off, on, off};
+  SpellRule heavy = areaRule(30, 0, 1);
+  heavy.DamageMin = 60;
+  heavy.DamageMax = 70;
+  ASSERT_TRUE(applyAreaCells(w, CellKeys{cellKey(20, 20)}, CellEffect{.Spell = 30}, heavy));
+  EXPECT_EQ(w.structures[0].Field42, 0);
+  EXPECT_EQ(w.buildingCasters, (std::vector<BuildingCaster>{off, off}));
 }
 
 TEST(PrismaticRayTest, VictimsByDistanceTurnAndReach) {
