@@ -41,7 +41,7 @@ struct MapRegistryFile {
 // The profile of a table's edition; the first game's without a table or an edition.
 const GameFiles& tableFiles(const data::Table* table);
 
-// Everything for the detected profile's game ("kes1" when it has none), with the profile's
+// Everything for the detected profile's game (the first game when it has none), with the profile's
 // cone, outpost, hero-body and death-sack values copied last.
 Result<Definitions> LoadDefinitionsOf(const vfs::EntrySource* src, const base::Profile& profile);
 // Everything but the profile's copies.
