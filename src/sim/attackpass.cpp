@@ -1,6 +1,7 @@
 #include "sim/attackpass.h"
 
 #include "sim/casting.h"
+#include "sim/groups.h"
 #include "sim/orders.h"
 #include "sim/world.h"
 
@@ -13,8 +14,11 @@ constexpr std::uint8_t kRecoverPhase = 4;
 constexpr std::uint8_t kScrollPending = 6;
 constexpr std::uint8_t kReleasePending = 1;
 
+// One search of the order records: this runs for every idle unit on every tick.
 void dropProgressOne(World& w, EntityID id) {
-  if (savedOrderProgress(w, id) == std::optional<std::uint8_t>{1}) setSavedOrderProgress(w, id, 0);
+  if (SavedActorOrder* o = savedOrder(w, id); o != nullptr && o->Raw[raw::kProgress] == 1) {
+    o->Raw[raw::kProgress] = 0;
+  }
 }
 
 }  // namespace

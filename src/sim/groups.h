@@ -76,6 +76,7 @@ inline constexpr std::size_t kPost = 0;
 inline constexpr std::size_t kCursor = 2;
 inline constexpr std::size_t kReanchor = 4;
 inline constexpr std::size_t kPhase = 8;
+inline constexpr std::size_t kProgress = 9;
 inline constexpr std::size_t kDestination = 10;
 inline constexpr std::size_t kEngageKey = 12;
 inline constexpr std::size_t kEscortKey = 16;

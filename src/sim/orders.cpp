@@ -62,13 +62,13 @@ bool inBounds(const World& w, std::int32_t x, std::int32_t y) {
 std::optional<std::uint8_t> savedOrderProgress(const World& w, EntityID id) {
   const SavedActorOrder* o = savedOrder(w, id);
   if (o == nullptr) return std::nullopt;
-  return o->Raw[9];
+  return o->Raw[raw::kProgress];
 }
 
 bool setSavedOrderProgress(World& w, EntityID id, std::uint8_t progress) {
   SavedActorOrder* o = savedOrder(w, id);
   if (o == nullptr) return false;
-  o->Raw[9] = progress;
+  o->Raw[raw::kProgress] = progress;
   return true;
 }
 
