@@ -290,7 +290,7 @@ std::vector<AreaCostEntry> decayedAreaCosts(const World& w) {
   return out;
 }
 
-std::vector<std::uint8_t> appendAreaCosts(const World& w) {
+std::vector<std::uint8_t> areaCostPayload(const World& w) {
   const std::vector<AreaCostEntry> decayed = decayedAreaCosts(w);
   std::vector<std::uint8_t> out;
   if (decayed.empty()) return out;
@@ -306,10 +306,15 @@ std::vector<std::uint8_t> appendAreaCosts(const World& w) {
   return out;
 }
 
-Status unmarshalAreaCosts(World& w, std::span<const std::uint8_t> payload) {
-  if (payload.size() <= 7) return errs::fail(kAreaCostRefusal);
+bool areaCostPayloadShaped(std::span<const std::uint8_t> payload) {
+  if (payload.size() <= 7) return false;
   const std::uint64_t n = bytesio::le32(payload.data());
-  if (n == 0 || n > 65536 || payload.size() != 4 + 4 * n) return errs::fail(kAreaCostRefusal);
+  return n != 0 && n <= 65536 && payload.size() == 4 + 4 * n;
+}
+
+Status applyAreaCostPayload(World& w, std::span<const std::uint8_t> payload) {
+  if (!areaCostPayloadShaped(payload)) return errs::fail(kAreaCostRefusal);
+  const std::uint64_t n = bytesio::le32(payload.data());
   std::vector<AreaCostEntry> list;
   list.reserve(static_cast<std::size_t>(n));
   for (std::size_t i = 0; i < n; ++i) {

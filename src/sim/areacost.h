@@ -69,9 +69,14 @@ void writeLayerCost(World& w, std::uint16_t key, std::uint8_t cost);
 // The entries whose byte differs from the raised cost of their mask: the ones the byte form keeps.
 std::vector<AreaCostEntry> decayedAreaCosts(const World& w);
 // The area cost section's payload; empty when no entry is decayed.
-std::vector<std::uint8_t> appendAreaCosts(const World& w);
+std::vector<std::uint8_t> areaCostPayload(const World& w);
 // Reads a section payload into the world's entries (left not live); refused payloads leave the
-// world unchanged. The round trip of the whole form is the byte form's own check.
-Status unmarshalAreaCosts(World& w, std::span<const std::uint8_t> payload);
+// world unchanged. The round trip of the whole form is the section reader's own check.
+Status applyAreaCostPayload(World& w, std::span<const std::uint8_t> payload);
+// The count and length checks of a payload, which need no world.
+bool areaCostPayloadShaped(std::span<const std::uint8_t> payload);
+// Section 104 of the byte form: the worn-down area cost entries.
+Result<std::vector<std::uint8_t>> appendAreaCosts(const World& w, std::vector<std::uint8_t> form);
+Status unmarshalAreaCosts(World& w, std::span<const std::uint8_t> form, bool proven);
 
 }  // namespace vellmark::sim

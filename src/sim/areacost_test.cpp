@@ -86,12 +86,12 @@ TEST(AreaCostTest, StaleEntriesAreTrustedOnlyWhileTheirMaskHolds) {
 TEST(AreaCostTest, SectionPayloadRoundTripsAndRefusals) {
   World w = layeredWorld(8, {3});
   ASSERT_TRUE(syncAreaCosts(w));
-  EXPECT_TRUE(appendAreaCosts(w).empty()) << "no worn entry, no section";
+  EXPECT_TRUE(areaCostPayload(w).empty()) << "no worn entry, no section";
   readCost(w, 1, 1, true);
-  const std::vector<std::uint8_t> payload = appendAreaCosts(w);
+  const std::vector<std::uint8_t> payload = areaCostPayload(w);
   EXPECT_EQ(payload, (std::vector<std::uint8_t>{1, 0, 0, 0, 0x01, 0x01, 1, 8}));
   World back = layeredWorld(8, {3});
-  ASSERT_TRUE(unmarshalAreaCosts(back, payload));
+  ASSERT_TRUE(applyAreaCostPayload(back, payload));
   EXPECT_EQ(back.areaCosts, w.areaCosts);
   EXPECT_FALSE(back.areaCostLive);
   const std::vector<std::vector<std::uint8_t>> refused = {
@@ -107,7 +107,7 @@ TEST(AreaCostTest, SectionPayloadRoundTripsAndRefusals) {
   };
   for (const auto& p : refused) {
     World r = layeredWorld(8, {3});
-    auto st = unmarshalAreaCosts(r, p);
+    auto st = applyAreaCostPayload(r, p);
     ASSERT_FALSE(st) << p.size();
     EXPECT_EQ(st.error().message(), "malformed area cost section");
     EXPECT_TRUE(r.areaCosts.entries.empty());

@@ -2,7 +2,6 @@
 #include <algorithm>
 
 #include "gofmt/gofmt.h"
-#include "sim/areacost.h"
 #include "sim/byteform.h"
 #include "sim/byteform_internal.h"
 #include "sim/cellplanes.h"
@@ -86,7 +85,6 @@ std::optional<Error> unbuiltStateFault(const World& w) {
   auto first = [&](std::optional<Error> e) {
     if (!err && e) err = std::move(e);
   };
-  first(holds(!decayedAreaCosts(w).empty(), "the area cost section"));
   first(holds(!w.currentTerminalActors.empty(), "the current terminal actor section"));
   first(holds(w.savedSpellGraph.has_value() || !w.savedSpellEffects.empty(),
               "the saved spell graph section"));

@@ -83,6 +83,7 @@ TEST(ByteForm, EverySectionRoundTrips) {
     ASSERT_TRUE(form) << form.error().message();
     std::vector<int> want = {147, 145, 139, 138, 134, 132, 128, 119, 116, 115, 111};
     if (dialect == 1) want.push_back(106);
+    want.push_back(104);
     want.push_back(100);
     EXPECT_EQ(sectionVersions(*form), want) << int(dialect);
     World back;
@@ -94,6 +95,7 @@ TEST(ByteForm, EverySectionRoundTrips) {
     EXPECT_EQ(back.runtimeOrphans, w.runtimeOrphans);
     EXPECT_EQ(back.sacks, w.sacks);
     EXPECT_EQ(back.structures, w.structures);
+    EXPECT_EQ(back.areaCosts, w.areaCosts);
     ASSERT_NE(back.currentPlayers, nullptr);
     EXPECT_EQ(*back.currentPlayers, *w.currentPlayers);
     EXPECT_EQ(Hash(back), Hash(w));

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "sim/actors.h"
+#include "sim/areacost.h"
 #include "sim/areaeffects.h"
 #include "sim/autocast.h"
 #include "sim/buildingcasters.h"
@@ -692,6 +693,7 @@ Result<Bytes> encodeInto(const World& w, Bytes buffer) {
   VM_TRY(form, appendTactical(w, std::move(form)));
   VM_TRY(form, appendPendingOrders(w, std::move(form)));
   VM_TRY(form, appendCreatureSpells(w, std::move(form)));
+  VM_TRY(form, appendAreaCosts(w, std::move(form)));
   VM_TRY(form, appendNativeTraining(w, std::move(form)));
   VM_TRY(form, appendKES2ScriptState(w, std::move(form)));
   VM_TRY(form, appendBookSelections(w, std::move(form)));

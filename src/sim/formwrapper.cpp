@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "gofmt/gofmt.h"
+#include "sim/areacost.h"
 #include "sim/areaeffects.h"
 #include "sim/byteform.h"
 #include "sim/byteform_internal.h"
@@ -92,7 +93,7 @@ constexpr std::array<FormWrapper, 52> kWrappers = {{
     {107, "CLS1", 0, Base::Older, unbuiltSection, "malformed native class section"},
     {106, "K2S1", 0, Base::Older, unmarshalKES2ScriptState, "malformed KES2 script state section"},
     {105, "TRN1", 0, Base::Older, unmarshalNativeTraining, "malformed native training section"},
-    {104, "ACP1", 0, Base::Older, unbuiltSection, "malformed area cost section"},
+    {104, "ACP1", 0, Base::Older, unmarshalAreaCosts, "malformed area cost section"},
     {103, "CSP1", 0, Base::Older, unmarshalCreatureSpells, "malformed creature spell section"},
     {102, "ORD1", 0, Base::Older, unmarshalPendingOrders, "malformed pending order continuation"},
     {101, "TAC1", 0, Base::Other, unmarshalTactical, "malformed tactical continuation"},

@@ -347,6 +347,7 @@ World EverySectionWorld(std::uint8_t dialect) {
   w.sacks[1].runtimeID = 9;
   w.runtimeOrphans = {4, 700};
   w.structures[1].Blocking = 2;
+  w.areaCosts.entries = {{0x0203, 4, 23}};  // worn down once from 23 * 4
   const SavedGroupPlayer players[] = {{3, 1}, {7, 2}};
   const PlayerParticipant participants[] = {{3, 0}, {7, 2}};
   if (!RestoreCurrentPlayers(w, players, participants, true)) return w;
