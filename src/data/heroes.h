@@ -26,6 +26,7 @@ struct Profile {
   bool ManaColumn = false;
   bool Rider = false;
   bool Female = false;
+  friend bool operator==(const Profile&, const Profile&) = default;
 };
 
 // What a hero has in hand and on: the weapon, the summed bonuses of everything worn, the

@@ -510,8 +510,9 @@ std::optional<std::map<std::uint16_t, sim::EntityID>> ScriptUnits(
     owner[u.UnitID] = u.Owner;
   }
   for (std::size_t i = 0; i < party.size(); ++i) {
-    if (!party[i].SavedPresent || party[i].MapUnitID == 0) continue;
-    units[party[i].MapUnitID] = static_cast<sim::EntityID>(map_units + i);
+    const auto& saved = party[i].Saved;
+    if (!saved || saved->MapUnitID == 0) continue;
+    units[saved->MapUnitID] = static_cast<sim::EntityID>(map_units + i);
   }
   return units;
 }

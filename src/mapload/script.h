@@ -14,6 +14,7 @@
 
 #include "errs/errs.h"
 #include "formats/zmp/map.h"
+#include "mapload/party.h"
 #include "scriptprofile/profile.h"
 #include "sim/script.h"
 
@@ -106,11 +107,6 @@ CompiledScript CompileKES2Script(const zmp::Map* map, ScriptRefs refs);
 CompiledScript compileScriptFrom(const ScriptRefs& refs, const zmp::Script& script,
                                  sim::ScriptDialect dialect);
 
-// A member of the carried party, as far as the map-unit table reads it.
-struct PartyMember {
-  bool SavedPresent = false;
-  std::uint16_t MapUnitID = 0;
-};
 // The map-unit table of a mission: map units by their ids, then party members; none without a
 // map and a party.
 std::optional<std::map<std::uint16_t, sim::EntityID>> ScriptUnits(

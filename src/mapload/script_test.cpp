@@ -390,7 +390,9 @@ TEST(ScriptUnits, MapUnitsThenTheParty) {
   const auto units = ScriptUnits(&map, {});
   ASSERT_TRUE(units);
   EXPECT_EQ(*units, (std::map<std::uint16_t, sim::EntityID>{{5, 3}, {9, 0}}));
-  const std::vector<PartyMember> party = {{false, 9}, {true, 0}, {true, 9}};
+  std::vector<PartyMember> party(3);
+  party[1].Saved = Saved{.MapUnitID = 0};
+  party[2].Saved = Saved{.MapUnitID = 9};
   EXPECT_EQ(ScriptUnits(&map, party)->at(9), 6u);
   EXPECT_EQ(ScriptUnits(nullptr, party)->at(9), 2u);
   EXPECT_FALSE(ScriptUnits(nullptr, {}).has_value());
