@@ -65,28 +65,31 @@ Combat FoldWeapon(const Weapon* weapon, std::int32_t bonus, Combat c) {
   return c;
 }
 
+void foldPiece(const ScaleTable* shapes, const ScaleTable* materials, const Collection* shields,
+               const Collection* armors, ItemCode code, EquipMod& mod) {
+  std::int32_t defence = 0;
+  std::int32_t absorption = 0;
+  if (code.B() == 2) {
+    if (shields == nullptr) return;
+    auto shield = ShieldFromCode(code, shapes, materials, shields);
+    if (!shield) return;
+    defence = shield->Defence;
+    absorption = shield->Absorption;
+  } else {
+    if (armors == nullptr) return;
+    auto armor = ArmorFromCode(code, shapes, materials, armors);
+    if (!armor) return;
+    defence = armor->Defence;
+    absorption = armor->Absorption;
+  }
+  mod.Combat.Defence = exact::addWrap32(mod.Combat.Defence, defence);
+  mod.Combat.Absorption = exact::addWrap32(mod.Combat.Absorption, absorption);
+}
+
 EquipMod FoldWear(const ScaleTable* shapes, const ScaleTable* materials, const Collection* shields,
                   const Collection* armors, const Equipment& equipment) {
   EquipMod mod;
-  for (ItemCode code : equipment.slots) {
-    std::int32_t defence = 0;
-    std::int32_t absorption = 0;
-    if (code.B() == 2) {
-      if (shields == nullptr) continue;
-      auto shield = ShieldFromCode(code, shapes, materials, shields);
-      if (!shield) continue;
-      defence = shield->Defence;
-      absorption = shield->Absorption;
-    } else {
-      if (armors == nullptr) continue;
-      auto armor = ArmorFromCode(code, shapes, materials, armors);
-      if (!armor) continue;
-      defence = armor->Defence;
-      absorption = armor->Absorption;
-    }
-    mod.Combat.Defence = exact::addWrap32(mod.Combat.Defence, defence);
-    mod.Combat.Absorption = exact::addWrap32(mod.Combat.Absorption, absorption);
-  }
+  for (ItemCode code : equipment.slots) foldPiece(shapes, materials, shields, armors, code, mod);
   return mod;
 }
 

@@ -79,6 +79,11 @@ Combat BareHandCombat(std::int32_t skill_slot = 0);
 // to-hit of ranged weapons only. No weapon leaves the record as it is.
 Combat FoldWeapon(const Weapon* weapon, std::int32_t bonus, Combat combat);
 
+// Adds the defence and absorption of one worn shield or armour piece to the modifier; a code
+// that names neither adds nothing.
+void foldPiece(const ScaleTable* shapes, const ScaleTable* materials, const Collection* shields,
+               const Collection* armors, ItemCode code, EquipMod& mod);
+
 // The defence and absorption of the worn shield and armour.
 EquipMod FoldWear(const ScaleTable* shapes, const ScaleTable* materials, const Collection* shields,
                   const Collection* armors, const Equipment& equipment);

@@ -1,6 +1,8 @@
 #include "mapload/loadout.h"
 
 #include "data/table.h"
+#include "data/wear.h"
+#include "mapload/currentplayers.h"
 
 namespace vellmark::mapload {
 
@@ -36,6 +38,68 @@ ResolvedLoadout ResolveEquipmentLoadout(const std::optional<data::Weapon>& weapo
   out.Loadout.Rules = TableRules(table);
   out.Ok = true;
   return out;
+}
+
+ResolvedLoadout ResolveItemLoadout(const std::optional<data::Weapon>& weapon, bool materialized,
+                                   const data::Table* table, const WornList& worn) {
+  ResolvedLoadout out;
+  const ItemInstance& hand = worn[0];
+  out.Loadout.Weapon = currentWeapon(weapon ? &*weapon : nullptr, materialized, table, hand);
+  if (table != nullptr && table->Shapes != nullptr && table->Materials != nullptr) {
+    data::Equipment codes;
+    for (std::size_t i = 0; i < worn.size(); ++i) codes.slots[i] = {worn[i].Code};
+    out.Loadout.Mod =
+        data::FoldWear(table->Shapes, table->Materials, table->Shields, table->Armors, codes);
+  }
+  out.Loadout.Rules = TableRules(table);
+  out.Ok = hand == ItemInstance{} || out.Loadout.Weapon.has_value();
+  return out;
+}
+
+std::int32_t RotationSpeedBase(bool hired, std::int32_t kept, std::int32_t human_type,
+                               const data::Table* table) {
+  constexpr std::size_t kTypeParam = 16;
+  if (!hired) return kDefaultRotationSpeed;
+  if (kept > 0) return kept;
+  if (table == nullptr || table->Humans == nullptr) return kDefaultRotationSpeed;
+  const data::Collection& humans = *table->Humans;
+  for (int row = 1; row < humans.Len(); ++row) {
+    const std::vector<std::int32_t> p = humans.EntryParams(row);
+    if (p.size() <= kTypeParam || p[kTypeParam] != human_type) continue;
+    auto def = data::NewHumanDef(humans.EntryName(row), p);
+    return def ? def->RotationSpeed : kDefaultRotationSpeed;
+  }
+  return kDefaultRotationSpeed;
+}
+
+void AddLayers(data::Loadout& loadout, std::span<const std::uint16_t> codes,
+               const data::Table* table) {
+  if (codes.empty() || table == nullptr || table->Shapes == nullptr ||
+      table->Materials == nullptr) {
+    return;
+  }
+  for (const std::uint16_t code : codes) {
+    data::foldPiece(table->Shapes, table->Materials, table->Shields, table->Armors,
+                    data::ItemCode{code}, loadout.Mod);
+  }
+}
+
+int EquipTarget(std::uint16_t code, const data::Table* table) {
+  if (table == nullptr || table->Shapes == nullptr || table->Materials == nullptr ||
+      table->Weapons == nullptr || table->Armors == nullptr) {
+    return 0;
+  }
+  const data::ItemCode c{code};
+  const bool weapon =
+      data::WeaponFromCode(c, table->Shapes, table->Materials, table->Weapons).has_value();
+  const bool shield =
+      !weapon && table->Shields != nullptr &&
+      data::ShieldFromCode(c, table->Shapes, table->Materials, table->Shields).has_value();
+  if (weapon || shield) return c.B();
+  if (auto armor = data::ArmorFromCode(c, table->Shapes, table->Materials, table->Armors)) {
+    return armor->Slot;
+  }
+  return 0;
 }
 
 }  // namespace vellmark::mapload

@@ -2,10 +2,13 @@
 // shield and armour fold into, and the table's rules.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
 
 #include "data/equipment.h"
 #include "data/heroes.h"
+#include "mapload/gear.h"
 #include "rules/rules.h"
 
 namespace vellmark::data {
@@ -27,5 +30,25 @@ struct ResolvedLoadout {
 ResolvedLoadout ResolveEquipmentLoadout(const std::optional<data::Weapon>& weapon,
                                         bool materialized, const data::Table* table,
                                         const data::Equipment& equipment);
+
+// The loadout of twelve worn items: the weapon the weapon-slot item makes (with an empty slot,
+// the given weapon unless it is materialized), and the wear of the items' codes. It holds when
+// the weapon slot is empty or its item makes a weapon; Mod and Rules are filled either way.
+ResolvedLoadout ResolveItemLoadout(const std::optional<data::Weapon>& weapon, bool materialized,
+                                   const data::Table* table, const WornList& worn);
+
+// The turning speed a member starts from: a hired member keeps its own speed when it has one,
+// else takes the speed of the first Humans row of its type; everyone else turns at the default.
+inline constexpr std::int32_t kDefaultRotationSpeed = 16;
+std::int32_t RotationSpeedBase(bool hired, std::int32_t kept, std::int32_t human_type,
+                               const data::Table* table);
+
+// Folds carried items worn as extra figure layers into the loadout's modifiers, each as a worn
+// piece would add its protection. Nothing happens without the item scale tables.
+void AddLayers(data::Loadout& loadout, std::span<const std::uint16_t> codes,
+               const data::Table* table);
+
+// The equipment slot (1 to 12) an item code is worn in; 0 when it is not wearable.
+int EquipTarget(std::uint16_t code, const data::Table* table);
 
 }  // namespace vellmark::mapload

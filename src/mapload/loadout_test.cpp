@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string_view>
 
 #include "data/table.h"
 #include "mapload/gear.h"
+#include "mapload/stock_fixture_test.h"
 #include "testkit/table_builder.h"
 
 namespace vellmark::mapload {
@@ -92,6 +94,155 @@ TEST(Loadout, WeaponAndWear) {
   EXPECT_TRUE(worn.Loadout.Rules.ClassStatCaps());
   EXPECT_FALSE(worn.Loadout.Rules.SchoolPools());
   EXPECT_EQ(worn.Loadout.RotationSpeed, 0);
+}
+
+using fixture::itemOf;
+
+// The stock items, and Humans rows of type 40 (turning 24) twice and of type 41 too short to
+// build a definition.
+data::Table stockTable() {
+  return fixture::stockTable([](testkit::DataBinBuilder& bin) {
+    std::vector<std::int32_t> rider(26, -1);
+    rider[7] = 24;
+    rider[16] = 40;
+    bin.row(testkit::kHumans, {.name = "Rider", .params = rider});
+    rider[7] = 99;
+    bin.row(testkit::kHumans, {.name = "Later Rider", .params = rider});
+    bin.row(testkit::kHumans, {.name = "Stub", .params = std::vector<std::int32_t>(17, 41)});
+  });
+}
+
+TEST(Loadout, FromWornItems) {
+  const data::Table t = stockTable();
+  const ItemInstance sword = itemOf("Sword", t);
+  const ItemInstance helm = itemOf("Helm", t);
+  auto bow = data::ResolveWeapon("Bow", t.Shapes, t.Materials, t.Weapons);
+  ASSERT_TRUE(bow) << bow.error().message();
+  ItemInstance broken;  // a weapon-slot item that makes no weapon
+  broken.Code = 0x0F01;
+
+  WornList armed{};
+  armed[0] = sword;
+  armed[3] = helm;
+  WornList bare{};
+  bare[3] = helm;
+  WornList wrong = armed;
+  wrong[0] = broken;
+
+  struct Case {
+    const char* name;
+    std::optional<data::Weapon> weapon;
+    bool materialized;
+    WornList worn;
+    bool ok;
+    std::string want_weapon;  // empty: none
+  };
+  const std::vector<Case> cases = {
+      {"the item's weapon over the given one", *bow, false, armed, true, "Normal Sword"},
+      {"an empty slot keeps the given weapon", *bow, false, bare, true, "Bow"},
+      {"an empty slot drops a materialized weapon", *bow, true, bare, true, ""},
+      {"an empty slot and no weapon", std::nullopt, false, bare, true, ""},
+      {"an item that makes no weapon", *bow, false, wrong, false, ""},
+  };
+  const data::EquipMod helm_mod = [&] {
+    data::EquipMod m;
+    data::foldPiece(t.Shapes, t.Materials, t.Shields, t.Armors, {helm.Code}, m);
+    return m;
+  }();
+  ASSERT_EQ(helm_mod.Combat.Defence, 3);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ResolvedLoadout got = ResolveItemLoadout(c.weapon, c.materialized, &t, c.worn);
+    EXPECT_EQ(got.Ok, c.ok);
+    EXPECT_EQ(got.Loadout.Weapon ? got.Loadout.Weapon->Name : "", c.want_weapon);
+    // Wear and rules are filled whether or not the loadout holds.
+    EXPECT_EQ(got.Loadout.Mod, helm_mod);
+    EXPECT_EQ(got.Loadout.RotationSpeed, 0);
+  }
+}
+
+TEST(Loadout, RotationSpeedBase) {
+  const data::Table t = stockTable();
+  struct Case {
+    const char* name;
+    bool hired;
+    std::int32_t kept;
+    std::int32_t type;
+    const data::Table* table;
+    std::int32_t want;
+  };
+  const std::vector<Case> cases = {
+      {"not hired turns at the default", false, 30, 40, &t, 16},
+      {"a hired member keeps its own speed", true, 30, 40, &t, 30},
+      {"the first row of its type", true, 0, 40, &t, 24},
+      {"a row that builds no definition", true, 0, 41, &t, 16},
+      {"no row of its type", true, 0, 7, &t, 16},
+      {"no table", true, 0, 40, nullptr, 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(RotationSpeedBase(c.hired, c.kept, c.type, c.table), c.want);
+  }
+}
+
+TEST(Loadout, LayersAddProtection) {
+  const data::Table t = stockTable();
+  const std::uint16_t helm = itemOf("Helm", t).Code;
+  const std::uint16_t buckler = itemOf("Buckler", t).Code;
+  struct Case {
+    const char* name;
+    std::vector<std::uint16_t> codes;
+    const data::Table* table;
+    std::int32_t defence;
+    std::int32_t absorption;
+  };
+  const data::Table no_scales = [&] {
+    data::Table c = t;
+    c.Materials = nullptr;
+    return c;
+  }();
+  const std::vector<Case> cases = {
+      {"each layer as a worn piece", {helm, buckler, helm}, &t, 1 + 3 + 5 + 3, 2 + 1 + 2 + 1},
+      {"a code that names nothing", {0x0F01}, &t, 1, 2},
+      {"no table", {helm}, nullptr, 1, 2},
+      {"no scale tables", {helm}, &no_scales, 1, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    data::Loadout l;
+    l.Mod.Combat.Defence = 1;
+    l.Mod.Combat.Absorption = 2;
+    AddLayers(l, c.codes, c.table);
+    EXPECT_EQ(l.Mod.Combat.Defence, c.defence);
+    EXPECT_EQ(l.Mod.Combat.Absorption, c.absorption);
+  }
+}
+
+TEST(Loadout, EquipTarget) {
+  const data::Table t = stockTable();
+  data::Table no_shields = t;
+  no_shields.Shields = nullptr;
+  data::Table no_armors = t;
+  no_armors.Armors = nullptr;
+  struct Case {
+    const char* item;
+    const data::Table* table;
+    int want;
+  };
+  const std::vector<Case> cases = {
+      {"Sword", &t, 1},
+      {"Bow", &t, 1},
+      {"Buckler", &t, 2},
+      {"Helm", &t, 4},
+      {"Buckler", &no_shields, 0},
+      {"Helm", &no_armors, 0},
+      {"Sword", nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    EXPECT_EQ(EquipTarget(itemOf(c.item, t).Code, c.table), c.want);
+  }
+  EXPECT_EQ(EquipTarget(0x0F01, &t), 0);
 }
 
 }  // namespace

@@ -13,8 +13,9 @@ std::vector<std::int32_t> WornRowCells(std::int32_t weight, std::int32_t slot, s
   return c;
 }
 
-std::vector<std::int32_t> WeaponRowCells(std::int32_t attack, std::int32_t range) {
-  return {0, 0, 100, 30, 0, attack, 2, 5, 10, 0, 0, range, 8, 4, 1, 1};
+std::vector<std::int32_t> WeaponRowCells(std::int32_t attack, std::int32_t range,
+                                         std::int32_t hands) {
+  return {0, 0, 100, 30, 0, attack, 2, 5, 10, 0, 0, range, 8, 4, hands, 1};
 }
 
 void ItemRows(DataBinBuilder& bin) {

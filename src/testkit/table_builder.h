@@ -12,8 +12,9 @@ namespace vellmark::testkit {
 std::vector<std::int32_t> WornRowCells(std::int32_t weight, std::int32_t slot, std::int32_t defence,
                                        std::int32_t absorption);
 
-// The cells of a Weapons row of the attack type and range, damage 2 to 7.
-std::vector<std::int32_t> WeaponRowCells(std::int32_t attack, std::int32_t range);
+// The cells of a Weapons row of the attack type and range, damage 2 to 7, held in `hands`.
+std::vector<std::int32_t> WeaponRowCells(std::int32_t attack, std::int32_t range,
+                                         std::int32_t hands = 1);
 
 // The shape "Normal" and material "Iron" at unit scale, the weapons "Sword" (melee) and "Bow"
 // (range 5) and the armour piece "Helm" (slot 1, defence 3, absorption 1).
