@@ -79,9 +79,9 @@ bool pendingCastOrder(const Entity& e) {
   return e.PendingOrder.Kind == 4 || e.PendingOrder.Kind == 5;
 }
 
+// A queued reading waits for the reader to be free; only the active one keeps it busy.
 bool hasScrollCast(const World& w, EntityID id) {
-  return std::any_of(w.scrollCasts.begin(), w.scrollCasts.end(),
-                     [&](const ScrollCast& s) { return s.Caster == id; });
+  return unqueuedScrollOf(w, id) != nullptr;
 }
 
 bool startedScroll(const World& w, EntityID id) {

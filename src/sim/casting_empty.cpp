@@ -11,21 +11,12 @@ namespace vellmark::sim {
 
 using detail::notAvailable;
 
-Result<UnitSet> stepScrollCasts(World& w, CastObservation*, const UnitSet&) {
-  if (!w.scrollCasts.empty()) return errs::fail(notAvailable("stepping scroll casts"));
-  return UnitSet{};
-}
-
 Status drainControlSpirit(World&) {
   return {};
 }
 
 Result<bool> queueControlSpirit(World&, std::size_t, std::size_t) {
   return errs::fail(notAvailable("queued raises"));
-}
-
-Result<bool> beginScroll(World&, std::size_t, const Command&) {
-  return errs::fail(notAvailable("reading a scroll"));
 }
 
 Status dropRetainedCast(World& w, std::size_t unit) {

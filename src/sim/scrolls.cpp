@@ -26,8 +26,6 @@ constexpr std::uint8_t kKindScroll = 4;
 constexpr std::uint32_t kScrollGroup = 14;
 constexpr std::size_t kMostScrollEffects = 64;
 constexpr std::uint32_t kMostStackCount = 65535;
-// The pending order a reading leaves while the reader finishes a strike.
-constexpr std::uint8_t kScrollPendingKind = 6;
 
 std::size_t lowerBound(const World& w, EntityID caster) {
   return static_cast<std::size_t>(
@@ -102,7 +100,7 @@ Result<bool> refundScroll(World& w, std::size_t reader, std::size_t at) {
   if (!finishLoadMutation(w, reader, before)) return false;
   if (!reading.Queued) {
     clearOrder(w, reader);
-    if (w.entities[reader].PendingOrder.Kind == kScrollPendingKind) {
+    if (w.entities[reader].PendingOrder.Kind == kScrollPendingOrder) {
       w.entities[reader].PendingOrder = {};
     }
   }

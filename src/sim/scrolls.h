@@ -14,6 +14,11 @@
 namespace vellmark::sim {
 
 struct World;
+struct CastObservation;
+struct CastRequest;
+
+// The pending order a reading leaves while the reader finishes a strike.
+inline constexpr std::uint8_t kScrollPendingOrder = 6;
 
 // The spell a scroll casts and the power it casts it at.
 struct ScrollUse {
@@ -41,6 +46,20 @@ std::pair<std::size_t, bool> queuedScrollIndex(const World& w, EntityID caster);
 Result<bool> refundScroll(World& w, std::size_t reader, std::size_t at);
 // Cancels reading `at`: false when the reader's items may not change now.
 Result<bool> cancelScrollAt(World& w, std::size_t reader, std::size_t at);
+
+// Starts a reading of the scroll in pack stack `stack` at the unit `target`, or at (x, y) with
+// `at_cell`; the scroll leaves the pack. False, with nothing changed, when it is refused.
+Result<bool> beginScroll(World& w, std::size_t reader, std::int64_t stack, EntityID target,
+                         std::int32_t x, std::int32_t y, bool at_cell);
+// Gives the reader the order of its reading: stand when in reach, else walk to the aimed cell.
+Status armScroll(World& w, std::size_t reader, const CastRequest& request,
+                 const ScrollCast& reading, const SpellRule& rule);
+// Whether the reading's aim lies within `range` of the reader.
+bool scrollInReach(const World& w, std::int64_t range, std::size_t reader,
+                   const ScrollCast& reading);
+// Lets the reading's spell go at the scroll's power.
+Status releaseScroll(World& w, std::size_t reader, std::int32_t power, CastObservation* observer,
+                     const ScrollCast& reading, const SpellRule& rule);
 
 // A copy of the readings for readers outside the simulation.
 std::vector<ScrollCast> ScrollCasts(const World& w);
