@@ -7,7 +7,10 @@
 #include "sim/groups.h"
 #include "sim/groupservices.h"
 #include "sim/lifestate.h"
+#include "sim/motionprojection.h"
+#include "sim/motions.h"
 #include "sim/movement_services.h"
+#include "sim/nativecells.h"
 #include "sim/notyet.h"
 #include "sim/orders.h"
 #include "sim/savedstate.h"
@@ -205,41 +208,98 @@ void syncCurrentActorOrder(World& w, std::size_t row) {
   *o = ProjectActorOrderTargets(attack_key, escort_key, e, std::move(*o));
 }
 
-// Motions and book roots of a save-loaded world have no carriers here yet; the order records of
-// the group table do.
-Status syncCurrentActionCarriers(World& w) {
-  if (w.savedObjects || w.savedMotion) {
-    return errs::fail(detail::notAvailable("game-form current actions"));
+namespace {
+
+// Attacking, as the carriers record it: a target, standing still and not in recovery.
+bool attackingNow(const Entity& e) {
+  return e.HasAttackTarget && e.Transit == 0 && e.TurnRemaining == 0 && e.AttackPhase != 5;
+}
+
+constexpr std::string_view kContinuesImported = "native movement continues the imported route";
+
+}  // namespace
+
+void syncCurrentActorCarriers(World& w, std::size_t row) {
+  const Entity& e = w.entities[row];
+  if (SavedActorMotion* m = motionFor(w, e.ID)) {
+    const bool attacking = attackingNow(e);
+    if (!m->Current && !e.OffMap && Alive(e) && m->Issue != kContinuesImported) {
+      if (auto projected = ProjectActorMotion(w, w.Route(e.ID), false, e, *m)) {
+        projected->Current = m->Current;
+        projected->Active = m->Active;
+        projected->Issue = std::move(m->Issue);
+        if (attacking) projected->ActorAction = 3;
+        *m = std::move(*projected);
+      }
+    } else if ((m->ActorAction == 13 || m->ActorAction == 14) && Alive(e)) {
+      m->ActorAction = attacking ? 3 : 0;
+    } else if (!m->Current && Alive(e) && !e.OffMap && !motionActive(w, e.ID)) {
+      if (m->ActorAction == 0 || m->ActorAction == 3) {
+        m->ActorAction = attacking ? 3 : 0;
+      } else if (m->ActorAction == 1 && attacking) {
+        m->ActorAction = 3;
+      }
+    }
   }
-  if (!w.savedGroups) return {};
-  for (std::size_t row = 0; row < w.entities.size(); ++row) syncCurrentActorOrder(w, row);
+  syncCurrentActorOrder(w, row);
+}
+
+void syncCurrentCastOperands(World& w, EntityID caster, EntityID target, bool at_cell,
+                             std::int32_t x, std::int32_t y, std::uint32_t reference,
+                             std::uint8_t range) {
+  if (SavedActorMotion* m = motionFor(w, caster)) m->ActorAction = at_cell ? 14 : 13;
+  if (SavedActorOrder* o = savedOrder(w, caster)) {
+    writeCastOperands(*o, range, currentActionKey(w, target, 0), at_cell, x, y, reference);
+  }
+}
+
+// A world with an object registry backs casts with spell objects, whose references are not
+// carried here yet.
+Status syncCurrentActionCarriers(World& w) {
+  if (w.savedObjects) return errs::fail(detail::notAvailable("spell references of saved objects"));
+  if (!w.savedGroups && !w.savedMotion && w.cellRecords.empty()) return {};
+  syncNativeActorCells(w, nullptr);
+  for (std::size_t row = 0; row < w.entities.size(); ++row) syncCurrentActorCarriers(w, row);
   // Without a registry no spell object backs a cast, so every spell reference is 0.
   for (const BookCast& b : w.bookCasts) {
     const std::int64_t row = indexOfEntity(w.entities, b.Caster);
     if (row < 0 || b.Spell < 1 || b.Spell > kBookSlots) continue;
-    const Entity& e = w.entities[static_cast<std::size_t>(row)];
-    VM_TRY(std::uint8_t range, bookRange(e, b.Spell));
-    if (SavedActorOrder* o = savedOrder(w, b.Caster)) {
-      writeCastOperands(*o, range, currentActionKey(w, b.Target, 0), b.AtCell, b.X, b.Y, 0);
-    }
+    VM_TRY(std::uint8_t range, bookRange(w.entities[static_cast<std::size_t>(row)], b.Spell));
+    syncCurrentCastOperands(w, b.Caster, b.Target, b.AtCell, b.X, b.Y, 0, range);
   }
   for (const ScrollCast& s : w.scrollCasts) {
-    if (s.Queued || !isUnit(w, s.Caster)) continue;
-    SavedActorOrder* o = savedOrder(w, s.Caster);
-    if (o != nullptr) {
+    if (s.Queued) continue;
+    const std::int64_t row = indexOfEntity(w.entities, s.Caster);
+    const bool unadmitted_read =
+        row >= 0 && w.entities[static_cast<std::size_t>(row)].PendingOrder.Kind == 6 &&
+        !w.entities[static_cast<std::size_t>(row)].PendingOrder.RowAdmitted;
+    if (!unadmitted_read) {
+      syncCurrentCastOperands(w, s.Caster, s.Target, s.AtCell, s.X, s.Y, 0, 0);
+    } else if (SavedActorOrder* o = savedOrder(w, s.Caster)) {
       writeCastOperands(*o, 0, currentActionKey(w, s.Target, 0), s.AtCell, s.X, s.Y, 0);
     }
   }
   for (std::size_t row = 0; row < w.entities.size(); ++row) {
     const Entity& e = w.entities[row];
     const PendingOrder& p = e.PendingOrder;
+    if (p.Kind == 2 || p.Kind == 3) {
+      SavedActorMotion* m = motionFor(w, e.ID);
+      if (m == nullptr || !p.RowAdmitted) continue;
+      m->ActorAction = 0;
+      if (p.Kind == 2) m->ActorAction = e.Transit != 0 || motionActive(w, e.ID) ? 1 : 2;
+      continue;
+    }
     if (p.Kind != 4 && p.Kind != 5) continue;
     VM_TRY(std::uint8_t range, bookRange(e, p.Spell));
+    const bool at_cell = p.Kind == 5;
+    if (p.RowAdmitted && orderState(w, e).book == 0) {
+      if (SavedActorMotion* m = motionFor(w, e.ID)) m->ActorAction = at_cell ? 14 : 13;
+    }
     if (SavedActorOrder* o = savedOrder(w, e.ID)) {
-      const bool at_cell = p.Kind == 5;
       writeCastOperands(*o, range, currentActionKey(w, p.Target, 0), at_cell, p.X, p.Y, 0);
     }
   }
+  if (!w.savedGroups) return {};
   return normaliseSavedTargetOrders(w);
 }
 

@@ -286,7 +286,9 @@ using namespace motiontest;
 
 // A mission restored from a save: unit 1 two steps into a stride east, its record and the
 // game's planes imported, then stepped by the tick and written and read again.
-TEST(SavedCrossings, AnImportedWorldOnPlanesStepsAndRoundTrips) {
+// The crossing world as a save import builds it: its group table, the motion and cell record
+// imported, then the game's planes.
+World importedCrossingWorld() {
   CrossingWorld cw = crossingWorld(16, 2);
   World w = cw.w;
   const SavedActorMotion motion = *motionFor(w, 1);
@@ -298,14 +300,20 @@ TEST(SavedCrossings, AnImportedWorldOnPlanesStepsAndRoundTrips) {
   testkit::buildGroupTable(w);
   savedOrder(w, 1)->Raw[9] = 3;
   auto st = ImportOriginalActorMotions(w, std::span(&motion, 1), cells, {});
-  ASSERT_TRUE(st) << simtest::messageOf(st);
-  ASSERT_TRUE(motionFor(w, 1)->Active);
+  EXPECT_TRUE(st) << simtest::messageOf(st);
   SavedCellPlanes base;
   base.Costs[0] = 255;
   base.Static[key(3, 2)] = 0x20;
   base.Dynamic[key(3, 2)] = 0x60;
   st = ImportOriginalCellPlanes(w, CellPlanes(w, base, {}, false, {}));
-  ASSERT_TRUE(st) << simtest::messageOf(st);
+  EXPECT_TRUE(st) << simtest::messageOf(st);
+  return w;
+}
+
+TEST(SavedCrossings, AnImportedWorldOnPlanesStepsAndRoundTrips) {
+  World w = importedCrossingWorld();
+  ASSERT_NE(motionFor(w, 1), nullptr);
+  ASSERT_TRUE(motionFor(w, 1)->Active);
   EXPECT_EQ(w.savedMotion->Blocks, (std::vector<SavedActorBlock>{}))
       << "row 2 lies below the first block key";
   ASSERT_FALSE(savedMotionFault(w).has_value());
@@ -345,12 +353,44 @@ TEST(SavedCrossings, AnImportedWorldOnPlanesStepsAndRoundTrips) {
   auto form = MarshalBinary(w);
   ASSERT_TRUE(form) << simtest::messageOf(form);
   World back;
-  st = UnmarshalBinary(back, *form);
+  const Status st = UnmarshalBinary(back, *form);
   ASSERT_TRUE(st) << simtest::messageOf(st);
   EXPECT_EQ(back.savedMotion, w.savedMotion);
   EXPECT_EQ(back.cellRecords, w.cellRecords);
   EXPECT_EQ(back.savedCellPlanes, w.savedCellPlanes);
   EXPECT_EQ(*MarshalBinary(back), *form);
+}
+
+// The same restored mission stepped by whole reported ticks: the carriers follow the unit, its
+// motion record keeps the game's action code, and the cell records agree with where it stands.
+TEST(SavedCrossings, WholeTicksStepAnImportedWorld) {
+  World w = importedCrossingWorld();
+  ASSERT_NE(motionFor(w, 1), nullptr);
+
+  auto tick = [&w] {
+    const Status st = stepWorld(w, {}, nullptr, nullptr, nullptr);
+    EXPECT_TRUE(st) << simtest::messageOf(st);
+    return bool(st);
+  };
+  for (int t = 0; t < 40 && motionFor(w, 1)->Current; ++t) ASSERT_TRUE(tick());
+  ASSERT_FALSE(motionFor(w, 1)->Current);
+  EXPECT_EQ(motionFor(w, 1)->Issue, "native movement continues the imported route");
+  for (int t = 0; t < 80 && w.entities[0].X != 6; ++t) ASSERT_TRUE(tick());
+  ASSERT_EQ(w.entities[0].X, 6);
+  for (int t = 0; t < 4; ++t) ASSERT_TRUE(tick());
+  const SavedActorMotion& m = *motionFor(w, 1);
+  EXPECT_EQ(m.Issue, "native movement continues the imported route") << "never re-projected";
+  EXPECT_EQ(m.ActorAction, 0u) << "the crossing ended at rest and the unit does not attack";
+  ASSERT_NE(motionCell(w, key(6, 2)), nullptr);
+  EXPECT_EQ(motionCell(w, key(6, 2))->Ground, (SavedActorSlot{0x101, 1, true}));
+  EXPECT_EQ(w.savedCellPlanes->Dynamic[key(6, 2)], 0x60);
+
+  auto form = MarshalBinary(w);
+  ASSERT_TRUE(form) << simtest::messageOf(form);
+  World back;
+  ASSERT_TRUE(UnmarshalBinary(back, *form));
+  EXPECT_EQ(back.savedMotion, w.savedMotion);
+  EXPECT_EQ(back.cellRecords, w.cellRecords);
 }
 
 }  // namespace
