@@ -4,6 +4,7 @@
 
 #include "data/npcs.h"
 #include "data/table.h"
+#include "data/units.h"
 #include "gofmt/gofmt.h"
 #include "mapload/herotable.h"
 
@@ -158,6 +159,13 @@ bool clientHeroByServer(const zmp::Unit& u, const Resolution& r) {
   return n >= 21 && n <= 23;
 }
 
+FaceByte faceByClass(const zmp::Unit& u, Arm arm) {
+  if (!(arm == kServerIDArm && u.ClassSubID != 0) && arm != kHumansArm) return {};
+  std::uint8_t byte = u.ClassSubID & 0x7F;
+  if ((u.Flags & 4) != 0) byte = static_cast<std::uint8_t>(u.ClassSubID | 0x80);
+  return {byte, (byte & 0x7F) != 0};
+}
+
 zmp::Unit humanByDefID(std::uint32_t server) {
   zmp::Unit u;
   u.DefID = server;
@@ -179,13 +187,14 @@ struct KeyOps {
   bool (*rewardMark)(const zmp::Unit&);
   bool (*clientHero)(const zmp::Unit&, const Resolution&);
   zmp::Unit (*humanPlacement)(std::uint32_t);
+  FaceByte (*faceByte)(const zmp::Unit&, Arm);
 };
 
 constexpr std::array<KeyOps, 2> kKeyOps = {{
     {true, resolveByClass, placeByClass, [](const zmp::Unit&) { return false; },
-     [](const zmp::Unit&, const Resolution&) { return false; }, humanByDefID},
+     [](const zmp::Unit&, const Resolution&) { return false; }, humanByDefID, faceByClass},
     {false, resolveByServer, placeByServer, [](const zmp::Unit& u) { return (u.DefID & 8) != 0; },
-     clientHeroByServer, humanByServer},
+     clientHeroByServer, humanByServer, [](const zmp::Unit&, Arm) { return FaceByte{}; }},
 }};
 
 const KeyOps& ops(const UnitKeys& k) {
@@ -197,13 +206,13 @@ const KeyOps& ops(const UnitKeys& k) {
 std::string String(Arm arm) {
   switch (arm) {
     case kNPCArm:
-      return "\"npc\"";
+      return "npc";
     case kServerIDArm:
-      return "\"server-id\"";
+      return "server-id";
     case kHumansArm:
-      return "\"humans\"";
+      return "humans";
     case kUnitsArm:
-      return "\"units\"";
+      return "units";
     default:
       return gofmt::sprintf("arm(%d)", arm);
   }
@@ -227,6 +236,19 @@ bool UnitKeys::clientHero(const zmp::Unit& placement, const Resolution& r) const
 }
 zmp::Unit UnitKeys::humanPlacement(std::uint32_t server) const {
   return ops(*this).humanPlacement(server);
+}
+
+std::uint8_t UnitKeys::placedCreatureFace(const zmp::Unit& placement,
+                                          const data::UnitDef& def) const {
+  if (creatureFaceField == 1) return static_cast<std::uint8_t>(def.Face);
+  return static_cast<std::uint8_t>(placement.ClassSubID);
+}
+FaceByte UnitKeys::placedFaceByte(const zmp::Unit& placement, mapload::Arm arm) const {
+  return ops(*this).faceByte(placement, arm);
+}
+
+bool ClassPlacementFields(const data::Table* table) {
+  return table != nullptr && KeysOf(table).classPlacementFields();
 }
 
 UnitKeys KeysOf(const data::Table* table) {

@@ -13,6 +13,7 @@
 namespace vellmark::data {
 class Table;
 class Collection;
+struct UnitDef;
 }  // namespace vellmark::data
 
 namespace vellmark::mapload {
@@ -31,7 +32,7 @@ struct Identity {
 // The way a placement resolved.
 using Arm = std::uint8_t;
 inline constexpr Arm kNPCArm = 0, kServerIDArm = 1, kHumansArm = 2, kUnitsArm = 3;
-// "npc", "server-id", "humans", "units"; any other value "arm(%d)".
+// npc, server-id, humans, units; any other value arm(%d).
 std::string String(Arm arm);
 
 struct Resolution {
@@ -40,6 +41,13 @@ struct Resolution {
   std::int32_t NPC = 0;
   bool Found() const { return Index != 0; }
   friend bool operator==(const Resolution&, const Resolution&) = default;
+};
+
+// The face byte a person's placement carries, when it carries one.
+struct FaceByte {
+  std::uint8_t Byte = 0;
+  bool Ok = false;
+  friend bool operator==(const FaceByte&, const FaceByte&) = default;
 };
 
 // One game's way of keying placements to rows: 0 the first game's class keys, 1 the second
@@ -55,6 +63,10 @@ struct UnitKeys {
   bool clientHero(const zmp::Unit& placement, const Resolution& r) const;
   // An otherwise empty placement that resolves to the Humans row with the server number.
   zmp::Unit humanPlacement(std::uint32_t server) const;
+  // The face of a placed creature: the placement's sub-class or the definition's face.
+  std::uint8_t placedCreatureFace(const zmp::Unit& placement, const data::UnitDef& def) const;
+  // The first game's persons carry their face in the sub-class and their sex in flag bit 2.
+  FaceByte placedFaceByte(const zmp::Unit& placement, mapload::Arm arm) const;
 };
 
 inline constexpr UnitKeys classKeys{0};
@@ -63,6 +75,8 @@ inline constexpr UnitKeys serverKeys{1};
 // The table's keys; the class keys without a table or keys.
 UnitKeys KeysOf(const data::Table* table);
 Resolution Resolve(const data::Table* table, const zmp::Unit& placement);
+// Whether the table's placements carry class fields; false without a table.
+bool ClassPlacementFields(const data::Table* table);
 // The kind an arm gives an identity.
 UnitKind KindOf(Arm arm);
 

@@ -4,6 +4,7 @@
 
 #include "data/npccatalogue.h"
 #include "data/table.h"
+#include "data/units.h"
 #include "formats/reg/reg.h"
 #include "testkit/databin_builder.h"
 #include "testkit/npcreg_builder.h"
@@ -174,9 +175,16 @@ TEST(UnitKeys, TheSmallerQuestions) {
   EXPECT_EQ(Resolve(&first, classKeys.humanPlacement(202)), (Resolution{kServerIDArm, 2, 0}));
   EXPECT_EQ(Resolve(&second, serverKeys.humanPlacement(202)), (Resolution{kServerIDArm, 2, 0}));
 
-  EXPECT_EQ(String(kNPCArm), "\"npc\"");
-  EXPECT_EQ(String(kUnitsArm), "\"units\"");
+  EXPECT_EQ(String(kNPCArm), "npc");
+  EXPECT_EQ(String(kServerIDArm), "server-id");
+  EXPECT_EQ(String(kHumansArm), "humans");
+  EXPECT_EQ(String(kUnitsArm), "units");
   EXPECT_EQ(String(9), "arm(9)");
+
+  EXPECT_TRUE(ClassPlacementFields(&first));
+  EXPECT_FALSE(ClassPlacementFields(&second));
+  EXPECT_TRUE(ClassPlacementFields(&none));
+  EXPECT_FALSE(ClassPlacementFields(nullptr));
 
   EXPECT_FALSE(rowParams(first.Units, 0));
   EXPECT_FALSE(rowParams(first.Units, 6));
@@ -186,6 +194,38 @@ TEST(UnitKeys, TheSmallerQuestions) {
   EXPECT_EQ(rowIdentities(kHumansKind, first.Humans),
             (std::vector<Identity>{{1, 1, 0}, {1, 2, 0}, {1, 3, 0}, {1, 4, 0}}));
   EXPECT_TRUE(rowIdentities(kUnitsKind, nullptr).empty());
+}
+
+TEST(UnitKeys, PlacedFaces) {
+  data::UnitDef def;
+  def.Face = 0x1203;
+  const zmp::Unit creature = placement(30, 0x0507);
+  EXPECT_EQ(classKeys.placedCreatureFace(creature, def), 0x07);
+  EXPECT_EQ(serverKeys.placedCreatureFace(creature, def), 0x03);
+
+  struct Case {
+    std::uint16_t sub;
+    std::uint32_t flags;
+    Arm arm;
+    FaceByte want;
+  };
+  const Case cases[] = {
+      {5, 0, kHumansArm, {5, true}},
+      {5, 4, kHumansArm, {0x85, true}},   // flag bit 2 marks a woman
+      {0x185, 0, kHumansArm, {5, true}},  // only the low 7 bits without the flag
+      {0x105, 4, kHumansArm, {0x85, true}},
+      {0x80, 4, kHumansArm, {0x80, false}},  // a sex without a face
+      {0, 0, kHumansArm, {0, false}},
+      {5, 0, kServerIDArm, {5, true}},
+      {0, 4, kServerIDArm, {0, false}},  // a definition id without a face says nothing
+      {5, 0, kNPCArm, {0, false}},
+      {5, 0, kUnitsArm, {0, false}},
+  };
+  for (const Case& c : cases) {
+    const zmp::Unit u = placement(3, c.sub, c.flags);
+    EXPECT_EQ(classKeys.placedFaceByte(u, c.arm), c.want) << c.sub << " " << c.flags;
+    EXPECT_EQ(serverKeys.placedFaceByte(u, c.arm), FaceByte{}) << c.sub << " " << c.flags;
+  }
 }
 
 }  // namespace
