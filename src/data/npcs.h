@@ -77,6 +77,7 @@ struct HeroTraits {
   bool Female = false;
   bool Mage = false;
   std::uint8_t Face = 0;
+  friend bool operator==(const HeroTraits&, const HeroTraits&) = default;
 };
 
 struct HeroTemplate {
