@@ -24,6 +24,10 @@
 #include "installtext/itemnames.h"
 #include "mod/terrain.h"
 
+namespace vellmark::sim {
+struct SpellRule;
+}
+
 namespace vellmark::data {
 
 // The inputs of projectile flights in a mission; defined by the mission presentation.
@@ -108,6 +112,11 @@ class Table {
   bool ClassStatCaps = false;
   bool ActorKindWords = false;
   bool CarriedWornSpellBuild = false;
+  // The mission's spell table takes each spell's arm from the second game's catalogue.
+  bool SpellArms = false;
+  // The mission's spell rules, built once by the mission start on its own copy of the table;
+  // empty until then. Whoever changes the spells or the mods of a copy clears it.
+  std::shared_ptr<const std::vector<sim::SpellRule>> builtSpellRules;
 
   std::optional<std::array<std::uint8_t, 11>> TerrainCosts;
   bool DocumentCellPlanes = false;  // the game's own cell planes are not built from the map

@@ -65,6 +65,7 @@ data::Table& readUnder(const base::Game& game, data::Table& table) {
   table.FreshPlayers = f.freshPlayers;
   table.CreatureDifficulty = f.creatureDifficulty;
   table.CarriedWornSpellBuild = f.storedWeaponSpell;
+  table.SpellArms = f.spellArms;
   return table;
 }
 

@@ -87,6 +87,7 @@ GameFiles secondGame() {
   f.storedFormMerge = true;
   f.storedOwnWeight = true;
   f.storedWeaponSpell = true;
+  f.spellArms = true;
   f.releasedSpellReadout = true;
   f.shippedPlayerColours = true;
   f.itemNameKeys = "world/data/itemname.bin";

@@ -141,6 +141,7 @@ struct GameFiles {
   bool storedFormMerge = false;
   bool storedOwnWeight = false;
   bool storedWeaponSpell = false;
+  bool spellArms = false;  // spells take their arms from the catalogue (the table's SpellArms)
   bool releasedSpellReadout = false;
   bool shippedPlayerColours = false;
   std::string itemNameKeys;

@@ -5,6 +5,7 @@
 #include "data/equipment.h"
 #include "data/table.h"
 #include "mapload/sourceitems.h"
+#include "mapload/spellbooks.h"
 #include "mapload/unitrows.h"
 
 namespace vellmark::mapload {
@@ -46,7 +47,7 @@ Result<UnitRowDefinition> unitRowDefinition(const data::Table* table, int row,
                                    [](const shopitem::ItemEffect& e) { return e.Kind == 41; });
     std::vector<sim::SpellRule> rules;
     if (casts && item.SourceEquipment.Class == 1 && !item.SourceEquipment.Spell.Present) {
-      VM_TRY(rules, SpellRules(table));
+      rules = SpellRules(table);
     }
     out.Worn = wornFromWeaponItem(SourceEquippedItem(table, std::move(item), rules));
   }

@@ -31,7 +31,8 @@ std::vector<std::int32_t> humanCells() {
 data::Table definitionTable() {
   testkit::DataBinBuilder bin;
   testkit::ItemRows(bin);
-  bin.row(testkit::kSpells, {.name = "Fire Ball", .params = {1}});
+  bin.row(testkit::kSpells,
+          {.name = "Fire Ball", .params = testkit::SpellRowCells({.mana = 12, .range = 6})});
   bin.row(testkit::kUnits, {.name = "Archer", .params = unitCells(1), .strings = {"", "Bow"}});
   bin.row(testkit::kUnits, {.name = "Imp", .params = unitCells(2)});
   bin.row(testkit::kUnits,
@@ -70,10 +71,12 @@ TEST(Definitions, CreatureRowsAtEachDifficulty) {
 
   EXPECT_EQ(unitRowDefinition(&t, 2, 4).error().message(),
             "mapload: difficulty 4 is not 1, 2 or 3");
-  // A weapon that casts needs the mission's spell rules.
+  // A weapon that casts carries its spell as the mission's spell rules give it.
   auto mage = unitRowDefinition(&t, 3, 2);
-  ASSERT_FALSE(mage);
-  EXPECT_TRUE(errs::is(mage.error(), ErrSpellRulesNotBuilt));
+  ASSERT_TRUE(mage) << mage.error().message();
+  EXPECT_EQ(mage->Worn[0].SourceEquipment.Spell,
+            (shopitem::SourceItemSpell{
+                .Present = true, .ID = 1, .Range = 6, .Defensive = 0, .ManaCost = 12}));
 
   auto found = definitionFor(&t, 2, creature(2));
   ASSERT_TRUE(found);

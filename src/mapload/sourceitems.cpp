@@ -141,8 +141,4 @@ shopitem::ItemInstance SourceEquippedItem(const data::Table* table, shopitem::It
   return item;
 }
 
-Result<std::vector<sim::SpellRule>> SpellRules(const data::Table*) {
-  return errs::fail(Error(ErrSpellRulesNotBuilt));
-}
-
 }  // namespace vellmark::mapload

@@ -34,9 +34,4 @@ shopitem::ItemInstance BindSourceItemDefinition(const data::Table* table,
 shopitem::ItemInstance SourceEquippedItem(const data::Table* table, shopitem::ItemInstance item,
                                           std::span<const sim::SpellRule> rules);
 
-// The mission's spell rules, built from the table's spell rows; not available yet.
-Result<std::vector<sim::SpellRule>> SpellRules(const data::Table* table);
-inline constexpr errs::Kind ErrSpellRulesNotBuilt{
-    "mapload: the mission's spell rules are not available yet"};
-
 }  // namespace vellmark::mapload

@@ -15,6 +15,7 @@
 #include "mapload/loadout.h"
 #include "mapload/nativebasis.h"
 #include "mapload/sourceitems.h"
+#include "mapload/spellbooks.h"
 #include "mapload/unitrows.h"
 
 namespace vellmark::mapload {
@@ -342,10 +343,7 @@ SpawnBlock unitRowBlock(std::int32_t cls, int row, const data::Table* table,
   if (table != nullptr && table->Units != nullptr && row > 0 && row < table->Units->Len()) {
     p = table->Units->EntryParams(row);
   }
-  // Without the mission's spell rules no spell can enter the book.
-  auto rules = SpellRules(table);
-  const std::span<const sim::SpellRule> spell_rules =
-      rules ? std::span<const sim::SpellRule>(*rules) : std::span<const sim::SpellRule>();
+  const std::vector<sim::SpellRule> spell_rules = SpellRules(table);
   const int limit = BookSpellLimit(table);
   const UnitBook book = unitSpellbook(p, spell_rules, limit, def.TypeID);
   b.Book = book.Book;

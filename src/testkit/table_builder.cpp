@@ -18,6 +18,24 @@ std::vector<std::int32_t> WeaponRowCells(std::int32_t attack, std::int32_t range
   return {0, 0, 100, 30, 0, attack, 2, 5, 10, 0, 0, range, 8, 4, hands, 1};
 }
 
+std::vector<std::int32_t> SpellRowCells(const SpellCells& c) {
+  std::vector<std::int32_t> p(19, 0);
+  p[0] = c.complication;
+  p[1] = c.mana;
+  p[2] = c.school;
+  p[4] = c.targetsUnit ? 1 : 0;
+  p[5] = c.delivery;
+  p[6] = c.range;
+  p[8] = c.distribution;
+  p[9] = c.radius;
+  p[11] = c.areaDuration;
+  p[14] = c.duration;
+  p[16] = c.damageMin;
+  p[17] = c.damageMax;
+  p[18] = c.defensive ? 1 : 0;
+  return p;
+}
+
 void ItemRows(DataBinBuilder& bin) {
   const std::vector<double> unit = {1, 1, 1, 1, 1, 1, 1, 1, 1};
   bin.row(kShapes, {.name = "Normal", .doubles = unit});

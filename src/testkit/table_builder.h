@@ -16,6 +16,24 @@ std::vector<std::int32_t> WornRowCells(std::int32_t weight, std::int32_t slot, s
 std::vector<std::int32_t> WeaponRowCells(std::int32_t attack, std::int32_t range,
                                          std::int32_t hands = 1);
 
+// The cells of a Spells row (19 cells, those not named here 0).
+struct SpellCells {
+  std::int32_t complication = 0;
+  std::int32_t mana = 0;
+  std::int32_t school = 1;
+  bool targetsUnit = true;
+  std::int32_t delivery = 0;
+  std::int32_t range = 0;
+  std::int32_t distribution = 1;  // 1: not an area spell
+  std::int32_t radius = 0;
+  std::int32_t areaDuration = 0;
+  std::int32_t duration = 0;
+  std::int32_t damageMin = 0;
+  std::int32_t damageMax = 0;
+  bool defensive = false;
+};
+std::vector<std::int32_t> SpellRowCells(const SpellCells& c);
+
 // The shape "Normal" and material "Iron" at unit scale, the weapons "Sword" (melee) and "Bow"
 // (range 5) and the armour piece "Helm" (slot 1, defence 3, absorption 1).
 void ItemRows(DataBinBuilder& bin);
