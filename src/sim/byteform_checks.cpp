@@ -105,7 +105,6 @@ std::optional<Error> unbuiltStateFault(const World& w) {
     first(holds(e.BodyReferences != std::array<std::uint32_t, 3>{}, "the body reference section"));
     first(holds(e.FlightRun != FlightRun{}, "the flight release run section"));
     first(holds(e.SourceBinding.TokenRow > 0xFF, "the token row section"));
-    first(holds(e.summonKey != 0, "the summon key section"));
     first(holds(e.NativeBasis != NativeActorBasis{}, "the native actor basis section"));
     first(holds(e.ActorLoad.Source != SourceActor{}, "game-form actor records of actor loads"));
   }

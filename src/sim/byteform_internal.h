@@ -144,6 +144,8 @@ struct RawEntity {
   Entity e;
   std::uint8_t target_tag, attack_tag, hits, gains_xp, off_map, escort, loot, credit, humanoid,
       movement, resolved;
+  // The book field's fault.
+  std::optional<Error> book;
 };
 // The plain fields of a 492-byte entity record.
 RawEntity parseEntityRecord(ByteSpan record);

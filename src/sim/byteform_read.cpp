@@ -7,12 +7,13 @@
 #include "sim/actionclock.h"
 #include "sim/byteform.h"
 #include "sim/byteform_internal.h"
+#include "sim/cellplanes.h"
 #include "sim/clock.h"
 #include "sim/groupform.h"
-#include "sim/cellplanes.h"
 #include "sim/identities.h"
 #include "sim/motionimport.h"
 #include "sim/savedstructures.h"
+#include "sim/spellbook.h"
 
 namespace vellmark::sim {
 
@@ -348,12 +349,10 @@ RawEntity parseEntityRecord(ByteSpan r) {
   e.HumanMovement.NativeSpeed = i32();
   e.HumanMovement.Load = i32();
   e.HumanMovement.Capacity = i32();
-  e.Book.State = u8();
-  for (BookSlot& s : e.Book.Slots) {
-    s.Range = u8();
-    s.Defensive = u8();
-    s.ManaCost = u16();
+  if (in.can(kBookFieldSize)) {
+    raw.book = decodeSpellbook(r.subspan(in.pos(), kBookFieldSize), e.KnownSpells, e.Book);
   }
+  in.skip(kBookFieldSize);
   e.SecondBase = u8();
   e.SecondSpread = u8();
   e.CurrentProfileBasis = u8();
@@ -533,6 +532,7 @@ Status checkEntityRecord(RawEntity& raw, std::size_t j, const Entity* previous) 
         errorf("sim: entity record %d: gains-xp byte is %d, want 0 or 1", j, raw.gains_xp));
   }
   if (auto err = experienceSlotFault(e.XPSlot)) return wrapRecord(*err);
+  if (raw.book) return errs::fail(errorf("sim: entity %d: %w", e.ID, *raw.book));
   if (previous != nullptr && e.ID <= previous->ID) {
     return errs::fail(
         errorf("sim: entity record %d: id %d does not ascend past %d", j, e.ID, previous->ID));

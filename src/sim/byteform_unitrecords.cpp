@@ -1,6 +1,6 @@
 // Sections of the byte form made of fixed-size records about single units and structures: death
-// items (134), unit purses (137), dead ranks (138), beyond-slot books (140), actor kinds (139),
-// area hit counts (141) and structure owners (143).
+// items (134), summon keys (131), unit purses (137), dead ranks (138), beyond-slot books (140),
+// actor kinds (139), area hit counts (141) and structure owners (143).
 #include <algorithm>
 
 #include "bytesio/bytesio.h"
@@ -13,6 +13,7 @@
 #include "sim/deathroll.h"
 #include "sim/items_ops.h"
 #include "sim/savedstructures.h"
+#include "sim/summons.h"
 
 namespace vellmark::sim {
 namespace {
@@ -25,6 +26,8 @@ constexpr std::uint8_t kBookSelectionVersion = 108;
 constexpr std::uint8_t kActorKindVersion = 139;
 constexpr std::uint8_t kStructureOwnerVersion = 143;
 constexpr std::uint8_t kAreaHitVersion = 141;
+constexpr std::uint8_t kSummonKeyVersion = 131;
+constexpr const char* kSummonKeyRefusal = "malformed summoned key section";
 constexpr const char* kAreaHitRefusal = "malformed area hit count section";
 constexpr const char* kDeathItemRefusal = "malformed death item section";
 constexpr const char* kPurseRefusal = "malformed purse section";
@@ -121,6 +124,29 @@ Status unmarshalPurses(World& w, ByteSpan form, bool proven) {
                        const std::uint32_t amount = bytesio::le32(p + 4);
                        if (!nextIndex(copy, index, previous) || amount == 0) return false;
                        copy.entities[index].Purse = amount;
+                       return true;
+                     });
+}
+
+Result<Bytes> appendSummonKeys(const World& w, Bytes form) {
+  const std::uint8_t prior = form[0];
+  const std::size_t inner_len = form.size();
+  for (std::size_t i = 0; i < w.entities.size(); ++i) {
+    if (w.entities[i].summonKey == 0) continue;
+    detail::appendU32(form, static_cast<std::uint32_t>(i));
+    detail::appendU32(form, w.entities[i].summonKey);
+  }
+  return closeRecords(std::move(form), prior, inner_len, kSummonKeyVersion);
+}
+
+Status unmarshalSummonKeys(World& w, ByteSpan form, bool proven) {
+  std::int64_t previous = -1;
+  return readRecords(w, form, proven, kSummonKeyVersion, 8, kSummonKeyRefusal,
+                     [&](World& copy, std::size_t, const std::uint8_t* p) {
+                       const std::uint32_t index = bytesio::le32(p);
+                       const EntityID key = bytesio::le32(p + 4);
+                       if (!nextIndex(copy, index, previous) || key == 0) return false;
+                       copy.entities[index].summonKey = key;
                        return true;
                      });
 }

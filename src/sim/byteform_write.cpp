@@ -25,6 +25,7 @@
 #include "sim/motionimport.h"
 #include "sim/notyet.h"
 #include "sim/players.h"
+#include "sim/summons.h"
 
 namespace vellmark::sim {
 
@@ -709,6 +710,7 @@ Result<Bytes> encodeInto(const World& w, Bytes buffer) {
   VM_TRY(form, appendMoverRadii(w, std::move(form)));
   VM_TRY(form, appendRuntimeIDs(w, std::move(form)));
   VM_TRY(form, appendScriptSlots(w, std::move(form)));
+  VM_TRY(form, appendSummonKeys(w, std::move(form)));
   VM_TRY(form, appendRewardMarks(w, std::move(form)));
   VM_TRY(form, appendExtendedScript(w, std::move(form)));
   VM_TRY(form, appendDeathItems(w, std::move(form)));

@@ -24,6 +24,7 @@
 #include "sim/players.h"
 #include "sim/savedstructures.h"
 #include "sim/scriptbinary.h"
+#include "sim/summons.h"
 
 namespace vellmark::sim {
 
@@ -66,7 +67,7 @@ constexpr std::array<FormWrapper, 52> kWrappers = {{
     {134, "DIT1", 0, Base::Older, unmarshalDeathItems, "malformed death item section"},
     {133, "XSC1", 0, Base::Older, unmarshalExtendedScript, "malformed extended script section"},
     {132, "RWM1", 0, Base::Older, unmarshalRewardMarks, "malformed reward mark section"},
-    {131, "SMK1", 0, Base::Older, unbuiltSection, "malformed summoned key section"},
+    {131, "SMK1", 0, Base::Older, unmarshalSummonKeys, "malformed summoned key section"},
     {130, "TKR1", 0, Base::Older, unbuiltSection, "malformed token row section"},
     {129, "SLT1", 0, Base::Older, unmarshalScriptSlots, "malformed script slot section"},
     {128, "RID1", 0, Base::Older, unmarshalRuntimeIDs, "malformed runtime id section"},

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "bytesio/bytesio.h"
 #include "exact/exact.h"
 #include "gofmt/gofmt.h"
 #include "sim/items_ops.h"
@@ -9,6 +10,12 @@
 #include "sim/world.h"
 
 namespace vellmark::sim {
+namespace {
+
+// Spells 0, 30 and 31, which no slot holds.
+constexpr std::uint32_t kOutsideSlots = 0xC0000001u;
+
+}  // namespace
 
 std::optional<Error> validateSpellbook(std::uint32_t known, const Spellbook& book) {
   if (book.State > 4) return gofmt::errorf("invalid spellbook state %d", book.State);
@@ -22,7 +29,7 @@ std::optional<Error> validateSpellbook(std::uint32_t known, const Spellbook& boo
     return std::nullopt;
   }
   const bool past = book.State == 3 || book.State == 4;
-  const bool outside = (known & 0xC0000001u) != 0;
+  const bool outside = (known & kOutsideSlots) != 0;
   const bool slotted = (known & 0x3FFFFFFEu) != 0;
   if (past != outside || ((book.State == 1 || book.State == 4) && slotted)) {
     return gofmt::errorf("invalid source spellbook membership %#x", known);
@@ -33,6 +40,21 @@ std::optional<Error> validateSpellbook(std::uint32_t known, const Spellbook& boo
     }
   }
   return std::nullopt;
+}
+
+std::optional<Error> decodeSpellbook(std::span<const std::uint8_t> field, std::uint32_t known,
+                                     Spellbook& book) {
+  book = Spellbook{};
+  if (field.size() < kBookFieldSize) return Error("sim: spellbook field is truncated");
+  book.State = field[0];
+  for (std::size_t k = 0; k < book.Slots.size(); ++k) {
+    const std::uint8_t* p = field.data() + 1 + 4 * k;
+    book.Slots[k] = BookSlot{.Range = p[0], .Defensive = p[1], .ManaCost = bytesio::le16(p + 2)};
+  }
+  if ((book.State == 3 || book.State == 4) && (known & kOutsideSlots) == 0) {
+    book.State = book.State == 3 ? 2 : 1;
+  }
+  return validateSpellbook(known, book);
 }
 
 void LearnBookSpell(Entity& unit, std::uint16_t spell, std::span<const SpellRule> rows) {

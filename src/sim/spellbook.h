@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -16,6 +17,14 @@ namespace vellmark::sim {
 
 struct Entity;
 struct World;
+
+// The size of a book's field in a unit record of the byte form.
+inline constexpr std::size_t kBookFieldSize = 113;
+// Reads a book field: its state (a book past the slots that knows no spell outside them falls
+// back to the state without them), its 28 slots, then the book's check against the known spells.
+// The book is filled in either case.
+std::optional<Error> decodeSpellbook(std::span<const std::uint8_t> field, std::uint32_t known,
+                                     Spellbook& book);
 
 // The slot of a spell: 1 to 28 a slot of their own, 29 the beyond slot; none for any other.
 const BookSlot* Slot(const Spellbook& book, std::uint16_t spell);

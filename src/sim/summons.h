@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <vector>
 
 #include "errs/errs.h"
 #include "sim/actors.h"
@@ -27,5 +29,9 @@ std::optional<std::array<EntityID, 2>> summonIDs(const World& w, std::int64_t ca
 std::array<std::int64_t, 2> summonIndices(const World& w,
                                           const std::optional<std::array<EntityID, 2>>& ids,
                                           std::int64_t caster, std::int64_t target);
+
+// The summon-key section of the byte form: each summoned unit's position and key.
+Result<std::vector<std::uint8_t>> appendSummonKeys(const World& w, std::vector<std::uint8_t> form);
+Status unmarshalSummonKeys(World& w, std::span<const std::uint8_t> form, bool proven);
 
 }  // namespace vellmark::sim

@@ -118,9 +118,9 @@ World RichWorld(std::uint8_t dialect) {
   a.PotionStats = {0, 50, 100, 7};
   a.PotionHeadroom = {100, 0, 1, 2};
   a.HumanMovement = {true, -6, 12, 12, 100};
-  a.Book.State = 1;
+  a.Book.State = 2;
   a.Book.Slots[0] = {3, 1, 12};
-  a.Book.Slots[27] = {9, 0, 400};
+  a.Book.Slots[13] = {9, 0, 400};
   a.SecondBase = 4;
   a.SecondSpread = 2;
   a.SourceBinding = {2, 300, 0x11223344, 5, 200, 0x1234, 7, 0x81, 9, 10, 11, 12, 13, true};
