@@ -2,8 +2,11 @@
 
 #include <vector>
 
+#include "data/defsearch.h"
+#include "data/herobase.h"
 #include "data/table.h"
 #include "gameid/gameid.h"
+#include "mapload/placed.h"
 
 namespace vellmark::mapload {
 
@@ -12,8 +15,10 @@ namespace {
 constexpr std::int64_t kRoleOrdinals = 235;
 constexpr std::int64_t kIdentityOrdinalSpan = 999;
 
-bool femaleFigure(const std::string& dir) {
-  return dir == "ffighter" || dir == "fmage";
+constexpr int kLastHumanRow = 65535;
+
+bool usableRow(int row) {
+  return row >= 1 && row <= kLastHumanRow;
 }
 
 void bindByRole(const data::Table* table, const base::Edition&, std::span<const PartyMember> party,
@@ -75,9 +80,49 @@ base::Edition TableEdition(const data::Table* table) {
 data::HeroTraits heroTraits(const PartyMember& member) {
   const Membership tie = member.Membership();
   const bool hired = tie.Is(MembershipMercenary) || tie.Is(MembershipHire);
-  return {.Female = !hired && femaleFigure(member.FigureDir),
+  return {.Female = !hired && femaleFolder(member.FigureDir),
           .Mage = member.Mage,
           .Face = static_cast<std::uint8_t>(member.FigureFace & 0x3F)};
+}
+
+HumanRowOf identityRow(const data::Table* table, const PartyMember& member) {
+  if (table == nullptr || member.StartingHero) return {};
+  const PartyID id = PartyIdentity(table, member);
+  if (!id.Holds) return {};
+  const auto profile = editionOf(table).PartyIdentity(id.Identity);
+  if (!profile) return {};
+  const int row = data::FindHumanByServerID(table->Humans, profile->ServerID);
+  return {row, usableRow(row)};
+}
+
+int PartyHumanRow(const data::Table* table, const PartyMember& member, const PartyMember& hero) {
+  if (table == nullptr || table->Humans == nullptr) return 0;
+  const data::DataBinTable* humans = table->Humans;
+  const bool known_row = member.DefinitionRow != 0 && member.DefinitionRow < humans->Len();
+  if (member.StartingHero) {
+    const auto base =
+        data::ChargenBase(humans, mageFolder(member.FigureDir), femaleFolder(member.FigureDir));
+    if (base && usableRow(base->Row)) return base->Row;
+    return PartyIdentity(table, member).Holds && known_row ? member.DefinitionRow : 0;
+  }
+  const Membership tie = member.Membership();
+  if (tie.Is(MembershipHire)) return member.DefinitionRow;
+  if (const HumanRowOf by_identity = identityRow(table, member); by_identity.Holds) {
+    return by_identity.Row;
+  }
+  if (tie.Is(MembershipCompanion)) {
+    const auto server = table->NPC->CampaignServerID(static_cast<std::int32_t>(tie.Identity), 0,
+                                                     hero.Mage, femaleFolder(hero.FigureDir));
+    if (server) {
+      if (const int row = data::FindHumanByServerID(humans, *server); usableRow(row)) return row;
+    }
+  }
+  if (tie.Is(MembershipMercenary) && !tie.Units) {
+    if (known_row) return member.DefinitionRow;
+    if (const int row = data::FindHumanByName(humans, member.Name); usableRow(row)) return row;
+  }
+  const int row = data::FindHumanByType(humans, member.Class);
+  return usableRow(row) ? row : 0;
 }
 
 void BindHeroBand(const data::Table* table, std::span<const PartyMember> party,

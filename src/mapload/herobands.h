@@ -38,6 +38,17 @@ const base::Edition& editionOf(const data::Table* table);
 base::Edition TableEdition(const data::Table* table);
 
 data::HeroTraits heroTraits(const PartyMember& member);
+
+struct HumanRowOf {
+  int Row = 0;
+  bool Holds = false;
+  friend bool operator==(const HumanRowOf&, const HumanRowOf&) = default;
+};
+// The Humans row of a member whose party identity has a profile row with a server identity.
+HumanRowOf identityRow(const data::Table* table, const PartyMember& member);
+// The Humans row a member is drawn, saved and seeded from; 0 for none. The hero is the party's
+// first starting hero, or an empty member.
+int PartyHumanRow(const data::Table* table, const PartyMember& member, const PartyMember& hero);
 // Binds the party and the placed heroes to role ordinals through the edition's band.
 void BindHeroBand(const data::Table* table, std::span<const PartyMember> party,
                   std::span<const data::HeroTraits> placed, const BindHero& bind);

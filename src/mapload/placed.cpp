@@ -59,11 +59,18 @@ std::uint8_t rowFaceByte(const data::Table* table, int row, std::int32_t face) {
   return byte;
 }
 
-bool femaleFigure(const std::string& dir) {
+bool femaleFolder(const std::string& dir) {
   return dir == "ffighter" || dir == "fmage";
 }
 
 }  // namespace
+
+bool femaleFolder(std::string_view folder) {
+  return folder == "ffighter" || folder == "fmage";
+}
+bool mageFolder(std::string_view folder) {
+  return folder == "mmage" || folder == "fmage";
+}
 
 std::string figureFolder(std::int32_t type, bool female) {
   if (mageType(type)) return female ? "fmage" : "mmage";
@@ -185,7 +192,7 @@ herokind::Kind StartingHeroKind(std::span<const PartyMember> party,
         break;
       }
     }
-    female = femaleFigure(hero->FigureDir);
+    female = femaleFolder(hero->FigureDir);
     mage = hero->Mage;
   }
   return herokind::Kind{static_cast<std::uint8_t>((female ? 1 : 0) | (mage ? 2 : 0))};

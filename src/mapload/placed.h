@@ -34,6 +34,9 @@ struct Figure {
   friend bool operator==(const Figure&, const Figure&) = default;
 };
 
+// Whether a figure folder is a woman's, and whether a mage's.
+bool femaleFolder(std::string_view folder);
+bool mageFolder(std::string_view folder);
 // The figure folder of a person: mage types 23 and 24 draw from a mage set.
 std::string figureFolder(std::int32_t type, bool female);
 // The figure of a person resolved through the arm to the Humans row with the definition.

@@ -43,7 +43,7 @@ std::optional<PartyMember> rosterTemplate(const data::Table* table, std::uint32_
   m.ID = gofmt::sprintf("join:%d", index);
   m.Name = table->Humans->EntryName(r.Index);
   m.Class = def.TypeID;
-  m.Mage = figure.Folder == "mmage" || figure.Folder == "fmage";
+  m.Mage = mageFolder(figure.Folder);
   m.Profile = {.Fighter = def.ManaMax == 0,
                .HealthColumn = def.HealthMax != 0,
                .ManaColumn = def.ManaMax != 0,
