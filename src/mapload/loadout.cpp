@@ -1,10 +1,25 @@
 #include "mapload/loadout.h"
 
+#include <algorithm>
+#include <map>
+
 #include "data/table.h"
 #include "data/wear.h"
 #include "mapload/currentplayers.h"
+#include "mapload/memberitems.h"
+#include "mapload/party.h"
+#include "mapload/partystock.h"
 
 namespace vellmark::mapload {
+namespace {
+
+data::Equipment wornCodes(const WornList& worn) {
+  data::Equipment e;
+  for (std::size_t i = 0; i < worn.size(); ++i) e.slots[i] = {worn[i].Code};
+  return e;
+}
+
+}  // namespace
 
 rules::Rules TableRules(const data::Table* table) {
   rules::Rules r;
@@ -46,10 +61,8 @@ ResolvedLoadout ResolveItemLoadout(const std::optional<data::Weapon>& weapon, bo
   const ItemInstance& hand = worn[0];
   out.Loadout.Weapon = currentWeapon(weapon ? &*weapon : nullptr, materialized, table, hand);
   if (table != nullptr && table->Shapes != nullptr && table->Materials != nullptr) {
-    data::Equipment codes;
-    for (std::size_t i = 0; i < worn.size(); ++i) codes.slots[i] = {worn[i].Code};
-    out.Loadout.Mod =
-        data::FoldWear(table->Shapes, table->Materials, table->Shields, table->Armors, codes);
+    out.Loadout.Mod = data::FoldWear(table->Shapes, table->Materials, table->Shields, table->Armors,
+                                     wornCodes(worn));
   }
   out.Loadout.Rules = TableRules(table);
   out.Ok = hand == ItemInstance{} || out.Loadout.Weapon.has_value();
@@ -82,6 +95,45 @@ void AddLayers(data::Loadout& loadout, std::span<const std::uint16_t> codes,
     data::foldPiece(table->Shapes, table->Materials, table->Shields, table->Armors,
                     data::ItemCode{code}, loadout.Mod);
   }
+}
+
+data::Equipment EquipmentFromParty(const PartyMember& member) {
+  const auto from = [](const WornCodes& worn) {
+    data::Equipment e;
+    for (std::size_t i = 0; i < worn.size(); ++i) e.slots[i] = {worn[i]};
+    return e;
+  };
+  if (member.Carry) {
+    return noWornItems(member.Carry->EquippedItems) ? from(member.Carry->Equipped)
+                                                    : wornCodes(member.Carry->EquippedItems);
+  }
+  return noWornItems(member.WornItems) ? from(member.Worn) : wornCodes(member.WornItems);
+}
+
+data::Loadout PartyLoadout(const data::Table* table, const PartyMember& member) {
+  WornList worn = MemberItemEquipment(table, member);
+  std::vector<ItemInstance> carried = MemberCarriedItems(table, member);
+  NormalizeShieldLoadout(&worn, &carried, table);
+  data::Loadout l =
+      ResolveItemLoadout(member.Weapon, member.WeaponMaterialized, table, worn).Loadout;
+  AddLayers(l, MemberLayers(table, member), table);
+  l.RotationSpeed =
+      RotationSpeedBase(member.Hired(), member.HiredRotationSpeed, member.Class, table);
+  return l;
+}
+
+std::vector<std::uint16_t> MemberLayers(const data::Table* table, const PartyMember& member) {
+  std::vector<std::uint16_t> out;
+  if (member.Layers.empty()) return out;
+  std::map<std::uint16_t, std::int64_t> counts;
+  for (const ItemInstance& item : MemberCarriedItems(table, member)) ++counts[item.Code];
+  for (const std::uint16_t code : member.Layers) {
+    auto it = counts.find(code);
+    if (it == counts.end() || it->second <= 0) continue;
+    --it->second;
+    out.push_back(code);
+  }
+  return out;
 }
 
 int EquipTarget(std::uint16_t code, const data::Table* table) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "data/equipment.h"
 #include "data/heroes.h"
@@ -16,6 +17,8 @@ class Table;
 }
 
 namespace vellmark::mapload {
+
+struct PartyMember;
 
 // The table's rules with its school-pool experience and class stat-cap switches.
 rules::Rules TableRules(const data::Table* table);
@@ -47,6 +50,18 @@ std::int32_t RotationSpeedBase(bool hired, std::int32_t kept, std::int32_t human
 // piece would add its protection. Nothing happens without the item scale tables.
 void AddLayers(data::Loadout& loadout, std::span<const std::uint16_t> codes,
                const data::Table* table);
+
+// The worn item codes of a member: those of its carry when it has one, else its own; a list
+// that holds no instance gives its codes, one that holds any gives its instances' codes.
+data::Equipment EquipmentFromParty(const PartyMember& member);
+
+// A member's loadout: its worn items with a forbidden shield pushed out, the layers it still
+// carries, and its turning speed.
+data::Loadout PartyLoadout(const data::Table* table, const PartyMember& member);
+
+// The member's layer codes that its carried items back, one carried item each, in the order
+// of its layers.
+std::vector<std::uint16_t> MemberLayers(const data::Table* table, const PartyMember& member);
 
 // The equipment slot (1 to 12) an item code is worn in; 0 when it is not wearable.
 int EquipTarget(std::uint16_t code, const data::Table* table);

@@ -7,6 +7,7 @@
 
 #include "data/table.h"
 #include "mapload/gear.h"
+#include "mapload/party.h"
 #include "mapload/stock_fixture_test.h"
 #include "testkit/table_builder.h"
 
@@ -243,6 +244,87 @@ TEST(Loadout, EquipTarget) {
     EXPECT_EQ(EquipTarget(itemOf(c.item, t).Code, c.table), c.want);
   }
   EXPECT_EQ(EquipTarget(0x0F01, &t), 0);
+}
+
+TEST(Loadout, WornCodesOfAMember) {
+  const data::Table t = stockTable();
+  const ItemInstance sword = itemOf("Sword", t);
+  const ItemInstance buckler = itemOf("Buckler", t);
+  const ItemInstance helm = itemOf("Helm", t);
+  const auto codes = [](std::initializer_list<std::uint16_t> first) {
+    data::Equipment e;
+    std::size_t i = 0;
+    for (const std::uint16_t c : first) e.slots[i++] = {c};
+    return e;
+  };
+
+  PartyMember own;
+  own.Worn = {sword.Code, buckler.Code, 0, helm.Code};
+  PartyMember shield_only = own;
+  shield_only.WornItems[1] = buckler;
+  PartyMember carry_codes = shield_only;
+  carry_codes.Carry.emplace();
+  carry_codes.Carry->Equipped = {0, 0, 0, helm.Code};
+  PartyMember carry_items = carry_codes;
+  carry_items.Carry->EquippedItems[0] = sword;
+
+  struct Case {
+    const char* name;
+    const PartyMember& member;
+    data::Equipment want;
+  };
+  const std::vector<Case> cases = {
+      {"codes when no instance is held", own, codes({sword.Code, buckler.Code, 0, helm.Code})},
+      {"one instance held: the others are empty", shield_only, codes({0, buckler.Code})},
+      {"a carry without instances: its codes", carry_codes, codes({0, 0, 0, helm.Code})},
+      {"a carry's instances", carry_items, codes({sword.Code})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(EquipmentFromParty(c.member), c.want);
+  }
+}
+
+TEST(Loadout, LayersThatCount) {
+  PartyMember m;
+  m.Layers = {300, 300, 410};
+  m.Carried = {410, 300};
+  EXPECT_EQ(MemberLayers(nullptr, m), (std::vector<std::uint16_t>{300, 410}));
+  m.Carried = {300, 410, 300};
+  EXPECT_EQ(MemberLayers(nullptr, m), (std::vector<std::uint16_t>{300, 300, 410}));
+  m.Carried.clear();
+  EXPECT_TRUE(MemberLayers(nullptr, m).empty());
+}
+
+TEST(Loadout, OfAPartyMember) {
+  const data::Table t = stockTable();
+  const ItemInstance great = itemOf("Greatsword", t);
+  const ItemInstance buckler = itemOf("Buckler", t);
+  const ItemInstance helm = itemOf("Helm", t);
+
+  // A two-handed weapon with a shield, and a helm carried and worn as a layer twice.
+  PartyMember hire;
+  hire.MercenaryType = 1;
+  hire.Class = 40;
+  hire.WornItems[0] = great;
+  hire.WornItems[1] = buckler;
+  hire.CarriedItems = {helm};
+  hire.Layers = {helm.Code, helm.Code};
+  const data::Loadout got = PartyLoadout(&t, hire);
+  ASSERT_TRUE(got.Weapon);
+  EXPECT_EQ(got.Weapon->Code.value, great.Code);
+  // The shield is pushed out before its wear counts; one helm counts as a layer.
+  EXPECT_EQ(got.Mod.Combat.Defence, 3);
+  EXPECT_EQ(got.Mod.Combat.Absorption, 1);
+  EXPECT_EQ(got.RotationSpeed, 24);
+  EXPECT_EQ(got.Rules.ClassStatCaps(), t.ClassStatCaps);
+  // The member itself keeps its shield.
+  EXPECT_EQ(hire.WornItems[1], buckler);
+
+  PartyMember own = hire;
+  own.MercenaryType = 0;
+  own.HiredRotationSpeed = 40;
+  EXPECT_EQ(PartyLoadout(&t, own).RotationSpeed, 16);
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "mapload/gear.h"
+#include "mapload/party.h"
 
 namespace vellmark::data {
 class Table;
@@ -24,5 +26,15 @@ int EquipmentDisplacement(int slot, std::uint16_t code, const data::Table* table
 // Absent lists are left alone.
 bool NormalizeShieldLoadout(WornList* worn, std::vector<ItemInstance>* carried,
                             const data::Table* table);
+
+// Moves a forbidden shield of a member into its carried items and writes its stock back;
+// true when the member changed. An absent member is left alone.
+bool NormalizePartyShieldLoadout(PartyMember* member, const data::Table* table);
+// An owned copy of the party with every member's shield put right; the party is not changed.
+Party NormalizePartyShieldLoadouts(std::span<const PartyMember> party, const data::Table* table);
+// Writes worn and carried items, with their codes, into the member's carry when it has one,
+// else into the member's own lists.
+void writePartyStock(PartyMember* member, const std::vector<ItemInstance>& carried,
+                     const WornList& worn);
 
 }  // namespace vellmark::mapload

@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "mapload/party.h"
 #include "mapload/stock_fixture_test.h"
 
 namespace vellmark::mapload {
@@ -90,6 +91,63 @@ TEST(PartyStock, ForbiddenShieldMovesToTheCarriedItems) {
   EXPECT_FALSE(NormalizeShieldLoadout(&worn, nullptr, &t));
   EXPECT_FALSE(NormalizeShieldLoadout(nullptr, &carried, &t));
   EXPECT_NE(worn[1], ItemInstance{});
+}
+
+TEST(PartyStock, MembersWriteTheirStockBack) {
+  const data::Table t = stockTable();
+  const ItemInstance great = itemOf("Greatsword", t);
+  const ItemInstance buckler = itemOf("Buckler", t);
+  const ItemInstance helm = itemOf("Helm", t);
+
+  PartyMember own;
+  own.Name = "Own";
+  own.WornItems[0] = great;
+  own.WornItems[1] = buckler;
+  own.Worn = {great.Code, buckler.Code};
+  own.CarriedItems = {helm};
+  own.Carried = {helm.Code};
+  PartyMember carry;
+  carry.Name = "Carry";
+  carry.Carry.emplace();
+  carry.Carry->Equipped = {great.Code, buckler.Code};  // codes only: bare instances
+  carry.Carry->Items = {helm.Code};
+  PartyMember fine;
+  fine.Name = "Fine";
+  fine.WornItems[0] = itemOf("Sword", t);
+  fine.WornItems[1] = buckler;
+  const Party party = {own, carry, fine};
+
+  const Party got = NormalizePartyShieldLoadouts(party, &t);
+  EXPECT_EQ(party, (Party{own, carry, fine}));  // the caller's party stays as it was
+  ASSERT_EQ(got.size(), 3u);
+
+  const PartyMember& a = got[0];
+  EXPECT_EQ(a.WornItems[1], ItemInstance{});
+  EXPECT_EQ(a.Worn[0], great.Code);
+  EXPECT_EQ(a.Worn[1], 0);
+  EXPECT_EQ(a.CarriedItems, (std::vector<ItemInstance>{helm, buckler}));
+  EXPECT_EQ(a.Carried, (std::vector<std::uint16_t>{helm.Code, buckler.Code}));
+  EXPECT_FALSE(a.Carry);
+
+  const PartyMember& b = got[1];
+  ASSERT_TRUE(b.Carry);
+  ItemInstance bare_great, bare_buckler, bare_helm;
+  bare_great.Code = great.Code;
+  bare_buckler.Code = buckler.Code;
+  bare_helm.Code = helm.Code;
+  EXPECT_EQ(b.Carry->EquippedItems[0], bare_great);
+  EXPECT_EQ(b.Carry->EquippedItems[1], ItemInstance{});
+  EXPECT_EQ(b.Carry->Equipped[1], 0);
+  EXPECT_EQ(b.Carry->ItemInstances, (std::vector<ItemInstance>{bare_helm, bare_buckler}));
+  EXPECT_EQ(b.Carry->Items, (std::vector<std::uint16_t>{helm.Code, buckler.Code}));
+  EXPECT_EQ(b.WornItems, WornList{});  // the member's own lists are not written
+
+  // A member whose weapon allows its shield is the owned copy unchanged.
+  EXPECT_EQ(got[2], OwnParty(party)[2]);
+  PartyMember copy = fine;
+  EXPECT_FALSE(NormalizePartyShieldLoadout(&copy, &t));
+  EXPECT_EQ(copy, fine);
+  EXPECT_FALSE(NormalizePartyShieldLoadout(nullptr, &t));
 }
 
 }  // namespace
