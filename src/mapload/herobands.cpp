@@ -7,6 +7,7 @@
 #include "data/table.h"
 #include "gameid/gameid.h"
 #include "mapload/placed.h"
+#include "mapload/sourceactors.h"
 
 namespace vellmark::mapload {
 
@@ -123,6 +124,21 @@ int PartyHumanRow(const data::Table* table, const PartyMember& member, const Par
   }
   const int row = data::FindHumanByType(humans, member.Class);
   return usableRow(row) ? row : 0;
+}
+
+Result<std::int32_t> partyDyingTime(std::int32_t server_type, const data::Table* table,
+                                    const PartyMember& member, const PartyMember& hero) {
+  const int row = PartyHumanRow(table, member, hero);
+  sim::SourceBinding binding;
+  binding.Class = 5;  // a generated human record
+  binding.TokenRow = static_cast<std::uint16_t>(row);
+  binding.TypeID = static_cast<std::uint16_t>(server_type);
+  const std::uint16_t effective = bindingDefinitionRow(binding);
+  if (row <= 0 && effective == 0) return 0;
+  if (table == nullptr || table->Humans == nullptr || effective >= table->Humans->Len()) return 0;
+  SeededActor seeded = SourceActorSeed(table, binding);
+  if (seeded.Fault) return std::unexpected(std::move(*seeded.Fault));
+  return seeded.Actor.DyingTime;
 }
 
 void BindHeroBand(const data::Table* table, std::span<const PartyMember> party,

@@ -9,6 +9,7 @@
 
 #include "base/edition.h"
 #include "data/npcs.h"
+#include "errs/errs.h"
 #include "mapload/party.h"
 
 namespace vellmark::data {
@@ -49,6 +50,9 @@ HumanRowOf identityRow(const data::Table* table, const PartyMember& member);
 // The Humans row a member is drawn, saved and seeded from; 0 for none. The hero is the party's
 // first starting hero, or an empty member.
 int PartyHumanRow(const data::Table* table, const PartyMember& member, const PartyMember& hero);
+// How long a member's body takes to die, from the Humans row it is seeded from; 0 without one.
+Result<std::int32_t> partyDyingTime(std::int32_t server_type, const data::Table* table,
+                                    const PartyMember& member, const PartyMember& hero);
 // Binds the party and the placed heroes to role ordinals through the edition's band.
 void BindHeroBand(const data::Table* table, std::span<const PartyMember> party,
                   std::span<const data::HeroTraits> placed, const BindHero& bind);
