@@ -6,6 +6,8 @@
 
 #include "data/table.h"
 #include "mapload/itemnames.h"
+#include "mapload/memberitems.h"
+#include "mapload/party.h"
 #include "sim/groups.h"
 #include "sim/players.h"
 #include "sim/world.h"
@@ -137,6 +139,11 @@ std::optional<data::Weapon> currentWeapon(const data::Weapon* own, bool material
   if (own != nullptr && own->Code.value == worn.Code) subject.Saved = own->Name;
   w->Name = ItemDisplayName(table, subject);
   return w;
+}
+
+std::optional<data::Weapon> MemberWeapon(const data::Table* table, const PartyMember& member) {
+  return currentWeapon(member.Weapon ? &*member.Weapon : nullptr, member.WeaponMaterialized, table,
+                       MemberItemEquipment(table, member)[0]);
 }
 
 }  // namespace vellmark::mapload

@@ -40,6 +40,9 @@ struct WeaponSpell {
 };
 WeaponSpell currentItemWeaponSpell(const data::Weapon* fallback, const data::Table* table,
                                    const shopitem::ItemInstance& item);
+struct PartyMember;
+// The member's current weapon: its own record, or what its first worn item stands for.
+std::optional<data::Weapon> MemberWeapon(const data::Table* table, const PartyMember& member);
 // A member's weapon: its own record, or what its first worn item stands for.
 std::optional<data::Weapon> currentWeapon(const data::Weapon* own, bool materialized,
                                           const data::Table* table,

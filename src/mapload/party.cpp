@@ -78,6 +78,12 @@ bool PartyMember::ValidMembership() const {
   return Temporary && MercenaryType == 0 && !PlayerCharacter;
 }
 
+std::int32_t PartyMember::ServerTypeID() const {
+  if (Hired()) return Class;
+  const bool female = FigureDir == "ffighter" || FigureDir == "fmage";
+  return 33 + (female ? 1 : 0) + (Mage ? 2 : 0);
+}
+
 CompanionRow CompanionIdentity(std::int64_t identity, const data::Table* table) {
   const base::Edition& edition = editionOf(table);
   CompanionRow out;

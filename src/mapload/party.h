@@ -63,7 +63,8 @@ struct OriginalHuman {
   std::string PartyID;
   data::HumanState State;
   WornInstances Equipment{};
-  std::vector<shopitem::ItemInstance> Inventory;
+  // Absent when the member carried nothing; a present empty list is another value.
+  std::optional<std::vector<shopitem::ItemInstance>> Inventory;
   std::optional<data::Weapon> Weapon;
   friend bool operator==(const OriginalHuman&, const OriginalHuman&) = default;
 };
@@ -169,6 +170,8 @@ struct PartyMember {
   std::int64_t CampaignHireID() const;
   std::int64_t CompanionID() const;
   bool ValidMembership() const;
+  // The type id the member's unit takes: a hire's class, else 33 to 36 by figure and calling.
+  std::int32_t ServerTypeID() const;
   friend bool operator==(const PartyMember&, const PartyMember&) = default;
 };
 

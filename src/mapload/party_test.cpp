@@ -107,6 +107,33 @@ TEST(Membership, FollowsTheHireFieldsInOrder) {
   }
 }
 
+TEST(Membership, ServerTypeIDs) {
+  struct Case {
+    const char* name;
+    MemberFields fields;
+    const char* dir;
+    bool mage;
+    std::int32_t want;
+  };
+  const Case cases[] = {
+      {"mercenary keeps its class", {.mercenary = 3}, "fmage", true, 17},
+      {"campaign hire keeps its class", {.temporary = true, .hire = 2}, "mfighter", false, 17},
+      {"male fighter", {}, "mfighter", false, 33},
+      {"female fighter", {}, "ffighter", false, 34},
+      {"male mage", {.companion = 22}, "mmage", true, 35},
+      {"female mage", {}, "fmage", true, 36},
+      {"the folder is compared exactly", {}, "FMAGE", true, 35},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PartyMember m = memberOf(c.fields);
+    m.Class = 17;
+    m.FigureDir = c.dir;
+    m.Mage = c.mage;
+    EXPECT_EQ(m.ServerTypeID(), c.want);
+  }
+}
+
 TEST(Membership, IdentityTexts) {
   EXPECT_EQ((Membership{MembershipMercenary, 5, false, false}.ID(0)), "mercenary:5:1");
   EXPECT_EQ((Membership{MembershipMercenary, 5, false, false}.ID(3)), "mercenary:5:4");
@@ -253,7 +280,7 @@ PartyMember fullMember() {
   m.Weapon = data::Weapon{.Name = "Sword", .Row = 1};
   OriginalHuman original{.Version = 1, .PartyID = "player:full"};
   original.Equipment[1] = itemWithEffect(0x0201);
-  original.Inventory = {itemWithEffect(0x0204)};
+  original.Inventory = std::vector{itemWithEffect(0x0204)};
   m.OriginalHuman = original;
   Carry carry;
   carry.Items = {0x0202};
@@ -277,7 +304,7 @@ TEST(CloneParty, CopiesShareNothingChangeable) {
   copy[0].WornItems[0].Effects[0].Operand = 99;
   copy[0].CarriedItems[0].NativeRecord->Class = 9;
   copy[0].OriginalHuman->Equipment[1].Effects.push_back({1, 1, 1});
-  copy[0].OriginalHuman->Inventory[0].Code = 1;
+  copy[0].OriginalHuman->Inventory->at(0).Code = 1;
   copy[0].Carry->OrderedStacks->at(0).Item.Effects.clear();
   copy[0].Carry->EquippedItems[0].Effects[0].Kind = 1;
   copy[0].Carry->LiveLoad->Load = 40;

@@ -1,0 +1,103 @@
+#include "mapload/originalhuman.h"
+
+#include "data/table.h"
+#include "errs/errs.h"
+#include "mapload/currentplayers.h"
+#include "mapload/memberitems.h"
+
+namespace vellmark::mapload {
+
+namespace {
+
+constexpr std::uint32_t kRecordVersion = 1;
+constexpr std::uint8_t kHumanSource = 2;
+
+// The carried items as a record keeps them: absent when the member carries nothing.
+std::optional<std::vector<ItemInstance>> carriedRecord(const PartyMember& member) {
+  std::vector<ItemInstance> carried = MemberCarriedItems(nullptr, member);
+  if (carried.empty()) return std::nullopt;
+  return carried;
+}
+
+std::int32_t signed16(std::uint16_t v) {
+  return static_cast<std::int16_t>(v);
+}
+
+SpawnValues spawnFrom(const data::HumanState& state, const data::Table* table,
+                      const PartyMember& member) {
+  const std::optional<data::Weapon> weapon = MemberWeapon(table, member);
+  SpawnValues out;
+  out.Derived = state.Derived(weapon ? &*weapon : nullptr, state.MoverSpeed);
+  currentHumanWeaponSpell(&out.Derived, table, member);
+  out.Derived.SpeedModifier = 0;
+  out.Health = signed16(state.Health);
+  out.Mana = signed16(state.Mana);
+  return out;
+}
+
+}  // namespace
+
+OriginalHuman BindOriginalHuman(const PartyMember& member, const data::HumanState& state) {
+  OriginalHuman record;
+  record.Version = kRecordVersion;
+  record.PartyID = member.ID;
+  record.State = state;
+  record.Equipment = MemberItemEquipment(nullptr, member);
+  record.Inventory = carriedRecord(member);
+  record.Weapon = member.Weapon;
+  return record;
+}
+
+std::optional<data::HumanState> OriginalHumanState(const PartyMember& member) {
+  if (!member.OriginalHuman) return std::nullopt;
+  const OriginalHuman& record = *member.OriginalHuman;
+  const data::HumanState& state = record.State;
+  if (record.Retired || record.Version != kRecordVersion || record.PartyID != member.ID) {
+    return std::nullopt;
+  }
+  if (member.Mage == state.Fighter || member.Hired() || member.PotionEffect) return std::nullopt;
+  if (state.Hero() != member.Hero) return std::nullopt;
+  if (!member.Carry || !member.Saved || record.Weapon != member.Weapon) return std::nullopt;
+  if (record.Equipment != MemberItemEquipment(nullptr, member) ||
+      record.Inventory != carriedRecord(member)) {
+    return std::nullopt;
+  }
+  for (std::size_t i = 0; i < state.SkillXP.size(); ++i) {
+    if (static_cast<std::uint32_t>(member.Carry->SkillXP[i]) != state.SkillXP[i]) {
+      return std::nullopt;
+    }
+  }
+  const Saved& saved = *member.Saved;
+  if (saved.HP != signed16(state.Health) || saved.MaxHP != signed16(state.HealthMax) ||
+      saved.Mana != signed16(state.Mana) || saved.MaxMana != signed16(state.ManaMax) ||
+      saved.HealthRegenPeriod != state.HealthPeriod || saved.ManaRegenPeriod != state.ManaPeriod) {
+    return std::nullopt;
+  }
+  return state;
+}
+
+void RetireOriginalHuman(PartyMember* member) {
+  if (!member->OriginalHuman || member->OriginalHuman->Retired) return;
+  member->OriginalHuman->Retired = true;
+}
+
+Result<std::optional<SpawnValues>> originalHumanSpawn(const data::Table* table,
+                                                      const PartyMember& member) {
+  if (member.Carry && member.Carry->LiveLoad &&
+      member.Carry->LiveLoad->Inventory.Source.Class == kHumanSource) {
+    return errs::fail(
+        "mapload: spawn values from a live game-form human record are not available yet");
+  }
+  if (const auto state = OriginalHumanState(member)) return spawnFrom(*state, table, member);
+  return std::optional<SpawnValues>{};
+}
+
+void currentHumanWeaponSpell(data::Derived* derived, const data::Table* table,
+                             const PartyMember& member) {
+  const WeaponSpell spell = currentItemWeaponSpell(member.Weapon ? &*member.Weapon : nullptr, table,
+                                                   MemberItemEquipment(table, member)[0]);
+  derived->Combat.SpellName = spell.Name;
+  derived->Combat.SpellPower = spell.Power;
+}
+
+}  // namespace vellmark::mapload

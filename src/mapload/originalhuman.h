@@ -1,0 +1,40 @@
+// The game's own human record of a party member, kept beside the member while the member is
+// unchanged: made, honoured, retired, and used for the member's spawn values.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "data/heroes.h"
+#include "data/humanstate.h"
+#include "errs/errs.h"
+#include "mapload/party.h"
+
+namespace vellmark::data {
+class Table;
+}
+
+namespace vellmark::mapload {
+
+// A new record of the member as it stands and the state.
+OriginalHuman BindOriginalHuman(const PartyMember& member, const data::HumanState& state);
+// The kept state while the record is valid for the member as it now stands.
+std::optional<data::HumanState> OriginalHumanState(const PartyMember& member);
+// Points the member at a retired copy of its record; copies made earlier keep theirs.
+void RetireOriginalHuman(PartyMember* member);
+
+// What a member starts a mission with.
+struct SpawnValues {
+  data::Derived Derived;
+  std::int32_t Health = 0;
+  std::int32_t Mana = 0;
+  friend bool operator==(const SpawnValues&, const SpawnValues&) = default;
+};
+// The member's spawn values from the game's human record, live or kept; none without one.
+Result<std::optional<SpawnValues>> originalHumanSpawn(const data::Table* table,
+                                                      const PartyMember& member);
+// The weapon spell of the member's weapon and first worn item into the derived combat record.
+void currentHumanWeaponSpell(data::Derived* derived, const data::Table* table,
+                             const PartyMember& member);
+
+}  // namespace vellmark::mapload

@@ -1,0 +1,241 @@
+#include "mapload/spawn.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "mapload/originalhuman.h"
+
+namespace vellmark::mapload {
+namespace {
+
+TEST(PartySpawn, SpeedUnderLoad) {
+  struct Case {
+    std::int32_t speed;
+    std::int32_t modifier;
+    std::int32_t capacity;
+    std::int32_t load;
+    std::uint8_t want;
+  };
+  const Case cases[] = {
+      {12, 4, 100, 99, 12}, {12, 4, 100, 100, 11}, {12, 4, 100, 450, 10},  {12, 4, 100, 5000, 10},
+      {0, 4, 100, 500, 0},  {300, 0, 0, 500, 44},  {-3, 0, 100, 500, 253}, {20, 0, 10, 25, 18},
+  };
+  for (const Case& c : cases) {
+    data::Derived d;
+    d.Speed = c.speed;
+    d.SpeedModifier = c.modifier;
+    d.Capacity = c.capacity;
+    EXPECT_EQ(spawnSpeedWord(c.load, d), c.want) << c.speed << " " << c.load;
+  }
+}
+
+PartyMember heroMember(bool health_column, bool mana_column) {
+  PartyMember m;
+  m.Hero.Stats = {.Body = 40, .Reaction = 30, .Mind = 35, .Spirit = 30};
+  m.Hero.Skill = {10, 5, 5, 5, 5, 5};
+  m.Profile = {.Fighter = !mana_column, .HealthColumn = health_column, .ManaColumn = mana_column};
+  return m;
+}
+
+TEST(PartySpawn, PoolsFollowTheColumns) {
+  const data::Loadout loadout;
+  for (const bool column : {false, true}) {
+    SCOPED_TRACE(column);
+    const PartyMember m = heroMember(column, column);
+    const SpawnValues got = partySpawn(m, loadout);
+    const data::Derived d = m.Hero.Recompute(m.Profile, loadout);
+    ASSERT_GT(d.HealthMax, 0);
+    EXPECT_EQ(got.Health, column ? d.HealthMax : 100);
+    EXPECT_EQ(got.Mana, column ? d.ManaMax : 0);
+    EXPECT_EQ(got.Derived.RotationSpeed, d.Speed & 0xFF);
+  }
+}
+
+shopitem::ItemInstance weighing(std::uint16_t code, std::int16_t weight) {
+  shopitem::ItemInstance item;
+  item.Code = code;
+  item.Weight = weight;
+  item.WeightPresent = true;
+  return item;
+}
+
+TEST(PartySpawn, WornPoolBonuses) {
+  for (const bool column : {false, true}) {
+    for (const std::int32_t bonus : {20, -20}) {
+      SCOPED_TRACE(testing::Message() << column << " " << bonus);
+      PartyMember m = heroMember(column, false);
+      m.WornItems[7].Code = 0x0801;
+      m.WornItems[7].Effects = {{6, 0, static_cast<std::uint32_t>(bonus)}};
+      const auto got = PartySpawnWithTable(nullptr, m);
+      ASSERT_TRUE(got) << got.error().message();
+      if (column) {
+        // The item raised the maximum; a gain stops at it, a loss comes off it.
+        EXPECT_EQ(got->Health, got->Derived.HealthMax + (bonus < 0 ? bonus : 0));
+      } else {
+        EXPECT_EQ(got->Health, bonus < 0 ? 80 : 100);
+      }
+    }
+  }
+}
+
+TEST(PartySpawn, Loads) {
+  struct Case {
+    const char* name;
+    std::vector<std::int16_t> worn;
+    std::vector<std::int16_t> carried;
+    std::int32_t want;
+  };
+  const Case cases[] = {
+      {"worn counts whole, carried half", {600, 400}, {300, 200}, 1250},
+      {"half of an odd weight", {1000}, {31999, 32000}, 1000 + 31999},
+      {"a cap on what is carried", {30000, 30000}, {32000, 32000}, 32000},
+      {"nothing", {}, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PartyMember m;
+    for (std::size_t i = 0; i < c.worn.size(); ++i) {
+      m.WornItems[i] = weighing(static_cast<std::uint16_t>(0x100 * (i + 1)), c.worn[i]);
+    }
+    for (const std::int16_t w : c.carried) m.CarriedItems.push_back(weighing(0x0301, w));
+    EXPECT_EQ(PartyLoad(nullptr, m), c.want);
+  }
+  PartyMember live;
+  live.CarriedItems = {weighing(0x0301, 500)};
+  live.Carry = Carry{};
+  live.Carry->LiveLoad = sim::ActorLoadSnapshot{.Load = 77};
+  EXPECT_EQ(PartyLoad(nullptr, live), 77);
+}
+
+data::HumanState keptState() {
+  data::HumanState s;
+  s.Stats = {.Body = 40, .Reaction = 30, .Mind = 35, .Spirit = 30};
+  s.Attack.Skill = {10, 5, 5, 5, 5, 5};
+  s.Health = 0xFFF6;  // -10 as the game's signed word
+  s.HealthMax = 90;
+  s.HealthPeriod = 100;
+  s.Mana = 5;
+  s.ManaMax = 20;
+  s.ManaPeriod = 50;
+  s.SkillXP = {1, 2, 3, 4, 5, 6};
+  s.Fighter = true;
+  s.Speed = 12;
+  return s;
+}
+
+// A member with a record that holds for it.
+PartyMember recordedMember() {
+  const data::HumanState s = keptState();
+  PartyMember m;
+  m.ID = "a";
+  m.Hero = s.Hero();
+  Carry carry;
+  carry.SkillXP = {1, 2, 3, 4, 5, 6};
+  carry.EquippedItems[0] = weighing(0x0101, 3);
+  carry.Equipped[0] = 0x0101;
+  carry.ItemInstances = {weighing(0x0301, 2)};
+  carry.Items = {0x0301};
+  m.Carry = carry;
+  m.Saved = Saved{.HP = -10,
+                  .MaxHP = 90,
+                  .Mana = 5,
+                  .MaxMana = 20,
+                  .HealthRegenPeriod = 100,
+                  .ManaRegenPeriod = 50};
+  m.OriginalHuman = BindOriginalHuman(m, s);
+  return m;
+}
+
+TEST(OriginalHuman, HonouredOnlyWhileTheMemberIsUnchanged) {
+  ASSERT_TRUE(OriginalHumanState(recordedMember()));
+  EXPECT_EQ(*OriginalHumanState(recordedMember()), keptState());
+  struct Case {
+    const char* name;
+    std::function<void(PartyMember&)> change;
+  };
+  const Case cases[] = {
+      {"another ID", [](PartyMember& m) { m.ID = "b"; }},
+      {"retired", [](PartyMember& m) { m.OriginalHuman->Retired = true; }},
+      {"version 2", [](PartyMember& m) { m.OriginalHuman->Version = 2; }},
+      {"a mercenary", [](PartyMember& m) { m.MercenaryType = 3; }},
+      {"a campaign hire",
+       [](PartyMember& m) {
+         m.Temporary = true;
+         m.CampaignHire = 2;
+       }},
+      {"under a potion", [](PartyMember& m) { m.PotionEffect = sim::AttachedEffect{}; }},
+      {"a mage beside a fighter's state", [](PartyMember& m) { m.Mage = true; }},
+      {"a skill", [](PartyMember& m) { m.Hero.Skill[3] = 6; }},
+      {"an authored value", [](PartyMember& m) { m.Hero.AuthoredSpeed = 1; }},
+      {"the weapon", [](PartyMember& m) { m.Weapon = data::Weapon{.Name = "Sword"}; }},
+      {"a worn item", [](PartyMember& m) { m.Carry->EquippedItems[0].Weight = 4; }},
+      {"a carried item", [](PartyMember& m) { m.Carry->ItemInstances.clear(); }},
+      {"a present empty inventory",
+       [](PartyMember& m) {
+         m.Carry->ItemInstances.clear();
+         m.OriginalHuman->Inventory = std::vector<shopitem::ItemInstance>{};
+       }},
+      {"skill experience", [](PartyMember& m) { m.Carry->SkillXP[5] = 7; }},
+      {"a pool", [](PartyMember& m) { m.Saved->HP = 65526; }},
+      {"a period", [](PartyMember& m) { m.Saved->ManaRegenPeriod = 51; }},
+      {"no saved values", [](PartyMember& m) { m.Saved.reset(); }},
+      {"no record", [](PartyMember& m) { m.OriginalHuman.reset(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PartyMember m = recordedMember();
+    c.change(m);
+    EXPECT_FALSE(OriginalHumanState(m));
+  }
+  // Without anything carried the record keeps no inventory and still holds.
+  PartyMember empty = recordedMember();
+  empty.Carry->ItemInstances.clear();
+  empty.Carry->Items.clear();
+  empty.OriginalHuman = BindOriginalHuman(empty, keptState());
+  EXPECT_FALSE(empty.OriginalHuman->Inventory);
+  EXPECT_TRUE(OriginalHumanState(empty));
+}
+
+TEST(OriginalHuman, RetiringKeepsEarlierCopies) {
+  PartyMember m = recordedMember();
+  const PartyMember before = m;
+  RetireOriginalHuman(&m);
+  RetireOriginalHuman(&m);
+  ASSERT_TRUE(m.OriginalHuman);
+  EXPECT_TRUE(m.OriginalHuman->Retired);
+  EXPECT_FALSE(OriginalHumanState(m));
+  EXPECT_TRUE(OriginalHumanState(before));
+  PartyMember none;
+  RetireOriginalHuman(&none);
+  EXPECT_FALSE(none.OriginalHuman);
+}
+
+TEST(OriginalHuman, SpawnValuesFromTheRecord) {
+  const PartyMember m = recordedMember();
+  const auto kept = originalHumanSpawn(nullptr, m);
+  ASSERT_TRUE(kept && *kept);
+  EXPECT_EQ((*kept)->Health, -10);
+  EXPECT_EQ((*kept)->Mana, 5);
+  EXPECT_EQ((*kept)->Derived.SpeedModifier, 0);
+  EXPECT_EQ((*kept)->Derived, keptState().Derived(nullptr, keptState().MoverSpeed));
+  // The record's values win over anything the gear would give.
+  const auto spawned = PartySpawnWithTable(nullptr, m);
+  ASSERT_TRUE(spawned);
+  EXPECT_EQ(*spawned, **kept);
+
+  PartyMember changed = m;
+  changed.ID = "b";
+  const auto none = originalHumanSpawn(nullptr, changed);
+  ASSERT_TRUE(none);
+  EXPECT_FALSE(*none);
+
+  PartyMember live = m;
+  live.Carry->LiveLoad = sim::ActorLoadSnapshot{};
+  live.Carry->LiveLoad->Inventory.Source.Class = 2;
+  EXPECT_FALSE(originalHumanSpawn(nullptr, live));
+  EXPECT_FALSE(PartySpawnWithTable(nullptr, live));
+}
+
+}  // namespace
+}  // namespace vellmark::mapload
