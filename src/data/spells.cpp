@@ -78,6 +78,16 @@ std::optional<std::uint64_t> parseDigits(std::string_view s, std::uint64_t max) 
   return v;
 }
 
+// The first word of the value; empty when none has it.
+template <std::size_t N>
+std::string_view nameOf(const std::array<Word, N>& words, std::uint8_t value) {
+  if (value == 0) return {};
+  for (const Word& entry : words) {
+    if (entry.value == value) return entry.word;
+  }
+  return {};
+}
+
 std::optional<std::int32_t> parseInt32(std::string_view s) {
   bool negative = false;
   if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
@@ -101,6 +111,22 @@ std::uint8_t byteClamp(std::int32_t v) {
 }
 
 }  // namespace
+
+SpellEffectKind SpellEffectKindNamed(std::string_view name) {
+  return lookupWord(kKinds, unitext::lower(name));
+}
+
+SpellEffectMode SpellEffectModeNamed(std::string_view name) {
+  return lookupWord(kModes, unitext::lower(name));
+}
+
+std::string_view SpellEffectKindName(SpellEffectKind kind) {
+  return nameOf(kKinds, kind);
+}
+
+std::string_view SpellEffectModeName(SpellEffectMode mode) {
+  return nameOf(kModes, mode);
+}
 
 bool blankSpellEntry(const Collection* table, int row) {
   return table->EntryName(row).empty() && table->EntryParams(row).empty();

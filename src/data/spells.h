@@ -65,6 +65,13 @@ bool blankSpellEntry(const Collection* table, int row);
 std::pair<bool, bool> ClassifySpell(std::int64_t number, std::int32_t damage_min,
                                     std::int32_t damage_max);
 
+// The effect kind and mode a name stands for (matched in lower case); 0 for any other name.
+SpellEffectKind SpellEffectKindNamed(std::string_view name);
+SpellEffectMode SpellEffectModeNamed(std::string_view name);
+// The name of an effect kind or mode; empty for a value without one.
+std::string_view SpellEffectKindName(SpellEffectKind kind);
+std::string_view SpellEffectModeName(SpellEffectMode mode);
+
 // "Kind = magnitude : mode duration", before the first comma; the zero effect when any part
 // is not understood.
 SpellEffect parseSpellEffect(std::string_view text);

@@ -7,7 +7,9 @@
 #include "data/table.h"
 #include "exact/exact.h"
 #include "formats/zmp/map.h"
+#include "mapload/modspells.h"
 #include "mapload/unitblocks.h"
+#include "mod/terrain.h"
 #include "sim/spellarms.h"
 
 namespace vellmark::mapload {
@@ -16,8 +18,14 @@ Result<std::vector<sim::SpellRule>> CheckedSpellRules(const data::Table* table) 
   if (table == nullptr) return std::vector<sim::SpellRule>{};
   if (table->builtSpellRules) return *table->builtSpellRules;
   VM_TRY(std::vector<data::Spell> spells, data::LoadSpells(table->Spells));
+  const mod::SpellData* mods = table->Mods != nullptr ? &table->Mods->Spells : nullptr;
+  if (mods != nullptr) {
+    applyModSpells(table, spells,
+                   table->SpellArms ? kSecondGameDamageCeiling : kFirstGameDamageCeiling, *mods);
+  }
   std::vector<sim::SpellRule> rules = spellRules(spells);
   if (table->SpellArms) SecondGameSpellArms(rules);
+  if (mods != nullptr) applyModSpellTargets(rules, spells, *mods);
   return rules;
 }
 

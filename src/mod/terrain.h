@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "mod/spells.h"
+
 namespace vellmark::mod {
 
 // The group numbers a mod may add (the installs hold 0 to 12) and the terrain classes a group
@@ -41,6 +43,7 @@ struct TerrainData {
 // The active mods' data as the running game takes it.
 struct Data {
   TerrainData Terrain;
+  SpellData Spells;
 };
 
 }  // namespace vellmark::mod
