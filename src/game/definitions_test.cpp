@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "data/spells.h"
 #include "game/install.h"
 #include "installinfo/archives.h"
 #include "testkit/game_install.h"
@@ -69,7 +70,10 @@ TEST(Definitions, FirstGameTables) {
   EXPECT_EQ((*t.NPCNames)[20], "Borin");
   EXPECT_EQ(d->Bodies.Len(), 4);
   EXPECT_EQ(d->Bodies.Entry(1), "swordsman");
-  EXPECT_FALSE(t.CarryStockOnly || t.StoredFormMerge || t.ClassStatCaps);
+  EXPECT_FALSE(t.CarryStockOnly || t.StoredFormMerge || t.ClassStatCaps || t.SpellArms);
+  auto spells = data::LoadSpells(t.Spells);
+  ASSERT_TRUE(spells) << spells.error().message();
+  EXPECT_EQ(spells->size(), 1u);
   EXPECT_EQ(t.UnitKeys, 0);
   EXPECT_EQ(t.ItemNamer, 1);
   EXPECT_EQ(t.FreshPlayers, 0);
@@ -97,7 +101,7 @@ TEST(Definitions, SecondGameTables) {
   EXPECT_EQ(t.CreatureDifficulty->EasyHealthDen, 2);
   EXPECT_TRUE(t.CreatureDifficulty->MapKeepsRows && t.CreatureDifficulty->ByteDamage);
   EXPECT_TRUE(t.CarryStockOnly && t.StoredFormMerge && t.SchoolPoolExperience && t.ClassStatCaps &&
-              t.ActorKindWords && t.CarriedWornSpellBuild);
+              t.ActorKindWords && t.CarriedWornSpellBuild && t.SpellArms);
   // Costs stay the first game's, but the budgets come from the same registry.
   EXPECT_FALSE(t.TerrainCosts);
   EXPECT_TRUE(t.Build.Path && t.Build.Scan);

@@ -13,6 +13,7 @@
 #include "testkit/reg_builder.h"
 #include "testkit/res_builder.h"
 #include "testkit/spr_builder.h"
+#include "testkit/table_builder.h"
 #include "testkit/zmp_builder.h"
 
 namespace vellmark::testkit {
@@ -203,7 +204,9 @@ std::map<std::string, Bytes> GameInstall::content() const {
   db.group(kBuildings).titles = {"Building"};
   db.row(kBuildings, {.name = "Inn", .params = {1}});
   db.group(kSpells).titles = {"Spell"};
-  db.row(kSpells, {.name = "Fire_Arrow", .params = {1, 2}, .strings = {"fire"}});
+  db.row(kSpells, {.name = "Fire_Arrow",
+                   .params = SpellRowCells({.mana = 5, .range = 4, .damageMin = 2, .damageMax = 6}),
+                   .strings = {"fire"}});
   f["world/data/data.bin"] = db.bytes();
   f["world/data/map.reg"] = MapReg().cost("Land", 9).scanShift(6).bytes();
 
