@@ -192,11 +192,29 @@ std::array<std::uint16_t, 12> RowOutfit(std::int64_t row, const data::Table* tab
   if (table == nullptr || table->Humans == nullptr || row < 1 || row >= table->Humans->Len()) {
     return codes;
   }
-  const std::vector<std::string> cells = table->Humans->EntryStrings(static_cast<int>(row));
-  const RowGear g = wearRowItems(cells, table).Gear;
-  for (std::size_t i = 0; i < codes.size(); ++i) codes[i] = g.Worn[i].Code;
-  if (!carriable(g.Weapon ? &*g.Weapon : nullptr, table)) codes[0] = 0;
+  const RowCodes read = wearRow(table->Humans->EntryStrings(static_cast<int>(row)), table);
+  codes = read.Worn;
+  if (!carriable(read.Weapon ? &*read.Weapon : nullptr, table)) codes[0] = 0;
   return codes;
+}
+
+RowCodes wearRow(std::span<const std::string> cells, const data::Table* table) {
+  const RowGear g = wearRowItems(cells, table).Gear;
+  RowCodes out;
+  out.Weapon = g.Weapon;
+  for (std::size_t i = 0; i < out.Worn.size(); ++i) out.Worn[i] = g.Worn[i].Code;
+  for (const ItemInstance& item : g.Carried) out.Carried.push_back(item.Code);
+  return out;
+}
+
+GeneratedGear GeneratedWornItems(std::span<const std::string> cells, std::string_view weapon_cell,
+                                 const data::Table* table) {
+  std::vector<std::string> row(kRowCells);
+  std::copy_n(cells.begin(), std::min(cells.size(), kRowCells), row.begin());
+  row[0] = weapon_cell;
+  RowGear g = wearRowItems(row, table).Gear;
+  if (!carriable(g.Weapon ? &*g.Weapon : nullptr, table)) g.Worn[0] = {};
+  return {std::move(g.Worn), std::move(g.Carried)};
 }
 
 WornList wornFromWeaponItem(const ItemInstance& item) {

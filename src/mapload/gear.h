@@ -56,6 +56,21 @@ struct RowGearRead {
 RowGearRead wearRowItems(std::span<const std::string> cells, const data::Table* table);
 // A human row's gear; slot 1 is emptied when its weapon cannot be held.
 Result<RowGear> HumanRowEquipment(std::span<const std::string> cells, const data::Table* table);
+// The gear of a generated character: the row's first ten cells with the weapon cell replaced,
+// read as far as they read; slot 1 is emptied when the weapon cannot be held.
+struct GeneratedGear {
+  WornList Worn{};
+  std::vector<ItemInstance> Carried;
+};
+GeneratedGear GeneratedWornItems(std::span<const std::string> cells, std::string_view weapon_cell,
+                                 const data::Table* table);
+// A row's gear by item codes, read as far as it reads.
+struct RowCodes {
+  std::vector<std::uint16_t> Carried;
+  std::optional<data::Weapon> Weapon;
+  std::array<std::uint16_t, 12> Worn{};
+};
+RowCodes wearRow(std::span<const std::string> cells, const data::Table* table);
 // The worn item codes of a Humans row by slot; zeros for a row outside the table.
 std::array<std::uint16_t, 12> RowOutfit(std::int64_t row, const data::Table* table);
 // A list holding only the item, in its slot.

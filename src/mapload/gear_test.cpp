@@ -109,6 +109,39 @@ TEST(Gear, RowsWearCarryAndWield) {
   EXPECT_EQ(RowOutfit(2, &t), (std::array<std::uint16_t, 12>{}));
 }
 
+TEST(Gear, CodesAndGeneratedCharacters) {
+  const data::Table t = gearTable();
+  // A failing explicit cell ends the reading; what came before it stays, nothing is carried.
+  const std::vector<std::string> cells = {"Sword", "Buckler", "Charm", "Helm", "Ring {x=1}"};
+  const RowCodes codes = wearRow(cells, &t);
+  const RowGear full =
+      wearRowItems(std::vector<std::string>(cells.begin(), cells.end() - 1), &t).Gear;
+  ASSERT_TRUE(codes.Weapon);
+  EXPECT_EQ(codes.Weapon->Row, 1);
+  for (std::size_t i = 0; i < 12; ++i) EXPECT_EQ(codes.Worn[i], full.Worn[i].Code) << i;
+  EXPECT_NE(codes.Worn[0], 0);
+  EXPECT_TRUE(codes.Carried.empty());
+  const RowCodes charm = wearRow(std::vector<std::string>{"", "", "Charm"}, &t);
+  ASSERT_EQ(charm.Carried.size(), 1u);
+  EXPECT_EQ(charm.Carried[0], resolveArmorCell("Charm", &t)->Item.Code);
+
+  // The weapon cell is replaced; a weapon a person may not hold leaves slot 1 empty, and
+  // cells past the tenth are not read.
+  std::vector<std::string> row = {"Sword", "Buckler", "Helm"};
+  row.resize(11);
+  row[10] = "Charm";
+  const GeneratedGear bow = GeneratedWornItems(row, "Bow", &t);
+  EXPECT_EQ(bow.Worn[0].Code, resolveWeaponCell("Bow", &t)->Item.Code);
+  EXPECT_EQ(bow.Worn[1], ItemInstance{});  // no hand left for the shield
+  ASSERT_EQ(bow.Carried.size(), 1u);       // the shield, not the eleventh cell
+  const GeneratedGear pike = GeneratedWornItems(row, "Pike", &t);
+  EXPECT_EQ(pike.Worn[0], ItemInstance{});
+  EXPECT_NE(pike.Worn[3], ItemInstance{});
+  const GeneratedGear broken = GeneratedWornItems(row, "Axe {x=1}", &t);
+  EXPECT_EQ(broken.Worn, WornList{});
+  EXPECT_TRUE(broken.Carried.empty());
+}
+
 TEST(Gear, WeaponsOfCreatures) {
   const data::Table t = gearTable();
   const std::vector<std::string> cells = {"", "junk", "Bow", "Pike"};
