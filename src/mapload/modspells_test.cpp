@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 
@@ -356,6 +357,27 @@ TEST(ModSpells, RowsRefused) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(ModSpellRefusal(c.table, c.row), c.want);
   }
+
+  // A second-game spell whose duration is drawn up to a ceiling of power takes no duration
+  // table; one whose magnitude scales with power takes a magnitude table.
+  const data::Table wide = modTable(29, true);
+  const std::vector<data::Spell> wide_spells = spellsOf(wide);
+  const std::vector<sim::SpellRule> rules = SpellRules(&wide);
+  const auto drawn = std::ranges::find_if(rules, [](const sim::SpellRule& r) {
+    return sim::armRowOf(r).lastingDuration && !sim::DurationTableRule(1, r);
+  });
+  ASSERT_NE(drawn, rules.end());
+  const std::string drawn_name = wide_spells[drawn->ID - 1u].Name;
+  EXPECT_EQ(ModSpellRefusal(&wide, {.Target = drawn_name,
+                                    .DurationFactor = {.Set = true, .Vals = {1}, .Line = 4}}),
+            (SpellRefusal{4, drawn_name + " draws its duration from 0 up to a ceiling of power in "
+                                          "this game, so duration_factor does not apply to it"}));
+  const auto scaled = std::ranges::find_if(
+      rules, [](const sim::SpellRule& r) { return sim::armRowOf(r).formulaMagnitude; });
+  ASSERT_NE(scaled, rules.end());
+  const mod::SpellRow magnitude{.Target = wide_spells[scaled->ID - 1u].Name,
+                                .Magnitude = {.Set = true, .Vals = {1}, .Line = 4}};
+  EXPECT_EQ(ModSpellRefusal(&wide, magnitude), SpellRefusal{});
 }
 
 TEST(ModSpells, FormulaTables) {
