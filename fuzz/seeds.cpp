@@ -22,6 +22,8 @@
 #include "sim/groupregistry.h"
 #include "sim/motionimport.h"
 #include "sim/scriptbinary.h"
+#include "sim/spelldeliveries.h"
+#include "sim/spells.h"
 #include "sim/tick.h"
 #include "testkit/bmp_builder.h"
 #include "testkit/chr_builder.h"
@@ -541,6 +543,33 @@ void savedMotions(Corpus& c) {
   c.add("sim_motions", "cells", sim::savedMotionPayload(w));
 }
 
+// The spell-delivery section as fuzz_sim_deliveries reads it: a travelling column, a paid
+// cast and a point and an area delivery of the target's base world.
+void deliverySections(Corpus& c) {
+  sim::World w = testkit::simWorld(
+      {testkit::simUnit(1, 3, 2, 1), testkit::simUnit(2, 5, 5, 2), testkit::simUnit(3, 8, 8, 2)});
+  w.tick = 100;
+  for (std::uint16_t id = 1; id <= 30; ++id) {
+    w.spells.push_back(sim::SpellRule{.ID = id,
+                                      .DamageMin = 2,
+                                      .DamageMax = 6,
+                                      .Damaging = id % 3 == 0,
+                                      .Area = id % 4 == 0,
+                                      .Radius = 1});
+  }
+  w.spells[2].Delivery = 2;
+  w.spells[2].EffectSpeed = 128;
+  w.bookCasts = {sim::BookCast{.Caster = 1, .Target = 2, .Spell = 14, .Phase = 1, .Paid = true}};
+  c.add("sim_deliveries", "empty", sim::appendSpellDeliveries(w, {}));
+  (void)sim::queuePointDelivery(w, 0, 1, 10, w.spells[2]);
+  sim::SpellRule area = w.spells[3];
+  area.Delivery = 2;
+  (void)sim::queueSpellDelivery(
+      w, sim::SpellDelivery{
+             .Caster = 1, .HasCaster = true, .X = 9, .Y = 9, .Rule = area, .AtCell = true});
+  c.add("sim_deliveries", "pending", sim::appendSpellDeliveries(w, {}));
+}
+
 // The group-table footers as fuzz_sim_groups reads them: a choice byte, then the payload: a
 // second-game world's table, and the player and formation footers of that table bound to two
 // players.
@@ -594,6 +623,7 @@ int main(int argc, char** argv) {
   actorLoads(c);
   savedMotions(c);
   groupFooters(c);
+  deliverySections(c);
   for (const auto& [target, n] : c.counts()) std::printf("seeds: %-12s %3d\n", target.c_str(), n);
   return c.failed() ? 1 : 0;
 }

@@ -78,4 +78,19 @@ constexpr T clamp(T v, T lo, T hi) {
   return v < lo ? lo : (v > hi ? hi : v);
 }
 
+// The largest s with s * s <= n, exact over the whole 64-bit range.
+constexpr std::uint64_t isqrt(std::uint64_t n) {
+  std::uint64_t lo = 0;
+  std::uint64_t hi = std::uint64_t{1} << 32;  // (2^32)^2 > every n
+  while (hi - lo > 1) {
+    const std::uint64_t mid = lo + (hi - lo) / 2;
+    if (mid <= n / mid) {
+      lo = mid;
+    } else {
+      hi = mid;
+    }
+  }
+  return lo;
+}
+
 }  // namespace vellmark::exact

@@ -32,5 +32,23 @@ TEST(Exact, Wrapping) {
   EXPECT_EQ(addWrap64(INT64_MAX, 1), INT64_MIN);
 }
 
+TEST(Exact, IntegerSquareRootFloorsAtEverySquare) {
+  constexpr std::uint64_t top = 0xFFFFFFFFu;
+  struct Case {
+    std::uint64_t n, want;
+  };
+  for (const Case c : {Case{0, 0},
+                       {1, 1},
+                       {3, 1},
+                       {4, 2},
+                       {1638399, 1279},
+                       {1638400, 1280},
+                       {top * top - 1, top - 1},
+                       {top * top, top},
+                       {UINT64_MAX, top}}) {
+    EXPECT_EQ(isqrt(c.n), c.want) << c.n;
+  }
+}
+
 }  // namespace
 }  // namespace vellmark::exact

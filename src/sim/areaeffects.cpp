@@ -10,6 +10,7 @@
 #include "sim/cells.h"
 #include "sim/combat.h"
 #include "sim/motions.h"
+#include "sim/effectorder.h"
 #include "sim/effectpass.h"
 #include "sim/fireball.h"
 #include "sim/notyet.h"
@@ -178,7 +179,19 @@ Result<bool> landAreaWith(World& w, const AreaLanding& a, CastObservation* obser
                           const SpellRule& in) {
   if (in.Delivery == 2) {
     if (!areaLandingText(w, a.power, a.x, a.y, in).empty()) return false;
-    return errs::fail(detail::notAvailable("area spell deliveries"));
+    queueSpellDelivery(w, SpellDelivery{.Caster = a.caster,
+                                        .HasCaster = a.hasCaster,
+                                        .FromX = a.fromX,
+                                        .FromY = a.fromY,
+                                        .X = a.x,
+                                        .Y = a.y,
+                                        .Rule = in,
+                                        .Power = a.power,
+                                        .AtCell = true,
+                                        .Facing = a.facing,
+                                        .FixedFacing = a.fixedFacing,
+                                        .aim = {.Target = a.target, .Has = a.hasTarget}});
+    return true;
   }
   const SpellRule rule = in;
   const std::uint8_t kind = areaKindOf(rule);
@@ -268,12 +281,12 @@ Result<bool> landAreaAimed(World& w, EntityID target, std::int32_t power, Entity
 
 Result<bool> addAreaEffect(World& w, CellEffect fx) {
   if (fx.Spell == 0 || (fx.Remaining == 0 && fx.Mode != kAreaLasting)) return false;
-  const bool live = !w.effectOrder.empty() || w.savedSpellGraph.has_value() || !w.deliveries.empty();
-  if (live && !w.effectWalking) {
-    return errs::fail(detail::notAvailable("the world-effect order"));
-  }
+  const bool live =
+      w.effectOrder.has_value() || w.savedSpellGraph.has_value() || !w.deliveries.empty();
+  if (live) keepEffectOrderBeforeAdding(w);
   const bool wall = areaArmOfSpell(w, fx.Spell).blocking;
   w.effects.push_back(std::move(fx));
+  if (live) noteAddedEffect(w, 3, w.effects.size() - 1);
   const CellEffect& added = w.effects.back();
   if (added.Mode == kAreaLasting) {
     {

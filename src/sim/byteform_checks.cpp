@@ -91,7 +91,7 @@ std::optional<Error> unbuiltStateFault(const World& w) {
   first(holds(moversUncarried(w), "the mover section"));
   first(holds(!w.passiveBodies.empty(), "the passive body section"));
   first(holds(!w.removedNativeBases.empty(), "the native actor basis section"));
-  first(holds(!w.deliveries.empty(), "the spell delivery block"));
+  first(holds(w.effectOrder.has_value(), "the world-effect order section"));
   first(holds(w.savedObjects.has_value(), "the saved object block"));
   first(holds(w.savedWorldEffects.has_value(), "the saved world-effect block"));
   first(holds(!w.savedCellRecords.empty() || !w.savedProjectiles.empty() ||
@@ -187,6 +187,7 @@ std::optional<Error> marshalFault(const World& w) {
     // Its text names the entity already.
     if (auto err = speedModifierFault(e)) return err;
   }
+  if (auto err = spellDeliveryFault(w)) return err;
   return unbuiltStateFault(w);
 }
 

@@ -757,6 +757,8 @@ Status unmarshalBinary(World& w0, ByteSpan form) {
     return errs::fail(std::move(*err));
   }
   out.savedGroups = std::move(tail.groups);
+  VM_CHECK(applySpellDeliveryState(out, std::move(tail.delivery_columns), tail.paid_casts,
+                                   std::move(tail.deliveries)));
   w0 = std::move(out);
   return {};
 }

@@ -9,6 +9,7 @@
 #include "sim/actionclock.h"
 #include "sim/byteform.h"
 #include "sim/groupform.h"
+#include "sim/spelldeliveries.h"
 
 namespace vellmark::sim::detail {
 
@@ -133,6 +134,9 @@ struct Tail {
   std::optional<SavedGroupState> groups;
   std::optional<SavedGroupPlayerSection> group_players;
   std::optional<SavedFormationSection> formations;
+  std::vector<SpellDeliveryColumn> delivery_columns;
+  std::vector<EntityID> paid_casts;
+  std::vector<SpellDelivery> deliveries;
 };
 // Takes the saved-motion footer off the end of a form into the tail; gives the form before it.
 Result<ByteSpan> splitSavedMotions(ByteSpan form, Tail& t);

@@ -173,8 +173,11 @@ Result<ByteSpan> splitSavedMotions(ByteSpan form, Tail& t) {
 // fixed region.
 Result<ByteSpan> splitTail(ByteSpan form, std::uint8_t version, Tail& t) {
   if (version == kCoreVersion) {
-    VM_TRY(form, splitUnbuilt(form, "sim: malformed spell delivery section",
-                              "sim: malformed spell delivery section", "spell deliveries"));
+    VM_TRY(SpellDeliverySection deliveries, splitSpellDeliveries(form));
+    form = deliveries.rest;
+    t.delivery_columns = std::move(deliveries.columns);
+    t.paid_casts = std::move(deliveries.paid);
+    t.deliveries = std::move(deliveries.deliveries);
   }
   VM_TRY(SplitFloor floor, splitEntityIDFloor(form));
   t.floor = floor.floor;

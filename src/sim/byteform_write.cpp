@@ -669,7 +669,7 @@ void appendTail(Bytes& b, const World& w) {
   appendFooter(b, none);  // saved world effects
   appendAttackNotices(w, b);
   detail::appendU64(b, w.entityIDFloor);
-  appendFooter(b, none);  // spell deliveries
+  b = appendSpellDeliveries(w, std::move(b));
 }
 
 }  // namespace

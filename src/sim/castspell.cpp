@@ -124,9 +124,11 @@ Status admitBookPayment(World& w, std::size_t caster, const SpellRule& rule) {
     const std::int64_t t = indexOfEntity(w.entities, cast.Target);
     if (t >= 0) {
       const std::int32_t power = castPower(w, w.entities[caster], rule);
+      const std::size_t first = w.deliveries.size();
       VM_TRY(const std::vector<CellPoint> hit,
              applyPrismaticItem(w, caster, static_cast<std::size_t>(t), power, false, rule));
       (void)hit;
+      if (w.deliveries.size() > first) w.deliveries[first].FanHead = true;
     }
   }
   return {};

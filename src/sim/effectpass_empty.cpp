@@ -25,9 +25,4 @@ Status produceFlights(World& w, CastObservation*) {
   return {};
 }
 
-Status observeAdmissionFans(World& w, CastObservation*) {
-  if (!w.deliveries.empty()) return errs::fail(notAvailable("observing spell deliveries"));
-  return {};
-}
-
 }  // namespace vellmark::sim

@@ -39,6 +39,14 @@ struct AttachedEffect {
   friend bool operator==(const AttachedEffect&, const AttachedEffect&) = default;
 };
 
+// One entry of the world-effect order: 1 a graph root (node number), 2 a game-form area driver
+// (its ID), 3 a cell effect and 4 a spell delivery (positions in their lists).
+struct WorldEffectRef {
+  std::uint8_t Kind = 0;
+  std::uint32_t Index = 0;
+  friend bool operator==(const WorldEffectRef&, const WorldEffectRef&) = default;
+};
+
 // Counts of effect work that failed and is retried at the next tick, for headless runs to read.
 struct EffectDiagnostics {
   std::uint64_t failedExpiries = 0;

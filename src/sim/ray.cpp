@@ -116,7 +116,9 @@ std::vector<std::size_t> prismaticVictims(World& w, std::int64_t caster, std::si
 Result<std::vector<CellPoint>> applyPrismaticItem(World& w, std::size_t caster, std::size_t target,
                                                   std::int32_t power, bool no_skill,
                                                   const SpellRule& rule) {
-  if (rule.Delivery == 2) return errs::fail(detail::notAvailable("prismatic deliveries"));
+  if (rule.Delivery == 2) {
+    return preparePrismatic(w, static_cast<std::int64_t>(caster), target, power, no_skill, rule);
+  }
   std::vector<CellPoint> out;
   if (!inList(w, static_cast<std::int64_t>(target))) return out;
   if (prismaticBodyPrimary(w.entities[target], rule)) return out;

@@ -83,7 +83,7 @@ bool isZeroWorld(const World& w) {
          w.effects.empty() && w.attached.empty() && w.buildingCasters.empty() &&
          w.authoredBuildingCasters.empty() && w.savedSpellEffects.empty() &&
          w.savedProjectiles.empty() && !w.savedWorldEffects && !w.savedSpellGraph &&
-         w.effectOrder.empty() && !w.effectWalking && w.burst == zero.burst && !w.script &&
+         !w.effectOrder && !w.effectWalking && w.burst == zero.burst && !w.script &&
          !w.kes2 && w.registers == zero.registers && w.latches == zero.latches && w.won == 0 &&
          w.lost == 0 && w.outcome == 0 && w.scriptVars.empty() && w.scriptResults.empty() &&
          w.latchTail.empty() && w.scriptCells.empty() && w.rawSessionHead == zero.rawSessionHead &&

@@ -10,6 +10,7 @@
 
 #include "errs/errs.h"
 
+#include "sim/effectpayload.h"
 #include "sim/ids.h"
 #include "sim/items.h"
 
@@ -151,7 +152,39 @@ struct BuildingCaster {
   friend bool operator==(const BuildingCaster&, const BuildingCaster&) = default;
 };
 
+// The unit whose fine position is a delivery's destination point for timing.
+struct AreaAim {
+  EntityID Target = 0;
+  bool Has = false;
+  friend bool operator==(const AreaAim&, const AreaAim&) = default;
+};
+
+// A cast in flight from its caster to a unit or a cell; it lands when its time runs out.
 struct SpellDelivery {
+  // Restored deliveries only: the landing builds a sacrifice payload from the caster.
+  bool ConstructSacrifice = false;
+  std::uint64_t BirthTick = 0;
+  // The first delivery of a prismatic fan paid from a book; cleared on release.
+  bool FanHead = false;
+  EntityID Caster = 0;
+  EntityID Target = 0;
+  bool HasCaster = false;
+  std::int32_t FromX = 0;
+  std::int32_t FromY = 0;
+  std::int32_t X = 0;
+  std::int32_t Y = 0;
+  SpellRule Rule;
+  std::int32_t Power = 0;
+  std::uint16_t Remaining = 0;
+  bool AtCell = false;
+  std::uint8_t Facing = 0;
+  bool FixedFacing = false;
+  std::optional<SavedEffect> Payload;
+  bool Released = false;
+  std::optional<AreaSaveState> Current;
+  bool TransportStopped = false;
+  bool ChildStopped = false;
+  AreaAim aim;
   friend bool operator==(const SpellDelivery&, const SpellDelivery&) = default;
 };
 

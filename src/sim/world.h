@@ -346,7 +346,8 @@ struct World {
   std::vector<SavedProjectile> savedProjectiles;
   std::optional<SavedWorldEffects> savedWorldEffects;
   std::optional<SavedSpellGraph> savedSpellGraph;
-  std::vector<std::uint32_t> effectOrder;
+  // Absent while the order of creation is the canonical one.
+  std::optional<std::vector<WorldEffectRef>> effectOrder;
   bool effectWalking = false;
   EffectDiagnostics effectDiagnostics;
 

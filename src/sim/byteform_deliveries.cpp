@@ -1,0 +1,604 @@
+// The byte form's section of spell deliveries: writing, strict reading, adopting and the
+// checks, and the projection of each pending delivery into the game's save terms.
+#include <nlohmann/json.hpp>
+
+#include "bytesio/bytesio.h"
+#include "exact/exact.h"
+#include "jsonbind/jsonbind.h"
+#include "sim/areaeffects.h"
+#include "sim/castadmission.h"
+#include "sim/spelldeliveries.h"
+#include "sim/spellformula.h"
+#include "sim/spells.h"
+#include "sim/tables.h"
+#include "sim/world.h"
+
+namespace vellmark::sim {
+
+namespace {
+
+using jsonbind::Json;
+using jsonbind::Object;
+
+constexpr const char* kMalformed = "sim: malformed spell delivery section";
+constexpr std::size_t kMaxDeliveryJSON = 2048;
+
+// A compact JSON object written field by field, in the engine's one encoding: no white space,
+// <, > and & escaped, as a reader of the same encoding expects byte for byte.
+class JsonWriter {
+ public:
+  explicit JsonWriter(std::string& out) : out_(out) { out_ += '{'; }
+  ~JsonWriter() { out_ += '}'; }
+  JsonWriter(const JsonWriter&) = delete;
+  JsonWriter& operator=(const JsonWriter&) = delete;
+
+  std::string& key(std::string_view k) {
+    if (!first_) out_ += ',';
+    first_ = false;
+    out_ += '"';
+    out_ += k;
+    out_ += "\":";
+    return out_;
+  }
+  void boolean(std::string_view k, bool v) { key(k) += v ? "true" : "false"; }
+  void integer(std::string_view k, std::int64_t v) { key(k) += std::to_string(v); }
+  void unsignedInt(std::string_view k, std::uint64_t v) { key(k) += std::to_string(v); }
+  void text(std::string_view k, std::string_view v) { quote(key(k), v); }
+  void booleanIfSet(std::string_view k, bool v) {
+    if (v) boolean(k, v);
+  }
+  void integerIfSet(std::string_view k, std::int64_t v) {
+    if (v != 0) integer(k, v);
+  }
+
+  static void quote(std::string& out, std::string_view s) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += '"';
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      const auto c = static_cast<unsigned char>(s[i]);
+      if (c == '"' || c == '\\') {
+        out += '\\';
+        out += static_cast<char>(c);
+      } else if (c == '\n') {
+        out += "\\n";
+      } else if (c == '\r') {
+        out += "\\r";
+      } else if (c == '\t') {
+        out += "\\t";
+      } else if (c < 0x20 || c == '<' || c == '>' || c == '&') {
+        out += "\\u00";
+        out += kHex[c >> 4];
+        out += kHex[c & 15];
+      } else if (c == 0xE2 && i + 2 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0x80 &&
+                 (static_cast<unsigned char>(s[i + 2]) & 0xFE) == 0xA8) {
+        // The line and paragraph separators.
+        out += (static_cast<unsigned char>(s[i + 2]) == 0xA8) ? "\\u2028" : "\\u2029";
+        i += 2;
+      } else {
+        out += static_cast<char>(c);
+      }
+    }
+    out += '"';
+  }
+
+ private:
+  std::string& out_;
+  bool first_ = true;
+};
+
+void writeNumbers(std::string& out, const auto& values) {
+  out += '[';
+  bool first = true;
+  for (const auto v : values) {
+    if (!first) out += ',';
+    first = false;
+    out += std::to_string(v);
+  }
+  out += ']';
+}
+
+void writePayload(std::string& out, const SavedEffect& p) {
+  JsonWriter o(out);
+  o.text("Class", p.Class);
+  o.integer("E3C", p.E3C);
+  o.integer("E3D", p.E3D);
+  o.unsignedInt("E40", p.E40);
+  o.integer("E0C", p.E0C);
+  writeNumbers(o.key("DirectDamage"), p.DirectDamage);
+}
+
+void writeRule(std::string& out, const SpellRule& r) {
+  JsonWriter o(out);
+  o.integer("Delivery", r.Delivery);
+  o.integer("EffectSpeed", r.EffectSpeed);
+  o.integer("ID", r.ID);
+  o.integer("Complication", r.Complication);
+  o.integer("ManaCost", r.ManaCost);
+  o.integer("School", r.School);
+  o.integer("MaxRange", r.MaxRange);
+  o.integer("DamageMin", r.DamageMin);
+  o.integer("DamageMax", r.DamageMax);
+  o.boolean("TargetsUnit", r.TargetsUnit);
+  o.boolean("Damaging", r.Damaging);
+  o.boolean("Defensive", r.Defensive);
+  o.boolean("Restorative", r.Restorative);
+  o.boolean("Area", r.Area);
+  o.integer("Distribution", r.Distribution);
+  o.integer("Radius", r.Radius);
+  o.integer("AreaDuration", r.AreaDuration);
+  o.integer("SpellDuration", r.SpellDuration);
+  o.integer("EffectKind", r.EffectKind);
+  o.integer("EffectMode", r.EffectMode);
+  o.integer("EffectMagnitude", r.EffectMagnitude);
+  o.integer("EffectDuration", r.EffectDuration);
+  o.booleanIfSet("HealHostile", r.HealHostile);
+  o.booleanIfSet("SelfCast", r.SelfCast);
+  o.integerIfSet("AreaHits", r.AreaHits);
+  o.integerIfSet("Rays", r.Rays);
+  o.integerIfSet("Arm", r.Arm);
+}
+
+void writeArea(std::string& out, const AreaSaveState& a) {
+  JsonWriter o(out);
+  o.integer("Key", a.Key);
+  o.integer("Spell", a.Spell);
+  o.integer("Remaining", a.Remaining);
+  o.integer("Mode", a.Mode);
+  o.integer("Radius", a.Radius);
+  o.integer("Direction", a.Direction);
+  o.integer("Stage", a.Stage);
+  if (a.Cells) {
+    writeNumbers(o.key("Cells"), *a.Cells);
+  } else {
+    o.key("Cells") += "null";
+  }
+  if (a.Payload) {
+    writePayload(o.key("Payload"), *a.Payload);
+  } else {
+    o.key("Payload") += "null";
+  }
+  o.boolean("Stopped", a.Stopped);
+  std::string& policy = o.key("Policy");
+  JsonWriter p(policy);
+  const CurrentAreaPolicy& c = a.Policy;
+  p.booleanIfSet("DerivedPayload", c.DerivedPayload);
+  p.integer("Power", c.Power);
+  p.integer("CloudPhase", c.CloudPhase);
+  p.integer("RingLife", c.RingLife);
+  p.unsignedInt("Caster", c.Caster);
+  p.boolean("HasCaster", c.HasCaster);
+  if (!c.RingCells.empty()) writeNumbers(p.key("RingCells"), c.RingCells);
+}
+
+// Readers of one JSON value; every failure is the section's one message.
+Status malformed() {
+  return errs::fail(Error(kMalformed));
+}
+
+Status readBytes(const Json& v, std::array<std::uint8_t, 24>& out) {
+  if (!v.is_array() || v.size() != out.size()) return malformed();
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (!v[i].is_number_unsigned() || v[i].get<std::uint64_t>() > 255) return malformed();
+    out[i] = static_cast<std::uint8_t>(v[i].get<std::uint64_t>());
+  }
+  return {};
+}
+
+Status readCells(const Json& v, std::vector<std::uint16_t>& out) {
+  if (!v.is_array()) return malformed();
+  out.clear();
+  for (const Json& c : v) {
+    if (!c.is_number_unsigned() || c.get<std::uint64_t>() > 0xFFFF) return malformed();
+    out.push_back(static_cast<std::uint16_t>(c.get<std::uint64_t>()));
+  }
+  return {};
+}
+
+Status readPayload(const Json& v, SavedEffect& p) {
+  if (!v.is_object()) return malformed();
+  Object o(v);
+  o.text("Class", p.Class);
+  o.integer("E3C", p.E3C);
+  o.integer("E3D", p.E3D);
+  o.integer("E40", p.E40);
+  o.integer("E0C", p.E0C);
+  o.value("DirectDamage",
+          [&](const Json& d, const std::string&) { return readBytes(d, p.DirectDamage); });
+  return o.finish();
+}
+
+Status readRule(const Json& v, SpellRule& r) {
+  if (!v.is_object()) return malformed();
+  Object o(v);
+  o.integer("Delivery", r.Delivery);
+  o.integer("EffectSpeed", r.EffectSpeed);
+  o.integer("ID", r.ID);
+  o.integer("Complication", r.Complication);
+  o.integer("ManaCost", r.ManaCost);
+  o.integer("School", r.School);
+  o.integer("MaxRange", r.MaxRange);
+  o.integer("DamageMin", r.DamageMin);
+  o.integer("DamageMax", r.DamageMax);
+  o.boolean("TargetsUnit", r.TargetsUnit);
+  o.boolean("Damaging", r.Damaging);
+  o.boolean("Defensive", r.Defensive);
+  o.boolean("Restorative", r.Restorative);
+  o.boolean("Area", r.Area);
+  o.integer("Distribution", r.Distribution);
+  o.integer("Radius", r.Radius);
+  o.integer("AreaDuration", r.AreaDuration);
+  o.integer("SpellDuration", r.SpellDuration);
+  o.integer("EffectKind", r.EffectKind);
+  o.integer("EffectMode", r.EffectMode);
+  o.integer("EffectMagnitude", r.EffectMagnitude);
+  o.integer("EffectDuration", r.EffectDuration);
+  o.boolean("HealHostile", r.HealHostile);
+  o.boolean("SelfCast", r.SelfCast);
+  o.integer("AreaHits", r.AreaHits);
+  o.integer("Rays", r.Rays);
+  o.integer("Arm", r.Arm);
+  return o.finish();
+}
+
+Status readArea(const Json& v, AreaSaveState& a) {
+  if (!v.is_object()) return malformed();
+  Object o(v);
+  o.integer("Key", a.Key);
+  o.integer("Spell", a.Spell);
+  o.integer("Remaining", a.Remaining);
+  o.integer("Mode", a.Mode);
+  o.integer("Radius", a.Radius);
+  o.integer("Direction", a.Direction);
+  o.integer("Stage", a.Stage);
+  o.value("Cells", [&](const Json& c, const std::string&) -> Status {
+    a.Cells.emplace();
+    return readCells(c, *a.Cells);
+  });
+  o.value("Payload", [&](const Json& p, const std::string&) -> Status {
+    a.Payload.emplace();
+    return readPayload(p, *a.Payload);
+  });
+  o.boolean("Stopped", a.Stopped);
+  o.value("Policy", [&](const Json& p, const std::string&) -> Status {
+    if (!p.is_object()) return malformed();
+    Object q(p);
+    CurrentAreaPolicy& c = a.Policy;
+    q.boolean("DerivedPayload", c.DerivedPayload);
+    q.integer("Power", c.Power);
+    q.integer("CloudPhase", c.CloudPhase);
+    q.integer("RingLife", c.RingLife);
+    q.integer("Caster", c.Caster);
+    q.boolean("HasCaster", c.HasCaster);
+    q.value("RingCells",
+            [&](const Json& r, const std::string&) { return readCells(r, c.RingCells); });
+    return q.finish();
+  });
+  return o.finish();
+}
+
+Status readDelivery(const Json& v, SpellDelivery& d) {
+  if (!v.is_object()) return malformed();
+  Object o(v);
+  o.boolean("ConstructSacrifice", d.ConstructSacrifice);
+  o.integer("BirthTick", d.BirthTick);
+  o.boolean("FanHead", d.FanHead);
+  o.integer("Caster", d.Caster);
+  o.integer("Target", d.Target);
+  o.boolean("HasCaster", d.HasCaster);
+  o.integer("FromX", d.FromX);
+  o.integer("FromY", d.FromY);
+  o.integer("X", d.X);
+  o.integer("Y", d.Y);
+  o.value("Rule", [&](const Json& r, const std::string&) { return readRule(r, d.Rule); });
+  o.integer("Power", d.Power);
+  o.integer("Remaining", d.Remaining);
+  o.boolean("AtCell", d.AtCell);
+  o.integer("Facing", d.Facing);
+  o.boolean("FixedFacing", d.FixedFacing);
+  o.value("Payload", [&](const Json& p, const std::string&) -> Status {
+    d.Payload.emplace();
+    return readPayload(p, *d.Payload);
+  });
+  o.boolean("Released", d.Released);
+  o.value("Current", [&](const Json& c, const std::string&) -> Status {
+    d.Current.emplace();
+    return readArea(c, *d.Current);
+  });
+  o.boolean("TransportStopped", d.TransportStopped);
+  o.boolean("ChildStopped", d.ChildStopped);
+  return o.finish();
+}
+
+std::uint32_t readU32(std::span<const std::uint8_t> b, std::size_t at) {
+  return std::uint32_t{b[at]} | std::uint32_t{b[at + 1]} << 8 | std::uint32_t{b[at + 2]} << 16 |
+         std::uint32_t{b[at + 3]} << 24;
+}
+
+void putU32(std::vector<std::uint8_t>& b, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+Error invalidColumns() {
+  return Error("sim: invalid spell delivery columns");
+}
+Error invalidPaid() {
+  return Error("sim: invalid paid cast");
+}
+
+std::uint16_t keyOf(std::int32_t x, std::int32_t y) {
+  return exact::wrapUint16(std::int64_t{y} * 256 + x);
+}
+
+bool emptyPolicy(const CurrentAreaPolicy& p) {
+  return p == CurrentAreaPolicy{};
+}
+
+}  // namespace
+
+std::string spellDeliveryJSON(const SpellDelivery& d) {
+  std::string out;
+  {
+    JsonWriter o(out);
+    o.booleanIfSet("ConstructSacrifice", d.ConstructSacrifice);
+    o.unsignedInt("BirthTick", d.BirthTick);
+    o.boolean("FanHead", d.FanHead);
+    o.unsignedInt("Caster", d.Caster);
+    o.unsignedInt("Target", d.Target);
+    o.boolean("HasCaster", d.HasCaster);
+    o.integer("FromX", d.FromX);
+    o.integer("FromY", d.FromY);
+    o.integer("X", d.X);
+    o.integer("Y", d.Y);
+    writeRule(o.key("Rule"), d.Rule);
+    o.integer("Power", d.Power);
+    o.integer("Remaining", d.Remaining);
+    o.boolean("AtCell", d.AtCell);
+    o.integer("Facing", d.Facing);
+    o.boolean("FixedFacing", d.FixedFacing);
+    if (d.Payload) writePayload(o.key("Payload"), *d.Payload);
+    o.booleanIfSet("Released", d.Released);
+    if (d.Current) writeArea(o.key("Current"), *d.Current);
+    o.booleanIfSet("TransportStopped", d.TransportStopped);
+    o.booleanIfSet("ChildStopped", d.ChildStopped);
+  }
+  return out;
+}
+
+Result<SpellDelivery> parseSpellDeliveryJSON(std::string_view text) {
+  auto doc = jsonbind::parse(text);
+  if (!doc) return errs::fail(Error(kMalformed));
+  SpellDelivery d;
+  if (!readDelivery(*doc, d)) return errs::fail(Error(kMalformed));
+  // Only the one encoding is accepted: another key order, spacing or spelling of the same
+  // values is refused.
+  if (spellDeliveryJSON(d) != text) return errs::fail(Error(kMalformed));
+  return d;
+}
+
+std::vector<std::uint8_t> appendSpellDeliveries(const World& w, std::vector<std::uint8_t> form) {
+  std::vector<std::uint8_t> body;
+  std::uint32_t columns = 0;
+  for (const SpellRule& r : w.spells) columns += (r.Delivery != 0 || r.EffectSpeed != 0) ? 1 : 0;
+  std::uint32_t paid = 0;
+  for (const BookCast& b : w.bookCasts) paid += b.Paid ? 1 : 0;
+  if (columns != 0 || paid != 0 || !w.deliveries.empty()) {
+    putU32(body, columns);
+    for (const SpellRule& r : w.spells) {
+      if (r.Delivery == 0 && r.EffectSpeed == 0) continue;
+      body.push_back(static_cast<std::uint8_t>(r.ID));
+      body.push_back(static_cast<std::uint8_t>(r.ID >> 8));
+      putU32(body, r.Delivery);
+      putU32(body, static_cast<std::uint32_t>(r.EffectSpeed));
+    }
+    putU32(body, paid);
+    for (const BookCast& b : w.bookCasts) {
+      if (b.Paid) putU32(body, b.Caster);
+    }
+    putU32(body, static_cast<std::uint32_t>(w.deliveries.size()));
+    for (const SpellDelivery& d : w.deliveries) {
+      const std::string text = spellDeliveryJSON(d);
+      putU32(body, static_cast<std::uint32_t>(text.size()));
+      body.insert(body.end(), text.begin(), text.end());
+    }
+  }
+  form.insert(form.end(), body.begin(), body.end());
+  putU32(form, static_cast<std::uint32_t>(body.size()));
+  return form;
+}
+
+Result<SpellDeliverySection> splitSpellDeliveries(std::span<const std::uint8_t> form) {
+  auto bad = [] { return errs::fail(Error(kMalformed)); };
+  if (form.size() < 4) return bad();
+  const std::uint64_t len = readU32(form, form.size() - 4);
+  if (len > form.size() - 4) return bad();
+  const std::size_t start = form.size() - 4 - static_cast<std::size_t>(len);
+  SpellDeliverySection out;
+  out.rest = form.first(start);
+  std::span<const std::uint8_t> body = form.subspan(start, static_cast<std::size_t>(len));
+  if (body.empty()) return out;
+  std::size_t at = 0;
+  auto left = [&] { return body.size() - at; };
+  auto u32 = [&](std::uint32_t& v) {
+    if (left() < 4) return false;
+    v = readU32(body, at);
+    at += 4;
+    return true;
+  };
+  std::uint32_t n = 0;
+  if (!u32(n) || n > left() / 10) return bad();
+  for (std::uint32_t i = 0; i < n; ++i) {
+    SpellDeliveryColumn c;
+    c.ID = static_cast<std::uint16_t>(body[at] | body[at + 1] << 8);
+    c.Delivery = static_cast<std::int32_t>(readU32(body, at + 2));
+    c.EffectSpeed = static_cast<std::int32_t>(readU32(body, at + 6));
+    at += 10;
+    out.columns.push_back(c);
+  }
+  std::uint32_t m = 0;
+  if (!u32(m) || m > left() / 4) return bad();
+  for (std::uint32_t i = 0; i < m; ++i) {
+    std::uint32_t id = 0;
+    u32(id);
+    out.paid.push_back(id);
+  }
+  std::uint32_t count = 0;
+  if (!u32(count) || count > left() / 5) return bad();
+  for (std::uint32_t i = 0; i < count; ++i) {
+    std::uint32_t l = 0;
+    if (!u32(l) || l < 1 || l > kMaxDeliveryJSON || l > left()) return bad();
+    const std::string_view text(reinterpret_cast<const char*>(body.data() + at), l);
+    at += l;
+    VM_TRY(SpellDelivery d, parseSpellDeliveryJSON(text));
+    out.deliveries.push_back(std::move(d));
+  }
+  if (left() != 0 || (n == 0 && m == 0 && count == 0)) return bad();
+  return out;
+}
+
+Status applySpellDeliveryState(World& w, std::vector<SpellDeliveryColumn> columns,
+                               const std::vector<EntityID>& paid,
+                               std::vector<SpellDelivery> deliveries) {
+  std::int64_t previous = -1;
+  for (const SpellDeliveryColumn& c : columns) {
+    std::int64_t found = -1;
+    for (std::size_t i = static_cast<std::size_t>(previous + 1); i < w.spells.size(); ++i) {
+      if (w.spells[i].ID == c.ID) {
+        found = static_cast<std::int64_t>(i);
+        break;
+      }
+    }
+    if (found < 0 || c.Delivery < 0 || c.Delivery > 255 || c.EffectSpeed < 0 ||
+        (c.Delivery == 0 && c.EffectSpeed == 0)) {
+      return errs::fail(invalidColumns());
+    }
+    SpellRule& r = w.spells[static_cast<std::size_t>(found)];
+    r.Delivery = static_cast<std::uint8_t>(c.Delivery);
+    r.EffectSpeed = c.EffectSpeed;
+    previous = found;
+  }
+  previous = -1;
+  for (EntityID caster : paid) {
+    const auto [at, found] = bookCastIndex(w, caster);
+    if (!found || static_cast<std::int64_t>(at) <= previous || w.bookCasts[at].Phase != 1) {
+      return errs::fail(invalidPaid());
+    }
+    w.bookCasts[at].Paid = true;
+    previous = static_cast<std::int64_t>(at);
+  }
+  w.deliveries = std::move(deliveries);
+  if (auto err = spellDeliveryFault(w)) return errs::fail(std::move(*err));
+  return {};
+}
+
+std::optional<Error> spellDeliveryFault(const World& w) {
+  for (const SpellRule& r : w.spells) {
+    if (r.EffectSpeed < 0) return invalidColumns();
+  }
+  for (const BookCast& b : w.bookCasts) {
+    if (b.Paid && b.Phase != 1) return invalidPaid();
+  }
+  for (const SpellDelivery& d : w.deliveries) {
+    const SpellRule& r = d.Rule;
+    if (d.ConstructSacrifice && (!areaArmOrEmpty(ArmID(r)).sacrifice || !d.AtCell || !d.Current ||
+                                 SavedAreaPayloadSupported(d.Current->Payload))) {
+      return Error("sim: invalid deferred sacrifice construction");
+    }
+    if (d.Current) {
+      const AreaSaveState& c = *d.Current;
+      const bool ok = d.AtCell && c.Key == keyOf(d.X, d.Y) && c.Spell == r.ID && c.Mode >= 1 &&
+                      c.Mode <= 3 && c.Direction <= 7 && (!c.Cells || c.Cells->empty()) &&
+                      emptyPolicy(c.Policy) && d.Payload && c.Payload == d.Payload;
+      if (!ok) return Error("sim: invalid prepared area delivery");
+    }
+    if (d.Payload) {
+      if (auto err = savedEffectClassFault(*d.Payload)) return err;
+    }
+    const bool prepared = r.Delivery == 1 && !r.bookInstance && !r.itemCast &&
+                          r.bookDefensive == 0 && r.ID != 0 && r.DamageMin >= 0 &&
+                          r.DamageMax >= 0 && (d.HasCaster || d.Caster == 0) &&
+                          d.AtCell == r.Area && d.BirthTick <= w.tick &&
+                          (!d.FanHead || (d.HasCaster && !d.AtCell && armRowOf(r).prismatic));
+    if (!prepared) return Error("sim: invalid prepared spell delivery");
+    if (d.X < 0 || d.X >= w.bounds.Width || d.Y < 0 || d.Y >= w.bounds.Height) {
+      return Error("sim: spell delivery destination outside map");
+    }
+  }
+  return std::nullopt;
+}
+
+std::vector<SpellDeliverySaveState> NativeSpellDeliverySaveStates(const World& w) {
+  std::vector<SpellDeliverySaveState> out;
+  out.reserve(w.deliveries.size());
+  for (const SpellDelivery& d : w.deliveries) {
+    const SpellRule& r = d.Rule;
+    AreaSaveState area;
+    if (d.Current) {
+      area = *d.Current;
+    } else {
+      area.Key = keyOf(d.X, d.Y);
+      area.Spell = r.ID;
+      area.Radius = r.Radius;
+      area.Mode = r.Distribution == 5 ? 2 : (r.AreaDuration <= 0 ? 1 : 3);
+      const AreaLanding aim{.fromX = d.FromX,
+                            .fromY = d.FromY,
+                            .x = d.X,
+                            .y = d.Y,
+                            .facing = d.Facing,
+                            .fixedFacing = d.FixedFacing};
+      area.Direction = areaDirection(w, aim);
+      if (area.Mode == 3) {
+        area.Remaining = static_cast<std::uint16_t>(
+            spellDurationOf(worldSpellRow(w), w.rules, r, d.Power, kAreaLifeDuration) - 1);
+      }
+      if (d.Payload) {
+        area.Payload = d.Payload;
+      } else {
+        area.Payload = preparedSpellPayload(w, d.Power, indexOfEntity(w.entities, d.Target), r);
+      }
+      if (d.AtCell && areaArmOrEmpty(ArmID(r)).sacrifice) {
+        area.Payload = SavedEffect{.Class = kPlainEffectClass, .E0C = exact::wrapUint8(r.ID)};
+      }
+    }
+    CurrentDeliveryPolicy policy{.BirthTick = d.BirthTick,
+                                 .FanHead = d.FanHead,
+                                 .Caster = d.Caster,
+                                 .HasCaster = d.HasCaster,
+                                 .DerivedArea = !d.Current,
+                                 .Power = d.Power,
+                                 .Distribution = r.Distribution,
+                                 .Restorative = r.Restorative};
+    const bool direct = area.Payload && area.Payload->Class == kDirectDamageClass;
+    if (!direct) policy.School = r.School;
+    if (d.Released) {
+      policy.Origin = CellPoint{d.FromX, d.FromY};
+      policy.ReleasedTimer = d.Remaining;
+    }
+    if (!SavedAreaPayloadSupported(area.Payload)) {
+      policy.Special = CurrentDeliveryOperands{.Damaging = r.Damaging,
+                                               .DamageMin = r.DamageMin,
+                                               .DamageMax = r.DamageMax,
+                                               .Kind = r.EffectKind,
+                                               .Mode = r.EffectMode,
+                                               .Magnitude = r.EffectMagnitude,
+                                               .Duration = r.EffectDuration,
+                                               .SpellDuration = r.SpellDuration};
+    }
+    out.push_back(SpellDeliverySaveState{.Remaining = d.Remaining,
+                                         .Released = d.Released,
+                                         .Attribution = !r.Defensive,
+                                         .Target = d.Target,
+                                         .HasTarget = !d.AtCell,
+                                         .Caster = d.Caster,
+                                         .HasCaster = d.HasCaster,
+                                         .FromX = d.FromX,
+                                         .FromY = d.FromY,
+                                         .Area = std::move(area),
+                                         .AtCell = d.AtCell,
+                                         .Policy = std::move(policy),
+                                         .TransportStopped = d.TransportStopped,
+                                         .ChildStopped = d.ChildStopped});
+  }
+  return out;
+}
+
+}  // namespace vellmark::sim
