@@ -5,7 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "sim/byteform.h"
 #include "sim/groups.h"
+#include "sim/motionfixtures_test.h"
+#include "sim/motions.h"
+#include "sim/movers_record.h"
 #include "sim/route.h"
 #include "sim/walk.h"
 
@@ -196,6 +200,42 @@ TEST(Claims, TheLatchEndsTheWalkOnceOnTheClaimedCell) {
     // A second ask finds the latch set.
     EXPECT_FALSE(*claimLatch(w, 0, w.savedGroups->Orders[0]));
   }
+}
+
+// A unit that walks by the game's own motion keeps its claim in that motion's mover record, which
+// the byte form carries with the motion; its engine mover record is left alone.
+TEST(Claims, AGameFormMotionCarriesTheClaimInItsMover) {
+  World w = claimWorld();
+  SavedActorMotion m = motiontest::standing(7, 2, 3);
+  m.Mover[mover::kArrived + 1] = 0xEE;  // the arrival word's high bytes are cleared on writing
+  w.savedMotion = SavedActorMotionState{.Motions = {m}};
+  claimRefusedCell(w, 0);
+  const SavedActorMotion& held = *motionFor(w, 7);
+  EXPECT_EQ(moverWord(held, mover::kClaimTarget), 0x0306);
+  EXPECT_EQ(moverWord(held, mover::kClaimWord), 0x0302);
+  EXPECT_EQ(Bytes(held.Mover.begin() + mover::kArrived, held.Mover.begin() + mover::kArrived + 4),
+            (Bytes{1, 0, 0, 0}));
+  EXPECT_EQ(w.movers[1].Claim, WalkClaim{}) << "the engine record keeps no claim";
+  EXPECT_EQ(walkClaimOf(w, 7), (WalkClaim{0x0306, 0x0302, true}));
+  EXPECT_TRUE(heldClaim(w, 0));
+  clearClaimArrival(w, 0);
+  EXPECT_EQ(motionFor(w, 7)->Mover[mover::kArrived], 0);
+
+  claimRefusedCell(w, 0);
+  w.savedGroups.reset();  // the fixture's table and unit are not ones a save could hold
+  w.entities[0].ActorState = 12;
+  w.entities[0].Reach = 1;
+  w.carried.resize(1);
+  w.equipment.resize(1);
+  auto form = MarshalBinary(w);
+  ASSERT_TRUE(form) << form.error().message();
+  const std::string tag = "WCL1";
+  EXPECT_EQ(std::search(form->begin(), form->end(), tag.begin(), tag.end()), form->end())
+      << "no walk-claim section: the motion carries it";
+  World back;
+  const Status read = UnmarshalBinary(back, *form);
+  ASSERT_TRUE(read) << read.error().message();
+  EXPECT_EQ(walkClaimOf(back, 7), (WalkClaim{0x0306, 0x0302, true}));
 }
 
 }  // namespace

@@ -219,6 +219,13 @@ std::vector<std::size_t> savedOnMap(const World& w, const SavedGroup& g) {
   return rows;
 }
 
+std::vector<std::int64_t> savedMemberRows(const World& w, const SavedGroup& g) {
+  std::vector<std::int64_t> rows;
+  rows.reserve(g.Members.size());
+  for (const SavedGroupMember& m : g.Members) rows.push_back(indexOfEntity(w.entities, m.Entity));
+  return rows;
+}
+
 // --- New command groups.
 
 std::uint32_t commandFloor(const World& w) {

@@ -28,6 +28,8 @@ Status publishEngagementOrder(World& w, std::size_t row);
 Result<std::optional<std::size_t>> resolveSavedGroups(const World& w, std::uint32_t selector);
 // The rows of the group's bound, present, living members that stand on the map.
 std::vector<std::size_t> savedOnMap(const World& w, const SavedGroup& g);
+// The row of each member of the group in member order, -1 for one the unit list no longer holds.
+std::vector<std::int64_t> savedMemberRows(const World& w, const SavedGroup& g);
 
 // The lowest group number new command groups may take: one above every group a script names.
 std::uint32_t commandFloor(const World& w);

@@ -58,11 +58,8 @@ Result<ScriptGroup> resolveScriptGroup(const World& w, std::uint32_t selector) {
   const auto resolved = resolveSavedGroups(w, selector);
   if (!resolved) return ScriptGroup{.unbound = true};
   if (!*resolved) return ScriptGroup{};
-  ScriptGroup g{.found = true};
-  for (const SavedGroupMember& m : w.savedGroups->Groups[**resolved].Members) {
-    g.members.push_back(static_cast<std::size_t>(indexOfEntity(w.entities, m.Entity)));
-  }
-  return g;
+  return ScriptGroup{.members = savedMemberRows(w, w.savedGroups->Groups[**resolved]),
+                     .found = true};
 }
 
 Result<bool> savedTriggerBlocked(const World& w, const ScriptTrigger& t) {

@@ -5,6 +5,8 @@
 #include "sim/cellentry.h"
 #include "sim/cellplanes.h"
 #include "sim/cellrecords.h"
+#include "sim/groupcommands.h"
+#include "sim/groups.h"
 #include "sim/identities.h"
 #include "sim/motions.h"
 #include "sim/movement_services.h"
@@ -55,6 +57,12 @@ bool takeOffMap(World& w, std::size_t row) {
   return true;
 }
 
+std::vector<std::int64_t> groupMembers(const World& w, std::uint32_t group) {
+  const auto resolved = resolveSavedGroups(w, group);
+  if (!resolved || !*resolved) return {};
+  return savedMemberRows(w, w.savedGroups->Groups[**resolved]);
+}
+
 bool placeAt(World& w, std::size_t row, std::int32_t x, std::int32_t y) {
   if (!attachFootprint(w, row, x, y)) return false;
   Entity& e = w.entities[row];
@@ -62,6 +70,13 @@ bool placeAt(World& w, std::size_t row, std::int32_t x, std::int32_t y) {
   e.Y = y;
   invalidateActorMotion(w, e.ID, "native placement supersedes original movement");
   e.Stride = NativeStride{};
+  // The game's record keeps the cell and the centre's fine position in its block bytes.
+  NativeActorBasis& basis = e.NativeBasis;
+  const std::array<std::uint8_t, 4> place = {static_cast<std::uint8_t>(x),
+                                             static_cast<std::uint8_t>(y), 0x80, 0x80};
+  for (std::size_t i = 0; i < place.size(); ++i) {
+    if (basis.BlockPresent && (basis.BlockKnown >> i & 1U) != 0) basis.Block[i] = place[i];
+  }
   enterTraversal(w, row, true);
   insertActorRuntimeID(w, w.entities[row].ID);
   enterPresenceCells(w, row);

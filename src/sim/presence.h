@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "sim/world.h"
 
@@ -44,6 +45,9 @@ bool trySquare(World& w, std::size_t row, std::int32_t x, std::int32_t y, std::i
 // Appends the unit to the actor traversal, bringing it onto the map when asked; a traversal that
 // then lists the on-map actors in identity order stays implicit.
 void enterTraversal(World& w, std::size_t row, bool onto_map);
+// The rows of a script group's members, in the order of its resolved group: -1 for a member that
+// has left the unit list; empty when the group does not resolve.
+std::vector<std::int64_t> groupMembers(const World& w, std::uint32_t group);
 // Whether the unit could stand at the cell.
 bool placeFree(const World& w, std::size_t row, std::int32_t x, std::int32_t y);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "sim/groups.h"
 #include "sim/motions.h"
 #include "sim/traversal.h"
 #include "testkit/simworld.h"
@@ -109,6 +110,60 @@ TEST(Presence, SlotTablesFollowUnitsOffTheMap) {
     EXPECT_TRUE(returnToMap(w, 0));
     held = motionCell(w, 0x0404);
     EXPECT_EQ(held != nullptr && held->Ground.Bound, !c.records.empty());
+  }
+}
+
+// The game's record of a placed unit keeps its cell and the centre fine position in the block
+// bytes it knows; unknown bytes and an absent block stay as they were.
+TEST(Presence, PlacementWritesTheKnownBlockBytes) {
+  struct Case {
+    const char* name;
+    bool present;
+    std::uint16_t known;
+    std::array<std::uint8_t, 4> want;
+  };
+  const Case cases[] = {
+      {"all four known", true, 0x3FF, {12, 5, 0x80, 0x80}},
+      {"cell only", true, 0x003, {12, 5, 7, 7}},
+      {"fine y only", true, 0x008, {7, 7, 7, 0x80}},
+      {"none known", true, 0, {7, 7, 7, 7}},
+      {"block absent", false, 0, {7, 7, 7, 7}},
+  };
+  for (const Case& c : cases) {
+    World w = threeUnits();
+    NativeActorBasis& b = w.entities[0].NativeBasis;
+    b.BlockPresent = c.present;
+    b.BlockKnown = c.known;
+    b.Block.fill(7);
+    ASSERT_TRUE(placeAt(w, 0, 12, 5)) << c.name;
+    const auto& got = w.entities[0].NativeBasis.Block;
+    EXPECT_EQ((std::array<std::uint8_t, 4>{got[0], got[1], got[2], got[3]}), c.want) << c.name;
+    EXPECT_EQ(got[4], 7) << c.name << ": positions past 3 are never rewritten";
+  }
+  World w = threeUnits();
+  w.entities[0].NativeBasis.BlockPresent = true;
+  w.entities[0].NativeBasis.BlockKnown = 0xF;
+  const NativeActorBasis before = w.entities[0].NativeBasis;
+  EXPECT_FALSE(placeAt(w, 0, 6, 6)) << "a taken cell";
+  EXPECT_EQ(w.entities[0].NativeBasis, before) << "a refused placement writes nothing";
+}
+
+TEST(Presence, GroupMembersOfAScriptGroup) {
+  World w = threeUnits();
+  SavedGroupState table;
+  SavedGroup g;
+  g.ID = 1;
+  g.Selector = 5;
+  g.Members = {{.Entity = 3, .Bound = true}, {.Entity = 1, .Bound = true}};
+  table.Groups.push_back(g);
+  w.savedGroups = table;
+  EXPECT_EQ(groupMembers(w, 5), (std::vector<std::int64_t>{2, 0})) << "in member order";
+  EXPECT_TRUE(groupMembers(w, 6).empty()) << "no group with the selector";
+  for (const SavedGroupMember& stray :
+       {SavedGroupMember{.Entity = 99, .Bound = true}, SavedGroupMember{.Archive = 4}}) {
+    World v = w;
+    v.savedGroups->Groups[0].Members.push_back(stray);
+    EXPECT_TRUE(groupMembers(v, 5).empty()) << "a group that does not resolve";
   }
 }
 

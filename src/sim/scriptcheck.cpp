@@ -70,8 +70,8 @@ Result<Outcome> common(World& w, std::int32_t index, ScriptTrace* trace, const S
       if (g.unbound) return silent(kSilenceNotDispatched);
       if (!g.found) return wrote(0);
       std::int64_t n = 0;
-      for (std::size_t row : g.members) {
-        if (row < w.entities.size()) n += memberTest(w, w.entities[row]) ? 1 : 0;
+      for (const std::int64_t row : g.members) {
+        if (row >= 0) n += memberTest(w, w.entities[static_cast<std::size_t>(row)]) ? 1 : 0;
       }
       return wrote(n);
     }

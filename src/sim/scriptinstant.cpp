@@ -40,10 +40,10 @@ Status groupEach(World& w, const ScriptInstant& in,
   if (!in.HasGroup) return {};
   VM_TRY(const ScriptGroup g, resolveScriptGroup(w, in.Group));
   if (!g.found || g.unbound) return {};
-  for (std::size_t row : g.members) {
+  for (const std::int64_t row : g.members) {
     // A member that has left the unit list has no row to take off or return.
-    if (row >= w.entities.size()) continue;
-    VM_CHECK(each(w, row, in));
+    if (row < 0) continue;
+    VM_CHECK(each(w, static_cast<std::size_t>(row), in));
   }
   return {};
 }

@@ -88,7 +88,8 @@ Status castAtUnit(World& w, const ScriptInstant& in);
 // A game-form group by selector: its members' unit rows, or none when no group has the
 // selector; an error when a member of the chosen group is not bound to a unit.
 struct ScriptGroup {
-  std::vector<std::size_t> members;
+  // Rows of the members; -1 for a member the unit list no longer holds.
+  std::vector<std::int64_t> members;
   bool found = false;
   bool unbound = false;
 };

@@ -51,6 +51,10 @@ struct NativeActorBasis {
   bool ScalarsPresent = false;
   std::uint32_t ScalarKnown = 0;
   std::array<std::int32_t, 21> Scalars{};
+  // Bytes 2..11 of the record's block field; positions 0..3 are the cell and fine position.
+  bool BlockPresent = false;
+  std::uint16_t BlockKnown = 0;
+  std::array<std::uint8_t, 10> Block{};
   friend bool operator==(const NativeActorBasis&, const NativeActorBasis&) = default;
 };
 
