@@ -4,6 +4,7 @@
 
 #include "gofmt/gofmt.h"
 #include "sim/byteform.h"
+#include "sim/byteform_casting.h"
 #include "sim/byteform_internal.h"
 #include "sim/cellplanes.h"
 #include "sim/groupregistry.h"
@@ -11,6 +12,7 @@
 #include "sim/motionimport.h"
 #include "sim/savedstructures.h"
 #include "sim/scriptbinary.h"
+#include "sim/spellformula.h"
 
 namespace vellmark::sim {
 
@@ -18,111 +20,6 @@ using gofmt::errorf;
 using namespace detail;
 
 namespace {
-
-struct Casting {
-  std::vector<detail::ScriptCast> casts;
-  std::vector<BookCast> books;
-  std::vector<CellEffect> effects;
-  std::vector<AttachedEffect> attached;
-  std::size_t used = 0;
-};
-
-Result<Casting> decodeCasting(ByteSpan b) {
-  const char* truncated = "sim: byte form truncated: the casting block";
-  Casting c;
-  bytesio::Reader r(b);
-  std::uint32_t casts = 0;
-  if (!r.u32(casts) || !countFits(casts, 12, r.remaining())) return failText(truncated);
-  for (std::uint32_t i = 0; i < casts; ++i) {
-    detail::ScriptCast s;
-    std::uint8_t at = 0;
-    r.u8(s.FromX);
-    r.u8(s.FromY);
-    r.u8(s.ToX);
-    r.u8(s.ToY);
-    r.u8(s.Spell);
-    r.u16(s.Power);
-    r.u32(s.Target);
-    r.u8(at);
-    if (at > 1) return failText("sim: script cast flag is not 0 or 1");
-    s.AtUnit = at == 1;
-    c.casts.push_back(s);
-  }
-  std::uint32_t entries = 0;
-  if (!r.u32(entries) || !countFits(entries, 20, r.remaining())) return failText(truncated);
-  auto flag = [&](bool& out) {
-    std::uint8_t v = 0;
-    if (!r.u8(v) || v > 1) return false;
-    out = v == 1;
-    return true;
-  };
-  for (std::uint32_t i = 0; i < entries; ++i) {
-    std::uint8_t kind = 0;
-    if (!r.u8(kind)) return failText(truncated);
-    bool ok = true;
-    if (kind == 3) {
-      BookCast bc;
-      ok = r.can(24);
-      if (ok) {
-        r.u32(bc.Caster);
-        r.u32(bc.Target);
-        r.u16(bc.Spell);
-        r.i32(bc.X);
-        r.i32(bc.Y);
-        r.u8(bc.Remaining);
-        ok = flag(bc.AtCell);
-        r.u8(bc.Phase);
-        r.u8(bc.Progress);
-        ok = ok && flag(bc.Complete) && flag(bc.Retained);
-      }
-      c.books.push_back(bc);
-    } else if (kind == 1) {
-      CellEffect fx;
-      std::uint16_t cells = 0;
-      ok = r.can(26);
-      if (ok) {
-        r.u16(fx.Key);
-        r.u16(fx.Spell);
-        r.u16(fx.Remaining);
-        r.u32(fx.Caster);
-        ok = flag(fx.HasCaster);
-        r.u16(fx.Power);
-        r.u8(fx.Mode);
-        r.u8(fx.Phase);
-        r.u8(fx.Direction);
-        r.i32(fx.DamageMin);
-        r.i32(fx.DamageMax);
-        r.u16(cells);
-        ok = ok && r.can(2 * std::uint64_t{cells});
-        for (std::uint16_t k = 0; ok && k < cells; ++k) {
-          std::uint16_t cell = 0;
-          r.u16(cell);
-          fx.Cells.push_back(cell);
-        }
-      }
-      c.effects.push_back(std::move(fx));
-    } else if (kind == 2) {
-      AttachedEffect fx;
-      ok = r.can(19);
-      if (ok) {
-        r.u32(fx.Target);
-        r.u32(fx.Caster);
-        ok = flag(fx.HasCaster);
-        r.u16(fx.Spell);
-        r.u8(fx.Kind);
-        r.u8(fx.Mode);
-        r.i32(fx.Magnitude);
-        r.u16(fx.Remaining);
-      }
-      c.attached.push_back(fx);
-    } else {
-      return errs::fail(errorf("sim: casting entry %d has kind %d, want 1, 2 or 3", i, kind));
-    }
-    if (!ok) return failText(truncated);
-  }
-  c.used = r.pos();
-  return c;
-}
 
 struct ScriptState {
   std::array<std::uint8_t, kPlayerSlots> formations{};
@@ -318,42 +215,6 @@ Result<std::size_t> decodeItemState(ByteSpan b, std::vector<Sack>& sacks,
     off += 52;
   }
   return off;
-}
-
-Result<Decoded<std::vector<ScrollCast>>> decodeScrolls(ByteSpan b, std::span<const Entity> entities,
-                                                       std::int32_t width, std::int32_t height) {
-  if (b.size() < 4) return failText("sim: truncated scroll count");
-  const std::uint64_t count = rd32(b, 0);
-  if (!countFits(count, 31, b.size() - 4)) return failText("sim: truncated scroll count");
-  std::size_t off = 4;
-  std::vector<ScrollCast> out;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (b.size() - off < 20) return failText("sim: truncated scroll count");
-    ScrollCast s;
-    s.Caster = rd32(b, off);
-    s.Target = rd32(b, off + 4);
-    s.X = rdi32(b, off + 8);
-    s.Y = rdi32(b, off + 12);
-    s.Index = rd16(b, off + 16);
-    const std::uint8_t flags = b[off + 18];
-    s.Remaining = b[off + 19];
-    off += 20;
-    if (flags > 7) return failText("sim: invalid scroll caster");
-    s.AtCell = (flags & 1) != 0;
-    s.Started = (flags & 2) != 0;
-    s.Queued = (flags & 4) != 0;
-    VM_TRY(auto item, decodeItemBytes(b.subspan(off), gofmt::sprintf("scroll %d item", i)));
-    off += item.used;
-    s.Item = std::move(item.value);
-    if (!out.empty() && s.Caster <= out.back().Caster)
-      return failText("sim: unordered scroll casters");
-    if (indexOfEntity(entities, s.Caster) < 0) return failText("sim: invalid scroll caster");
-    if (s.AtCell && (s.X < 0 || s.Y < 0 || s.X >= width || s.Y >= height)) {
-      return failText("sim: scroll outside map");
-    }
-    out.push_back(std::move(s));
-  }
-  return Decoded<std::vector<ScrollCast>>{std::move(out), off};
 }
 
 DeadState readDeadState(ByteSpan b, std::size_t off) {
@@ -641,7 +502,8 @@ Status unmarshalBinary(World& w0, ByteSpan form) {
   VM_TRY(auto weights, decodeItemWeights(rest));
   advance(weights.used);
   out.itemWeights = std::move(weights.value);
-  VM_TRY(Casting casting, decodeCasting(rest));
+  const GameProfile form_game = w0.formGame ? *w0.formGame : newGameProfile(0);
+  VM_TRY(CastingBlock casting, decodeCasting(spellRow(form_game.spellGame).armRows, rest, out.spells));
   advance(casting.used);
   for (std::size_t i = 0; i < casting.books.size(); ++i) {
     const BookCast& b = casting.books[i];
@@ -679,7 +541,7 @@ Status unmarshalBinary(World& w0, ByteSpan form) {
   VM_TRY(std::size_t item_state,
          decodeItemState(rest, out.sacks, out.carried, out.equipment, entities));
   advance(item_state);
-  VM_TRY(auto scrolls, decodeScrolls(rest, entities, width, height));
+  VM_TRY(auto scrolls, decodeScrolls(rest, entities, width, height, out.spells));
   advance(scrolls.used);
   out.scrollCasts = std::move(scrolls.value);
   const std::uint8_t dialect = w0.formGame ? w0.formGame->dialect : 0;

@@ -171,7 +171,7 @@ World RichWorld(std::uint8_t dialect) {
   potion.WeightPresent = true;
   potion.Weight = 2;
   ItemInstance sword{.Code = 0x0109, .Kind = 1, .Effects = {{41, 0, 0xFFFD0002}}, .Price = 300};
-  ItemInstance scroll{.Code = 0x0E07, .Kind = 4, .Effects = {{41, 0, 0x00010003}}, .Price = 0};
+  ItemInstance scroll{.Code = 0x0E07, .Kind = 4, .Effects = {{41, 0, 0x00010008}}, .Price = 0};
   w.sacks = {{0, 1, 100, {0x0305, 0x0109}, {potion, sword}},
              {5, 1, 0, {0x0305}, {potion}},
              {2, 4, 7, {}, {}}};
@@ -219,7 +219,6 @@ World RichWorld(std::uint8_t dialect) {
                   .Y = 4,
                   .Remaining = 9,
                   .Phase = 1,
-                  .Progress = 2,
                   .Retained = true}};
   w.effects = {{.Key = 0x0203,
                 .Spell = 8,
@@ -254,7 +253,7 @@ World RichWorld(std::uint8_t dialect) {
                    .Blocking = 1},
                   {.ID = 9, .Col = 0, .Row = 0, .Kind = 72, .UseAmount = 3}};
   w.structureUses = {{3, 4}};
-  w.scrollCasts = {{.Caster = 7,
+  w.scrollCasts = {{.Caster = 3,
                     .X = 1,
                     .Y = 3,
                     .Index = 2,
