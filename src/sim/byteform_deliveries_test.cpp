@@ -36,7 +36,7 @@ World sectionWorld() {
                         .EffectKind = 4,
                         .EffectMode = 1,
                         .EffectMagnitude = -2}};
-  w.bookCasts = {BookCast{.Caster = 1, .Target = 2, .Spell = 3, .Phase = 1}};
+  w.bookCasts = {BookCast{.Caster = 1, .Target = 2, .Spell = 3, .Remaining = 5, .Phase = 1}};
   return w;
 }
 
