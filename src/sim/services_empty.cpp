@@ -11,11 +11,3 @@ NativeActorBasis nativeBasisNow(const World&, const Entity& e) {
 }
 
 }  // namespace vellmark::sim
-
-namespace vellmark::sim {
-
-std::optional<Error> ghostTemplateFault(const GhostTemplate&) {
-  return std::nullopt;
-}
-
-}  // namespace vellmark::sim

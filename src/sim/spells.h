@@ -76,11 +76,6 @@ struct CreatureSpell {
   friend bool operator==(const CreatureSpell&, const CreatureSpell&) = default;
 };
 
-// The template from which a raised body is made.
-struct GhostTemplate {
-  friend bool operator==(const GhostTemplate&, const GhostTemplate&) = default;
-};
-
 namespace detail {
 // A cast a mission script queued, as the world's queue holds it.
 struct ScriptCast {
@@ -201,7 +196,6 @@ std::pair<SpellRule, bool> BookRuleFor(const Entity& unit, const SpellRule& row)
 bool spellArmPrismatic(std::uint32_t arm);
 // The spell table a world keeps, or the first refusal.
 Result<std::vector<SpellRule>> normaliseSpells(std::vector<SpellRule> spells);
-std::optional<Error> ghostTemplateFault(const GhostTemplate& ghost);
 // The spell book's own check against the known spells.
 std::optional<Error> validateSpellbook(std::uint32_t known, const Spellbook& book);
 

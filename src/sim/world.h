@@ -17,6 +17,7 @@
 #include "data/terrainmap.h"
 #include "errs/errs.h"
 #include "rules/rules.h"
+#include "sim/actordefinition.h"
 #include "sim/cells.h"
 #include "sim/diary.h"
 #include "sim/draws.h"
