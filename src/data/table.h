@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -23,6 +24,7 @@
 #include "formats/itempkt/itempkt.h"
 #include "installtext/itemnames.h"
 #include "mod/terrain.h"
+#include "shopitem/instance.h"
 
 namespace vellmark::sim {
 struct SpellRule;
@@ -62,6 +64,12 @@ struct CreatureDifficulty {
   bool ByteDamage = false;    // creature damage as the game's two damage bytes hold it
   friend bool operator==(const CreatureDifficulty&, const CreatureDifficulty&) = default;
 };
+
+// The items a dying unit may leave: the candidates for a roll's minimum, maximum and kind mask,
+// taking raw draws (0 to 32767) from the function given.
+using DeathItemCandidates = std::function<std::vector<shopitem::ItemInstance>(
+    std::int32_t min, std::int32_t max, std::uint32_t mask,
+    const std::function<std::int32_t()>& raw)>;
 
 struct TableBuild {
   std::optional<data::PathFinding> Path;
@@ -123,6 +131,8 @@ class Table {
   bool StartSlots = false;          // the world occupies the mission-start cells
   std::shared_ptr<const mod::Data> Mods;
   TableBuild Build;
+  // Unset: units leave no items when they die, and their blocks carry no item roll.
+  DeathItemCandidates DeathItems;
   std::array<std::vector<std::int32_t>, 5> StraightCone;
   bool OutpostSpread = false;
 

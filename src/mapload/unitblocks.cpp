@@ -8,6 +8,7 @@
 #include "data/spellpresentation.h"
 #include "data/table.h"
 #include "exact/exact.h"
+#include "mapload/actordef.h"
 #include "mapload/currentplayers.h"
 #include "mapload/definitions.h"
 #include "mapload/identity.h"
@@ -337,7 +338,12 @@ SpawnBlock unitRowBlock(std::int32_t cls, int row, const data::Table* table,
   b.GoldChance = def.GoldChance;
   b.TreasureMin = def.TreasureMin;
   b.TreasureMax = def.TreasureMax;
-  // Death items stay zero until the table carries a death-item draw.
+  if (table != nullptr && table->DeathItems) {
+    b.DeathItem = {.Chance = def.ItemChance,
+                   .Min = def.ItemMin,
+                   .Max = def.ItemMax,
+                   .Mask = static_cast<std::uint32_t>(def.ItemMask)};
+  }
 
   std::vector<std::int32_t> p;
   if (table != nullptr && table->Units != nullptr && row > 0 && row < table->Units->Len()) {
@@ -361,6 +367,18 @@ SpawnBlock unitRowBlock(std::int32_t cls, int row, const data::Table* table,
   setBody(b.NativeBasis, def.Stats.Body);
   b.KindWord = RowActorKind(false, row, table).KindWord;
   return b;
+}
+
+sim::GhostTemplate ghostTemplate(const data::Table* table) {
+  if (table == nullptr) return {};
+  const int row = findUnitByName(table->Units, "Ghost");
+  if (row == 0) return {};
+  auto unit = unitRowDefinition(table, row, 2);
+  if (!unit) return {};
+  sim::GhostTemplate ghost;
+  static_cast<sim::ActorDefinition&>(ghost) =
+      actorDefinition(unitRowBlock(unit->Def.TypeID, row, table, unit->Def, unit->Worn), table);
+  return ghost;
 }
 
 Result<SpawnBlock> blockFor(const data::Table* table, std::int64_t difficulty,

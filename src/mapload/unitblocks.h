@@ -14,6 +14,7 @@
 #include "errs/errs.h"
 #include "formats/zmp/map.h"
 #include "mapload/gear.h"
+#include "sim/actordefinition.h"
 #include "sim/source.h"
 #include "sim/spells.h"
 
@@ -23,23 +24,11 @@ class Table;
 
 namespace vellmark::mapload {
 
-struct NativeClass {
-  bool Present = false;
-  bool Fighter = false;
-  friend bool operator==(const NativeClass&, const NativeClass&) = default;
-};
-
-struct DeathItem {
-  std::int32_t Chance = 0;
-  std::int32_t Minimum = 0;
-  std::int32_t Maximum = 0;
-  std::int32_t Mask = 0;
-  friend bool operator==(const DeathItem&, const DeathItem&) = default;
-};
+using NativeClass = sim::NativeClass;
 
 struct SpawnBlock {
   sim::NativeActorBasis NativeBasis;
-  mapload::NativeClass NativeClass;
+  sim::NativeClass NativeClass;
   std::int32_t Class = 0;
   std::int32_t MaxHP = 0;
   std::int32_t HP = 0;
@@ -76,7 +65,7 @@ struct SpawnBlock {
   std::int32_t GoldChance = 0;
   std::int32_t TreasureMin = 0;
   std::int32_t TreasureMax = 0;
-  mapload::DeathItem DeathItem;
+  sim::DeathItemRoll DeathItem;
   std::array<std::int32_t, 6> Skill{};
   std::array<std::int32_t, 6> SkillXP{};
   std::uint16_t KindWord = 0;
@@ -139,6 +128,10 @@ SpawnBlock withTailStats(SpawnBlock block, const zmp::UnitTail& tail);
 // The block of a Units row read as def, with its worn items, standing for the class.
 SpawnBlock unitRowBlock(std::int32_t cls, int row, const data::Table* table,
                         const data::UnitDef& def, const WornList& worn);
+
+// The template raised bodies are made from: the "Ghost" Units row at difficulty 2 standing for
+// its own type; a zero template without the row or when it does not read.
+sim::GhostTemplate ghostTemplate(const data::Table* table);
 
 // The block of a placement at the difficulty (1 to 3). The worn override replaces a person's
 // worn items; a creature row keeps its own.

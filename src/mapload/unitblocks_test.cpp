@@ -7,6 +7,7 @@
 #include "data/npccatalogue.h"
 #include "data/table.h"
 #include "formats/reg/reg.h"
+#include "sim/world.h"
 #include "testkit/npcreg_builder.h"
 #include "testkit/table_builder.h"
 #include "testkit/zmp_builder.h"
@@ -230,7 +231,7 @@ TEST(UnitBlocks, PersonRows) {
   EXPECT_FALSE(guard.GainsXP);
   EXPECT_TRUE(guard.Humanoid);
   EXPECT_TRUE(guard.HasHP);
-  EXPECT_EQ(guard.NativeClass, (NativeClass{.Present = true, .Fighter = true}));
+  EXPECT_EQ(guard.NativeClass, (sim::NativeClass{.Present = true, .Fighter = true}));
   EXPECT_TRUE(guard.SuppressCorpseLoot);  // the row's name holds "NPC"
   EXPECT_GT(guard.MaxHP, 0);
   EXPECT_EQ(guard.HP, guard.MaxHP);  // nothing authored: full health
@@ -266,7 +267,7 @@ TEST(UnitBlocks, PersonRows) {
   // and with an authored mind keeps the mana of the row's own maximum.
   const SpawnBlock& adept = b[4];
   EXPECT_EQ(adept.Class, 3);
-  EXPECT_EQ(adept.NativeClass, (NativeClass{.Present = true, .Fighter = false}));
+  EXPECT_EQ(adept.NativeClass, (sim::NativeClass{.Present = true, .Fighter = false}));
   EXPECT_GT(adept.MaxMana, 0);
   EXPECT_EQ(adept.Mana, adept.MaxMana);
   EXPECT_EQ(adept.HP, adept.MaxHP);
@@ -500,6 +501,61 @@ TEST(UnitBlocks, MovementDomains) {
   const std::vector<std::pair<std::int32_t, std::uint8_t>> cases = {{0, 0}, {1, 0}, {2, 1},
                                                                     {3, 2}, {4, 0}, {-1, 0}};
   for (auto [type, domain] : cases) EXPECT_EQ(MovementDomain(type), domain) << type;
+}
+
+// The raised-body template is the "Ghost" row at the normal difficulty, standing for its own
+// type; a world takes it when it passes the template's checks.
+TEST(UnitBlocks, GhostTemplate) {
+  EXPECT_EQ(ghostTemplate(nullptr), sim::GhostTemplate{});
+  const data::Table no_ghost = blockTable(0);
+  EXPECT_EQ(ghostTemplate(&no_ghost), sim::GhostTemplate{});
+
+  testkit::DataBinBuilder bin;
+  bin.row(testkit::kUnits, {.name = "Wolf", .params = unitCells(2, 700)});
+  std::vector<std::int32_t> ghost = unitCells(1, 0);
+  ghost[4] = 60;
+  bin.row(testkit::kUnits, {.name = "Ghost", .params = ghost});
+  auto t = testkit::TableOf(std::move(bin));
+  ASSERT_TRUE(t) << t.error().message();
+  const sim::GhostTemplate g = ghostTemplate(&*t);
+  EXPECT_EQ(g.Class, 40);
+  EXPECT_EQ(g.TypeID, 40);
+  EXPECT_TRUE(g.Raisable());
+  EXPECT_EQ(g.MaxHP, 60);  // no difficulty scaling
+  EXPECT_EQ(g.HP, 60);
+  EXPECT_EQ(g.Capacity, 300);
+  EXPECT_EQ(g.NativeTraining, sim::NativeTraining{});
+
+  sim::WorldSetup setup;
+  setup.Ghost = g;
+  auto w = sim::NewStructuredWorld(1, 8, 8, 0, {}, nullptr, setup);
+  ASSERT_TRUE(w) << w.error().message();
+  EXPECT_EQ(w->ghost, g);
+  setup.Ghost.Domain = 3;
+  w = sim::NewStructuredWorld(1, 8, 8, 0, {}, nullptr, setup);
+  ASSERT_FALSE(w);
+  EXPECT_EQ(w.error().message(), "sim: ghost template: movement domain 3 is not defined");
+  setup.Ghost = g;
+  setup.Ghost.XPSlot = 6;
+  EXPECT_FALSE(sim::NewStructuredWorld(1, 8, 8, 0, {}, nullptr, setup));
+}
+
+// A creature's death-item roll is its row's when the table draws death items, else zero.
+TEST(UnitBlocks, DeathItemsFollowTheTablesDraw) {
+  data::Table t = blockTable(0);
+  std::vector<std::int32_t> p = unitCells(2, 700);
+  p[41] = 20;
+  p[42] = 1;
+  p[43] = 3;
+  p[44] = 0x10;
+  auto def = data::NewUnitDef("Wolf", p);
+  ASSERT_TRUE(def) << def.error().message();
+  EXPECT_EQ(unitRowBlock(40, 1, &t, *def, {}).DeathItem, sim::DeathItemRoll{});
+  t.DeathItems = [](std::int32_t, std::int32_t, std::uint32_t,
+                    const std::function<std::int32_t()>&) {
+    return std::vector<shopitem::ItemInstance>{};
+  };
+  EXPECT_EQ(unitRowBlock(40, 1, &t, *def, {}).DeathItem, (sim::DeathItemRoll{20, 1, 3, 0x10}));
 }
 
 }  // namespace

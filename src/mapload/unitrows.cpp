@@ -13,7 +13,8 @@ namespace {
 
 constexpr std::size_t kTypeParam = 29, kSubClassParam = 30, kKindParam = 55, kServerParam = 24;
 
-// The index, 1 to 5, of the largest skill; the lowest index wins a tie.
+}  // namespace
+
 std::int32_t largestSkill(const std::array<std::int32_t, 6>& skill) {
   std::int32_t best = 1;
   for (std::int32_t i = 2; i <= 5; ++i) {
@@ -21,8 +22,6 @@ std::int32_t largestSkill(const std::array<std::int32_t, 6>& skill) {
   }
   return best;
 }
-
-}  // namespace
 
 int findUnitByName(const data::Collection* units, std::string_view name) {
   if (units == nullptr || name.empty()) return 0;

@@ -4,6 +4,7 @@
 // a creature.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -41,6 +42,9 @@ struct ActorKind {
 // The kind word and main skill of a Humans or Units row; 0 and 0 unless the table's game
 // keeps kind words.
 ActorKind RowActorKind(bool human, int row, const data::Table* table);
+
+// The index, 1 to 5, of the largest of skills 1 to 5; the lowest index wins a tie.
+std::int32_t largestSkill(const std::array<std::int32_t, 6>& skill);
 
 // The table's creature difficulty, or the first game's.
 data::CreatureDifficulty CreatureDifficultyOf(const data::Table* table);
