@@ -10,33 +10,13 @@
 #include "sim/notyet.h"
 #include "sim/tick.h"
 #include "testkit/table_builder.h"
+#include "testkit/unit_rows.h"
 #include "testkit/zmp_builder.h"
 
 namespace vellmark::mapload {
 namespace {
 
 namespace zf = testkit::zmpfile;
-
-// A Units row of 56 cells: type 40, the face and the server number.
-std::vector<std::int32_t> unitCells(int face, int server) {
-  std::vector<std::int32_t> p(56, -1);
-  p[29] = 40;
-  p[30] = face;
-  p[55] = server;
-  return p;
-}
-
-// A Humans row of 26 slots: a fighter of the type with body 40 and speed 5.
-std::vector<std::int32_t> humanCells(int type, int server) {
-  std::vector<std::int32_t> p(26, -1);
-  p[0] = 40;
-  p[5] = 0;
-  p[6] = 5;
-  p[7] = 40;
-  p[16] = type;
-  p[24] = server;
-  return p;
-}
 
 // Units (type 40): 1 "Wolf" (face 2, server 700, health 100), 2 "Ghost" (face 1), 3 "Broken"
 // (face 3, server 702) whose damage selector does not read. Humans: 1 "Guard NPC" (type 3,
@@ -45,18 +25,18 @@ std::vector<std::int32_t> humanCells(int type, int server) {
 // the second game's units may leave items when they die.
 data::Table rosterTable(int game) {
   testkit::DataBinBuilder bin;
-  std::vector<std::int32_t> wolf = unitCells(2, 700);
+  std::vector<std::int32_t> wolf = testkit::UnitRowCells(40, 2, 700);
   wolf[4] = 100;
   wolf[41] = 20;  // the death-item chance, minimum, maximum and mask
   wolf[42] = 1;
   wolf[43] = 3;
   wolf[44] = 0x10;
   bin.row(testkit::kUnits, {.name = "Wolf", .params = wolf});
-  bin.row(testkit::kUnits, {.name = "Ghost", .params = unitCells(1, 0)});
-  std::vector<std::int32_t> broken = unitCells(3, 702);
+  bin.row(testkit::kUnits, {.name = "Ghost", .params = testkit::UnitRowCells(40, 1, 0)});
+  std::vector<std::int32_t> broken = testkit::UnitRowCells(40, 3, 702);
   broken[13] = 1;  // a damage selector no definition supports
   bin.row(testkit::kUnits, {.name = "Broken", .params = broken});
-  bin.row(testkit::kHumans, {.name = "Guard NPC", .params = humanCells(3, 201)});
+  bin.row(testkit::kHumans, {.name = "Guard NPC", .params = testkit::HumanRowCells(3, 201)});
   bin.row(testkit::kMagicItems,
           {.name = "Potion Big Healing", .params = {60}, .strings = {"health=40"}});
   testkit::ItemRows(bin);

@@ -10,6 +10,7 @@
 #include "sim/world.h"
 #include "testkit/npcreg_builder.h"
 #include "testkit/table_builder.h"
+#include "testkit/unit_rows.h"
 #include "testkit/zmp_builder.h"
 
 namespace vellmark::mapload {
@@ -17,35 +18,13 @@ namespace {
 
 namespace zf = testkit::zmpfile;
 
-// A Units row of 56 cells: type 40 in cell 29, face in 30, server number in 55.
-std::vector<std::int32_t> unitCells(int face, int server) {
-  std::vector<std::int32_t> p(56, -1);
-  p[29] = 40;
-  p[30] = face;
-  p[55] = server;
-  return p;
-}
-
-// A Humans row of 26 slots: a fighter of the type with body 40, speed 5 and a turning speed
-// of 40, under the server number.
-std::vector<std::int32_t> humanCells(int type, int server) {
-  std::vector<std::int32_t> p(26, -1);
-  p[0] = 40;
-  p[5] = 0;
-  p[6] = 5;
-  p[7] = 40;
-  p[16] = type;
-  p[24] = server;
-  return p;
-}
-
 // "Wolf" (face 2, server 700): body 90, health 100, speed 7, turn 12, scan 6, to-hit 40,
 // a first resistance wider than a byte, and a water domain. "Digger" (face 4, server 701)
 // keeps the defaults. "Guard NPC" and "Adept" (a caster) are persons of type 3, "Rider" of
 // type 19, "Helmed" of type 6 wearing a helm.
 data::Table blockTable(std::uint8_t keys) {
   testkit::DataBinBuilder bin;
-  std::vector<std::int32_t> wolf = unitCells(2, 700);
+  std::vector<std::int32_t> wolf = testkit::UnitRowCells(40, 2, 700);
   wolf[0] = 90;
   wolf[4] = 100;
   wolf[8] = 7;
@@ -55,15 +34,16 @@ data::Table blockTable(std::uint8_t keys) {
   wolf[24] = 0x1FF;
   wolf[32] = 3;
   bin.row(testkit::kUnits, {.name = "Wolf", .params = wolf});
-  bin.row(testkit::kUnits, {.name = "Digger", .params = unitCells(4, 701)});
-  bin.row(testkit::kHumans, {.name = "Guard NPC", .params = humanCells(3, 201)});
-  bin.row(testkit::kHumans, {.name = "Rider", .params = humanCells(19, 202)});
-  std::vector<std::int32_t> adept = humanCells(3, 203);
+  bin.row(testkit::kUnits, {.name = "Digger", .params = testkit::UnitRowCells(40, 4, 701)});
+  bin.row(testkit::kHumans, {.name = "Guard NPC", .params = testkit::HumanRowCells(3, 201)});
+  bin.row(testkit::kHumans, {.name = "Rider", .params = testkit::HumanRowCells(19, 202)});
+  std::vector<std::int32_t> adept = testkit::HumanRowCells(3, 203);
   adept[5] = 40;
   bin.row(testkit::kHumans, {.name = "Adept", .params = adept});
   testkit::ItemRows(bin);
-  bin.row(testkit::kHumans,
-          {.name = "Helmed", .params = humanCells(6, 205), .strings = {"", "", "Helm"}});
+  bin.row(
+      testkit::kHumans,
+      {.name = "Helmed", .params = testkit::HumanRowCells(6, 205), .strings = {"", "", "Helm"}});
   auto made = testkit::TableOf(std::move(bin));
   EXPECT_TRUE(made) << made.error().message();
   data::Table t = made ? std::move(*made) : data::Table{};
@@ -302,7 +282,7 @@ TEST(UnitBlocks, PersonRows) {
 TEST(UnitBlocks, HeroFigures) {
   testkit::DataBinBuilder bin;
   const auto row = [](int type, int server, int sex, int mana) {
-    std::vector<std::int32_t> p = humanCells(type, server);
+    std::vector<std::int32_t> p = testkit::HumanRowCells(type, server);
     p[18] = sex;
     p[5] = mana;
     return p;
@@ -469,7 +449,7 @@ TEST(UnitBlocks, CreatureBooksAddSpellsAndSkills) {
   // spell enters its book.
   testkit::DataBinBuilder bin;
   bin.row(testkit::kUnits, {.name = "Shaman", .params = [] {
-                              std::vector<std::int32_t> p = unitCells(2, 710);
+                              std::vector<std::int32_t> p = testkit::UnitRowCells(40, 2, 710);
                               p[29] = 71;
                               return p;
                             }()});
@@ -511,8 +491,8 @@ TEST(UnitBlocks, GhostTemplate) {
   EXPECT_EQ(ghostTemplate(&no_ghost), sim::GhostTemplate{});
 
   testkit::DataBinBuilder bin;
-  bin.row(testkit::kUnits, {.name = "Wolf", .params = unitCells(2, 700)});
-  std::vector<std::int32_t> ghost = unitCells(1, 0);
+  bin.row(testkit::kUnits, {.name = "Wolf", .params = testkit::UnitRowCells(40, 2, 700)});
+  std::vector<std::int32_t> ghost = testkit::UnitRowCells(40, 1, 0);
   ghost[4] = 60;
   bin.row(testkit::kUnits, {.name = "Ghost", .params = ghost});
   auto t = testkit::TableOf(std::move(bin));
@@ -543,7 +523,7 @@ TEST(UnitBlocks, GhostTemplate) {
 // A creature's death-item roll is its row's when the table draws death items, else zero.
 TEST(UnitBlocks, DeathItemsFollowTheTablesDraw) {
   data::Table t = blockTable(0);
-  std::vector<std::int32_t> p = unitCells(2, 700);
+  std::vector<std::int32_t> p = testkit::UnitRowCells(40, 2, 700);
   p[41] = 20;
   p[42] = 1;
   p[43] = 3;
