@@ -2,6 +2,9 @@
 // checks, and the projection of each pending delivery into the game's save terms.
 #include <nlohmann/json.hpp>
 
+#include <array>
+#include <type_traits>
+
 #include "bytesio/bytesio.h"
 #include "exact/exact.h"
 #include "jsonbind/jsonbind.h"
@@ -41,15 +44,7 @@ class JsonWriter {
     return out_;
   }
   void boolean(std::string_view k, bool v) { key(k) += v ? "true" : "false"; }
-  void integer(std::string_view k, std::int64_t v) { key(k) += std::to_string(v); }
-  void unsignedInt(std::string_view k, std::uint64_t v) { key(k) += std::to_string(v); }
   void text(std::string_view k, std::string_view v) { quote(key(k), v); }
-  void booleanIfSet(std::string_view k, bool v) {
-    if (v) boolean(k, v);
-  }
-  void integerIfSet(std::string_view k, std::int64_t v) {
-    if (v != 0) integer(k, v);
-  }
 
   static void quote(std::string& out, std::string_view s) {
     static constexpr char kHex[] = "0123456789abcdef";
@@ -97,85 +92,157 @@ void writeNumbers(std::string& out, const auto& values) {
   out += ']';
 }
 
-void writePayload(std::string& out, const SavedEffect& p) {
-  JsonWriter o(out);
-  o.text("Class", p.Class);
-  o.integer("E3C", p.E3C);
-  o.integer("E3D", p.E3D);
-  o.unsignedInt("E40", p.E40);
-  o.integer("E0C", p.E0C);
-  writeNumbers(o.key("DirectDamage"), p.DirectDamage);
+// The fields of each record in their written order, with whether each is left out when empty;
+// one list serves the writer and the reader.
+template <class R, class F>
+void fieldsOf(R& p, F&& f) requires std::is_same_v<std::remove_const_t<R>, SavedEffect> {
+  f("Class", p.Class, false);
+  f("E3C", p.E3C, false);
+  f("E3D", p.E3D, false);
+  f("E40", p.E40, false);
+  f("E0C", p.E0C, false);
+  f("DirectDamage", p.DirectDamage, false);
 }
 
-void writeRule(std::string& out, const SpellRule& r) {
-  JsonWriter o(out);
-  o.integer("Delivery", r.Delivery);
-  o.integer("EffectSpeed", r.EffectSpeed);
-  o.integer("ID", r.ID);
-  o.integer("Complication", r.Complication);
-  o.integer("ManaCost", r.ManaCost);
-  o.integer("School", r.School);
-  o.integer("MaxRange", r.MaxRange);
-  o.integer("DamageMin", r.DamageMin);
-  o.integer("DamageMax", r.DamageMax);
-  o.boolean("TargetsUnit", r.TargetsUnit);
-  o.boolean("Damaging", r.Damaging);
-  o.boolean("Defensive", r.Defensive);
-  o.boolean("Restorative", r.Restorative);
-  o.boolean("Area", r.Area);
-  o.integer("Distribution", r.Distribution);
-  o.integer("Radius", r.Radius);
-  o.integer("AreaDuration", r.AreaDuration);
-  o.integer("SpellDuration", r.SpellDuration);
-  o.integer("EffectKind", r.EffectKind);
-  o.integer("EffectMode", r.EffectMode);
-  o.integer("EffectMagnitude", r.EffectMagnitude);
-  o.integer("EffectDuration", r.EffectDuration);
-  o.booleanIfSet("HealHostile", r.HealHostile);
-  o.booleanIfSet("SelfCast", r.SelfCast);
-  o.integerIfSet("AreaHits", r.AreaHits);
-  o.integerIfSet("Rays", r.Rays);
-  o.integerIfSet("Arm", r.Arm);
+template <class R, class F>
+void fieldsOf(R& r, F&& f) requires std::is_same_v<std::remove_const_t<R>, SpellRule> {
+  f("Delivery", r.Delivery, false);
+  f("EffectSpeed", r.EffectSpeed, false);
+  f("ID", r.ID, false);
+  f("Complication", r.Complication, false);
+  f("ManaCost", r.ManaCost, false);
+  f("School", r.School, false);
+  f("MaxRange", r.MaxRange, false);
+  f("DamageMin", r.DamageMin, false);
+  f("DamageMax", r.DamageMax, false);
+  f("TargetsUnit", r.TargetsUnit, false);
+  f("Damaging", r.Damaging, false);
+  f("Defensive", r.Defensive, false);
+  f("Restorative", r.Restorative, false);
+  f("Area", r.Area, false);
+  f("Distribution", r.Distribution, false);
+  f("Radius", r.Radius, false);
+  f("AreaDuration", r.AreaDuration, false);
+  f("SpellDuration", r.SpellDuration, false);
+  f("EffectKind", r.EffectKind, false);
+  f("EffectMode", r.EffectMode, false);
+  f("EffectMagnitude", r.EffectMagnitude, false);
+  f("EffectDuration", r.EffectDuration, false);
+  f("HealHostile", r.HealHostile, true);
+  f("SelfCast", r.SelfCast, true);
+  f("AreaHits", r.AreaHits, true);
+  f("Rays", r.Rays, true);
+  f("Arm", r.Arm, true);
 }
 
-void writeArea(std::string& out, const AreaSaveState& a) {
-  JsonWriter o(out);
-  o.integer("Key", a.Key);
-  o.integer("Spell", a.Spell);
-  o.integer("Remaining", a.Remaining);
-  o.integer("Mode", a.Mode);
-  o.integer("Radius", a.Radius);
-  o.integer("Direction", a.Direction);
-  o.integer("Stage", a.Stage);
-  if (a.Cells) {
-    writeNumbers(o.key("Cells"), *a.Cells);
-  } else {
-    o.key("Cells") += "null";
+template <class R, class F>
+void fieldsOf(R& c, F&& f) requires std::is_same_v<std::remove_const_t<R>, CurrentAreaPolicy> {
+  f("DerivedPayload", c.DerivedPayload, true);
+  f("Power", c.Power, false);
+  f("CloudPhase", c.CloudPhase, false);
+  f("RingLife", c.RingLife, false);
+  f("Caster", c.Caster, false);
+  f("HasCaster", c.HasCaster, false);
+  f("RingCells", c.RingCells, true);
+}
+
+template <class R, class F>
+void fieldsOf(R& a, F&& f) requires std::is_same_v<std::remove_const_t<R>, AreaSaveState> {
+  f("Key", a.Key, false);
+  f("Spell", a.Spell, false);
+  f("Remaining", a.Remaining, false);
+  f("Mode", a.Mode, false);
+  f("Radius", a.Radius, false);
+  f("Direction", a.Direction, false);
+  f("Stage", a.Stage, false);
+  f("Cells", a.Cells, false);
+  f("Payload", a.Payload, false);
+  f("Stopped", a.Stopped, false);
+  f("Policy", a.Policy, false);
+}
+
+template <class R, class F>
+void fieldsOf(R& d, F&& f) requires std::is_same_v<std::remove_const_t<R>, SpellDelivery> {
+  f("ConstructSacrifice", d.ConstructSacrifice, true);
+  f("BirthTick", d.BirthTick, false);
+  f("FanHead", d.FanHead, false);
+  f("Caster", d.Caster, false);
+  f("Target", d.Target, false);
+  f("HasCaster", d.HasCaster, false);
+  f("FromX", d.FromX, false);
+  f("FromY", d.FromY, false);
+  f("X", d.X, false);
+  f("Y", d.Y, false);
+  f("Rule", d.Rule, false);
+  f("Power", d.Power, false);
+  f("Remaining", d.Remaining, false);
+  f("AtCell", d.AtCell, false);
+  f("Facing", d.Facing, false);
+  f("FixedFacing", d.FixedFacing, false);
+  f("Payload", d.Payload, true);
+  f("Released", d.Released, true);
+  f("Current", d.Current, true);
+  f("TransportStopped", d.TransportStopped, true);
+  f("ChildStopped", d.ChildStopped, true);
+}
+
+template <class T>
+concept Number = std::is_integral_v<T> && !std::is_same_v<T, bool>;
+
+template <class R>
+void writeRecord(std::string& out, const R& record);
+
+// Writes each field it is handed; an absent reference is null unless left out when empty.
+struct FieldWriter {
+  JsonWriter& o;
+  void operator()(std::string_view k, bool v, bool omit) const {
+    if (!omit || v) o.boolean(k, v);
   }
-  if (a.Payload) {
-    writePayload(o.key("Payload"), *a.Payload);
-  } else {
-    o.key("Payload") += "null";
+  template <Number T>
+  void operator()(std::string_view k, T v, bool omit) const {
+    if (!omit || v != 0) o.key(k) += std::to_string(v);
   }
-  o.boolean("Stopped", a.Stopped);
-  std::string& policy = o.key("Policy");
-  JsonWriter p(policy);
-  const CurrentAreaPolicy& c = a.Policy;
-  p.booleanIfSet("DerivedPayload", c.DerivedPayload);
-  p.integer("Power", c.Power);
-  p.integer("CloudPhase", c.CloudPhase);
-  p.integer("RingLife", c.RingLife);
-  p.unsignedInt("Caster", c.Caster);
-  p.boolean("HasCaster", c.HasCaster);
-  if (!c.RingCells.empty()) writeNumbers(p.key("RingCells"), c.RingCells);
+  void operator()(std::string_view k, const std::string& v, bool) const { o.text(k, v); }
+  void operator()(std::string_view k, const std::array<std::uint8_t, 24>& v, bool) const {
+    writeNumbers(o.key(k), v);
+  }
+  void operator()(std::string_view k, const std::vector<std::uint16_t>& v, bool omit) const {
+    if (!omit || !v.empty()) writeNumbers(o.key(k), v);
+  }
+  void operator()(std::string_view k, const std::optional<std::vector<std::uint16_t>>& v,
+                  bool omit) const {
+    if (v) {
+      writeNumbers(o.key(k), *v);
+    } else if (!omit) {
+      o.key(k) += "null";
+    }
+  }
+  template <class T>
+  void operator()(std::string_view k, const std::optional<T>& v, bool omit) const {
+    if (v) {
+      writeRecord(o.key(k), *v);
+    } else if (!omit) {
+      o.key(k) += "null";
+    }
+  }
+  void operator()(std::string_view k, const SpellRule& v, bool) const { writeRecord(o.key(k), v); }
+  void operator()(std::string_view k, const CurrentAreaPolicy& v, bool) const {
+    writeRecord(o.key(k), v);
+  }
+};
+
+template <class R>
+void writeRecord(std::string& out, const R& record) {
+  JsonWriter o(out);
+  fieldsOf(record, FieldWriter{o});
 }
 
-// Readers of one JSON value; every failure is the section's one message.
+// Every failure of the reader is the section's one message.
 Status malformed() {
   return errs::fail(Error(kMalformed));
 }
 
-Status readBytes(const Json& v, std::array<std::uint8_t, 24>& out) {
+Status readNumbers(const Json& v, std::span<std::uint8_t> out) {
   if (!v.is_array() || v.size() != out.size()) return malformed();
   for (std::size_t i = 0; i < out.size(); ++i) {
     if (!v[i].is_number_unsigned() || v[i].get<std::uint64_t>() > 255) return malformed();
@@ -194,118 +261,44 @@ Status readCells(const Json& v, std::vector<std::uint16_t>& out) {
   return {};
 }
 
-Status readPayload(const Json& v, SavedEffect& p) {
-  if (!v.is_object()) return malformed();
-  Object o(v);
-  o.text("Class", p.Class);
-  o.integer("E3C", p.E3C);
-  o.integer("E3D", p.E3D);
-  o.integer("E40", p.E40);
-  o.integer("E0C", p.E0C);
-  o.value("DirectDamage",
-          [&](const Json& d, const std::string&) { return readBytes(d, p.DirectDamage); });
-  return o.finish();
-}
+template <class R>
+Status readRecord(const Json& v, R& record);
 
-Status readRule(const Json& v, SpellRule& r) {
-  if (!v.is_object()) return malformed();
-  Object o(v);
-  o.integer("Delivery", r.Delivery);
-  o.integer("EffectSpeed", r.EffectSpeed);
-  o.integer("ID", r.ID);
-  o.integer("Complication", r.Complication);
-  o.integer("ManaCost", r.ManaCost);
-  o.integer("School", r.School);
-  o.integer("MaxRange", r.MaxRange);
-  o.integer("DamageMin", r.DamageMin);
-  o.integer("DamageMax", r.DamageMax);
-  o.boolean("TargetsUnit", r.TargetsUnit);
-  o.boolean("Damaging", r.Damaging);
-  o.boolean("Defensive", r.Defensive);
-  o.boolean("Restorative", r.Restorative);
-  o.boolean("Area", r.Area);
-  o.integer("Distribution", r.Distribution);
-  o.integer("Radius", r.Radius);
-  o.integer("AreaDuration", r.AreaDuration);
-  o.integer("SpellDuration", r.SpellDuration);
-  o.integer("EffectKind", r.EffectKind);
-  o.integer("EffectMode", r.EffectMode);
-  o.integer("EffectMagnitude", r.EffectMagnitude);
-  o.integer("EffectDuration", r.EffectDuration);
-  o.boolean("HealHostile", r.HealHostile);
-  o.boolean("SelfCast", r.SelfCast);
-  o.integer("AreaHits", r.AreaHits);
-  o.integer("Rays", r.Rays);
-  o.integer("Arm", r.Arm);
-  return o.finish();
-}
+// Reads each field it is handed; absent and null leave it as it is.
+struct FieldReader {
+  Object& o;
+  void operator()(std::string_view k, bool& v, bool) const { o.boolean(k, v); }
+  template <Number T>
+  void operator()(std::string_view k, T& v, bool) const {
+    o.integer(k, v);
+  }
+  void operator()(std::string_view k, std::string& v, bool) const { o.text(k, v); }
+  void operator()(std::string_view k, std::array<std::uint8_t, 24>& v, bool) const {
+    o.value(k, [&](const Json& j, const std::string&) { return readNumbers(j, v); });
+  }
+  void operator()(std::string_view k, std::vector<std::uint16_t>& v, bool) const {
+    o.value(k, [&](const Json& j, const std::string&) { return readCells(j, v); });
+  }
+  void operator()(std::string_view k, std::optional<std::vector<std::uint16_t>>& v, bool) const {
+    o.value(k, [&](const Json& j, const std::string&) { return readCells(j, v.emplace()); });
+  }
+  template <class T>
+  void operator()(std::string_view k, std::optional<T>& v, bool) const {
+    o.value(k, [&](const Json& j, const std::string&) { return readRecord(j, v.emplace()); });
+  }
+  void operator()(std::string_view k, SpellRule& v, bool) const {
+    o.value(k, [&](const Json& j, const std::string&) { return readRecord(j, v); });
+  }
+  void operator()(std::string_view k, CurrentAreaPolicy& v, bool) const {
+    o.value(k, [&](const Json& j, const std::string&) { return readRecord(j, v); });
+  }
+};
 
-Status readArea(const Json& v, AreaSaveState& a) {
+template <class R>
+Status readRecord(const Json& v, R& record) {
   if (!v.is_object()) return malformed();
   Object o(v);
-  o.integer("Key", a.Key);
-  o.integer("Spell", a.Spell);
-  o.integer("Remaining", a.Remaining);
-  o.integer("Mode", a.Mode);
-  o.integer("Radius", a.Radius);
-  o.integer("Direction", a.Direction);
-  o.integer("Stage", a.Stage);
-  o.value("Cells", [&](const Json& c, const std::string&) -> Status {
-    a.Cells.emplace();
-    return readCells(c, *a.Cells);
-  });
-  o.value("Payload", [&](const Json& p, const std::string&) -> Status {
-    a.Payload.emplace();
-    return readPayload(p, *a.Payload);
-  });
-  o.boolean("Stopped", a.Stopped);
-  o.value("Policy", [&](const Json& p, const std::string&) -> Status {
-    if (!p.is_object()) return malformed();
-    Object q(p);
-    CurrentAreaPolicy& c = a.Policy;
-    q.boolean("DerivedPayload", c.DerivedPayload);
-    q.integer("Power", c.Power);
-    q.integer("CloudPhase", c.CloudPhase);
-    q.integer("RingLife", c.RingLife);
-    q.integer("Caster", c.Caster);
-    q.boolean("HasCaster", c.HasCaster);
-    q.value("RingCells",
-            [&](const Json& r, const std::string&) { return readCells(r, c.RingCells); });
-    return q.finish();
-  });
-  return o.finish();
-}
-
-Status readDelivery(const Json& v, SpellDelivery& d) {
-  if (!v.is_object()) return malformed();
-  Object o(v);
-  o.boolean("ConstructSacrifice", d.ConstructSacrifice);
-  o.integer("BirthTick", d.BirthTick);
-  o.boolean("FanHead", d.FanHead);
-  o.integer("Caster", d.Caster);
-  o.integer("Target", d.Target);
-  o.boolean("HasCaster", d.HasCaster);
-  o.integer("FromX", d.FromX);
-  o.integer("FromY", d.FromY);
-  o.integer("X", d.X);
-  o.integer("Y", d.Y);
-  o.value("Rule", [&](const Json& r, const std::string&) { return readRule(r, d.Rule); });
-  o.integer("Power", d.Power);
-  o.integer("Remaining", d.Remaining);
-  o.boolean("AtCell", d.AtCell);
-  o.integer("Facing", d.Facing);
-  o.boolean("FixedFacing", d.FixedFacing);
-  o.value("Payload", [&](const Json& p, const std::string&) -> Status {
-    d.Payload.emplace();
-    return readPayload(p, *d.Payload);
-  });
-  o.boolean("Released", d.Released);
-  o.value("Current", [&](const Json& c, const std::string&) -> Status {
-    d.Current.emplace();
-    return readArea(c, *d.Current);
-  });
-  o.boolean("TransportStopped", d.TransportStopped);
-  o.boolean("ChildStopped", d.ChildStopped);
+  fieldsOf(record, FieldReader{o});
   return o.finish();
 }
 
@@ -337,30 +330,7 @@ bool emptyPolicy(const CurrentAreaPolicy& p) {
 
 std::string spellDeliveryJSON(const SpellDelivery& d) {
   std::string out;
-  {
-    JsonWriter o(out);
-    o.booleanIfSet("ConstructSacrifice", d.ConstructSacrifice);
-    o.unsignedInt("BirthTick", d.BirthTick);
-    o.boolean("FanHead", d.FanHead);
-    o.unsignedInt("Caster", d.Caster);
-    o.unsignedInt("Target", d.Target);
-    o.boolean("HasCaster", d.HasCaster);
-    o.integer("FromX", d.FromX);
-    o.integer("FromY", d.FromY);
-    o.integer("X", d.X);
-    o.integer("Y", d.Y);
-    writeRule(o.key("Rule"), d.Rule);
-    o.integer("Power", d.Power);
-    o.integer("Remaining", d.Remaining);
-    o.boolean("AtCell", d.AtCell);
-    o.integer("Facing", d.Facing);
-    o.boolean("FixedFacing", d.FixedFacing);
-    if (d.Payload) writePayload(o.key("Payload"), *d.Payload);
-    o.booleanIfSet("Released", d.Released);
-    if (d.Current) writeArea(o.key("Current"), *d.Current);
-    o.booleanIfSet("TransportStopped", d.TransportStopped);
-    o.booleanIfSet("ChildStopped", d.ChildStopped);
-  }
+  writeRecord(out, d);
   return out;
 }
 
@@ -368,7 +338,7 @@ Result<SpellDelivery> parseSpellDeliveryJSON(std::string_view text) {
   auto doc = jsonbind::parse(text);
   if (!doc) return errs::fail(Error(kMalformed));
   SpellDelivery d;
-  if (!readDelivery(*doc, d)) return errs::fail(Error(kMalformed));
+  if (!readRecord(*doc, d)) return errs::fail(Error(kMalformed));
   // Only the one encoding is accepted: another key order, spacing or spelling of the same
   // values is refused.
   if (spellDeliveryJSON(d) != text) return errs::fail(Error(kMalformed));
