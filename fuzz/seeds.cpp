@@ -22,8 +22,6 @@
 #include "sim/groupregistry.h"
 #include "sim/motionimport.h"
 #include "sim/scriptbinary.h"
-#include "sim/spelldeliveries.h"
-#include "sim/spells.h"
 #include "sim/tick.h"
 #include "testkit/bmp_builder.h"
 #include "testkit/chr_builder.h"
@@ -543,33 +541,6 @@ void savedMotions(Corpus& c) {
   c.add("sim_motions", "cells", sim::savedMotionPayload(w));
 }
 
-// The spell-delivery section as fuzz_sim_deliveries reads it: a travelling column, a paid
-// cast and a point and an area delivery of the target's base world.
-void deliverySections(Corpus& c) {
-  sim::World w = testkit::simWorld(
-      {testkit::simUnit(1, 3, 2, 1), testkit::simUnit(2, 5, 5, 2), testkit::simUnit(3, 8, 8, 2)});
-  w.tick = 100;
-  for (std::uint16_t id = 1; id <= 30; ++id) {
-    w.spells.push_back(sim::SpellRule{.ID = id,
-                                      .DamageMin = 2,
-                                      .DamageMax = 6,
-                                      .Damaging = id % 3 == 0,
-                                      .Area = id % 4 == 0,
-                                      .Radius = 1});
-  }
-  w.spells[2].Delivery = 2;
-  w.spells[2].EffectSpeed = 128;
-  w.bookCasts = {sim::BookCast{.Caster = 1, .Target = 2, .Spell = 14, .Phase = 1, .Paid = true}};
-  c.add("sim_deliveries", "empty", sim::appendSpellDeliveries(w, {}));
-  (void)sim::queuePointDelivery(w, 0, 1, 10, w.spells[2]);
-  sim::SpellRule area = w.spells[3];
-  area.Delivery = 2;
-  (void)sim::queueSpellDelivery(
-      w, sim::SpellDelivery{
-             .Caster = 1, .HasCaster = true, .X = 9, .Y = 9, .Rule = area, .AtCell = true});
-  c.add("sim_deliveries", "pending", sim::appendSpellDeliveries(w, {}));
-}
-
 // The group-table footers as fuzz_sim_groups reads them: a choice byte, then the payload: a
 // second-game world's table, and the player and formation footers of that table bound to two
 // players.
@@ -599,6 +570,37 @@ void groupFooters(Corpus& c) {
 
 }  // namespace
 
+// Casting and scroll blocks of the core form, behind the target's choice byte: an empty block of
+// each, a casting block with a pending cast, a book cast, an area effect and an attached effect,
+// and a scroll block with an active and a queued reading of unit 1.
+void castingBlocks(Corpus& c) {
+  struct Put {
+    Bytes b;
+    Put& n(std::uint64_t v, int width) {
+      for (int i = 0; i < width; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+      return *this;
+    }
+  };
+  c.add("sim_casting", "empty-casting", Bytes{0}, Bytes(8, 0));
+  c.add("sim_casting", "empty-scrolls", Bytes{1}, Bytes(4, 0));
+  Put cast;
+  cast.n(1, 4).n(1, 1).n(2, 1).n(3, 1).n(4, 1).n(8, 1).n(600, 2).n(2, 4).n(1, 1);
+  cast.n(3, 4);
+  cast.n(3, 1).n(2, 4).n(1, 4).n(1, 2).n(4, 4).n(4, 4).n(9, 1).n(0, 1).n(1, 1).n(0, 1).n(0, 1).n(0, 1);
+  cast.n(1, 1).n(0x0203, 2).n(3, 2).n(40, 2).n(2, 4).n(1, 1).n(50, 2).n(0, 1).n(0, 1).n(2, 1);
+  cast.n(1, 4).n(4, 4).n(2, 2).n(0x0203, 2).n(0x0303, 2);
+  cast.n(2, 1).n(1, 4).n(2, 4).n(1, 1).n(8, 2).n(12, 1).n(1, 1).n(3, 4).n(100, 2);
+  c.add("sim_casting", "casting-states", Bytes{0}, cast.b);
+  c.add("sim_casting", "casting-states-arms", Bytes{2}, cast.b);
+  Put scrolls;
+  scrolls.n(2, 4);
+  scrolls.n(1, 4).n(2, 4).n(5, 4).n(5, 4).n(1, 2).n(2, 1).n(6, 1);
+  scrolls.n(0x0E10, 2).n(4, 1).n(3, 4).n(1, 4).n(41, 1).n(0, 1).n(0x00020001, 4);
+  scrolls.n(1, 4).n(0, 4).n(7, 4).n(7, 4).n(0, 2).n(5, 1).n(0, 1);
+  scrolls.n(0x0E10, 2).n(4, 1).n(3, 4).n(1, 4).n(41, 1).n(0, 1).n(0x00020008, 4);
+  c.add("sim_casting", "readings", Bytes{1}, scrolls.b);
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
@@ -623,7 +625,7 @@ int main(int argc, char** argv) {
   actorLoads(c);
   savedMotions(c);
   groupFooters(c);
-  deliverySections(c);
+  castingBlocks(c);
   for (const auto& [target, n] : c.counts()) std::printf("seeds: %-12s %3d\n", target.c_str(), n);
   return c.failed() ? 1 : 0;
 }
