@@ -41,7 +41,7 @@ std::int64_t reduced(std::int64_t v, std::int64_t percent) {
 // The victim's reduction of the main damage, chosen by the attacker's experience slot.
 std::int64_t mainReduction(const Entity& a, const Entity& v) {
   if (a.XPSlot == 0) {
-    if (v.ActorLoad.Source.Class != 0) return v.ActorLoad.Source.Defence[16];
+    if (v.ActorLoad.Source.Class != 0) return v.ActorLoad.Source.Defence.Resistance[0];
     const NativeActorBasis& n = v.NativeBasis;
     if (n.DefencePresent && (n.DefenceKnown & (1u << 16)) != 0) return n.Defence[16];
     return 0;

@@ -106,7 +106,6 @@ std::optional<Error> unbuiltStateFault(const World& w) {
     first(holds(e.FlightRun != FlightRun{}, "the flight release run section"));
     first(holds(e.SourceBinding.TokenRow > 0xFF, "the token row section"));
     first(holds(e.NativeBasis != NativeActorBasis{}, "the native actor basis section"));
-    first(holds(e.ActorLoad.Source != SourceActor{}, "game-form actor records of actor loads"));
   }
   std::size_t equipment = 0;
   eachItem(w, [&](std::uint32_t, const ItemInstance& item) {

@@ -73,7 +73,6 @@ Error notAvailable(std::string_view what) {
 
 namespace {
 
-constexpr std::size_t kSourceActorLen = 209;
 constexpr std::size_t kSavedCellPlanesLen = 5 * kSavedPlaneCells + 11;
 
 std::size_t itemStateLen(const World& w) {
@@ -430,8 +429,8 @@ void putInstanceWeights(Put& p, const World& w) {
   p.u32(6 * n);
 }
 
-// Source-equipment records and source actors keep the game's own layouts, which their topic
-// writes; until it is built the writer refuses worlds holding them and the hash sees zeros.
+// Source-equipment records keep the game's own layout, which their topic writes; until it is
+// built the writer refuses worlds holding them and the hash sees zeros.
 void putActorLoads(Put& p, const World& w) {
   const std::size_t start = p.pos;
   std::size_t equipment = 0;
@@ -453,7 +452,8 @@ void putActorLoads(Put& p, const World& w) {
     p.flag(e.ActorLoad.ContainerPresent);
     p.u32(e.ActorLoad.InsertIndex);
     p.i32(e.ActorLoad.Accumulator);
-    p.pos += kSourceActorLen;
+    putSourceActor(std::span(p.b).subspan(p.pos, kSourceActorBytes), e.ActorLoad.Source);
+    p.pos += kSourceActorBytes;
   }
   const std::uint32_t len = static_cast<std::uint32_t>(p.pos - start);
   p.u32(len | (equipment > 0 ? 0x80000000u : 0));

@@ -20,6 +20,7 @@ constexpr std::uint16_t kCurseValue = 10;
 constexpr std::uint32_t kMaxCheatStack = 65535;
 constexpr std::size_t kMaxCheatEffects = 4096;
 constexpr std::uint32_t kMaxCheatSpell = 31;
+constexpr std::uint8_t kHumanSource = 2;
 
 void setByte(std::span<std::uint8_t> block, std::uint64_t& known, std::size_t at,
              std::uint8_t value) {
@@ -33,15 +34,47 @@ void setWord(std::span<std::uint8_t> block, std::uint64_t& known, std::size_t at
   setByte(block, known, at + 1, static_cast<std::uint8_t>(value >> 8));
 }
 
+// The god change of a source-backed unit: its record's modifier protections and resistances.
+bool godThroughSource(World& w, std::size_t row) {
+  SourceMutation m = sourceMutationCopy(w, row);
+  World& c = m.world();
+  SourceActor r = SourceNow(c.entities[row]);
+  r.Modifier.Defence.Protection.fill(kGodValue);
+  r.Modifier.Defence.Resistance.fill(kGodValue);
+  if (r.Class == kHumanSource) {
+    if (!deriveHumanRecord(c, row, r)) return false;
+  } else {
+    c.entities[row].ActorLoad.Source = r;
+    if (!deriveSource(c, row)) return false;
+  }
+  m.commit(w);
+  return true;
+}
+
+// The curse of a source-backed unit: a Human record loses its experience and its four stats.
+bool curseThroughSource(World& w, std::size_t row) {
+  SourceMutation m = sourceMutationCopy(w, row);
+  World& c = m.world();
+  SourceActor r = SourceNow(c.entities[row]);
+  if (r.Class != kHumanSource) return false;
+  r.Experience = 0;
+  r.Stats[kSourceBody] = kCurseValue;
+  r.Stats[kSourceReaction] = kCurseValue;
+  r.Stats[kSourceMind] = kCurseValue;
+  r.Stats[kSourceSpirit] = 1;
+  if (!deriveHumanRecord(c, row, r)) return false;
+  m.commit(w);
+  return true;
+}
+
 }  // namespace
 
 bool CheatGod(World& w, EntityID id) {
   const std::int64_t found = indexOfEntity(w.entities, id);
   if (found < 0) return false;
-  Entity& e = w.entities[static_cast<std::size_t>(found)];
-  // A game-form actor record keeps its own modifier block, which this build does not carry yet:
-  // such a unit is left as it is.
-  if (e.ActorLoad.Source.Class != 0) return false;
+  const auto row = static_cast<std::size_t>(found);
+  if (w.entities[row].ActorLoad.Source.Class != 0) return godThroughSource(w, row);
+  Entity& e = w.entities[row];
   NativeActorBasis& b = e.NativeBasis;
   for (std::size_t j = 0; j < 6; ++j) {
     setWord(b.Modifier, b.ModifierKnown, 46 + 2 * j, kGodValue);
@@ -111,9 +144,7 @@ bool CheatCurse(World& w, EntityID id) {
   const std::int64_t found = indexOfEntity(w.entities, id);
   if (found < 0) return false;
   const auto row = static_cast<std::size_t>(found);
-  // A game-form actor record is derived anew after the change, which is not built yet: such a
-  // unit is left as it is, as CheatGod leaves it.
-  if (w.entities[row].ActorLoad.Source.Class != 0) return false;
+  if (w.entities[row].ActorLoad.Source.Class != 0) return curseThroughSource(w, row);
   World copy = w;
   Entity& e = copy.entities[row];
   e.NativeBasis.Body = kCurseValue;

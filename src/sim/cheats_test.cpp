@@ -6,6 +6,7 @@
 
 #include "sim/actors.h"
 #include "testkit/simworld.h"
+#include "testkit/sourceworld.h"
 
 #include "sim/helpers_test.h"
 
@@ -140,7 +141,12 @@ TEST(Cheats, AddItemPutsANewStackIntoThePackOrNothing) {
       {"too many effects", 1, with([](ItemStack& s) { s.Item.Effects.resize(4097); }), nullptr},
       {"a load without its container", 1, sword,
        [](World& w) { w.entities[0].ActorLoad.Present = true; }},
-      {"a game-form record", 1, sword, [](World& w) { w.entities[0].ActorLoad.Source.Class = 2; }},
+      {"a Human record the world cannot derive", 1, sword,
+       [](World& w) {
+         w.entities[0].ActorLoad = {
+             .Present = true, .ContainerPresent = true, .Source = {.Class = 2}};
+         w.entities[0].Capacity = 10;
+       }},
       {"holdings at the bound", 1, sword,
        [](World& w) {
          w.carried[0].assign(1, ItemStack{ItemInstance{.Code = 7}, 1});
@@ -192,6 +198,41 @@ TEST(Cheats, CurseWeakensAUnitWithoutAGameFormRecord) {
   const Entity kept = w.entities[1];
   EXPECT_FALSE(CheatCurse(w, 2));
   EXPECT_EQ(w.entities[1], kept);
+}
+
+// Units that keep a game-form record change through it: the record is changed as it stands now,
+// derived again and published, or the world is left as it was.
+TEST(Cheats, GodAndCurseGoThroughTheGameFormRecord) {
+  World w = testkit::sourceWorld({testkit::humanRecord(), testkit::unitRecord()});
+  w.entities[0].HP = 33;
+  w.entities[0].ActorLoad.Source.Experience = 500;
+  ASSERT_TRUE(CheatGod(w, 1));
+  ASSERT_TRUE(CheatGod(w, 2));
+  for (const Entity& e : w.entities) {
+    const data::HumanDefence& m = e.ActorLoad.Source.Modifier.Defence;
+    EXPECT_EQ(m.Protection, (std::array<std::uint16_t, 6>{100, 100, 100, 100, 100, 100})) << e.ID;
+    EXPECT_EQ(m.Resistance, (std::array<std::uint8_t, 6>{100, 100, 100, 100, 100, 100})) << e.ID;
+    EXPECT_FALSE(e.NativeBasis.ModifierPresent) << e.ID;
+  }
+  EXPECT_EQ(w.entities[0].ActorLoad.Source.ManaFloor, 12) << "the Human record is derived";
+  EXPECT_EQ(w.entities[0].HP, 33) << "from its live values";
+  EXPECT_EQ(w.entities[1].ActorLoad.Source.ManaFloor, 120) << "the Unit record keeps its floor";
+
+  ASSERT_TRUE(CheatCurse(w, 1));
+  const SourceActor& r = w.entities[0].ActorLoad.Source;
+  EXPECT_EQ(r.Experience, 0u);
+  EXPECT_EQ((std::array<std::uint16_t, 4>{r.Stats[0], r.Stats[1], r.Stats[2], r.Stats[3]}),
+            (std::array<std::uint16_t, 4>{10, 10, 10, 1}));
+  EXPECT_EQ(w.entities[0].Mind, 10);
+  EXPECT_EQ(w.entities[0].Spirit, 1);
+
+  // A Unit record cannot be cursed; a Human record the world cannot derive changes nothing.
+  const World before = w;
+  EXPECT_FALSE(CheatCurse(w, 2));
+  BindSourceDerive(w, testkit::refusingDerive);
+  EXPECT_FALSE(CheatGod(w, 1));
+  EXPECT_FALSE(CheatCurse(w, 1));
+  EXPECT_EQ(w.entities, before.entities);
 }
 
 TEST(Cheats, SpellTeachesListedSpellsOfTheBook) {

@@ -44,9 +44,7 @@ void mirrorHealth(Entity& e) {
 }
 void mirrorDefence(Entity& e) {
   if (e.ActorLoad.Source.Class == 0) return;
-  const std::uint16_t d = exact::wrapUint16(e.Defence);
-  e.ActorLoad.Source.Defence[0] = static_cast<std::uint8_t>(d & 0xFF);
-  e.ActorLoad.Source.Defence[1] = static_cast<std::uint8_t>(d >> 8);
+  e.ActorLoad.Source.Defence.Defence = exact::wrapUint16(e.Defence);
 }
 
 std::uint16_t dwellOf(std::int32_t dying_time) {

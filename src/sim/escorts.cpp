@@ -219,7 +219,7 @@ bool escortHealDue(const World& w, std::size_t escort, std::size_t subject) {
     const std::int64_t share = std::int64_t{e.MaxMana} * w.autoHealing[e.Owner].Percent / 100;
     reserve = static_cast<std::int16_t>(static_cast<std::uint16_t>(share & 0xFFFF));
   }
-  const SourceActor source = sourceNow(w, e);
+  const SourceActor source = SourceNow(e);
   if (source.Class != 0) reserve = static_cast<std::int16_t>(source.ManaFloor);
   if (reserve == 0 && s.HP < s.MaxHP) return true;
   if (reserve >= std::int64_t{e.MaxMana} + 3) return false;

@@ -55,9 +55,9 @@ ActorLoadSnapshot snapshotOf(const Entity& e, const SourceActor& source) {
 
 }  // namespace
 
-std::optional<ActorLoadSnapshot> CurrentActorLoad(const World& w, const Entity& e) {
+std::optional<ActorLoadSnapshot> CurrentActorLoad(const World&, const Entity& e) {
   if (!e.ActorLoad.Present) return std::nullopt;
-  return snapshotOf(e, sourceNow(w, e));
+  return snapshotOf(e, SourceNow(e));
 }
 
 Status decodeActorLoads(std::span<const std::uint8_t> records, std::span<Entity> units) {
@@ -78,17 +78,13 @@ Status decodeActorLoads(std::span<const std::uint8_t> records, std::span<Entity>
     for (std::size_t b : {213, 214, 215, 223}) {
       if (r[b] > 1) return errs::fail("sim: noncanonical source actor boolean");
     }
-    // Game-form actor records keep the game's own layout, which is not read yet: only a record
-    // without one (all zero) is taken.
-    if (std::any_of(r + kSourceAt, r + kRecord, [](std::uint8_t v) { return v != 0; })) {
-      return errs::fail(detail::notAvailable("game-form actor records of actor loads"));
-    }
     Entity& e = units[static_cast<std::size_t>(row)];
     e.ActorLoad = ActorLoad{.Present = true,
                             .OwnWeight = static_cast<std::int16_t>(bytesio::le16(r + 4)),
                             .ContainerPresent = r[6] == 1,
                             .InsertIndex = bytesio::le32(r + 7),
-                            .Accumulator = static_cast<std::int32_t>(bytesio::le32(r + 11))};
+                            .Accumulator = static_cast<std::int32_t>(bytesio::le32(r + 11)),
+                            .Source = getSourceActor(records.subspan(off + kSourceAt))};
     if (auto err = Validate(snapshotOf(e, e.ActorLoad.Source))) return errs::fail(std::move(*err));
   }
   return {};
@@ -118,7 +114,7 @@ Status RestoreActorLoad(World& w, EntityID id, const ActorLoadSnapshot& s) {
   e.ManaHundredths = s.ManaHundredths;
   if (!source) return {};
   e.NativeBasis = {};
-  VM_CHECK(publishSource(target, row));
+  publishSource(target, row, target.entities[row].ActorLoad.Source);
   Entity& published = target.entities[row];
   const auto& stats = published.ActorLoad.Source.Stats;
   if (stats[8] == static_cast<std::uint16_t>(hp) &&

@@ -177,8 +177,7 @@ TEST(ActorLoadFormTest, RecordRefusals) {
       {"more records than units", join(join(record(5, 1), record(7, 1)), record(8, 1)),
        "sim: invalid actor-load record span"},
       {"a boolean of 2", boolean, "sim: noncanonical source actor boolean"},
-      {"a game-form actor record", source,
-       "sim: game-form actor records of actor loads is not available yet"},
+      {"a record of class 0 with a stat", source, "sim: invalid source actor class/residue"},
       {"a pack weight without a container", residue, "sim: absent actor container has residue"},
   };
   for (const Case& c : cases) {

@@ -37,7 +37,5 @@ Status removeSavedSackCell(World& w, std::uint16_t cell);
 Status noteSavedSackAddition(World& w, const Sack& sack, bool items_added);
 // The registry's own checks after a change; a world without a registry passes.
 std::optional<Error> validateSavedObjects(const World& w);
-// Whether the unit's game-form record can be derived again after its items change.
-bool sourceMutationReady(const World& w, std::size_t row);
 
 }  // namespace vellmark::sim

@@ -47,9 +47,4 @@ std::optional<Error> validateSavedObjects(const World& w) {
   return detail::notAvailable("registry checks");
 }
 
-// A unit without a game-form record has nothing to derive; deriving one is not built yet.
-bool sourceMutationReady(const World& w, std::size_t row) {
-  return row < w.entities.size() && w.entities[row].ActorLoad.Source.Class == 0;
-}
-
 }  // namespace vellmark::sim

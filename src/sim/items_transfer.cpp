@@ -60,7 +60,7 @@ bool finishBracket(World& w, std::size_t row, LoadBefore before) {
   e.ActorLoad.Accumulator =
       static_cast<std::int32_t>(static_cast<std::uint32_t>(e.ActorLoad.Accumulator) + pack_delta);
   e.Load = CurrentLoad(e.ActorLoad);
-  if (e.ActorLoad.Source.Class != 0) e.ActorLoad.Source = sourceNow(w, e);
+  if (e.ActorLoad.Source.Class != 0) e.ActorLoad.Source = SourceNow(e);
   if (current && e.Capacity != 0 && old_load / e.Capacity == e.Load / e.Capacity) {
     e.HumanMovement.Load = e.Load;
   } else if (e.ActorLoad.Source.Class != 0) {

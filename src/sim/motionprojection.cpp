@@ -23,8 +23,8 @@ Error outsideCell(const Entity& u) {
 }
 
 // The mover's rate: a source-backed unit's record speed, else its rotation speed's low byte.
-std::uint8_t moverRate(const World& w, const Entity& u) {
-  if (u.ActorLoad.Source.Class != 0) return sourceNow(w, u).MoverSpeed;
+std::uint8_t moverRate(const World&, const Entity& u) {
+  if (u.ActorLoad.Source.Class != 0) return SourceNow(u).MoverSpeed;
   return static_cast<std::uint8_t>(u.RotationSpeed);
 }
 

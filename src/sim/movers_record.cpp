@@ -62,13 +62,13 @@ void CopyMover(std::span<std::uint8_t> destination, std::uint8_t keep, const Mov
   });
 }
 
-MoverBytes placedMover(const World& w, bool joined, const Entity& e) {
+MoverBytes placedMover(const World&, bool joined, const Entity& e) {
   MoverHead h = kDefaultMoverHead;
   if (!joined) {
     h.Facing = e.Facing;
     h.Desired = e.Facing;
     h.Mask = domainMoverMask(e.Domain);
-    h.Rate = e.ActorLoad.Source.Class != 0 ? sourceNow(w, e).MoverSpeed
+    h.Rate = e.ActorLoad.Source.Class != 0 ? SourceNow(e).MoverSpeed
                                            : static_cast<std::uint8_t>(e.RotationSpeed & 0xFF);
   }
   return h.Record();

@@ -23,12 +23,6 @@ std::int32_t threshold(const World& w, std::int32_t level) {
   return w.rules.SkillXP(level);
 }
 
-// Raise rows: the first game rises past T(L), the second at T(L + 1).
-bool raises(const World& w, std::int64_t xp, std::int32_t level) {
-  if (w.game.skillAward.raise == 1) return xp >= threshold(w, level + 1);
-  return xp > threshold(w, level);
-}
-
 bool humanKind(std::int32_t type) {
   return type >= 33 && type <= 63;
 }
@@ -60,6 +54,12 @@ bool victimRefuses(const World& w, const Entity& e, const Entity& v) {
 
 }  // namespace
 
+// Raise rows: the first game rises past T(L), the second at T(L + 1).
+bool skillRaises(const World& w, std::int64_t xp, std::int32_t level) {
+  if (w.game.skillAward.raise == 1) return xp >= threshold(w, level + 1);
+  return xp > threshold(w, level);
+}
+
 std::int64_t binaryMindGain(std::int64_t amount, std::int32_t mind) {
   const double m = exact::wrapInt16(mind);
   const double a = static_cast<double>(amount);
@@ -77,7 +77,7 @@ std::int64_t mindGain(std::uint8_t row, std::int64_t amount, std::int32_t mind) 
 std::int32_t heldLevel(const World& w, std::int32_t xp) {
   const std::int32_t cap = skillCap(w);
   std::int32_t level = 0;
-  while (level < cap && raises(w, xp, level)) ++level;
+  while (level < cap && skillRaises(w, xp, level)) ++level;
   return level;
 }
 
@@ -206,7 +206,7 @@ Result<bool> awardSkill(World& w, std::size_t unit, std::int32_t school, std::in
     n.Scalars[13] = exact::wrapInt32(std::int64_t{n.Scalars[13]} + v);
   }
   // 12.
-  if (!raises(w, m.SkillXP[s], level)) return false;
+  if (!skillRaises(w, m.SkillXP[s], level)) return false;
   writeTrainedSkill(w, unit, slot, level + 1);
   VM_CHECK(RefreshBook(w, unit));
   if (w.savedObjects) VM_CHECK(refreshSavedBookRoots(w));

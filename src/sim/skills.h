@@ -21,6 +21,9 @@ struct SkillAwardProfile;
 std::int64_t mindGain(std::uint8_t row, std::int64_t amount, std::int32_t mind);
 std::int64_t binaryMindGain(std::int64_t amount, std::int32_t mind);
 
+// Whether `xp` experience raises a skill of level `level`, by the profile's raise rule.
+bool skillRaises(const World& w, std::int64_t xp, std::int32_t level);
+
 // The level held with `xp` experience under the profile's raise rule.
 std::int32_t heldLevel(const World& w, std::int32_t xp);
 

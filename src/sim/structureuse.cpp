@@ -73,9 +73,7 @@ Status useWell(World& w, std::size_t row, std::size_t index) {
   const Structure used = c.structures[index];
   const bool health = used.Kind == kHealthWell;
   if (e.ActorLoad.Source.Class == kFighterSource) {
-    VM_TRY(bool restored,
-           sourcePotion(c, row, health ? kHealthPotion : kManaPotion, used.UseAmount));
-    if (!restored) return {};
+    if (!sourcePotion(c, row, health ? kHealthPotion : kManaPotion, used.UseAmount)) return {};
   } else if (health) {
     std::int64_t hp = std::min<std::int64_t>(e.MaxHP, std::int64_t{e.HP} + used.UseAmount);
     if (e.Undying) hp = std::max<std::int64_t>(hp, -32768);

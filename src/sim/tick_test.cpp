@@ -140,7 +140,10 @@ TEST(StepTest, SourceGuardRefusesAndChangesNothing) {
   EXPECT_EQ(w.damageObservation, nullptr);
 
   // With a derivation the same world steps.
-  w.sourceDerive = [](Entity&) -> Status { return {}; };
+  BindSourceDerive(
+      w, [](std::int32_t, const rules::Rules&, const SourceActor& r) -> Result<SourceActor> {
+        return r;
+      });
   ASSERT_TRUE(StepReported(w, {}).has_value());
   EXPECT_EQ(w.tick, before.tick + 1);
 }

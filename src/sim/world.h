@@ -241,8 +241,6 @@ struct BuildRules {
 struct DamageObservation;
 struct CastObservation;
 
-// The function the map loader installs to derive a unit's values from its game-form source.
-using SourceDerive = std::function<Status(Entity&)>;
 // A function over the spell table (the second game's arm assignment).
 using RowArms = std::function<void(std::vector<SpellRule>&)>;
 // The front end's class of a unit from what it wears.
