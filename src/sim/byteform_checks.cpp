@@ -41,7 +41,7 @@ bool hasMissingTargetCast(const World& w, const Entity& e) {
 
 std::optional<Error> bodyReferenceFault(const Entity& e) {
   const bool refs = e.BodyReferences != std::array<std::uint32_t, 3>{};
-  if (refs && Alive(e)) return errorf("sim: body references on living actor %d", e.ID);
+  if (refs && (Alive(e) || Dying(e))) return errorf("sim: body references on living actor %d", e.ID);
   return std::nullopt;
 }
 
@@ -98,11 +98,7 @@ std::optional<Error> unbuiltStateFault(const World& w) {
                   !w.savedDiaries.empty() || w.rawSessionHead != decltype(w.rawSessionHead){} ||
                   w.rawSessionMid != decltype(w.rawSessionMid){},
               "the carried resume-state block"));
-  for (const OriginalDeadRecord& d : w.originalDead) {
-    first(holds(d.Source.MaxHPPresent, "the original dead maximum health section"));
-  }
   for (const Entity& e : w.entities) {
-    first(holds(e.BodyReferences != std::array<std::uint32_t, 3>{}, "the body reference section"));
     first(holds(e.FlightRun != FlightRun{}, "the flight release run section"));
     first(holds(e.SourceBinding.TokenRow > 0xFF, "the token row section"));
     first(holds(e.NativeBasis != NativeActorBasis{}, "the native actor basis section"));

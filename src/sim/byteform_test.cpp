@@ -81,7 +81,7 @@ TEST(ByteForm, EverySectionRoundTrips) {
     const World w = testkit::EverySectionWorld(dialect);
     auto form = MarshalBinary(w);
     ASSERT_TRUE(form) << form.error().message();
-    std::vector<int> want = {147, 145, 139, 138, 134, 132, 128, 119, 116, 115, 111};
+    std::vector<int> want = {147, 145, 139, 138, 134, 132, 128, 123, 120, 119, 116, 115, 111};
     if (dialect == 1) want.push_back(106);
     want.push_back(104);
     want.push_back(100);
@@ -96,6 +96,7 @@ TEST(ByteForm, EverySectionRoundTrips) {
     EXPECT_EQ(back.sacks, w.sacks);
     EXPECT_EQ(back.structures, w.structures);
     EXPECT_EQ(back.areaCosts, w.areaCosts);
+    EXPECT_EQ(back.originalDead, w.originalDead);
     ASSERT_NE(back.currentPlayers, nullptr);
     EXPECT_EQ(*back.currentPlayers, *w.currentPlayers);
     EXPECT_EQ(Hash(back), Hash(w));

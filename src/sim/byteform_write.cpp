@@ -12,6 +12,7 @@
 #include "sim/byteform_internal.h"
 #include "sim/escorts.h"
 #include "sim/claims_form.h"
+#include "sim/deadbodies_form.h"
 #include "sim/movers_form.h"
 #include "sim/savedstructures.h"
 #include "sim/clock.h"
@@ -704,8 +705,10 @@ Result<Bytes> encodeInto(const World& w, Bytes buffer) {
   VM_TRY(form, appendPursuitSearches(w, std::move(form)));
   VM_TRY(form, appendHeldOrders(w, std::move(form)));
   VM_TRY(form, appendSpeedModifiers(w, std::move(form)));
+  VM_TRY(form, appendBodyReferences(w, std::move(form)));
   VM_TRY(form, appendAutoCastSettings(w, std::move(form)));
   VM_TRY(form, appendMovers(w, std::move(form)));
+  VM_TRY(form, appendOriginalDeadHealth(w, std::move(form)));
   VM_TRY(form, appendWalkClaims(w, std::move(form)));
   VM_TRY(form, appendMoverRadii(w, std::move(form)));
   VM_TRY(form, appendRuntimeIDs(w, std::move(form)));

@@ -15,6 +15,7 @@
 #include "sim/autocast.h"
 #include "sim/buildingcasters.h"
 #include "sim/creaturecasts.h"
+#include "sim/deadbodies_form.h"
 #include "sim/deadpool.h"
 #include "sim/deathroll.h"
 #include "sim/identities.h"
@@ -75,10 +76,10 @@ constexpr std::array<FormWrapper, 52> kWrappers = {{
     {126, "MRD1", 0, Base::Older, unmarshalMoverRadii, "malformed mover radius section"},
     {125, "WCL1", 0, Base::Older, unmarshalWalkClaims, "malformed walk claim section"},
     {124, "FLR1", 0, Base::Older, unbuiltSection, "sim: malformed flight release run span"},
-    {123, "DMH1", 0, Base::Older, unbuiltSection, "malformed original dead maximum health section"},
+    {123, "DMH1", 0, Base::Older, unmarshalOriginalDeadHealth, "malformed original dead maximum health section"},
     {122, "MVR1", 0, Base::Older, unmarshalMovers, "malformed mover records"},
     {121, "ACS1", 1, Base::Older, unmarshalAutoCastSettings, "malformed automatic-casting section"},
-    {120, "BDR1", 0, Base::Older, unbuiltSection, "malformed body references"},
+    {120, "BDR1", 0, Base::Older, unmarshalBodyReferences, "malformed body references"},
     {119, "SPM1", 0, Base::Older, unmarshalSpeedModifiers, "malformed speed modifier"},
     {118, "HLD1", 0, Base::Older, unmarshalHeldOrders, "malformed held order"},
     {117, "PRS1", 0, Base::Older, unmarshalPursuitSearches, "malformed pursuit search section"},

@@ -145,7 +145,7 @@ TEST(ByteFormWriter, RefusesWorldsThatFailItsChecks) {
        },
        "sim: item 9: empty item has explicit weight"},
       {[](World& w) { w.entities[2].BodyReferences[1] = 5; },
-       "sim: the body reference section is not available yet"},
+       "no error"},
       {[](World& w) { w.entities[0].BodyReferences[1] = 5; },
        "sim: body references on living actor 3"},
       {[](World& w) { w.savedStructures.resize(1); },

@@ -10,6 +10,7 @@
 #include "sim/casting.h"
 #include "sim/clock.h"
 #include "sim/combat.h"
+#include "sim/deadbodies_form.h"
 #include "sim/death.h"
 #include "sim/effectpass.h"
 #include "sim/grouppass.h"
@@ -369,10 +370,8 @@ Status stepPhases(World& w, const std::vector<Command>& commands, ScriptTrace* t
   VM_CHECK(settleCostWindow(w));
   VM_CHECK(syncAreaCosts(w));
   VM_CHECK(releaseHeldOrders(w));
-  // 24: only units alive or dying keep references to their body cleared.
-  for (auto& e : w.entities) {
-    if (Alive(e) || Dying(e)) e.BodyReferences = {};
-  }
+  // 24: only dead units keep references to their body.
+  for (auto& e : w.entities) e.BodyReferences = bodyReferences(e);
   // 25 to 27.
   clockEnd(w, trace);
   if (w.savedObjects) VM_CHECK(refreshSavedBookRoots(w));

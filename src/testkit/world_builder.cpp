@@ -347,6 +347,9 @@ World EverySectionWorld(std::uint8_t dialect) {
   w.runtimeOrphans = {4, 700};
   w.structures[1].Blocking = 2;
   w.areaCosts.entries = {{0x0203, 4, 23}};  // worn down once from 23 * 4
+  w.entities[2].BodyReferences = {4, 0, 9};
+  w.originalDead[0].Source.MaxHPPresent = true;
+  w.originalDead[0].Source.MaxHP = 40;
   const SavedGroupPlayer players[] = {{3, 1}, {7, 2}};
   const PlayerParticipant participants[] = {{3, 0}, {7, 2}};
   if (!RestoreCurrentPlayers(w, players, participants, true)) return w;
