@@ -151,12 +151,11 @@ Status deliverOwnedStock(sim::World& w, const zmp::Map& map, const data::Table* 
           (equip_slot <= 0 && after.PotionStats == before.PotionStats)) {
         continue;
       }
-      const AuthoredLayer layer{
-          .Placement = unit, .HealthGain = health_gain, .ManaGain = mana_gain};
-      VM_TRY(const bool rearmed,
-             RearmWithLayers(w, id, member->Profile, std::nullopt, true, member->Hero, t,
-                             before.RotationSpeed, {}, std::span(&layer, 1)));
-      if (!rearmed) {
+      const RearmPlacement layer{.Unit = unit, .HealthAdd = health_gain, .ManaAdd = mana_gain};
+      const Rearmed rearmed =
+          RearmWithLayers(w, id, member->Profile, std::nullopt, true, member->Hero, t,
+                          before.RotationSpeed, {}, std::span(&layer, 1));
+      if (!rearmed.Ok) {
         return errs::fail(errorf("mapload: stock equipment could not rebuild actor %d", id));
       }
     }
