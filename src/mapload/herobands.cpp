@@ -133,7 +133,7 @@ Result<std::int32_t> partyDyingTime(std::int32_t server_type, const data::Table*
   binding.Class = 5;  // a generated human record
   binding.TokenRow = static_cast<std::uint16_t>(row);
   binding.TypeID = static_cast<std::uint16_t>(server_type);
-  const std::uint16_t effective = bindingDefinitionRow(binding);
+  const std::uint16_t effective = binding.DefinitionRow();
   if (row <= 0 && effective == 0) return 0;
   if (table == nullptr || table->Humans == nullptr || effective >= table->Humans->Len()) return 0;
   SeededActor seeded = SourceActorSeed(table, binding);

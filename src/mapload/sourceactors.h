@@ -5,8 +5,14 @@
 
 #include <cstdint>
 
+#include <span>
+#include <string_view>
+
 #include "data/humans.h"
+#include "data/humanstate.h"
 #include "errs/errs.h"
+#include "mapload/party.h"
+#include "rules/rules.h"
 #include "sim/source.h"
 #include "sim/world.h"
 
@@ -16,10 +22,23 @@ class Table;
 
 namespace vellmark::mapload {
 
-// The binding's actor class: generated records (4, 5) count as units and humans (1, 2).
-std::uint8_t bindingActorClass(const sim::SourceBinding& binding);
-// The binding's definition row: row 5 for a human whose type id is above 32, else its token row.
-std::uint16_t bindingDefinitionRow(const sim::SourceBinding& binding);
+// The human state a game-form record holds, with the pack weight as its inventory weight and no
+// rules.
+data::HumanState SourceHumanState(std::int32_t weight, const sim::SourceActor& source);
+// The game-form record of a human state; the equipment's run-time values are zero.
+sim::SourceActor HumanSourceActor(std::uint8_t cls, const data::HumanState& state);
+// The record of a state, keeping the class and equipment run-time values of the previous one.
+sim::SourceActor humanSourceWithRuntime(const data::HumanState& state,
+                                        const sim::SourceActor& previous);
+// One packed attack block.
+data::HumanAttack sourceAttack(std::span<const std::uint8_t, 24> block);
+// The record derived again under the rules, skills above the cap clipped and what they lent to
+// the active attack taken back; the world's derivation hook at mission start.
+Result<sim::SourceActor> deriveSourceActor(const sim::SourceActor& source, std::int32_t weight,
+                                           const rules::Rules& rules);
+// The carried party member an entity restored from a save stands for.
+Result<PartyMember> SourceActorPerson(std::string_view name, const data::Table* table,
+                                      const sim::Entity& entity);
 
 // An entity seeded from the binding and the table's Units or Humans row. A failure comes with
 // the entity as far as its definition was filled.

@@ -193,3 +193,113 @@ TEST(PartyDyingTime, SeededFromTheMembersRow) {
 
 }  // namespace
 }  // namespace vellmark::mapload
+
+namespace vellmark::mapload {
+namespace {
+
+data::HumanState someState() {
+  data::HumanState s;
+  s.Stats = {41, 32, 23, 14};
+  s.Speed = 9;
+  s.Weight = 5;
+  s.Load = 7;
+  s.Capacity = 300;
+  s.Health = 0xFFF0;
+  s.HealthMax = 90;
+  s.HealthPeriod = 100;
+  s.Mana = 4;
+  s.ManaMax = 20;
+  s.ManaPeriod = 50;
+  s.Attack.ToHit = 60;
+  s.Attack.Skill = {1, 2, 3, 4, 5, 6};
+  s.Attack.Tail = {7, 8};
+  s.Base.Skill = {6, 5, 4, 3, 2, 1};
+  s.Defence.Protection[2] = 11;
+  s.Modifier.StatCap = {-1, 2, -3, 4};
+  s.SkillXP = {9, 8, 7, 6, 5, 4};
+  s.Experience = 77;
+  s.TypeID = 35;
+  s.MoverSpeed = 3;
+  s.Fighter = true;
+  s.HasOwner = true;
+  s.ManaReservePercent = 40;
+  return s;
+}
+
+TEST(SourceHumans, RecordAndStateRoundTrip) {
+  const data::HumanState s = someState();
+  const sim::SourceActor r = HumanSourceActor(2, s);
+  EXPECT_EQ(r.Class, 2);
+  EXPECT_EQ(r.Stats[sim::kSourceHealth], 0xFFF0);
+  data::HumanState back = SourceHumanState(123, r);
+  EXPECT_EQ(back.InventoryWeight, 123);
+  back.InventoryWeight = s.InventoryWeight;
+  EXPECT_EQ(back, s);
+
+  sim::SourceActor previous = r;
+  previous.Class = 1;
+  previous.Reach = 4;
+  previous.AttackCharge = 5;
+  previous.AttackRelax = 6;
+  previous.EquipmentRuntimePresent = true;
+  const sim::SourceActor kept = humanSourceWithRuntime(s, previous);
+  EXPECT_EQ(kept.Class, 1);
+  EXPECT_EQ((std::array{kept.Reach, kept.AttackCharge, kept.AttackRelax}),
+            (std::array<std::uint8_t, 3>{4, 5, 6}));
+  EXPECT_TRUE(kept.EquipmentRuntimePresent);
+  EXPECT_EQ(HumanSourceActor(2, s).Reach, 0);
+
+  std::array<std::uint8_t, 24> block{};
+  block[0] = 0x34;
+  block[1] = 0x12;
+  block[4] = 9;
+  block[14] = 20;
+  block[16] = 3;
+  block[21] = 5;
+  block[23] = 0xEE;
+  const data::HumanAttack a = sourceAttack(block);
+  EXPECT_EQ(a.ToHit, 0x1234);
+  EXPECT_EQ(a.Skill[1], 9);
+  EXPECT_EQ(a.DamageBase, 20);
+  EXPECT_EQ(a.Active, 3);
+  EXPECT_EQ(a.ElementalKind, 5);
+  EXPECT_EQ(a.Tail[1], 0xEE);
+}
+
+TEST(SourceHumans, PersonsOfRestoredEntities) {
+  const data::Table t = seedTable();
+  struct Case {
+    std::uint16_t type;
+    std::uint8_t face;
+    const char* folder;
+    std::int64_t want_face;
+  };
+  const Case cases[] = {
+      {35, 4, "mmage", 4},    {36, 4, "fmage", 4},       {33, 4, "mfighter", 4},
+      {34, 4, "ffighter", 4}, {20, 0x85, "ffighter", 5}, {23, 0x05, "mmage", 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    sim::Entity e;
+    e.ID = 7;
+    e.TypeID = c.type;
+    e.Class = 3;
+    e.SourceBinding = binding(2, 1, c.type);
+    e.SourceBinding.Face = c.face;
+    const auto m = SourceActorPerson("Ana", &t, e);
+    ASSERT_TRUE(m) << m.error().message();
+    EXPECT_EQ(m->ID, "join:7");
+    EXPECT_EQ(m->Name, "Ana");
+    EXPECT_EQ(m->FigureDir, c.folder);
+    EXPECT_EQ(m->FigureFace, c.want_face);
+    EXPECT_EQ(m->PlayerCharacter, c.type >= 33);
+  }
+  sim::Entity creature;
+  creature.SourceBinding = binding(1, 1, 40);
+  const auto refused = SourceActorPerson("x", &t, creature);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message(), "source person row 1 unavailable");
+}
+
+}  // namespace
+}  // namespace vellmark::mapload
