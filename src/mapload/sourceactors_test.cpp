@@ -266,6 +266,55 @@ TEST(SourceHumans, RecordAndStateRoundTrip) {
   EXPECT_EQ(a.Tail[1], 0xEE);
 }
 
+// The mission's derivation follows the plain one and then clips every school skill above the cap;
+// only the active school's clip takes back the hit and damage its excess lent.
+TEST(SourceHumans, DerivationClipsSkillsAboveTheCap) {
+  const rules::Rules rules = rules::Default();
+  const std::int32_t cap = rules.SkillCap();
+  data::HumanState s;
+  s.Stats = {30, 30, 20, 20};
+  s.Health = 500;
+  s.Fighter = true;
+  s.Weight = 10;
+  s.InventoryWeight = 100;
+  s.Base.Skill = {0, 10, 0, 0, 0, 0};
+  s.Base.Skill[2] = static_cast<std::uint16_t>(cap - 10);
+  s.Base.Skill[3] = static_cast<std::uint16_t>(cap - 5);
+  s.Modifier.Attack.Skill = {0, 0, 30, 15, 0, 0};
+  s.Modifier.Attack.ToHit = 200;
+  s.Modifier.Attack.DamageBase = 40;
+  s.Attack.Active = 2;
+  struct Case {
+    const char* name;
+    std::uint8_t active;
+  };
+  for (const Case& c :
+       {Case{"the active school over the cap", 2}, Case{"an idle school over the cap", 1}}) {
+    SCOPED_TRACE(c.name);
+    data::HumanState state = s;
+    state.Attack.Active = c.active;
+    const auto plain = state.WithRules(rules).Derive();
+    ASSERT_TRUE(plain) << plain.error().message();
+    ASSERT_EQ(plain->Attack.Skill[2], cap + 20);
+    ASSERT_EQ(plain->Attack.Skill[3], cap + 10);
+
+    const auto r = deriveSourceActor(HumanSourceActor(1, state), state.InventoryWeight, rules);
+    ASSERT_TRUE(r) << r.error().message();
+    EXPECT_EQ(r->Class, 1);
+    data::HumanState got = SourceHumanState(state.InventoryWeight, *r);
+    data::HumanAttack want = plain->Attack;
+    want.Skill[2] = static_cast<std::uint16_t>(cap);
+    want.Skill[3] = static_cast<std::uint16_t>(cap);
+    if (c.active == 2) {
+      want.ToHit = static_cast<std::uint16_t>(want.ToHit - 3 * 20);
+      want.DamageBase = static_cast<std::uint8_t>(want.DamageBase - ((cap + 20) / 5 - cap / 5));
+    }
+    EXPECT_EQ(got.Attack, want);
+    got.Attack = plain->Attack;
+    EXPECT_EQ(got, *plain);  // nothing else differs from the plain derivation
+  }
+}
+
 TEST(SourceHumans, PersonsOfRestoredEntities) {
   const data::Table t = seedTable();
   struct Case {
