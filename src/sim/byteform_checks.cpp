@@ -94,12 +94,11 @@ std::optional<Error> unbuiltStateFault(const World& w) {
   first(holds(w.effectOrder.has_value(), "the world-effect order section"));
   first(holds(w.savedObjects.has_value(), "the saved object block"));
   first(holds(w.savedWorldEffects.has_value(), "the saved world-effect block"));
-  first(holds(!w.savedCellRecords.empty() || !w.savedProjectiles.empty() ||
+  first(holds(!w.savedCellRecords.empty() || !(w.savedProjectiles == SavedProjectiles{}) ||
                   !w.savedDiaries.empty() || w.rawSessionHead != decltype(w.rawSessionHead){} ||
                   w.rawSessionMid != decltype(w.rawSessionMid){},
               "the carried resume-state block"));
   for (const Entity& e : w.entities) {
-    first(holds(e.FlightRun != FlightRun{}, "the flight release run section"));
     first(holds(e.SourceBinding.TokenRow > 0xFF, "the token row section"));
     first(holds(e.NativeBasis != NativeActorBasis{}, "the native actor basis section"));
   }

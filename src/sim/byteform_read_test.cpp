@@ -350,7 +350,7 @@ TEST(ByteFormRead, KeepsTheReceiversCarriedInputs) {
   receiver.build.DeathSackCap = 3;
   receiver.build.HeroBodyRaise = true;
   receiver.straightCone.Lists[2] = {1, 2};
-  receiver.burst.phases = {4, 5};
+  receiver.burst.phases = 4;
   receiver.loadedRecord = 2;
   const World source = readTestWorld();
   ASSERT_TRUE(UnmarshalBinary(receiver, readTestForm(source)));
@@ -360,7 +360,7 @@ TEST(ByteFormRead, KeepsTheReceiversCarriedInputs) {
   EXPECT_EQ(receiver.build.DeathSackCap, 3);
   EXPECT_TRUE(receiver.build.HeroBodyRaise);
   EXPECT_EQ(receiver.straightCone.Lists[2], (std::vector<std::int32_t>{1, 2}));
-  EXPECT_EQ(receiver.burst.phases, (std::vector<std::int32_t>{4, 5}));
+  EXPECT_EQ(receiver.burst.phases, 4);
   EXPECT_EQ(receiver.loadedRecord, 2);
 }
 

@@ -1,6 +1,6 @@
-// Sections of the byte form made of fixed-size records about single units and structures: death
-// items (134), summon keys (131), unit purses (137), dead ranks (138), beyond-slot books (140),
-// actor kinds (139), area hit counts (141) and structure owners (143).
+// Sections of the byte form made of fixed-size records about single units and structures: flight
+// runs (124), death items (134), summon keys (131), unit purses (137), dead ranks (138),
+// beyond-slot books (140), actor kinds (139), area hit counts (141) and structure owners (143).
 #include <algorithm>
 
 #include "bytesio/bytesio.h"
@@ -11,6 +11,7 @@
 #include "sim/byteform_internal.h"
 #include "sim/deadpool.h"
 #include "sim/deathroll.h"
+#include "sim/flights.h"
 #include "sim/items_ops.h"
 #include "sim/savedstructures.h"
 #include "sim/summons.h"
@@ -28,6 +29,8 @@ constexpr std::uint8_t kStructureOwnerVersion = 143;
 constexpr std::uint8_t kAreaHitVersion = 141;
 constexpr std::uint8_t kSummonKeyVersion = 131;
 constexpr const char* kSummonKeyRefusal = "malformed summoned key section";
+constexpr std::uint8_t kFlightRunVersion = 124;
+constexpr const char* kFlightRunRefusal = "sim: malformed flight release run span";
 constexpr const char* kAreaHitRefusal = "malformed area hit count section";
 constexpr const char* kDeathItemRefusal = "malformed death item section";
 constexpr const char* kPurseRefusal = "malformed purse section";
@@ -74,6 +77,45 @@ bool nextIndex(const World& w, std::uint32_t index, std::int64_t& previous) {
 }
 
 }  // namespace
+
+Result<Bytes> appendFlightRuns(const World& w, Bytes form) {
+  const std::uint8_t prior = form[0];
+  const std::size_t inner_len = form.size();
+  for (const Entity& e : w.entities) {
+    if (!e.FlightRun.Active && !e.ClientClassFixed) continue;
+    detail::appendU32(form, e.ID);
+    form.push_back(static_cast<std::uint8_t>((e.FlightRun.Active ? 1 : 0) |
+                                             (e.ClientClassFixed ? 2 : 0)));
+    form.push_back(e.FlightRun.Kind);
+    form.push_back(e.FlightRun.Phase);
+    detail::appendU32(form, e.FlightRun.Elapsed);
+  }
+  return closeRecords(std::move(form), prior, inner_len, kFlightRunVersion);
+}
+
+Status unmarshalFlightRuns(World& w, ByteSpan form, bool proven) {
+  std::int64_t previous = -1;
+  return readRecords(w, form, proven, kFlightRunVersion, 11, kFlightRunRefusal,
+                     [&](World& copy, std::size_t, const std::uint8_t* p) {
+                       const EntityID id = bytesio::le32(p);
+                       const std::uint8_t flags = p[4];
+                       const FlightRun run{.Active = (flags & 1) != 0,
+                                           .Kind = p[5],
+                                           .Phase = p[6],
+                                           .Elapsed = bytesio::le32(p + 7)};
+                       const std::int64_t i = indexOfEntity(copy.entities, id);
+                       if (i < 0 || std::int64_t{id} <= previous) return false;
+                       previous = id;
+                       if (flags == 0 || (flags & ~3) != 0) return false;
+                       const bool sound = run.Active ? (run.Kind == 1 || run.Kind == 3) && run.Phase <= 5
+                                                     : run == FlightRun{};
+                       if (!sound) return false;
+                       Entity& e = copy.entities[static_cast<std::size_t>(i)];
+                       e.FlightRun = run;
+                       e.ClientClassFixed = (flags & 2) != 0;
+                       return true;
+                     });
+}
 
 Result<Bytes> appendDeathItems(const World& w, Bytes form) {
   const std::uint8_t prior = form[0];

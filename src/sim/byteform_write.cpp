@@ -23,6 +23,7 @@
 #include "sim/scriptbinary.h"
 #include "sim/identities.h"
 #include "sim/items_ops.h"
+#include "sim/flights.h"
 #include "sim/motionimport.h"
 #include "sim/notyet.h"
 #include "sim/players.h"
@@ -710,6 +711,7 @@ Result<Bytes> encodeInto(const World& w, Bytes buffer) {
   VM_TRY(form, appendMovers(w, std::move(form)));
   VM_TRY(form, appendOriginalDeadHealth(w, std::move(form)));
   VM_TRY(form, appendWalkClaims(w, std::move(form)));
+  VM_TRY(form, appendFlightRuns(w, std::move(form)));
   VM_TRY(form, appendMoverRadii(w, std::move(form)));
   VM_TRY(form, appendRuntimeIDs(w, std::move(form)));
   VM_TRY(form, appendScriptSlots(w, std::move(form)));

@@ -16,6 +16,7 @@
 #include "sim/movers.h"
 #include "sim/notyet.h"
 #include "sim/occupancy.h"
+#include "sim/projectiles.h"
 #include "sim/strikewindow.h"
 #include "sim/structureuse.h"
 #include "sim/tick.h"
@@ -449,6 +450,7 @@ Result<bool> remove(World& w, std::span<const EntityID> ids) {
   for (EntityID id : ids) {
     if (indexOfEntity(w.entities, id) < 0) continue;
     if (std::find(gone.begin(), gone.end(), id) != gone.end()) continue;
+    detachSavedProjectileTargets(w, id);
     unlinkActorTraversal(w, id);
     invalidateActorMotion(w, id, "native actor removal supersedes original movement");
     VM_CHECK(detachTerminalRegistry(w, id, true));

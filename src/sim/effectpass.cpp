@@ -4,6 +4,7 @@
 #include "sim/areaeffects.h"
 #include "sim/effectpass.h"
 #include "sim/notyet.h"
+#include "sim/projectiles.h"
 #include "sim/spellformula.h"
 #include "sim/tables.h"
 #include "sim/world.h"
@@ -18,14 +19,15 @@ bool areaHitCountsAsBlow(const World& w, const SpellRule& rule) {
   return row.blow;
 }
 
-std::optional<Error> savedWorldEffectsFault(const World&) {
-  // The record carries no drivers yet, so there is nothing in it to disagree.
-  return std::nullopt;
+std::optional<Error> savedWorldEffectsFault(const World& w) {
+  return savedProjectileDriversFault(w);
 }
 
 Status stepSavedWorldEffects(World& w, CastObservation* observer) {
-  if (w.savedWorldEffects) return errs::fail(notAvailable("stepping game-form world effects"));
-  return stepWorldSpellEffects(w, observer);
+  VM_CHECK(stepWorldSpellEffects(w, observer));
+  stepProjectileDrivers(w);
+  clearRetiredWorldEffectCarriers(w);
+  return {};
 }
 
 }  // namespace vellmark::sim

@@ -1,5 +1,5 @@
-// Spell effects before the effect topic is built: a world without effects, flights or area
-// costs passes through.
+// Spell effects before the effect topic is built: a world without effects or area costs passes
+// through.
 #include "sim/effectpass.h"
 #include "sim/fireball.h"
 #include "sim/notyet.h"
@@ -11,18 +11,6 @@ using detail::notAvailable;
 
 Status releaseFireBallBursts(World&, std::int32_t, std::int32_t, std::int32_t, std::uint32_t) {
   return errs::fail(notAvailable("releasing fire-ball bursts"));
-}
-
-Status prepareFlightRuns(World& w) {
-  if (!(w.flightInputs == FlightInputs{})) return errs::fail(notAvailable("flight runs"));
-  return {};
-}
-
-Status produceFlights(World& w, CastObservation*) {
-  if (!(w.flightInputs == FlightInputs{}) || !w.savedProjectiles.empty()) {
-    return errs::fail(notAvailable("producing flights"));
-  }
-  return {};
 }
 
 }  // namespace vellmark::sim

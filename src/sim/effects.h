@@ -3,6 +3,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <vector>
 
 #include "sim/ids.h"
@@ -58,7 +60,7 @@ struct FlightRun {
   bool Active = false;
   std::uint8_t Kind = 0;
   std::uint8_t Phase = 0;
-  std::int32_t Elapsed = 0;
+  std::uint32_t Elapsed = 0;
   friend bool operator==(const FlightRun&, const FlightRun&) = default;
 };
 
@@ -71,14 +73,62 @@ struct StraightCone {
 };
 
 struct BurstState {
-  std::vector<std::int32_t> phases;
+  // Animation phases of the fire-ball burst picture.
+  std::uint16_t phases = 0;
   // The unit a control-spirit cast raised, while that cast is landing.
   EntityID raised = 0;
   friend bool operator==(const BurstState&, const BurstState&) = default;
 };
 
+struct Entity;
+
+// A projectile picture as the flights use it.
+struct FlightPicture {
+  bool Present = false;
+  std::uint16_t Phases = 0;
+  bool Homes = false;
+  std::int32_t LifeTicks = 0;
+  std::int32_t LifeDivisor = 0;
+  bool LifePhases = false;
+  bool SecondRecord = false;
+  // 0: segments by distance; 1: always none.
+  std::uint8_t UnitLife = 0;
+  std::int32_t CellLife = 0;
+  bool Drawn = false;
+  friend bool operator==(const FlightPicture&, const FlightPicture&) = default;
+};
+
+// What a unit class tells the flights: its missile and where it leaves the sprite.
+struct FlightClass {
+  std::int32_t Projectile = 0;
+  std::int32_t ShootDelay = 0;
+  std::int32_t TileSize = 0;
+  std::int32_t CenterX = 0;
+  std::int32_t CenterY = 0;
+  std::int32_t SelectionWidth = 0;
+  std::int32_t SelectionHeight = 0;
+  // Pixel points as (x, y) pairs, a pair per eighth of a turn.
+  std::vector<std::int32_t> ShootOffset;
+  friend bool operator==(const FlightClass&, const FlightClass&) = default;
+};
+
+// The flight class number of a unit record.
+using FlightClassRule = std::function<std::int32_t(Entity)>;
+
+struct FlightProfile {
+  // 0: the step produces its flights; 1: the front end releases them after the step.
+  std::uint8_t Release = 0;
+  bool StartFromMovedCaster = false;
+  bool ShotsNeedArt = false;
+  friend bool operator==(const FlightProfile&, const FlightProfile&) = default;
+};
+
+// What the flights read of the install; only ever replaced whole.
 struct FlightInputs {
-  friend bool operator==(const FlightInputs&, const FlightInputs&) = default;
+  std::map<std::int32_t, FlightPicture> Pictures;
+  std::map<std::int32_t, FlightClass> Classes;
+  FlightClassRule ClassRule;
+  FlightProfile Profile;
 };
 
 struct SpellCreatures {
@@ -89,11 +139,53 @@ struct SavedSpellEffect {
   friend bool operator==(const SavedSpellEffect&, const SavedSpellEffect&) = default;
 };
 
+// A projectile in flight as the game stores it; positions in 1/256 cell.
 struct SavedProjectile {
+  std::uint16_t ID = 0;
+  std::int32_t X = 0;
+  std::int32_t Y = 0;
+  std::int32_t Z = 0;
+  std::int32_t Picture = 0;
+  std::int32_t Dir = 0;
+  std::int32_t Phase = 0;
+  std::int32_t LastAction = 0;
+  std::int32_t Action = 0;
+  std::int32_t ActionDir = 0;
+  std::int32_t ActionTarget = 0;
+  std::int32_t ActionX = 0;
+  std::int32_t ActionY = 0;
+  std::int32_t ActionZ = 0;
+  std::int32_t ActionPhase = 0;
+  std::int32_t ActionSegments = 0;
+  std::int32_t ActionSpell = 0;
   friend bool operator==(const SavedProjectile&, const SavedProjectile&) = default;
 };
 
+// The world's projectile table: records kept in the order of `IDs`, the game's list order.
+struct SavedProjectiles {
+  std::uint16_t FreeIndex = 0;
+  std::vector<std::uint16_t> IDs;
+  std::vector<SavedProjectile> Items;
+  friend bool operator==(const SavedProjectiles&, const SavedProjectiles&) = default;
+};
+
+// What moves one projectile record each tick.
+struct SavedProjectileDriver {
+  std::uint16_t ID = 0;
+  std::uint16_t Phases = 0;
+  // A unit, or a structure when `TargetStructure`.
+  EntityID Target = 0;
+  bool HasTarget = false;
+  bool Retired = false;
+  bool TargetDetached = false;
+  bool TargetStructure = false;
+  std::uint32_t Owner = 0;
+  friend bool operator==(const SavedProjectileDriver&, const SavedProjectileDriver&) = default;
+};
+
 struct SavedWorldEffects {
+  // Ascending by ID.
+  std::vector<SavedProjectileDriver> Projectiles;
   friend bool operator==(const SavedWorldEffects&, const SavedWorldEffects&) = default;
 };
 

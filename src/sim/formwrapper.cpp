@@ -22,6 +22,7 @@
 #include "sim/items_ops.h"
 #include "sim/claims_form.h"
 #include "sim/movers_form.h"
+#include "sim/flights.h"
 #include "sim/players.h"
 #include "sim/savedstructures.h"
 #include "sim/scriptbinary.h"
@@ -75,7 +76,7 @@ constexpr std::array<FormWrapper, 52> kWrappers = {{
     {127, "PBC1", 0, Base::Older, unbuiltSection, "malformed passive body section"},
     {126, "MRD1", 0, Base::Older, unmarshalMoverRadii, "malformed mover radius section"},
     {125, "WCL1", 0, Base::Older, unmarshalWalkClaims, "malformed walk claim section"},
-    {124, "FLR1", 0, Base::Older, unbuiltSection, "sim: malformed flight release run span"},
+    {124, "FLR1", 0, Base::Older, unmarshalFlightRuns, "sim: malformed flight release run span"},
     {123, "DMH1", 0, Base::Older, unmarshalOriginalDeadHealth, "malformed original dead maximum health section"},
     {122, "MVR1", 0, Base::Older, unmarshalMovers, "malformed mover records"},
     {121, "ACS1", 1, Base::Older, unmarshalAutoCastSettings, "malformed automatic-casting section"},

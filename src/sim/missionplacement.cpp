@@ -2,20 +2,10 @@
 
 #include <algorithm>
 
+#include "exact/exact.h"
 #include "sim/occupancy.h"
 
 namespace vellmark::sim {
-
-namespace {
-
-// The largest s with s * s not above n.
-std::int64_t isqrt(std::int64_t n) {
-  std::int64_t s = 0;
-  while ((s + 1) * (s + 1) <= n) ++s;
-  return s;
-}
-
-}  // namespace
 
 PlacedCell missionPlacementCell(std::int32_t x, std::int32_t y, std::uint8_t spread, Draws& draws,
                                 const std::function<bool(std::int32_t, std::int32_t)>& open) {
@@ -56,7 +46,8 @@ int PlaceMissionParty(std::int32_t width, std::int32_t height, std::span<const s
     slot_one += scratch.entities[i].Owner == 1;
     if (i >= first && !fixedAt(i)) scratch.entities[i].OffMap = true;
   }
-  const auto spread = static_cast<std::uint8_t>(std::max<std::int64_t>(5, isqrt(slot_one) + 4));
+  const auto spread = static_cast<std::uint8_t>(std::max<std::int64_t>(
+      5, static_cast<std::int64_t>(exact::isqrt(static_cast<std::uint64_t>(slot_one))) + 4));
 
   int unplaced = 0;
   for (std::size_t i = first; i < scratch.entities.size(); ++i) {

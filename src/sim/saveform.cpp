@@ -82,7 +82,7 @@ bool isZeroWorld(const World& w) {
          w.casts.empty() && w.bookCasts.empty() && w.deliveries.empty() && w.scrollCasts.empty() &&
          w.effects.empty() && w.attached.empty() && w.buildingCasters.empty() &&
          w.authoredBuildingCasters.empty() && w.savedSpellEffects.empty() &&
-         w.savedProjectiles.empty() && !w.savedWorldEffects && !w.savedSpellGraph &&
+         w.savedProjectiles == SavedProjectiles{} && !w.savedWorldEffects && !w.savedSpellGraph &&
          !w.effectOrder && !w.effectWalking && w.burst == zero.burst && !w.script &&
          !w.kes2 && w.registers == zero.registers && w.latches == zero.latches && w.won == 0 &&
          w.lost == 0 && w.outcome == 0 && w.scriptVars.empty() && w.scriptResults.empty() &&

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "exact/exact.h"
 #include "sim/combat.h"
 #include "sim/tables.h"
 #include "sim/world.h"
@@ -9,17 +10,6 @@
 namespace vellmark::sim {
 
 namespace {
-
-// Newton's iteration from (c + 1) / 2, stopping when it no longer decreases.
-std::int64_t isqrt(std::int64_t c) {
-  if (c <= 0) return 0;
-  std::int64_t x = (c + 1) / 2;
-  for (;;) {
-    const std::int64_t y = (x + c / x) / 2;
-    if (y >= x) return x;
-    x = y;
-  }
-}
 
 bool onMap(const World& w, std::int32_t x, std::int32_t y) {
   return x >= 0 && y >= 0 && x < w.bounds.Width && y < w.bounds.Height;
@@ -61,7 +51,8 @@ SightWindowTables buildSightTables(std::int32_t scale) {
       std::int32_t cost = 0;
       if (i != 0 || j != 0) {
         const std::int64_t c = (std::int64_t{i} * i + std::int64_t{j} * j) << (2 * scale);
-        cost = static_cast<std::int32_t>(isqrt(c) / std::max(i, j));
+        cost = static_cast<std::int32_t>(exact::isqrt(static_cast<std::uint64_t>(c)) /
+                                         static_cast<std::uint64_t>(std::max(i, j)));
       }
       for (auto [sx, sy] : {std::pair{1, 1}, {-1, 1}, {1, -1}, {-1, -1}}) {
         const std::size_t k = sightIndex(sx * i, sy * j);

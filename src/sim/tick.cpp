@@ -391,7 +391,9 @@ Status stepWorld(World& w, const std::vector<Command>& commands, ScriptTrace* tr
                  CastObservation* observer, GroupTrace* gt) {
   // 1.
   std::optional<CastObservation> own;
-  if (observer == nullptr && !(w.flightInputs == FlightInputs{})) observer = &own.emplace();
+  if (observer == nullptr && w.flightInputs && w.flightInputs->Profile.Release == 0) {
+    observer = &own.emplace();
+  }
   w.turnSteps.clear();
   w.turnStepScope = true;
   w.castObservation = observer;

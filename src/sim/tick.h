@@ -13,6 +13,7 @@
 #include "sim/ids.h"
 #include "sim/items.h"
 #include "sim/scripttrace.h"
+#include "sim/source.h"
 #include "sim/structures.h"
 
 namespace vellmark::sim {
@@ -72,6 +73,8 @@ struct CastEvent {
   bool operator==(const CastEvent&) const = default;
 };
 struct ScriptCastEvent {
+  bool Produced = false;
+  std::vector<std::uint16_t> Records;
   std::uint16_t Spell = 0;
   std::int32_t FromX = 0;
   std::int32_t FromY = 0;
@@ -106,7 +109,12 @@ struct Relocation {
 struct CreatedActor {
   bool operator==(const CreatedActor&) const = default;
 };
+// A projectile's identity, picture and fine point before its first step.
 struct FlightStart {
+  std::uint16_t ID = 0;
+  std::int32_t Picture = 0;
+  std::int32_t X = 0;
+  std::int32_t Y = 0;
   bool operator==(const FlightStart&) const = default;
 };
 struct ProjectilePhase {
@@ -118,7 +126,11 @@ struct ProjectilePhase {
   std::int32_t CellY = 0;
   bool operator==(const ProjectilePhase&) const = default;
 };
+// A projectile's mark landed on a unit.
 struct ProjectileMark {
+  EntityID Target = 0;
+  std::int32_t Picture = 0;
+  SourceBinding Binding;
   bool operator==(const ProjectileMark&) const = default;
 };
 struct PurseCredit {

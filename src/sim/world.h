@@ -340,9 +340,9 @@ struct World {
   std::vector<AttachedEffect> attached;
   std::vector<BuildingCaster> buildingCasters;
   std::vector<BuildingCaster> authoredBuildingCasters;
-  FlightInputs flightInputs;
+  std::optional<FlightInputs> flightInputs;
   std::vector<SavedSpellEffect> savedSpellEffects;
-  std::vector<SavedProjectile> savedProjectiles;
+  SavedProjectiles savedProjectiles;
   std::optional<SavedWorldEffects> savedWorldEffects;
   std::optional<SavedSpellGraph> savedSpellGraph;
   // Absent while the order of creation is the canonical one.
