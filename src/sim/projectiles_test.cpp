@@ -4,7 +4,6 @@
 
 #include "sim/death.h"
 #include "sim/helpers_test.h"
-#include "sim/stride.h"
 #include "sim/tick.h"
 #include "sim/world.h"
 #include "testkit/simworld.h"
@@ -339,7 +338,7 @@ TEST(ProjectileStepTest, SecondGameRowsJumpToTheAimAndCountPhases) {
   EXPECT_EQ(q->Phase, 0);
 }
 
-TEST(ProjectileStepTest, StrideAndMotionPointsInTheGameForm) {
+TEST(ProjectileStepTest, MidStrideUnitsAreAimedAtTheirStridePoint) {
   World w = shotWorld(true);
   Entity& e = w.entities[1];
   EXPECT_EQ(savedProjectileTargetPoint(w, e), (std::pair{5 * 256 + 128, 2 * 256 + 128}));
@@ -348,12 +347,11 @@ TEST(ProjectileStepTest, StrideAndMotionPointsInTheGameForm) {
   e.Stride.FromY = 2;
   e.Stride.ToX = 6;
   e.Stride.ToY = 2;
+  e.Stride.StepX = 64;
   e.TransitTotal = 4;
   e.Transit = 2;
-  const FinePoint half = finePoint(e.Stride, 2, 4);
-  EXPECT_EQ(savedProjectileTargetPoint(w, e),
-            (std::pair{static_cast<std::int32_t>(half.x), static_cast<std::int32_t>(half.y)}));
-  EXPECT_NE(half.x, 5 * 256 + 128);
+  // Two of four steps of 64 fine units from the centre of (5, 2).
+  EXPECT_EQ(savedProjectileTargetPoint(w, e), (std::pair{5 * 256 + 256, 2 * 256 + 128}));
   e.Transit = 0;  // the stride is over: the cell again
   EXPECT_EQ(savedProjectileTargetPoint(w, e), (std::pair{5 * 256 + 128, 2 * 256 + 128}));
 }
