@@ -147,50 +147,52 @@ Status unmarshalDeathItems(World& w, ByteSpan form, bool proven) {
                      });
 }
 
-Result<Bytes> appendPurses(const World& w, Bytes form) {
+namespace {
+
+// A section of one non-zero 32-bit word a unit: (unit index, word) pairs in unit order.
+Result<Bytes> appendUnitWords(const World& w, Bytes form, std::uint32_t Entity::*field,
+                              std::uint8_t version) {
   const std::uint8_t prior = form[0];
   const std::size_t inner_len = form.size();
   for (std::size_t i = 0; i < w.entities.size(); ++i) {
-    if (w.entities[i].Purse == 0) continue;
+    const std::uint32_t value = w.entities[i].*field;
+    if (value == 0) continue;
     detail::appendU32(form, static_cast<std::uint32_t>(i));
-    detail::appendU32(form, w.entities[i].Purse);
+    detail::appendU32(form, value);
   }
-  return closeRecords(std::move(form), prior, inner_len, kPurseVersion);
+  return closeRecords(std::move(form), prior, inner_len, version);
+}
+
+Status unmarshalUnitWords(World& w, ByteSpan form, bool proven, std::uint32_t Entity::*field,
+                          std::uint8_t version, const char* refusal) {
+  std::int64_t previous = -1;
+  return readRecords(w, form, proven, version, 8, refusal,
+                     [&](World& copy, std::size_t, const std::uint8_t* p) {
+                       const std::uint32_t index = bytesio::le32(p);
+                       const std::uint32_t value = bytesio::le32(p + 4);
+                       if (!nextIndex(copy, index, previous) || value == 0) return false;
+                       copy.entities[index].*field = value;
+                       return true;
+                     });
+}
+
+}  // namespace
+
+Result<Bytes> appendPurses(const World& w, Bytes form) {
+  return appendUnitWords(w, std::move(form), &Entity::Purse, kPurseVersion);
 }
 
 Status unmarshalPurses(World& w, ByteSpan form, bool proven) {
-  std::int64_t previous = -1;
-  return readRecords(w, form, proven, kPurseVersion, 8, kPurseRefusal,
-                     [&](World& copy, std::size_t, const std::uint8_t* p) {
-                       const std::uint32_t index = bytesio::le32(p);
-                       const std::uint32_t amount = bytesio::le32(p + 4);
-                       if (!nextIndex(copy, index, previous) || amount == 0) return false;
-                       copy.entities[index].Purse = amount;
-                       return true;
-                     });
+  return unmarshalUnitWords(w, form, proven, &Entity::Purse, kPurseVersion, kPurseRefusal);
 }
 
 Result<Bytes> appendSummonKeys(const World& w, Bytes form) {
-  const std::uint8_t prior = form[0];
-  const std::size_t inner_len = form.size();
-  for (std::size_t i = 0; i < w.entities.size(); ++i) {
-    if (w.entities[i].summonKey == 0) continue;
-    detail::appendU32(form, static_cast<std::uint32_t>(i));
-    detail::appendU32(form, w.entities[i].summonKey);
-  }
-  return closeRecords(std::move(form), prior, inner_len, kSummonKeyVersion);
+  return appendUnitWords(w, std::move(form), &Entity::summonKey, kSummonKeyVersion);
 }
 
 Status unmarshalSummonKeys(World& w, ByteSpan form, bool proven) {
-  std::int64_t previous = -1;
-  return readRecords(w, form, proven, kSummonKeyVersion, 8, kSummonKeyRefusal,
-                     [&](World& copy, std::size_t, const std::uint8_t* p) {
-                       const std::uint32_t index = bytesio::le32(p);
-                       const EntityID key = bytesio::le32(p + 4);
-                       if (!nextIndex(copy, index, previous) || key == 0) return false;
-                       copy.entities[index].summonKey = key;
-                       return true;
-                     });
+  return unmarshalUnitWords(w, form, proven, &Entity::summonKey, kSummonKeyVersion,
+                            kSummonKeyRefusal);
 }
 
 Result<Bytes> appendBeyondBooks(const World& w, Bytes form) {
