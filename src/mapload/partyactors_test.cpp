@@ -165,7 +165,9 @@ TEST(PartyActors, StocksAndCarriedHistory) {
 
 TEST(PartyActors, Refusals) {
   PartyMember machine = heroMember();
-  machine.MercenaryType = 2;  // a tavern unit
+  machine.Temporary = true;  // a campaign unit without a Units row
+  machine.CampaignHire = 2;
+  machine.CampaignUnit = true;
   const auto siege = partyMemberActor(nullptr, machine, 9, {}, PartyMember{}, markedKind);
   ASSERT_FALSE(siege);
   const auto definition = siegeDefinition(nullptr, machine);

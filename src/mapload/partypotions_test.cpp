@@ -49,7 +49,9 @@ TEST(PartyDisplay, SavedPoolsAndLingeringPotions) {
 
   // A unit member whose siege definition cannot be made shows as any other member.
   PartyMember machine = plain;
-  machine.MercenaryType = 2;
+  machine.Temporary = true;  // a campaign unit without a Units row
+  machine.CampaignHire = 2;
+  machine.CampaignUnit = true;
   const auto unit = PartyDisplayWithTable(nullptr, machine);
   ASSERT_TRUE(unit);
   EXPECT_EQ(*unit, *PartySpawnWithTable(nullptr, machine));

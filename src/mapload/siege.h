@@ -17,7 +17,10 @@ struct SiegeDefinition {
   sim::ActorDefinition Definition;
   SpawnBlock Block;
 };
-// The actor definition and spawn block of a unit member, always at difficulty 2.
+// The actor definition and spawn block of a unit member, always at difficulty 2: a campaign
+// hire from its Units row, any other member from a placement of its class and face.
 Result<SiegeDefinition> siegeDefinition(const data::Table* table, const PartyMember& member);
+// The map unit a member that is not a campaign hire is built as: its class and face alone.
+zmp::Unit siegePlacement(const PartyMember& member);
 
 }  // namespace vellmark::mapload
