@@ -20,6 +20,18 @@ void Table::setData(databin::File data) {
   Spells = &g[databin::ID::Spells];
   Data = std::move(file);
   groups_ = std::move(groups);
+  units_view_.reset();
+  humans_view_.reset();
+}
+
+void Table::setUnits(std::shared_ptr<const data::Collection> rows) {
+  Units = rows.get();
+  units_view_ = std::move(rows);
+}
+
+void Table::setHumans(std::shared_ptr<const data::Collection> rows) {
+  Humans = rows.get();
+  humans_view_ = std::move(rows);
 }
 
 }  // namespace vellmark::data

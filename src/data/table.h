@@ -92,8 +92,9 @@ class Table {
   const data::DataBinTable* Shields = nullptr;
   const data::DataBinTable* Weapons = nullptr;
   const data::DataBinTable* MagicItems = nullptr;
-  const data::DataBinTable* Units = nullptr;
-  const data::DataBinTable* Humans = nullptr;
+  // A copy may see these two through a view of its own (setUnits, setHumans).
+  const data::Collection* Units = nullptr;
+  const data::Collection* Humans = nullptr;
   const data::DataBinTable* Buildings = nullptr;
   const data::DataBinTable* Spells = nullptr;
 
@@ -145,9 +146,14 @@ class Table {
 
   // Takes data as the table's data.bin and points the group views at it.
   void setData(databin::File data);
+  // Shows rows in place of the Units (Humans) collection in this copy, which keeps them alive.
+  void setUnits(std::shared_ptr<const data::Collection> rows);
+  void setHumans(std::shared_ptr<const data::Collection> rows);
 
  private:
   std::shared_ptr<const data::DataBinTables> groups_;
+  std::shared_ptr<const data::Collection> units_view_;
+  std::shared_ptr<const data::Collection> humans_view_;
 };
 
 }  // namespace vellmark::data

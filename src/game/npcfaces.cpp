@@ -89,8 +89,8 @@ Result<NPCFaces> GameFiles::npcFaceList(const data::Table* table, bool speakers,
                                         const RowOutfitReader& outfit) const {
   if (table == nullptr) return NPCFaces{};
   const NPCFaces& catalogue = table->NPCCatalog->Faces;
-  const data::DataBinTable* humans = table->Humans;
-  const data::DataBinTable* units = table->Units;
+  const data::Collection* humans = table->Humans;
+  const data::Collection* units = table->Units;
   if (!speakers || !humanSpeakers || (humans == nullptr && units == nullptr)) return catalogue;
 
   NPCFaces out;

@@ -12,7 +12,7 @@ namespace vellmark::mapload {
 
 Result<UnitRowDefinition> unitRowDefinition(const data::Table* table, int row,
                                             std::int64_t difficulty) {
-  const data::DataBinTable* units = table == nullptr ? nullptr : table->Units;
+  const data::Collection* units = table == nullptr ? nullptr : table->Units;
   const std::string name = units == nullptr ? std::string() : units->EntryName(row);
   const std::vector<std::int32_t> params =
       units == nullptr ? std::vector<std::int32_t>() : units->EntryParams(row);

@@ -12,14 +12,14 @@ namespace {
 constexpr std::size_t kLookA = 29, kLookB = 30, kServerParam = 55;
 constexpr std::uint32_t kDropLocationOp = 65538;
 
-const data::DataBinTable* unitsOf(const data::Table* table) {
+const data::Collection* unitsOf(const data::Table* table) {
   return table == nullptr ? nullptr : table->Units;
 }
 
 }  // namespace
 
 std::uint16_t firstLookRow(const data::Table* table, int row) {
-  const data::DataBinTable* units = unitsOf(table);
+  const data::Collection* units = unitsOf(table);
   const auto own = rowParams(units, row);
   if (!own || own->size() <= kLookB) return 0;
   for (int r = 1; r < units->Len(); ++r) {
@@ -34,7 +34,7 @@ std::uint16_t firstLookRow(const data::Table* table, int row) {
 }
 
 std::optional<sim::DiaryFold> DiaryFold(const data::Table* table) {
-  const data::DataBinTable* units = unitsOf(table);
+  const data::Collection* units = unitsOf(table);
   if (units == nullptr) return std::nullopt;
   std::optional<sim::DiaryFold> fold;
   const int last = std::min(units->Len() - 1, 65535);
@@ -49,7 +49,7 @@ std::optional<sim::DiaryFold> DiaryFold(const data::Table* table) {
 }
 
 bool serverKeyed(const data::Table* table, int row) {
-  const data::DataBinTable* units = unitsOf(table);
+  const data::Collection* units = unitsOf(table);
   if (units == nullptr || row < 0 || row >= units->Len()) return false;
   const std::vector<std::int32_t> p = units->EntryParams(row);
   if (p.size() <= kServerParam) return false;

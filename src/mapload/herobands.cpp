@@ -98,7 +98,7 @@ HumanRowOf identityRow(const data::Table* table, const PartyMember& member) {
 
 int PartyHumanRow(const data::Table* table, const PartyMember& member, const PartyMember& hero) {
   if (table == nullptr || table->Humans == nullptr) return 0;
-  const data::DataBinTable* humans = table->Humans;
+  const data::Collection* humans = table->Humans;
   const bool known_row = member.DefinitionRow != 0 && member.DefinitionRow < humans->Len();
   if (member.StartingHero) {
     const auto base =

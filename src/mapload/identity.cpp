@@ -315,7 +315,7 @@ std::vector<Identity> rows(const std::shared_ptr<const data::Table>& table, std:
   all.insert(all.end(), humans.begin(), humans.end());
   if (placeable_only) return placeable(table, mission, all);
   std::erase_if(all, [&](const Identity& id) {
-    const data::DataBinTable* t = id.Kind == kUnitsKind ? table->Units : table->Humans;
+    const data::Collection* t = id.Kind == kUnitsKind ? table->Units : table->Humans;
     return t->EntryName(id.Row).empty();
   });
   return all;

@@ -44,7 +44,7 @@ SeededActor SourceActorSeed(const data::Table* table, const sim::SourceBinding& 
     return SeededActor{sim::NewActor(def, {}), std::move(fault)};
   };
   if (cls == kUnitActor) {
-    const data::DataBinTable* units = table != nullptr ? table->Units : nullptr;
+    const data::Collection* units = table != nullptr ? table->Units : nullptr;
     if (units == nullptr || row >= units->Len()) {
       return seeded(gofmt::errorf("source Unit row %d unavailable", row));
     }
@@ -68,7 +68,7 @@ SeededActor SourceActorSeed(const data::Table* table, const sim::SourceBinding& 
     // The table carries no death-item draw, so no death item is rolled.
     return seeded(std::nullopt);
   }
-  const data::DataBinTable* humans = table != nullptr ? table->Humans : nullptr;
+  const data::Collection* humans = table != nullptr ? table->Humans : nullptr;
   if (cls != kHumanActor || humans == nullptr || row >= humans->Len()) {
     return seeded(
         gofmt::errorf("source actor class %d Human row %d unavailable", binding.Class, row));

@@ -62,7 +62,7 @@ UnitRowDef unplacedUnitRow(const data::Collection* units, std::int32_t type) {
 
 ActorKind RowActorKind(bool human, int row, const data::Table* table) {
   if (table == nullptr || !table->ActorKindWords) return {};
-  const data::DataBinTable* rows = human ? table->Humans : table->Units;
+  const data::Collection* rows = human ? table->Humans : table->Units;
   if (rows == nullptr || row < 0 || row >= rows->Len()) return {};
   const std::vector<std::int32_t> p = rows->EntryParams(row);
   if (!human) {
