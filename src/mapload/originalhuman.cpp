@@ -2,8 +2,12 @@
 
 #include "data/table.h"
 #include "errs/errs.h"
+#include "exact/exact.h"
 #include "mapload/currentplayers.h"
 #include "mapload/memberitems.h"
+#include "mapload/sourceactors.h"
+#include "sim/items.h"
+#include "sim/speedword.h"
 
 namespace vellmark::mapload {
 
@@ -98,6 +102,24 @@ void currentHumanWeaponSpell(data::Derived* derived, const data::Table* table,
                                                    MemberItemEquipment(table, member)[0]);
   derived->Combat.SpellName = spell.Name;
   derived->Combat.SpellPower = spell.Power;
+}
+
+Status initializeOriginalHumanMovement(sim::World& w, std::span<const PartyMember> party,
+                                       const Start& start) {
+  sim::BindSourceDerive(
+      w, [](std::int32_t accumulator, const rules::Rules& rules, const sim::SourceActor& record) {
+        return deriveSourceActor(record, accumulator, rules);
+      });
+  for (std::size_t i = 0; i < party.size() && i < start.IDs.size(); ++i) {
+    const PartyMember& m = party[i];
+    const sim::EntityID id = start.IDs[i];
+    if (const auto state = OriginalHumanState(m)) {
+      sim::SetHumanMovement(w, static_cast<std::uint32_t>(id), exact::wrapInt16(state->Speed),
+                            exact::wrapInt16(state->Load));
+    }
+    if (m.Carry && m.Carry->LiveLoad) VM_CHECK(sim::RestoreActorLoad(w, id, *m.Carry->LiveLoad));
+  }
+  return {};
 }
 
 }  // namespace vellmark::mapload

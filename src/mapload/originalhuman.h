@@ -9,6 +9,8 @@
 #include "data/humanstate.h"
 #include "errs/errs.h"
 #include "mapload/party.h"
+#include "mapload/start.h"
+#include "sim/world.h"
 
 namespace vellmark::data {
 class Table;
@@ -36,5 +38,10 @@ Result<std::optional<SpawnValues>> originalHumanSpawn(const data::Table* table,
 // The weapon spell of the member's weapon and first worn item into the derived combat record.
 void currentHumanWeaponSpell(data::Derived* derived, const data::Table* table,
                              const PartyMember& member);
+
+// At mission start: the world derives game-form human records again under its rules, and each
+// placed member with a valid kept record moves as it did, carrying its live load back.
+Status initializeOriginalHumanMovement(sim::World& w, std::span<const PartyMember> party,
+                                       const Start& start);
 
 }  // namespace vellmark::mapload

@@ -63,7 +63,8 @@ sim::StraightCone straightCone(const data::Table& t) {
   return cone;
 }
 
-// The world takes the table's rules, death items, aim cones and build rules.
+}  // namespace
+
 void takeTableRules(sim::World& w, const data::Table* t) {
   w.rules = TableRules(t);
   if (t == nullptr) return;
@@ -79,6 +80,8 @@ void takeTableRules(sim::World& w, const data::Table* t) {
                      static_cast<int>(exact::clamp<std::int64_t>(cap, INT32_MIN, INT32_MAX)),
                      t->Build.Path, t->Build.Scan);
 }
+
+namespace {
 
 // The gear a placement flagged for its row's default gear wears by that row: only a person
 // resolved through its own row (not an NPC and not a creature) has one.

@@ -31,4 +31,8 @@ struct Roster {
 Result<Roster> FromZMPRoster(const zmp::Map* map, const data::Table* table,
                              std::int64_t difficulty);
 
+// The world takes the table's rules (zero without a table), death items, aim cones and build
+// rules.
+void takeTableRules(sim::World& w, const data::Table* t);
+
 }  // namespace vellmark::mapload

@@ -1,0 +1,375 @@
+#include "mapload/missionstart.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "data/table.h"
+#include "formats/zmp/map.h"
+#include "mapload/actordef.h"
+#include "mapload/partyactors.h"
+#include "mapload/roster.h"
+#include "sim/byteform.h"
+#include "sim/items.h"
+#include "sim/items_ops.h"
+#include "sim/movers.h"
+#include "sim/notyet.h"
+#include "sim/tick.h"
+#include "testkit/table_builder.h"
+#include "testkit/unit_rows.h"
+#include "testkit/zmp_builder.h"
+
+namespace vellmark::mapload {
+namespace {
+
+namespace zf = testkit::zmpfile;
+
+constexpr std::uint16_t kPotion = 0x0E01;
+constexpr std::int32_t kHireClass = 3;
+
+// Units: 1 "Wolf" (face 2, server 700). Humans: 1 "Guard NPC" (type 3, server 201), which the
+// party's hire takes as its class row, and 2 "Short" (type 9), a row too short to read. Spells:
+// "Spark" and "Ward". MagicItems: 1 "Potion Big Healing" (+40 health). The second game's table
+// keys its units by server number.
+std::shared_ptr<const data::Table> missionTable(int game) {
+  testkit::DataBinBuilder bin;
+  bin.row(testkit::kUnits, {.name = "Wolf", .params = testkit::UnitRowCells(40, 2, 700)});
+  bin.row(testkit::kHumans,
+          {.name = "Guard NPC", .params = testkit::HumanRowCells(kHireClass, 201)});
+  std::vector<std::int32_t> short_row(20, -1);
+  short_row[16] = 9;
+  bin.row(testkit::kHumans, {.name = "Short", .params = short_row});
+  bin.row(
+      testkit::kSpells,
+      {.name = "Spark",
+       .params = testkit::SpellRowCells({.mana = 3, .range = 4, .damageMin = 1, .damageMax = 2})});
+  bin.row(testkit::kSpells,
+          {.name = "Ward", .params = testkit::SpellRowCells({.mana = 5, .defensive = true})});
+  bin.row(testkit::kMagicItems,
+          {.name = "Potion Big Healing", .params = {60}, .strings = {"health=40"}});
+  testkit::ItemRows(bin);
+  auto made = testkit::TableOf(std::move(bin));
+  EXPECT_TRUE(made) << made.error().message();
+  auto t = std::make_shared<data::Table>(made ? std::move(*made) : data::Table{});
+  t->UnitKeys = static_cast<std::uint8_t>(game);
+  return t;
+}
+
+// A wolf at the cell, keyed for the game.
+zf::Bytes wolf(int game, std::uint32_t col, std::uint32_t row, std::uint16_t unit_id) {
+  if (game == 0) {
+    return zf::unitRecord1(
+        {.x = col << 8, .y = row << 8, .class_id = 40, .class_sub = 2, .unit_id = unit_id});
+  }
+  return zf::unitRecord2({.x = col << 8, .y = row << 8, .server_id = 700, .unit_id = unit_id});
+}
+
+// A map of `wolves` wolves in a row from (10, 10) with the drop cells its script names.
+zmp::Map missionMap(int game, int wolves, const std::vector<Cell>& drops) {
+  zf::MapLayout layout = zf::basicMap(game, 64, 64);
+  std::vector<zf::Bytes> units;
+  for (int i = 0; i < wolves; ++i) {
+    units.push_back(
+        wolf(game, 10 + 2 * static_cast<std::uint32_t>(i), 10, static_cast<std::uint16_t>(20 + i)));
+  }
+  layout.units = std::move(units);
+  if (!drops.empty()) {
+    std::vector<zf::Node> actions;
+    for (const Cell& c : drops) {
+      zf::Node n{.opcode = 65538, .id = static_cast<std::uint32_t>(actions.size() + 1)};
+      n.values[0] = static_cast<std::uint32_t>(c.X);
+      n.values[1] = static_cast<std::uint32_t>(c.Y);
+      actions.push_back(n);
+    }
+    layout.script = zf::scriptSection(actions, {}, {});
+  }
+  const zf::Bytes bytes = zf::build(layout);
+  auto map = game == 1 ? zmp::OpenKES2(bytes) : zmp::Open(bytes);
+  EXPECT_TRUE(map) << map.error().message();
+  return map ? std::move(*map) : zmp::Map{};
+}
+
+PartyMember hero(std::string name, bool mage) {
+  PartyMember m;
+  m.Name = std::move(name);
+  m.Hero.Stats = {.Body = 40, .Reaction = 30, .Mind = 35, .Spirit = 30};
+  m.Hero.Skill = {10, 5, 6, 7, 8, 9};
+  m.Mage = mage;
+  m.Profile = {.Fighter = !mage, .HealthColumn = true};
+  m.FigureDir = mage ? "mmage" : "mfighter";
+  return m;
+}
+
+// Six members: the starting hero with a sword, a helm and a potion; a mage with a spell book;
+// a hired guard; a member that kept its cell; two plain heroes.
+Party sixMembers() {
+  Party p;
+  PartyMember lead = hero("Lead", false);
+  lead.StartingHero = true;
+  lead.PlayerCharacter = true;
+  lead.WornItems[0] = {.Code = 0x0101};
+  lead.WornItems[1] = {.Code = 0x0401};
+  lead.CarriedItems = {{.Code = kPotion}};
+  p.push_back(lead);
+  PartyMember mage = hero("Sage", true);
+  mage.KnownSpells = 0b110;
+  mage.Book.State = 2;  // a book with its own slot values
+  mage.Book.Slots[0] = {.Range = 4, .Defensive = 0, .ManaCost = 3};
+  mage.Book.Slots[1] = {.Range = 0, .Defensive = 1, .ManaCost = 5};
+  p.push_back(mage);
+  PartyMember hire = hero("Guard", false);
+  hire.MercenaryType = 3;
+  hire.Class = kHireClass;
+  p.push_back(hire);
+  PartyMember kept = hero("Kept", false);
+  kept.Saved = Saved{.Cell = {40, 41}, .HP = 30, .MaxHP = 60, .Mana = 0, .MaxMana = 10};
+  p.push_back(kept);
+  p.push_back(hero("Fourth", false));
+  p.push_back(hero("Fifth", true));
+  return p;
+}
+
+const sim::Entity& unit(const sim::World& w, sim::EntityID id) {
+  const std::int64_t at = sim::indexOfEntity(w.entities, id);
+  EXPECT_GE(at, 0) << id;
+  return w.entities[static_cast<std::size_t>(std::max<std::int64_t>(at, 0))];
+}
+
+// The world's byte form reads back to the same bytes; a section this build cannot write yet is
+// refused in words.
+void expectRoundTrip(const sim::World& w) {
+  auto form = sim::MarshalBinary(w);
+  if (!form) {
+    EXPECT_TRUE(errs::is(form.error(), sim::detail::ErrNotAvailable)) << form.error().message();
+    return;
+  }
+  sim::World back = w;
+  ASSERT_TRUE(sim::UnmarshalBinary(back, *form));
+  auto again = sim::MarshalBinary(back);
+  ASSERT_TRUE(again) << again.error().message();
+  EXPECT_EQ(*again, *form);
+}
+
+TEST(MissionStart, BothGamesStartAPartyOfSixEndToEnd) {
+  for (int game : {0, 1}) {
+    SCOPED_TRACE(game);
+    const auto table = missionTable(game);
+    const zmp::Map map = missionMap(game, 4, {{20, 22}});
+    const Party party = sixMembers();
+    const Party before = CloneParty(party);
+
+    auto started = StartCampaignMission(&map, table, 2, party, 10);
+    ASSERT_TRUE(started) << started.error().message();
+    const sim::World& w = started->World;
+    const Start& s = started->Start;
+    EXPECT_EQ(party, before);  // the caller's records are only read
+
+    EXPECT_EQ(s.Authorised, 1);
+    EXPECT_FALSE(s.Fallback);
+    EXPECT_EQ(s.Drop, (Cell{20, 22}));
+    EXPECT_EQ(s.Crowded, 0);
+    EXPECT_EQ(s.IDs, (std::vector<sim::EntityID>{4, 5, 6, 7, 8, 9}));
+    ASSERT_EQ(s.Cells.size(), 6u);
+    ASSERT_EQ(w.entities.size(), 10u);
+    for (std::size_t k = 0; k < 6; ++k) {
+      SCOPED_TRACE(k);
+      const sim::Entity& e = unit(w, s.IDs[k]);
+      EXPECT_EQ((Cell{e.X, e.Y}), s.Cells[k]);
+      EXPECT_FALSE(e.OffMap);
+      EXPECT_EQ(e.Owner, 1u);
+      if (k != 3) {
+        EXPECT_LE(std::abs(e.X - 20), 4);
+        EXPECT_LE(std::abs(e.Y - 22), 4);
+      }
+    }
+    // Members stand on cells of their own.
+    for (std::size_t a = 0; a < 6; ++a) {
+      for (std::size_t b = a + 1; b < 6; ++b) EXPECT_NE(s.Cells[a], s.Cells[b]);
+    }
+    EXPECT_EQ(s.Cells[3], (Cell{40, 41}));  // the kept cell
+
+    // Items, the book and the hire's tie reach the units.
+    const sim::Entity& lead = unit(w, 4);
+    EXPECT_EQ(sim::EquippedItems(w, 4).first[0].Code, 0x0101);
+    const auto [carried, found] = sim::CarriedItems(w, 4);
+    ASSERT_TRUE(found);
+    ASSERT_EQ(carried.size(), 1u);
+    EXPECT_EQ(carried[0].Code, kPotion);
+    EXPECT_TRUE(lead.GainsXP);
+    EXPECT_EQ(unit(w, 5).Book, party[1].Book);
+    EXPECT_EQ(unit(w, 5).KnownSpells & 0b110u, 0b110u);
+    EXPECT_EQ(unit(w, 6).TypeID, kHireClass);
+    EXPECT_FALSE(unit(w, 6).GainsXP);
+    EXPECT_EQ(unit(w, 7).HP, 30);
+    // The map's own units keep their identities and cells.
+    for (sim::EntityID j = 0; j < 4; ++j) {
+      EXPECT_EQ(unit(w, j).X, 10 + 2 * static_cast<std::int32_t>(j));
+      EXPECT_EQ(unit(w, j).MapUnitID, 20 + j);
+    }
+    // The party's movers are marked as joined.
+    if (sim::keepsMovers(w)) {
+      for (const sim::MoverRecord& m : w.movers) {
+        EXPECT_EQ(m.Joined, m.Entity >= 4) << m.Entity;
+      }
+      EXPECT_EQ(w.movers.size(), 10u);
+    }
+    EXPECT_TRUE(static_cast<bool>(w.sourceDerive));
+
+    expectRoundTrip(w);
+    sim::World stepped = w;
+    for (int tick = 0; tick < 48; ++tick) {
+      auto step = sim::StepReported(stepped, {});
+      ASSERT_TRUE(step) << step.error().message();
+    }
+    EXPECT_EQ(stepped.Tick(), 48u);
+    expectRoundTrip(stepped);
+  }
+}
+
+TEST(MissionStart, DropCells) {
+  struct Case {
+    const char* name;
+    std::vector<Cell> drops;
+    std::int64_t authorised;
+    bool fallback;
+  };
+  const Case cases[] = {
+      {"no drop cell", {}, 0, true},
+      {"a drop cell on column 0 is unusable", {{0, 12}}, 1, true},
+      {"a drop cell on row 0 is unusable", {{12, 0}}, 1, true},
+      {"one usable cell", {{25, 26}}, 1, false},
+      {"one of three", {{25, 26}, {30, 31}, {35, 36}}, 3, false},
+  };
+  const auto table = missionTable(0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const zmp::Map map = missionMap(0, 2, c.drops);
+    for (const bool empty : {true, false}) {
+      SCOPED_TRACE(empty ? "empty party" : "party of two");
+      const Party party = empty ? Party{} : Party{hero("A", false), hero("B", true)};
+      auto started = StartCampaignMission(&map, table, 2, party, 10);
+      ASSERT_TRUE(started) << started.error().message();
+      const Start& s = started->Start;
+      EXPECT_EQ(s.Authorised, c.authorised);
+      EXPECT_EQ(s.Fallback, c.fallback);
+      EXPECT_NE(s.ConstructionTable, nullptr);
+      if (c.fallback) {
+        EXPECT_GE(s.Drop.X, 30);
+        EXPECT_LE(s.Drop.X, 100);
+        EXPECT_GE(s.Drop.Y, 30);
+        EXPECT_LE(s.Drop.Y, 100);
+      } else {
+        EXPECT_NE(std::find(c.drops.begin(), c.drops.end(), s.Drop), c.drops.end());
+      }
+      if (empty) {
+        // The roster world itself: the map's units and nothing else.
+        EXPECT_TRUE(s.Cells.empty());
+        EXPECT_TRUE(s.IDs.empty());
+        EXPECT_EQ(s.Crowded, 0);
+        ASSERT_EQ(started->World.entities.size(), 2u);
+        EXPECT_EQ(started->World.entities[1].MapUnitID, 21);
+      } else {
+        EXPECT_EQ(s.IDs, (std::vector<sim::EntityID>{2, 3}));
+      }
+    }
+  }
+}
+
+TEST(MissionStart, SavedCellsArePresetAndZeroIsNone) {
+  const auto table = missionTable(0);
+  const zmp::Map map = missionMap(0, 3, {{20, 20}});
+  Party party{hero("A", false), hero("B", false), hero("C", false)};
+  party[0].Saved = Saved{.Cell = {50, 51}, .HP = 10, .MaxHP = 60};
+  party[1].Saved = Saved{.Cell = {0, 0}, .HP = 10, .MaxHP = 60};
+  auto started = StartCampaignMission(&map, table, 2, party, 10);
+  ASSERT_TRUE(started) << started.error().message();
+  const Start& s = started->Start;
+  EXPECT_EQ(s.IDs, (std::vector<sim::EntityID>{3, 4, 5}));
+  EXPECT_EQ(s.Cells[0], (Cell{50, 51}));
+  EXPECT_NE(s.Cells[1], (Cell{0, 0}));
+  EXPECT_LE(std::abs(s.Cells[1].X - 20), 4);
+  EXPECT_EQ(s.Crowded, 0);
+  for (std::size_t k = 0; k < 3; ++k) {
+    const sim::Entity& e = unit(started->World, s.IDs[k]);
+    EXPECT_EQ((Cell{e.X, e.Y}), s.Cells[k]);
+  }
+}
+
+TEST(MissionStart, SameInputsGiveTheSameWorld) {
+  const auto table = missionTable(1);
+  const zmp::Map map = missionMap(1, 5, {{20, 20}, {30, 30}, {40, 40}});
+  const Party party = sixMembers();
+  auto a = StartCampaignMission(&map, table, 2, party, 10);
+  auto b = StartCampaignMission(&map, table, 2, party, 10);
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->Start.Drop, b->Start.Drop);
+  EXPECT_EQ(a->Start.Cells, b->Start.Cells);
+  EXPECT_EQ(sim::Hash(a->World), sim::Hash(b->World));
+  for (std::size_t i = 0; i < a->World.entities.size(); ++i) {
+    EXPECT_EQ(a->World.entities[i].Facing, b->World.entities[i].Facing);
+  }
+
+  // Other draws place the party elsewhere; the same draws again give the same start.
+  sim::Draws first = sim::Draws::SplitMix(77);
+  sim::Draws second = sim::Draws::SplitMix(77);
+  auto c = startMission(&map, table, 2, party, 10, &first, false);
+  auto d = startMission(&map, table, 2, party, 10, &second, false);
+  ASSERT_TRUE(c && d);
+  EXPECT_EQ(first.State(), second.State());
+  EXPECT_NE(first.State(), 77u);
+  EXPECT_EQ(c->Start.Cells, d->Start.Cells);
+  EXPECT_EQ(sim::Hash(c->World), sim::Hash(d->World));
+}
+
+TEST(MissionStart, TheGameGeneratorTakesOverFromTheDraws) {
+  const auto table = missionTable(0);
+  const zmp::Map map = missionMap(0, 3, {{20, 20}, {24, 24}});
+  for (const bool empty : {true, false}) {
+    SCOPED_TRACE(empty ? "empty party" : "party");
+    const Party party = empty ? Party{} : sixMembers();
+    sim::Draws draws = sim::Draws::Game(0x12345678);
+    auto started = startMission(&map, table, 2, party, 10, &draws, false);
+    ASSERT_TRUE(started) << started.error().message();
+    // The facings, the drop cell and the placement all drew.
+    EXPECT_NE(draws.State(), 0x12345678u);
+    EXPECT_TRUE(started->World.rng.original);
+    EXPECT_EQ(started->World.rng.state, draws.State() & 0xFFFFFFFFu);
+  }
+  // SplitMix draws leave the world's own seeded generator.
+  sim::Draws mix = sim::Draws::SplitMix(5);
+  auto plain = startMission(&map, table, 2, sixMembers(), 10, &mix, false);
+  ASSERT_TRUE(plain);
+  EXPECT_FALSE(plain->World.rng.original);
+}
+
+TEST(MissionStart, AFailingMemberFailsTheStart) {
+  const auto table = missionTable(0);
+  const zmp::Map map = missionMap(0, 2, {{20, 20}});
+  Party party = sixMembers();
+  party[4].MercenaryType = 3;
+  party[4].Class = 9;  // the row too short to read
+  auto started = StartCampaignMission(&map, table, 2, party, 10);
+  ASSERT_FALSE(started);
+  const auto direct = partyMemberActor(table.get(), OwnParty(party)[4], 6, {20, 20},
+                                       OwnParty(party)[0], partyActorKind);
+  ASSERT_FALSE(direct);
+  EXPECT_EQ(started.error().message(), direct.error().message());
+
+  // The roster's own refusal passes unchanged.
+  auto difficulty = StartCampaignMission(&map, table, 4, party, 10);
+  ASSERT_FALSE(difficulty);
+  EXPECT_EQ(difficulty.error().message(), "mapload: difficulty 4 is not 1, 2 or 3");
+}
+
+TEST(MissionStart, NoMapAndNoTable) {
+  auto started = StartCampaignMission(nullptr, nullptr, 1, Party{hero("A", false)}, 0);
+  ASSERT_TRUE(started) << started.error().message();
+  EXPECT_TRUE(started->Start.Fallback);
+  EXPECT_EQ(started->Start.Authorised, 0);
+  EXPECT_EQ(started->Start.IDs, (std::vector<sim::EntityID>{0}));
+  EXPECT_FALSE(started->World.rules.SchoolPools());
+}
+
+}  // namespace
+}  // namespace vellmark::mapload
