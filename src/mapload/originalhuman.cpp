@@ -5,6 +5,7 @@
 #include "exact/exact.h"
 #include "mapload/currentplayers.h"
 #include "mapload/memberitems.h"
+#include "mapload/partyload.h"
 #include "mapload/sourceactors.h"
 #include "sim/items.h"
 #include "sim/speedword.h"
@@ -85,12 +86,47 @@ void RetireOriginalHuman(PartyMember* member) {
   member->OriginalHuman->Retired = true;
 }
 
+void setSavedPools(Saved& saved, const data::HumanState& state) {
+  saved.HP = signed16(state.Health);
+  saved.MaxHP = signed16(state.HealthMax);
+  saved.Mana = signed16(state.Mana);
+  saved.MaxMana = signed16(state.ManaMax);
+}
+
+Status ApplyOriginalHuman(PartyMember* member, const data::HumanState& state) {
+  if (!member->Carry || !member->Saved) {
+    return errs::fail("mapload: a human record needs the member's carry and saved record");
+  }
+  member->Hero = state.Hero();
+  for (std::size_t i = 0; i < member->Carry->SkillXP.size(); ++i) {
+    member->Carry->SkillXP[i] = exact::wrapInt32(state.SkillXP[i]);
+  }
+  setSavedPools(*member->Saved, state);
+  member->OriginalHuman = BindOriginalHuman(*member, state);
+  applyHumanLoad(member, state);
+  return {};
+}
+
 Result<std::optional<SpawnValues>> originalHumanSpawn(const data::Table* table,
                                                       const PartyMember& member) {
   if (member.Carry && member.Carry->LiveLoad &&
       member.Carry->LiveLoad->Inventory.Source.Class == kHumanSource) {
-    return errs::fail(
-        "mapload: spawn values from a live game-form human record are not available yet");
+    // The live record is newer than any kept one: its load and speed are the member's as it
+    // left the last mission.
+    const sim::ActorLoadSnapshot& live = *member.Carry->LiveLoad;
+    const sim::SourceActor& source = live.Inventory.Source;
+    data::HumanState state = SourceHumanState(live.Inventory.Accumulator, source);
+    state.Weight = exact::wrapUint16(live.Inventory.OwnWeight);
+    state.Load = exact::wrapUint16(live.Load);
+    state.Capacity = exact::wrapUint16(live.Capacity);
+    state.Speed = exact::wrapUint16(live.Movement.RawSpeed);
+    SpawnValues out = spawnFrom(state, table, member);
+    if (source.EquipmentRuntimePresent) {
+      out.Derived.Combat.Reach = source.Reach;
+      out.Derived.Combat.AttackChargeTime = source.AttackCharge;
+      out.Derived.Combat.AttackRelaxTime = source.AttackRelax;
+    }
+    return out;
   }
   if (const auto state = OriginalHumanState(member)) return spawnFrom(*state, table, member);
   return std::optional<SpawnValues>{};

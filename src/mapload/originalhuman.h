@@ -24,6 +24,12 @@ OriginalHuman BindOriginalHuman(const PartyMember& member, const data::HumanStat
 std::optional<data::HumanState> OriginalHumanState(const PartyMember& member);
 // Points the member at a retired copy of its record; copies made earlier keep theirs.
 void RetireOriginalHuman(PartyMember* member);
+// Writes the state into the member (hero, skill experience, pools, carried live load) and binds
+// a new record of it. The member needs a carry and a saved record; one without is refused and
+// left as it is.
+Status ApplyOriginalHuman(PartyMember* member, const data::HumanState& state);
+// The saved health and mana pools of a state, its words read as signed.
+void setSavedPools(Saved& saved, const data::HumanState& state);
 
 // What a member starts a mission with.
 struct SpawnValues {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 #include "mapload/originalhuman.h"
+#include "mapload/sourceactors.h"
 
 namespace vellmark::mapload {
 namespace {
@@ -229,12 +231,86 @@ TEST(OriginalHuman, SpawnValuesFromTheRecord) {
   const auto none = originalHumanSpawn(nullptr, changed);
   ASSERT_TRUE(none);
   EXPECT_FALSE(*none);
+}
 
-  PartyMember live = m;
-  live.Carry->LiveLoad = sim::ActorLoadSnapshot{};
-  live.Carry->LiveLoad->Inventory.Source.Class = 2;
-  EXPECT_FALSE(originalHumanSpawn(nullptr, live));
-  EXPECT_FALSE(PartySpawnWithTable(nullptr, live));
+// A live game-form record wins over a kept one, and its load's own capacity over the record's.
+TEST(OriginalHuman, SpawnValuesFromALiveRecord) {
+  data::HumanState newer = keptState();
+  newer.Health = 50;
+  newer.Capacity = 300;
+  PartyMember live = recordedMember();
+  ASSERT_TRUE(OriginalHumanState(live));
+  live.Carry->LiveLoad = sim::ActorLoadSnapshot{.Load = 40, .Capacity = 250};
+  live.Carry->LiveLoad->Movement.RawSpeed = 7;
+  live.Carry->LiveLoad->Inventory.Source = HumanSourceActor(2, newer);
+  const auto got = originalHumanSpawn(nullptr, live);
+  ASSERT_TRUE(got && *got);
+  EXPECT_EQ((*got)->Health, 50);
+  EXPECT_EQ((*got)->Derived.Capacity, 250);
+  EXPECT_EQ((*got)->Derived.Combat.Reach, 1);  // bare hands without run-time bytes
+
+  sim::SourceActor& source = live.Carry->LiveLoad->Inventory.Source;
+  source.EquipmentRuntimePresent = true;
+  source.Reach = 4;
+  source.AttackCharge = 11;
+  source.AttackRelax = 6;
+  const auto runtime = originalHumanSpawn(nullptr, live);
+  ASSERT_TRUE(runtime && *runtime);
+  EXPECT_EQ(
+      (std::array{(*runtime)->Derived.Combat.Reach, (*runtime)->Derived.Combat.AttackChargeTime,
+                  (*runtime)->Derived.Combat.AttackRelaxTime}),
+      (std::array{4, 11, 6}));
+  EXPECT_EQ((*runtime)->Derived.SpeedModifier, 0);
+
+  // A creature record is no human's: the kept record answers.
+  source.Class = 1;
+  const auto kept = originalHumanSpawn(nullptr, live);
+  ASSERT_TRUE(kept && *kept);
+  EXPECT_EQ((*kept)->Health, -10);
+}
+
+TEST(OriginalHuman, ApplyingAStateBindsIt) {
+  data::HumanState s = keptState();
+  s.Health = 0xFFFE;
+  s.Stats.Body = 44;
+  s.SkillXP = {7, 0, 0, 0, 0, 0x80000000u};
+  s.Weight = 12;
+  s.InventoryWeight = 90;
+  s.Load = 30;
+  s.Capacity = 200;
+  PartyMember m = recordedMember();
+  m.Carry->LiveLoad = sim::ActorLoadSnapshot{};
+  m.Carry->LiveLoad->Inventory.Source.Class = 2;
+  m.Carry->LiveLoad->Inventory.Source.Reach = 3;
+  ASSERT_TRUE(ApplyOriginalHuman(&m, s));
+  EXPECT_EQ(m.Hero.Stats.Body, 44);
+  EXPECT_EQ(m.Carry->SkillXP[5], std::numeric_limits<std::int32_t>::min());
+  EXPECT_EQ(m.Saved->HP, -2);
+  ASSERT_TRUE(OriginalHumanState(m));
+  EXPECT_EQ(*OriginalHumanState(m), s);
+  const sim::ActorLoadSnapshot& live = *m.Carry->LiveLoad;
+  EXPECT_EQ(live.Inventory.OwnWeight, 12);
+  EXPECT_EQ(live.Inventory.Accumulator, 90);
+  EXPECT_EQ(live.Inventory.Source.Stats[sim::kSourceBody], 44);
+  EXPECT_EQ(live.Inventory.Source.Reach, 3);  // run-time bytes are kept
+  EXPECT_EQ((std::array{live.Load, live.Capacity, live.Speed}), (std::array{30, 200, 12}));
+  EXPECT_EQ(live.Movement, (sim::HumanMovement{true, 12, 12, 30, 200}));
+
+  // The regeneration periods are not the state's to set: a member whose periods differ keeps
+  // the state but does not honour it.
+  PartyMember slow = recordedMember();
+  slow.Saved->HealthRegenPeriod = 101;
+  ASSERT_TRUE(ApplyOriginalHuman(&slow, s));
+  EXPECT_FALSE(slow.Carry->LiveLoad);
+  EXPECT_EQ(slow.OriginalHuman->State, s);
+  EXPECT_FALSE(OriginalHumanState(slow));
+
+  // Without its saved record the member is refused, unchanged.
+  PartyMember bare = recordedMember();
+  bare.Saved.reset();
+  const PartyMember before = bare;
+  EXPECT_FALSE(ApplyOriginalHuman(&bare, s));
+  EXPECT_EQ(bare, before);
 }
 
 }  // namespace
