@@ -222,7 +222,7 @@ Result<StartedWorld> startMissionScripted(const zmp::Map* map,
                                           std::int64_t difficulty,
                                           std::span<const PartyMember> party, std::int64_t mission,
                                           sim::ScriptRef script, sim::Draws* draws) {
-  const sim::GameProfile profile = sim::newGameProfile(script ? script->Dialect() : 0);
+  const sim::GameProfile profile = sim::newGameProfile(sim::dialectOf(script.get()));
   VM_TRY(StartedWorld core,
          startMission(map, table, difficulty, party, mission, draws, profile.holdsScriptState));
   const sim::World& cw = core.World;

@@ -15,6 +15,7 @@
 #include "sim/items_ops.h"
 #include "sim/movers.h"
 #include "sim/notyet.h"
+#include "sim/players.h"
 #include "sim/tick.h"
 #include "testkit/table_builder.h"
 #include "testkit/unit_rows.h"
@@ -57,10 +58,15 @@ std::shared_ptr<const data::Table> missionTable(int game) {
 }
 
 // A wolf at the cell, keyed for the game.
-zf::Bytes wolf(int game, std::uint32_t col, std::uint32_t row, std::uint16_t unit_id) {
+zf::Bytes wolf(int game, std::uint32_t col, std::uint32_t row, std::uint16_t unit_id,
+               std::uint8_t facing = 0) {
   if (game == 0) {
-    return zf::unitRecord1(
-        {.x = col << 8, .y = row << 8, .class_id = 40, .class_sub = 2, .unit_id = unit_id});
+    return zf::unitRecord1({.x = col << 8,
+                            .y = row << 8,
+                            .class_id = 40,
+                            .class_sub = 2,
+                            .facing = facing,
+                            .unit_id = unit_id});
   }
   return zf::unitRecord2({.x = col << 8, .y = row << 8, .server_id = 700, .unit_id = unit_id});
 }
@@ -322,6 +328,29 @@ TEST(MissionStart, SameInputsGiveTheSameWorld) {
   EXPECT_EQ(sim::Hash(c->World), sim::Hash(d->World));
 }
 
+TEST(MissionStart, MapFacingsOneToEightTurnUnits) {
+  zf::MapLayout layout = zf::basicMap(0, 64, 64);
+  std::vector<zf::Bytes> units;
+  for (const std::uint8_t facing : {1, 3, 9, 0}) {
+    units.push_back(wolf(0, 10 + 2 * static_cast<std::uint32_t>(units.size()), 10,
+                         static_cast<std::uint16_t>(20 + units.size()), facing));
+  }
+  layout.units = std::move(units);
+  auto map = zmp::Open(zf::build(layout));
+  ASSERT_TRUE(map) << map.error().message();
+  auto started = StartCampaignMission(&*map, missionTable(0), 2, {}, 10);
+  ASSERT_TRUE(started) << started.error().message();
+  const std::vector<sim::Entity>& e = started->World.entities;
+  ASSERT_EQ(e.size(), 4u);
+  EXPECT_EQ(e[0].Facing, 0);   // facing 1: the first of eight
+  EXPECT_EQ(e[1].Facing, 64);  // facing 3
+  // 9 and 0 give nothing: the start draw, 64 to 192.
+  for (const std::size_t i : {2u, 3u}) {
+    EXPECT_GE(e[i].Facing, 64);
+    EXPECT_LE(e[i].Facing, 192);
+  }
+}
+
 TEST(MissionStart, TheGameGeneratorTakesOverFromTheDraws) {
   const auto table = missionTable(0);
   const zmp::Map map = missionMap(0, 3, {{20, 20}, {24, 24}});
@@ -369,6 +398,115 @@ TEST(MissionStart, NoMapAndNoTable) {
   EXPECT_EQ(started->Start.Authorised, 0);
   EXPECT_EQ(started->Start.IDs, (std::vector<sim::EntityID>{0}));
   EXPECT_FALSE(started->World.rules.SchoolPools());
+}
+
+}  // namespace
+}  // namespace vellmark::mapload
+
+namespace vellmark::mapload {
+namespace {
+
+sim::ScriptRef kes2Script() {
+  auto made = sim::NewKES2Script({}, {}, {});
+  EXPECT_TRUE(made) << made.error().message();
+  return made ? *made : nullptr;
+}
+
+TEST(MissionStartScripted, BuildsTheWorldAgainWithTheScriptsProfile) {
+  struct Case {
+    const char* name;
+    sim::ScriptRef script;
+    sim::ScriptDialect dialect;
+  };
+  const Case cases[] = {{"no script: the first dialect", nullptr, 0},
+                        {"a second-game script", kes2Script(), 1}};
+  const auto table = missionTable(1);
+  const zmp::Map map = missionMap(1, 3, {{20, 20}});
+  const Party party = sixMembers();
+  auto campaign = StartCampaignMission(&map, table, 2, party, 10);
+  ASSERT_TRUE(campaign) << campaign.error().message();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto started = startMissionScripted(&map, table, 2, party, 10, c.script, nullptr);
+    ASSERT_TRUE(started) << started.error().message();
+    const sim::World& w = started->World;
+    EXPECT_EQ(w.game.dialect, c.dialect);
+    // The same fixed draws place the party where the campaign start does.
+    EXPECT_EQ(started->Start.IDs, campaign->Start.IDs);
+    EXPECT_EQ(started->Start.Cells, campaign->Start.Cells);
+    ASSERT_EQ(w.entities.size(), campaign->World.entities.size());
+    for (std::size_t i = 0; i < w.entities.size(); ++i) {
+      EXPECT_EQ(w.entities[i].X, campaign->World.entities[i].X);
+      EXPECT_EQ(w.entities[i].Facing, campaign->World.entities[i].Facing);
+    }
+    // The players, the carried stock and the table's hooks come across.
+    const auto players = sim::CurrentPlayers(w);
+    ASSERT_TRUE(players);
+    EXPECT_EQ(players, sim::CurrentPlayers(campaign->World));
+    EXPECT_EQ(sim::CarriedItems(w, 3).first, sim::CarriedItems(campaign->World, 3).first);
+    EXPECT_TRUE(static_cast<bool>(w.sourceDerive));
+    // Movers are started whatever the profile holds, the party's as joined.
+    EXPECT_EQ(w.movers.empty(), !sim::keepsMovers(w));
+    for (const sim::MoverRecord& m : w.movers) EXPECT_EQ(m.Joined, m.Entity >= 3) << m.Entity;
+
+    for (int tick = 0; tick < 24; ++tick) {
+      auto step = sim::StepReported(started->World, {});
+      ASSERT_TRUE(step) << step.error().message();
+    }
+    expectRoundTrip(started->World);
+  }
+}
+
+TEST(MissionStartScripted, TheGameGeneratorCarriesOver) {
+  const auto table = missionTable(0);
+  const zmp::Map map = missionMap(0, 3, {{20, 20}});
+  sim::Draws draws = sim::Draws::Game(99);
+  auto started = startMissionScripted(&map, table, 2, sixMembers(), 10, nullptr, &draws);
+  ASSERT_TRUE(started) << started.error().message();
+  EXPECT_TRUE(started->World.rng.original);
+  EXPECT_EQ(started->World.rng.state, draws.State() & 0xFFFFFFFFu);
+}
+
+TEST(MissionStartScripted, FailuresPassUnchanged) {
+  const zmp::Map map = missionMap(1, 2, {{20, 20}});
+  auto refused = startMissionScripted(&map, missionTable(1), 0, sixMembers(), 10, nullptr, nullptr);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message(), "mapload: difficulty 0 is not 1, 2 or 3");
+  Party party = sixMembers();
+  party[2].Class = 9;  // the hire's row is too short to read
+  auto member = startMissionScripted(&map, missionTable(1), 2, party, 10, nullptr, nullptr);
+  auto campaign = StartCampaignMission(&map, missionTable(1), 2, party, 10);
+  ASSERT_FALSE(member);
+  ASSERT_FALSE(campaign);
+  EXPECT_EQ(member.error().message(), campaign.error().message());
+}
+
+TEST(MissionStartScripted, SeamsRefuseOnlyRealData) {
+  auto spelled = std::make_shared<data::Table>(*missionTable(1));
+  const zmp::Map map = missionMap(1, 2, {{20, 20}});
+  auto plain = startMissionScripted(&map, spelled, 2, sixMembers(), 10, kes2Script(), nullptr);
+  ASSERT_TRUE(plain) << plain.error().message();
+  spelled->SpellArms = true;
+  auto creatures = startMissionScripted(&map, spelled, 2, sixMembers(), 10, kes2Script(), nullptr);
+  ASSERT_FALSE(creatures);
+  EXPECT_EQ(creatures.error().message(), "mapload: spell creatures are not available yet");
+
+  // An outpost table on a map that runs outposts, in a game that has them.
+  zf::MapLayout layout = zf::basicMap(1, 64, 64);
+  layout.meta.word70 = 2;
+  layout.meta.count10 = 1;
+  zf::Bytes entry;
+  for (const std::uint32_t v : {1u, 50u, 2u, 0u}) zf::put32(entry, v);
+  layout.ext10 = entry;
+  auto outposts = zmp::OpenKES2(zf::build(layout));
+  ASSERT_TRUE(outposts) << outposts.error().message();
+  ASSERT_TRUE(outposts->OutpostEntries());
+  const auto table = missionTable(1);
+  auto first = startMissionScripted(&*outposts, table, 2, {}, 10, nullptr, nullptr);
+  EXPECT_TRUE(first) << first.error().message();
+  auto second = startMissionScripted(&*outposts, table, 2, {}, 10, kes2Script(), nullptr);
+  ASSERT_FALSE(second);
+  EXPECT_EQ(second.error().message(), "mapload: map outposts are not available yet");
 }
 
 }  // namespace
