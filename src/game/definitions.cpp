@@ -5,6 +5,7 @@
 #include "game/bodylist.h"
 #include "gameid/gameid.h"
 #include "gofmt/gofmt.h"
+#include "mapload/gear.h"
 #include "render/terrain/classregistry.h"
 #include "render/terrain/loadunits.h"
 #include "ui/screens/generator.h"
@@ -84,8 +85,11 @@ Result<MapRegistryFile> mapRegistry(const vfs::EntrySource* src, std::string_vie
   return out;
 }
 
-Result<data::Equipment> RowOutfit(int, const data::Table&) {
-  return errs::fail(Error(ErrRowOutfitNotBuilt));
+Result<data::Equipment> RowOutfit(int row, const data::Table& table) {
+  data::Equipment out;
+  const std::array<std::uint16_t, 12> codes = mapload::RowOutfit(row, &table);
+  for (std::size_t i = 0; i < codes.size(); ++i) out.slots[i] = data::ItemCode{codes[i]};
+  return out;
 }
 
 Result<data::NPCCatalog> LoadNPCCatalog(const vfs::EntrySource* src) {

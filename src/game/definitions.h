@@ -57,10 +57,8 @@ Result<MapRegistryFile> mapRegistry(const vfs::EntrySource* src, std::string_vie
 Result<data::NPCCatalog> LoadNPCCatalog(const vfs::EntrySource* src);
 
 // The worn item codes of a Humans row by slot, as the row's gear cells give them; empty slots
-// for a row outside the table. Read by the mission start's gear readers; until they are
-// built it fails with ErrRowOutfitNotBuilt.
+// for a row outside the table. It never fails; the face list also takes readers that may.
 Result<data::Equipment> RowOutfit(int row, const data::Table& table);
-inline constexpr errs::Kind ErrRowOutfitNotBuilt{"the outfit of a human row is not available yet"};
 
 // Built by the mission presentation; until then the first game's tables load without them.
 inline constexpr errs::Kind ErrFlightInputsNotBuilt{"flight inputs are not available yet"};

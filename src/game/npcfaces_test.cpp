@@ -9,6 +9,7 @@
 #include "game/gamefiles.h"
 #include "testkit/databin_builder.h"
 #include "testkit/npcreg_builder.h"
+#include "testkit/table_builder.h"
 
 namespace vellmark::game {
 namespace {
@@ -181,18 +182,40 @@ TEST(NPCFaceList, SecondGameSpeakers) {
   expectSameFace(faces.at(400), wolf, 400);
 }
 
-TEST(NPCFaceList, HumanOutfitsWaitForTheGearReaders) {
-  const auto table = speakersTable("kes2");
-  const GameFiles& files = tableFiles(table.get());
-  auto faces = files.npcFaceList(table.get(), true);
-  ASSERT_FALSE(faces);
-  EXPECT_TRUE(errs::is(faces.error(), ErrRowOutfitNotBuilt));
-  EXPECT_TRUE(files.npcFaceList(table.get(), false));
+TEST(NPCFaceList, HumanOutfitsFromTheirGearCells) {
+  const base::Game& game = "kes2";
+  testkit::DataBinBuilder bin(filesOf(game).table.ArmorRaw);
+  testkit::ItemRows(bin);
+  testkit::DataBinRow guard = human("Guard", 1, 3, 0, 500);
+  guard.strings = {"Sword", "", "Helm"};
+  bin.row(testkit::kHumans, std::move(guard));
+  bin.row(testkit::kHumans, human("Hermit", 2, 5, 0, 90));
+  const auto table = makeTable(game, std::move(bin), testkit::NpcReg{});
 
-  auto refused = files.npcFaceList(table.get(), true, [](int row) -> Result<data::Equipment> {
-    if (row == 2) return errs::fail("row 2 is torn");
-    return data::Equipment{};
-  });
+  // The guard wears the helm in its slot and holds the sword; the hermit wears nothing.
+  const auto outfit = RowOutfit(1, *table);
+  ASSERT_TRUE(outfit);
+  const std::optional<data::ItemCode> helm = outfit->Code(4);
+  ASSERT_TRUE(helm);
+  EXPECT_EQ(helm->B(), 4);
+  EXPECT_FALSE(helm->Empty());
+  ASSERT_TRUE(outfit->Code(1));
+  EXPECT_EQ(outfit->Code(1)->B(), 1);
+  EXPECT_EQ(*RowOutfit(2, *table), data::Equipment{});
+  EXPECT_EQ(*RowOutfit(3, *table), data::Equipment{});  // past the end
+
+  auto faces = filesOf(game).npcFaceList(table.get(), true);
+  ASSERT_TRUE(faces) << faces.error().message();
+  EXPECT_EQ(faces->at(500).Worn, *outfit);
+  EXPECT_EQ(faces->at(90).Worn, data::Equipment{});
+
+  // A reader that fails ends the list with its words.
+  const auto speakers = speakersTable("kes2");
+  auto refused = tableFiles(speakers.get())
+                     .npcFaceList(speakers.get(), true, [](int row) -> Result<data::Equipment> {
+                       if (row == 2) return errs::fail("row 2 is torn");
+                       return data::Equipment{};
+                     });
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().message(), "row 2 is torn");
 }
