@@ -1,0 +1,156 @@
+// A mission of each game started from an installed copy: the definition tables and the map are
+// read from a synthetic install, and a carried party of six joins the map's units.
+#include "mapload/missionstart.h"
+
+#include <gtest/gtest.h>
+
+#include "formats/zmp/map.h"
+#include "game/definitions.h"
+#include "installinfo/archives.h"
+#include "sim/byteform.h"
+#include "sim/items.h"
+#include "sim/items_ops.h"
+#include "sim/notyet.h"
+#include "sim/tick.h"
+#include "testkit/game_install.h"
+#include "testkit/tempdir.h"
+#include "testkit/zmp_builder.h"
+
+namespace vellmark::game {
+namespace {
+
+namespace zf = testkit::zmpfile;
+using mapload::Cell;
+using mapload::PartyMember;
+
+constexpr std::uint16_t kSword = 0x0101;
+constexpr std::uint16_t kRing = 0x0E01;
+constexpr std::int32_t kKnightClass = 1;
+
+// Mission 10's map: four wolves of the install's Units table, a knight of its Humans table and
+// one drop cell.
+zf::Bytes missionMap(int game) {
+  zf::MapLayout layout = zf::basicMap(game, 48, 48);
+  layout.units.emplace();
+  for (std::uint32_t i = 0; i < 5; ++i) {
+    const bool knight = i == 4;
+    const std::uint32_t x = (8 + 3 * i) << 8;
+    const std::uint32_t y = 8u << 8;
+    const auto id = static_cast<std::uint16_t>(30 + i);
+    if (game == 0) {
+      layout.units->push_back(
+          zf::unitRecord1({.x = x,
+                           .y = y,
+                           .class_id = static_cast<std::uint16_t>(knight ? 1 : 6),
+                           .class_sub = static_cast<std::uint16_t>(knight ? 0 : 2),
+                           .owner = 2,
+                           .unit_id = id}));
+    } else {
+      layout.units->push_back(zf::unitRecord2({.x = x,
+                                               .y = y,
+                                               .flags = knight ? 0x10u : 0u,
+                                               .server_id = knight ? 201u : 102u,
+                                               .owner = 2,
+                                               .unit_id = id}));
+    }
+  }
+  zf::Node drop{.opcode = 65538, .id = 1};
+  drop.values[0] = 30;
+  drop.values[1] = 32;
+  layout.script = zf::scriptSection({drop}, {}, {});
+  return zf::build(layout);
+}
+
+PartyMember member(std::string name, bool mage) {
+  PartyMember m;
+  m.Name = std::move(name);
+  m.Hero.Stats = {.Body = 40, .Reaction = 30, .Mind = 35, .Spirit = 30};
+  m.Hero.Skill = {10, 5, 6, 7, 8, 9};
+  m.Mage = mage;
+  m.Profile = {.Fighter = !mage, .HealthColumn = true};
+  m.FigureDir = mage ? "mmage" : "mfighter";
+  m.WornItems[0] = {.Code = kSword};
+  m.CarriedItems = {{.Code = kRing}};
+  return m;
+}
+
+// The starting hero, two mages with books, a hired knight and two fighters.
+mapload::Party party() {
+  mapload::Party p{member("Lead", false), member("Sage", true),    member("Guard", false),
+                   member("Owl", true),   member("Fourth", false), member("Fifth", false)};
+  p[0].StartingHero = true;
+  p[0].PlayerCharacter = true;
+  for (const std::size_t k : {1u, 3u}) {
+    p[k].KnownSpells = 0b10;
+    p[k].Book.State = 2;
+    p[k].Book.Slots[0] = {.Range = 4, .Defensive = 0, .ManaCost = 5};
+  }
+  p[2].MercenaryType = 3;
+  p[2].Class = kKnightClass;
+  return p;
+}
+
+TEST(InstalledMissionStart, EachGameStartsAPartyOfSixOnItsMap) {
+  for (const char* game : {"kes1", "kes2"}) {
+    SCOPED_TRACE(game);
+    const bool second = std::string_view(game) == "kes2";
+    testkit::TempDir dir;
+    const std::string root =
+        testkit::GameInstall(game).file("scenario/10.zmp", missionMap(second ? 1 : 0)).writeTo(dir);
+    auto archives = installinfo::OpenArchives(root);
+    ASSERT_TRUE(archives) << archives.error().message();
+    const vfs::FS src((*archives)->Containers);
+    auto defs = LoadDefinitionsOf(&src, (*archives)->Base.Profile);
+    ASSERT_TRUE(defs) << defs.error().message();
+    auto bytes = src.ReadFile("scenario/10.zmp");
+    ASSERT_TRUE(bytes) << bytes.error().message();
+    auto map = second ? zmp::OpenKES2(*bytes) : zmp::Open(*bytes);
+    ASSERT_TRUE(map) << map.error().message();
+
+    const mapload::Party members = party();
+    auto started = mapload::StartCampaignMission(&*map, defs->Table, 2, members, 10);
+    ASSERT_TRUE(started) << started.error().message();
+    sim::World& w = started->World;
+    const mapload::Start& s = started->Start;
+    EXPECT_EQ(s.Drop, (Cell{30, 32}));
+    EXPECT_EQ(s.Crowded, 0);
+    EXPECT_EQ(s.IDs, (std::vector<sim::EntityID>{5, 6, 7, 8, 9, 10}));
+    ASSERT_EQ(w.entities.size(), 11u);
+    EXPECT_EQ(w.entities[1].MaxHP, w.entities[0].MaxHP);  // the map's wolves, alike
+    EXPECT_TRUE(w.entities[4].Humanoid);                  // the knight
+    for (std::size_t k = 0; k < members.size(); ++k) {
+      SCOPED_TRACE(k);
+      const sim::Entity& e = w.entities[s.IDs[k]];
+      EXPECT_EQ((Cell{e.X, e.Y}), s.Cells[k]);
+      EXPECT_EQ(e.Owner, 1u);
+      EXPECT_EQ(sim::EquippedItems(w, e.ID).first[0].Code, kSword);
+      const auto carried = sim::CarriedItems(w, e.ID).first;
+      ASSERT_EQ(carried.size(), 1u);
+      EXPECT_EQ(carried[0].Code, kRing);
+    }
+    EXPECT_EQ(w.entities[6].Book, members[1].Book);
+    EXPECT_EQ(w.entities[7].TypeID, kKnightClass);
+    EXPECT_FALSE(w.entities[7].GainsXP);
+    ASSERT_FALSE(w.spells.empty());  // the install's spell rows became the world's rules
+
+    auto form = sim::MarshalBinary(w);
+    if (form) {
+      sim::World back = w;
+      ASSERT_TRUE(sim::UnmarshalBinary(back, *form));
+      auto again = sim::MarshalBinary(back);
+      ASSERT_TRUE(again) << again.error().message();
+      EXPECT_EQ(*again, *form);
+    } else {
+      // The placed units' game-form basis has no byte-form section in this build yet.
+      EXPECT_TRUE(errs::is(form.error(), sim::detail::ErrNotAvailable)) << form.error().message();
+    }
+    for (int tick = 0; tick < 64; ++tick) {
+      auto step = sim::StepReported(w, {});
+      ASSERT_TRUE(step) << step.error().message();
+    }
+    EXPECT_EQ(w.Tick(), 64u);
+  }
+}
+
+}  // namespace
+}  // namespace vellmark::game
