@@ -1,8 +1,17 @@
 #include "mapload/nativebasis.h"
 
 #include "mapload/sourceitems.h"
+#include "sim/nativemodifier.h"
 
 namespace vellmark::mapload {
+
+sim::NativeActorBasis updateNativeEquipmentBasis(std::uint8_t kind, std::int32_t skill0,
+                                                 bool humanoid, bool class_present, bool fighter,
+                                                 sim::NativeActorBasis basis,
+                                                 const ItemInstance& item) {
+  return sim::UpdateNativeEquipmentBasis(kind, skill0, humanoid, class_present, fighter,
+                                         std::move(basis), item);
+}
 
 sim::NativeActorBasis nativeInitialModifier(WornList* worn, const data::Table* table,
                                             std::int32_t skill0, bool humanoid, bool fighter,

@@ -24,5 +24,28 @@ TEST(NativeBasis, InitialModifier) {
   }
 }
 
+// Worn items add their blocks: an armour piece's absorption word and first resistance byte.
+TEST(NativeBasis, InitialModifierOfWornItems) {
+  ItemInstance mail;
+  mail.Code = 0x0401;
+  mail.Kind = 5;
+  mail.SourceEquipment.Class = 2;
+  mail.SourceEquipment.Defence[2] = 2;
+  mail.SourceEquipment.Defence[16] = 6;
+  sim::NativeActorBasis start;
+  start.Defence[16] = 5;
+  for (bool humanoid : {false, true}) {
+    SCOPED_TRACE(humanoid);
+    WornList worn{};
+    worn[3] = mail;
+    const sim::NativeActorBasis b = nativeInitialModifier(&worn, nullptr, 0, humanoid, true, start);
+    EXPECT_EQ(b.ModifierKnown, ~std::uint64_t{0});
+    EXPECT_EQ(b.Modifier[44], 2);
+    EXPECT_EQ(b.Modifier[58], 6);
+    EXPECT_EQ(b.Defence[16], humanoid ? 6 : 5);
+    EXPECT_EQ(worn[3], mail);  // a recorded item is not built again
+  }
+}
+
 }  // namespace
 }  // namespace vellmark::mapload
