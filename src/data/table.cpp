@@ -20,18 +20,17 @@ void Table::setData(databin::File data) {
   Spells = &g[databin::ID::Spells];
   Data = std::move(file);
   groups_ = std::move(groups);
-  units_view_.reset();
-  humans_view_.reset();
+  views_.clear();
 }
 
 void Table::setUnits(std::shared_ptr<const data::Collection> rows) {
   Units = rows.get();
-  units_view_ = std::move(rows);
+  views_.push_back(std::move(rows));
 }
 
 void Table::setHumans(std::shared_ptr<const data::Collection> rows) {
   Humans = rows.get();
-  humans_view_ = std::move(rows);
+  views_.push_back(std::move(rows));
 }
 
 }  // namespace vellmark::data

@@ -146,14 +146,14 @@ class Table {
 
   // Takes data as the table's data.bin and points the group views at it.
   void setData(databin::File data);
-  // Shows rows in place of the Units (Humans) collection in this copy, which keeps them alive.
+  // Shows rows in place of the Units (Humans) collection in this copy. The copy keeps every
+  // view it was ever shown alive, so a view may read through the one it replaces.
   void setUnits(std::shared_ptr<const data::Collection> rows);
   void setHumans(std::shared_ptr<const data::Collection> rows);
 
  private:
   std::shared_ptr<const data::DataBinTables> groups_;
-  std::shared_ptr<const data::Collection> units_view_;
-  std::shared_ptr<const data::Collection> humans_view_;
+  std::vector<std::shared_ptr<const data::Collection>> views_;
 };
 
 }  // namespace vellmark::data
