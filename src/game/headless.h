@@ -373,8 +373,7 @@ struct StartedMission {
   PlayWorld World;
   ScenarioMission Mission;
 };
-// Needs the mission start, which this build does not have yet: refuses with a worded error
-// after the checks of its own.
+// The scenario's campaign mission started on the install with the default party.
 Result<StartedMission> StartScenarioMission(
     const std::shared_ptr<const installinfo::Archives>& archives, const HeadlessScenario& scenario);
 

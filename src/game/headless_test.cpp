@@ -678,9 +678,9 @@ TEST(HeadlessRun, TheFrontEndAndInstallStagesSayWhatTheyLack) {
   ASSERT_TRUE(sc);
   EXPECT_EQ(StartScenarioMission(nullptr, *sc).error().message(), "mission stage: no archives");
   auto archives = std::make_shared<const installinfo::Archives>();
+  // Archives without files: the definitions cannot load, and say so.
   EXPECT_EQ(StartScenarioMission(archives, *sc).error().message(),
-            "mission stage: starting mission 3 of an install is not available in this build; a "
-            "scenario with assets \"synthetic\" runs without one");
+            "read world/data/data.bin: readfile world/data/data.bin: file does not exist");
   PlayWorld pw;
   std::ostringstream out;
   HeadlessScenario front = *sc;

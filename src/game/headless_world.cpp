@@ -188,17 +188,4 @@ Result<PlayWorld> BuildWorld(const std::optional<HeadlessWorldSpec>& spec) {
   return pw;
 }
 
-Result<StartedMission> StartScenarioMission(
-    const std::shared_ptr<const installinfo::Archives>& archives, const HeadlessScenario& sc) {
-  if (!archives) return errs::fail("mission stage: no archives");
-  if (sc.StageName() != "mission") {
-    return errs::fail(gofmt::sprintf("mission stage: scenario is on stage %q", sc.StageName()));
-  }
-  VM_CHECK(headlessDifficulty(sc.Difficulty));
-  return errs::fail(gofmt::sprintf(
-      "mission stage: starting mission %d of an install is not available in this build; a "
-      "scenario with assets \"synthetic\" runs without one",
-      sc.Mission));
-}
-
 }  // namespace vellmark::game

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "formats/zmp/map.h"
 #include "game/definitions.h"
+#include "game/headless.h"
+#include "game/scenariomission.h"
 #include "installinfo/archives.h"
 #include "sim/byteform.h"
 #include "sim/items.h"
@@ -149,6 +153,60 @@ TEST(InstalledMissionStart, EachGameStartsAPartyOfSixOnItsMap) {
       ASSERT_TRUE(step) << step.error().message();
     }
     EXPECT_EQ(w.Tick(), 64u);
+  }
+}
+
+// A headless scenario starts the install's mission 10 with the default party of one hero and
+// steps it.
+TEST(InstalledMissionStart, AScenarioMissionStartsWithTheDefaultHero) {
+  testkit::TempDir dir;
+  const std::string root =
+      testkit::GameInstall("kes1").file("scenario/10.zmp", missionMap(0)).writeTo(dir);
+  auto archives = installinfo::OpenArchives(root);
+  ASSERT_TRUE(archives) << archives.error().message();
+  for (const bool mage : {false, true}) {
+    SCOPED_TRACE(mage ? "mage" : "fighter");
+    auto sc = DecodeHeadlessScenario(
+        std::string(R"({"version": 2, "stage": "mission", "mission": 10, "difficulty": "hard",)") +
+            (mage ? R"("mage": true,)" : "") +
+            R"("steps": [{"command": "wait_ticks", "ticks": 20},
+                         {"command": "report", "name": "end"}]})",
+        "/");
+    ASSERT_TRUE(sc) << sc.error().message();
+    auto started = StartScenarioMission(*archives, *sc);
+    ASSERT_TRUE(started) << started.error().message();
+    EXPECT_EQ(started->Mission.Number, 10);
+    EXPECT_EQ(started->Mission.Address, "scenario/10.zmp");
+    EXPECT_FALSE(started->Mission.RaiseErr);
+    PlayWorld& pw = started->World;
+    EXPECT_EQ(pw.Party, (std::vector<sim::EntityID>{5}));
+    ASSERT_EQ(pw.Script.size(), 5u);
+    EXPECT_EQ(pw.Script.at(30), 0u);
+    EXPECT_EQ(pw.Script.at(34), 4u);
+    const sim::Entity& hero = pw.World.entities.at(5);
+    EXPECT_EQ(hero.Owner, 1u);
+    EXPECT_TRUE(hero.Humanoid);
+    EXPECT_EQ(hero.MaxMana > 0, mage);
+    EXPECT_EQ(hero.TypeID, mage ? 35 : 33);
+    EXPECT_LE(std::abs(hero.X - 30), 4);
+
+    std::ostringstream out;
+    std::ostringstream err;
+    ASSERT_TRUE(RunPlayScenario(pw, out, err, *sc)) << err.str();
+    EXPECT_EQ(pw.World.Tick(), 20u);
+    EXPECT_NE(err.str().find("p0"), std::string::npos) << err.str();
+  }
+
+  // A mission the campaign does not have, and one whose map is missing.
+  for (const auto& [mission, want] : std::vector<std::pair<int, std::string>>{
+           {0, "mission 0: not a campaign mission number"}, {30, "read scenario/30.zmp: "}}) {
+    auto defs = LoadDefinitionsOf(&(*archives)->Containers, (*archives)->Base.Profile);
+    ASSERT_TRUE(defs) << defs.error().message();
+    auto party = MissionPartyAs(false, std::nullopt, defs->Table.get());
+    ASSERT_TRUE(party) << party.error().message();
+    auto refused = StartMission(&(*archives)->Containers, mission, defs->Table, 2, *party);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message().substr(0, want.size()), want);
   }
 }
 

@@ -11,6 +11,7 @@
 #include "mapload/border.h"
 #include "mapload/currentplayers.h"
 #include "mapload/diary.h"
+#include "mapload/herobands.h"
 #include "mapload/itemnames.h"
 #include "mapload/originalhuman.h"
 #include "mapload/partyactors.h"
@@ -252,6 +253,28 @@ Result<StartedWorld> startMissionScripted(const zmp::Map* map,
   sim::ConstructMissionMovers(w, core.Start.IDs);
   VM_CHECK(declareMapOutposts(w, map, t));
   return StartedWorld{.World = std::move(w), .Start = std::move(core.Start)};
+}
+
+std::map<std::int64_t, sim::EntityID> HeroBandUnits(const zmp::Map* map,
+                                                    const std::shared_ptr<const data::Table>& table,
+                                                    std::span<const PartyMember> party,
+                                                    std::int64_t mission) {
+  std::map<std::int64_t, sim::EntityID> out;
+  if (map == nullptr) return out;
+  const std::vector<PlacedHero> placed = PlacedHeroes(map, table, party, mission);
+  std::vector<data::HeroTraits> traits;
+  for (const PlacedHero& h : placed) traits.push_back(h.Traits);
+  const std::size_t first_member = map->Units.size();
+  BindHeroBand(table.get(), party, traits, [&](std::int64_t ordinal, std::int64_t index) {
+    if (index < 0) return;
+    const auto at = static_cast<std::size_t>(index);
+    if (at < party.size()) {
+      out[ordinal] = static_cast<sim::EntityID>(first_member + at);
+    } else if (at - party.size() < placed.size()) {
+      out[ordinal] = static_cast<sim::EntityID>(placed[at - party.size()].Record);
+    }
+  });
+  return out;
 }
 
 }  // namespace vellmark::mapload

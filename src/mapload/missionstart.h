@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <span>
 
@@ -53,6 +54,13 @@ Result<StartedWorld> startMissionScripted(const zmp::Map* map,
                                           std::int64_t difficulty,
                                           std::span<const PartyMember> party, std::int64_t mission,
                                           sim::ScriptRef script, sim::Draws* draws);
+
+// The units the party's hero band binds, by role ordinal: members stand after the map's units
+// (as a start places them), then come the heroes the map places.
+std::map<std::int64_t, sim::EntityID> HeroBandUnits(const zmp::Map* map,
+                                                    const std::shared_ptr<const data::Table>& table,
+                                                    std::span<const PartyMember> party,
+                                                    std::int64_t mission);
 
 // Declares to the world the creatures summoning spells raise, by difficulty.
 Status declareSpellCreatures(sim::World& w, const data::Table* table, std::int64_t difficulty);

@@ -201,6 +201,16 @@ std::map<std::string, Bytes> GameInstall::content() const {
   db.group(kHumans).titles = {"Human"};
   db.row(kHumans, {.name = "Knight", .params = cells(30, {{16, 1}, {24, 201}})});
   db.row(kHumans, {.name = "Mage", .params = cells(30, {{16, 2}, {24, 202}})});
+  // The rows character generation starts a male fighter and a male mage from.
+  db.row(kHumans,
+         {.name = "PC_Tovrin",
+          .params =
+              cells(30, {{0, 40}, {1, 30}, {2, 20}, {3, 20}, {4, 60}, {6, 5}, {7, 40}, {16, 3}})});
+  db.row(
+      kHumans,
+      {.name = "PC_Brannoc",
+       .params = cells(
+           30, {{0, 25}, {1, 25}, {2, 40}, {3, 40}, {4, 40}, {5, 30}, {6, 5}, {7, 40}, {16, 23}})});
   db.group(kBuildings).titles = {"Building"};
   db.row(kBuildings, {.name = "Inn", .params = {1}});
   db.group(kSpells).titles = {"Spell"};
