@@ -158,6 +158,8 @@ Result<Definitions> loadDefinitions(const vfs::EntrySource* src, const base::Gam
     table->NPCNames = std::move(npcs->lines);
   }
 
+  // The draw reads the item tables as they stand once everything above is loaded.
+  if (files.deathItems != nullptr) table->DeathItems = files.deathItems(*table);
   if (profile != nullptr) {
     table->StraightCone = profile->StraightCone;
     table->OutpostSpread = profile->OutpostSpread;

@@ -71,6 +71,7 @@ TEST(Definitions, FirstGameTables) {
   EXPECT_EQ(d->Bodies.Len(), 4);
   EXPECT_EQ(d->Bodies.Entry(1), "swordsman");
   EXPECT_FALSE(t.CarryStockOnly || t.StoredFormMerge || t.ClassStatCaps || t.SpellArms);
+  EXPECT_FALSE(t.DeathItems);  // the first game's units leave no items
   auto spells = data::LoadSpells(t.Spells);
   ASSERT_TRUE(spells) << spells.error().message();
   EXPECT_EQ(spells->size(), 1u);
@@ -102,6 +103,11 @@ TEST(Definitions, SecondGameTables) {
   EXPECT_TRUE(t.CreatureDifficulty->MapKeepsRows && t.CreatureDifficulty->ByteDamage);
   EXPECT_TRUE(t.CarryStockOnly && t.StoredFormMerge && t.SchoolPoolExperience && t.ClassStatCaps &&
               t.ActorKindWords && t.CarriedWornSpellBuild && t.SpellArms);
+  // Units may leave items: the draw reads the install's item tables.
+  ASSERT_TRUE(t.DeathItems);
+  int draws = 0;
+  EXPECT_TRUE(t.DeathItems(0, 1000, 0, [&] { return ++draws; }).empty());
+  EXPECT_EQ(draws, 0);
   // Costs stay the first game's, but the budgets come from the same registry.
   EXPECT_FALSE(t.TerrainCosts);
   EXPECT_TRUE(t.Build.Path && t.Build.Scan);

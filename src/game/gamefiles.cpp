@@ -1,6 +1,7 @@
 #include "game/gamefiles.h"
 
 #include "gameid/gameid.h"
+#include "secondshop/tablesof.h"
 #include "unitext/unitext.h"
 
 namespace vellmark::game {
@@ -88,6 +89,7 @@ GameFiles secondGame() {
   f.storedOwnWeight = true;
   f.storedWeaponSpell = true;
   f.spellArms = true;
+  f.deathItems = &secondshop::secondDeathItems;
   f.releasedSpellReadout = true;
   f.shippedPlayerColours = true;
   f.itemNameKeys = "world/data/itemname.bin";

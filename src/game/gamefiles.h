@@ -142,6 +142,8 @@ struct GameFiles {
   bool storedOwnWeight = false;
   bool storedWeaponSpell = false;
   bool spellArms = false;  // spells take their arms from the catalogue (the table's SpellArms)
+  // Builds the table's draw of the items units leave when they die; none: they leave none.
+  data::DeathItemCandidates (*deathItems)(const data::Table& table) = nullptr;
   bool releasedSpellReadout = false;
   bool shippedPlayerColours = false;
   std::string itemNameKeys;

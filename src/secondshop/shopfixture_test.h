@@ -12,6 +12,7 @@
 #include "formats/databin/databin.h"
 #include "secondshop/shop.h"
 #include "testkit/databin_builder.h"
+#include "testkit/table_builder.h"
 
 namespace vellmark::shopitem {
 // Readable failures.
@@ -125,6 +126,8 @@ class ShopTables {
   }
 
   Tables t;
+  // The same rows as a mission's definition tables.
+  Result<data::Table> definitions() const { return testkit::TableOf(builder_); }
 
  private:
   testkit::DataBinBuilder builder_;
