@@ -8,6 +8,7 @@
 #include "cli/options.h"
 #include "lexpath/lexpath.h"
 #include "platform/process.h"
+#include "testkit/game_install.h"
 #include "testkit/install_builder.h"
 #include "testkit/tempdir.h"
 
@@ -62,6 +63,31 @@ TEST(Program, FindsTheInstallItRunsIn) {
   EXPECT_EQ(wrong.err,
             "vellmark: base kes1-en was requested but the root is kes1-ru (Thornvale, Russian; "
             "unrecognised build, matched by language)\n");
+}
+
+// A scenario on an installed campaign mission: the mission's map and tables come from the install
+// and the default hero joins its units.
+TEST(Program, RunsAnInstalledMission) {
+  testkit::TempDir dir;
+  const std::string root = testkit::GameInstall("kes1").writeTo(dir, "game");
+  std::ofstream(dir.path() + "/mission.json")
+      << R"({"version": 2, "stage": "mission", "mission": 10, "difficulty": "easy",
+             "steps": [{"command": "wait_ticks", "ticks": 5},
+                       {"command": "assert_unit", "unit": "p0", "expect": {"alive": true}}]})";
+  platform::Output ok = launch(dir.path(), {"-assets", root, "-headless", "mission.json"});
+  EXPECT_EQ(ok.status, 0) << ok.err;
+  EXPECT_TRUE(ok.err.starts_with(
+      "vellmark: mission 10  scenario/10.zmp  0 unit(s), party of 1, 0 script arm(s) this build "
+      "cannot run\n[1] wait_ticks   tick=5 outcome=undecided alive=1 fallen=0 "))
+      << ok.err;
+  EXPECT_EQ(std::count(ok.out.begin(), ok.out.end(), '\n'), 2);
+
+  std::ofstream(dir.path() + "/missing.json")
+      << R"({"version": 2, "stage": "mission", "mission": 30,
+             "steps": [{"command": "report", "name": "r"}]})";
+  platform::Output missing = launch(dir.path(), {"-assets", root, "-headless", "missing.json"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_TRUE(missing.err.starts_with("vellmark: headless: read scenario/30.zmp: ")) << missing.err;
 }
 
 // A synthetic scenario runs with no install at all: its events on standard output, its lines on

@@ -110,10 +110,11 @@ Status runMissionStage(const game::Install& install, std::ostream& out, std::ost
   const game::PlayWorld& w = started.World;
   const std::size_t units = w.World.EntityView().size();
   std::size_t others = units >= w.Party.size() ? units - w.Party.size() : 0;
+  const std::size_t unsupported = w.World.script ? w.World.script->Unsupported().size() : 0;
   err << gofmt::sprintf(
       "vellmark: mission %d  %s  %d unit(s), party of %d, %d script arm(s) this build cannot "
       "run\n",
-      started.Mission.Number, started.Mission.Address, others, w.Party.size(), 0);
+      started.Mission.Number, started.Mission.Address, others, w.Party.size(), unsupported);
   if (started.Mission.RaiseErr) {
     err << "vellmark: this mission's script did not decode: " << started.Mission.RaiseErr->message()
         << "\n";
