@@ -20,6 +20,7 @@
 #include "mapload/passability.h"
 #include "mapload/placed.h"
 #include "mapload/roster.h"
+#include "mapload/spellbooks.h"
 #include "mapload/structureuse.h"
 #include "sim/buildingcasters.h"
 #include "sim/cellentry.h"
@@ -141,6 +142,11 @@ Result<StartedWorld> startMission(const zmp::Map* map, std::shared_ptr<const dat
   start.ConstructionTable = table;
   start.Roster = roster.Templates;
   chooseDrop(start, map, draws);
+  if (t != nullptr) {
+    if (auto spells = CheckedSpellRules(t); !spells) {
+      start.Diagnostics.push_back("spell table not loaded: " + spells.error().message());
+    }
+  }
 
   sim::Terrain terrain = Planes(map, t);
   std::vector<bool> preset(party.size(), false);
@@ -197,7 +203,7 @@ Result<StartedWorld> startMission(const zmp::Map* map, std::shared_ptr<const dat
   VM_CHECK(finishRebuilt(w, rw, map, t));
   declareItemWeights(&w, t);
   VM_CHECK(initializeCurrentPlayers(w, map, t));
-  VM_CHECK(initializePotions(w, party, t, start));
+  VM_CHECK(initializePotions(w, party, t, start, &start.Diagnostics));
   VM_CHECK(initializeOriginalHumanMovement(w, party, start));
   DeclareSourceConstructors(&w, t);
 

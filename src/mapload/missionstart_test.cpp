@@ -391,6 +391,31 @@ TEST(MissionStart, AFailingMemberFailsTheStart) {
   EXPECT_EQ(difficulty.error().message(), "mapload: difficulty 4 is not 1, 2 or 3");
 }
 
+// What the start passes over is kept in the record, and the start goes on.
+TEST(MissionStart, PassedOverStepsAreOnRecord) {
+  testkit::DataBinBuilder bin;
+  bin.row(testkit::kSpells, {.name = "Broken", .params = {1, 2}});  // too short to read
+  testkit::ItemRows(bin);
+  auto made = testkit::TableOf(std::move(bin));
+  ASSERT_TRUE(made) << made.error().message();
+  const auto broken = std::make_shared<const data::Table>(std::move(*made));
+  const zmp::Map map = missionMap(0, 1, {{20, 20}});
+  Party party{hero("A", false), hero("B", false)};
+  party[1].PotionEffect = sim::AttachedEffect{.Kind = 0, .Remaining = 5};
+
+  auto started = StartCampaignMission(&map, broken, 2, party, 10);
+  ASSERT_TRUE(started) << started.error().message();
+  const std::vector<std::string>& said = started->Start.Diagnostics;
+  ASSERT_EQ(said.size(), 2u);
+  EXPECT_TRUE(said[0].starts_with("spell table not loaded: ")) << said[0];
+  EXPECT_EQ(said[1], "member 1 (unit 2): potion effect not restored");
+  EXPECT_TRUE(started->World.spells.empty());
+
+  auto clean = StartCampaignMission(&map, missionTable(0), 2, Party{hero("A", false)}, 10);
+  ASSERT_TRUE(clean);
+  EXPECT_TRUE(clean->Start.Diagnostics.empty());
+}
+
 TEST(MissionStart, NoMapAndNoTable) {
   auto started = StartCampaignMission(nullptr, nullptr, 1, Party{hero("A", false)}, 0);
   ASSERT_TRUE(started) << started.error().message();

@@ -1,6 +1,7 @@
 #include "mapload/partypotions.h"
 
 #include "data/table.h"
+#include "gofmt/gofmt.h"
 #include "mapload/loadout.h"
 #include "mapload/potions.h"
 #include "mapload/siege.h"
@@ -91,7 +92,8 @@ Result<SpawnValues> PartyDisplayWithTable(const data::Table* table, const PartyM
 }
 
 Status initializePotions(sim::World& w, std::span<const PartyMember> party,
-                         const data::Table* table, const Start& start) {
+                         const data::Table* table, const Start& start,
+                         std::vector<std::string>* passed_over) {
   const rules::Rules rules = table != nullptr ? TableRules(table) : rules::Rules{};
   for (std::size_t i = 0; i < party.size() && i < start.IDs.size(); ++i) {
     const PartyMember& m = party[i];
@@ -100,14 +102,19 @@ Status initializePotions(sim::World& w, std::span<const PartyMember> party,
     if (!spawned) return std::unexpected(spawned.error());
     sim::SetPotionHeadroom(w, id, PotionHeadroom(m.Profile, m.Hero, spawned->Derived, rules));
     if (!m.PotionEffect) continue;
-    // Whether the effect comes back is the world's business; its answer changes nothing here.
+    // Whether the effect comes back is the world's business; its answer only goes on record.
+    Result<bool> restored = false;
     if (liveHumanSource(m)) {
-      sim::RestoreAppliedPotionEffect(w, id, *m.PotionEffect);
+      restored = sim::RestoreAppliedPotionEffect(w, id, *m.PotionEffect);
     } else if (m.Carry && m.Carry->NativeHistory) {
-      (void)sim::RestoreCarriedPotionEffect(w, id, *m.PotionEffect);
+      restored = sim::RestoreCarriedPotionEffect(w, id, *m.PotionEffect);
     } else {
-      (void)sim::RestorePotionEffect(w, id, *m.PotionEffect);
+      restored = sim::RestorePotionEffect(w, id, *m.PotionEffect);
     }
+    if (passed_over == nullptr || (restored && *restored)) continue;
+    std::string note = gofmt::sprintf("member %d (unit %d): potion effect not restored", i, id);
+    if (!restored) note += ": " + restored.error().message();
+    passed_over->push_back(std::move(note));
   }
   return {};
 }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <span>
+#include <string>
+#include <vector>
 
 #include "errs/errs.h"
 #include "mapload/originalhuman.h"
@@ -18,9 +20,11 @@ namespace vellmark::mapload {
 
 // The derived values, health and mana the party panel and the town saves show for a member.
 Result<SpawnValues> PartyDisplayWithTable(const data::Table* table, const PartyMember& member);
-// Sets the potion headroom of each placed member and gives back its lingering potion effect.
+// Sets the potion headroom of each placed member and gives back its lingering potion effect;
+// an effect that does not come back is told in `passed_over` when given.
 Status initializePotions(sim::World& w, std::span<const PartyMember> party,
-                         const data::Table* table, const Start& start);
+                         const data::Table* table, const Start& start,
+                         std::vector<std::string>* passed_over = nullptr);
 // Takes the potion effects the party brought from town off its placed members.
 Status dropTownPotionRecords(sim::World& w, std::span<const PartyMember> party, const Start& start);
 

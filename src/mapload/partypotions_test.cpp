@@ -86,5 +86,19 @@ TEST(PartyPotions, HeadroomAndEffectsOfThePlacedMembers) {
   EXPECT_EQ(potionsOn(w, 1), 0u);
 }
 
+TEST(PartyPotions, AnEffectThatDoesNotComeBackIsToldNotFailed) {
+  sim::World w = testkit::simWorld({testkit::simUnit(1, 2, 2), testkit::simUnit(2, 3, 2)});
+  std::vector<PartyMember> party(2, heroMember());
+  party[0].PotionEffect = absorptionPotion();
+  party[1].PotionEffect = sim::AttachedEffect{.Kind = 0, .Remaining = 5};  // no potion's kind
+  Start start;
+  start.IDs = {1, 2};
+  std::vector<std::string> passed_over;
+  ASSERT_TRUE(initializePotions(w, party, nullptr, start, &passed_over));
+  EXPECT_EQ(passed_over, std::vector<std::string>{"member 1 (unit 2): potion effect not restored"});
+  EXPECT_EQ(potionsOn(w, 1), 1u);
+  EXPECT_EQ(potionsOn(w, 2), 0u);
+}
+
 }  // namespace
 }  // namespace vellmark::mapload

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "mapload/diary.h"
@@ -32,6 +33,9 @@ struct Start {
   std::int64_t Crowded = 0;  // members that found no free cell and were put off the map
   // The map's own units that would join the party as these members.
   std::optional<std::map<sim::EntityID, PartyMember>> Roster;
+  // What the start passed over without failing: a spell table that did not load, a member's
+  // potion effect that did not come back.
+  std::vector<std::string> Diagnostics;
 };
 
 }  // namespace vellmark::mapload
