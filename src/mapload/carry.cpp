@@ -27,18 +27,6 @@ void clearKept(PartyMember& m) {
   m.OriginalHuman.reset();
 }
 
-// Each stack gives `Count` copies of its instance and code, stack by stack.
-void projectStacks(Carry& c, std::span<const sim::ItemStack> stacks) {
-  c.Items.clear();
-  c.ItemInstances.clear();
-  for (const sim::ItemStack& s : stacks) {
-    for (std::uint32_t i = 0; i < s.Count; ++i) {
-      c.Items.push_back(s.Item.Code);
-      c.ItemInstances.push_back(s.Item);
-    }
-  }
-}
-
 Carry carryOf(const sim::World& w, const sim::Entity& e) {
   Carry c;
   const sim::WornSlots worn = sim::EquippedItems(w, e.ID).first;
@@ -105,6 +93,17 @@ const sim::Entity* entityOf(const sim::World& w, sim::EntityID id) {
 }
 
 }  // namespace
+
+void projectCarryStacks(Carry& c, std::span<const sim::ItemStack> stacks) {
+  c.Items.clear();
+  c.ItemInstances.clear();
+  for (const sim::ItemStack& s : stacks) {
+    for (std::uint32_t i = 0; i < s.Count; ++i) {
+      c.Items.push_back(s.Item.Code);
+      c.ItemInstances.push_back(s.Item);
+    }
+  }
+}
 
 void SetCarriedFromCarry(PartyMember& m) {
   if (!m.Carry) return;
@@ -193,7 +192,7 @@ PartyMember MaterializePartyCarry(const data::Table* table, const PartyMember& m
   Carry c;
   c.SkillXP = member.Hero.Recompute(data::Profile{}, data::Loadout{}).SkillXP;
   const std::vector<sim::ItemStack> stacks = sim::FoldItems(carried);
-  projectStacks(c, stacks);
+  projectCarryStacks(c, stacks);
   c.OrderedStacks = stacks;
   for (std::size_t i = 0; i < worn.size(); ++i) {
     c.EquippedItems[i] = SourceConstructedItem(table, std::move(worn[i]));

@@ -42,6 +42,9 @@ Party CarryRoster(std::span<const PartyMember> party, const sim::World* w,
 std::vector<sim::EntityID> rosterJoiners(const sim::World* w, std::span<const sim::EntityID> ids,
                                          const RosterMembers& roster);
 
+// The carry's codes and instances: each stack gives `Count` copies, stack by stack.
+void projectCarryStacks(Carry& carry, std::span<const sim::ItemStack> stacks);
+
 // The member's worn and carried holdings rebuilt from its carry; nothing without one.
 void setCarryHoldings(PartyMember& member);
 void SetCarriedFromCarry(PartyMember& member);
