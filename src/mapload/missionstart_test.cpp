@@ -28,14 +28,17 @@ namespace zf = testkit::zmpfile;
 
 constexpr std::uint16_t kPotion = 0x0E01;
 constexpr std::int32_t kHireClass = 3;
+constexpr std::int32_t kWolfHealth = 45;
 
-// Units: 1 "Wolf" (face 2, server 700). Humans: 1 "Guard NPC" (type 3, server 201), which the
-// party's hire takes as its class row, and 2 "Short" (type 9), a row too short to read. Spells:
-// "Spark" and "Ward". MagicItems: 1 "Potion Big Healing" (+40 health). The second game's table
-// keys its units by server number.
+// Units: 1 "Wolf" (type 40, face 2, server 700, health 45). Humans: 1 "Guard NPC" (type 3, server
+// 201), which the party's hire takes as its class row, and 2 "Short" (type 9), a row too short to
+// read. Spells: "Spark" and "Ward". MagicItems: 1 "Potion Big Healing" (+40 health). The second
+// game's table keys its units by server number.
 std::shared_ptr<const data::Table> missionTable(int game) {
   testkit::DataBinBuilder bin;
-  bin.row(testkit::kUnits, {.name = "Wolf", .params = testkit::UnitRowCells(40, 2, 700)});
+  std::vector<std::int32_t> wolf_row = testkit::UnitRowCells(40, 2, 700);
+  wolf_row[4] = kWolfHealth;
+  bin.row(testkit::kUnits, {.name = "Wolf", .params = wolf_row});
   bin.row(testkit::kHumans,
           {.name = "Guard NPC", .params = testkit::HumanRowCells(kHireClass, 201)});
   std::vector<std::int32_t> short_row(20, -1);
@@ -385,10 +388,49 @@ TEST(MissionStart, AFailingMemberFailsTheStart) {
   ASSERT_FALSE(direct);
   EXPECT_EQ(started.error().message(), direct.error().message());
 
+  // A campaign unit whose Units row the table does not have.
+  Party unit_member = sixMembers();
+  unit_member[5] = PartyMember{
+      .Temporary = true, .DefinitionRow = 9, .CampaignHire = 4, .CampaignUnit = true, .Class = 61};
+  auto no_row = StartCampaignMission(&map, table, 2, unit_member, 10);
+  ASSERT_FALSE(no_row);
+  EXPECT_EQ(no_row.error().message(), "campaign Unit row 9 unavailable");
+
   // The roster's own refusal passes unchanged.
   auto difficulty = StartCampaignMission(&map, table, 4, party, 10);
   ASSERT_FALSE(difficulty);
   EXPECT_EQ(difficulty.error().message(), "mapload: difficulty 4 is not 1, 2 or 3");
+}
+
+// Unit members join as creatures of their Units rows: a machine hired in a tavern by its class
+// and face, and a unit the campaign gives by its row.
+TEST(MissionStart, UnitMembersJoinAsCreatures) {
+  const auto table = missionTable(0);
+  const zmp::Map map = missionMap(0, 2, {{20, 20}});
+  Party party{hero("Lead", false)};
+  party[0].StartingHero = true;
+  PartyMember machine;
+  machine.MercenaryType = 2;
+  machine.Class = 40;
+  machine.FigureFace = 2;
+  party.push_back(machine);
+  party.push_back(PartyMember{
+      .Temporary = true, .DefinitionRow = 1, .CampaignHire = 4, .CampaignUnit = true, .Class = 61});
+  auto started = StartCampaignMission(&map, table, 2, party, 10);
+  ASSERT_TRUE(started) << started.error().message();
+  const sim::World& w = started->World;
+  EXPECT_EQ(started->Start.IDs, (std::vector<sim::EntityID>{2, 3, 4}));
+  EXPECT_TRUE(unit(w, 2).Humanoid);
+  for (const sim::EntityID id : {3u, 4u}) {
+    SCOPED_TRACE(id);
+    const sim::Entity& e = unit(w, id);
+    EXPECT_FALSE(e.Humanoid);
+    EXPECT_EQ(e.Owner, 1u);
+    EXPECT_EQ(e.MaxHP, kWolfHealth);  // the wolf row the map's units come from too
+    EXPECT_FALSE(e.OffMap);
+  }
+  sim::World stepped = w;
+  for (int tick = 0; tick < 16; ++tick) ASSERT_TRUE(sim::StepReported(stepped, {}));
 }
 
 // What the start passes over is kept in the record, and the start goes on.
