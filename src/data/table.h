@@ -29,6 +29,9 @@
 namespace vellmark::sim {
 struct SpellRule;
 }
+namespace vellmark::mapload {
+struct CreatureBooks;
+}
 
 namespace vellmark::data {
 
@@ -123,6 +126,8 @@ class Table {
   bool CarriedWornSpellBuild = false;
   // The mission's spell table takes each spell's arm from the second game's catalogue.
   bool SpellArms = false;
+  // The spell books creatures get by type and face; none: the first game's.
+  std::shared_ptr<const mapload::CreatureBooks> CreatureBooks;
   // The mission's spell rules, built once by the mission start on its own copy of the table;
   // empty until then. Whoever changes the spells or the mods of a copy clears it.
   std::shared_ptr<const std::vector<sim::SpellRule>> builtSpellRules;

@@ -269,6 +269,22 @@ const CreatureBooks& DefaultCreatureBooks() {
   return books;
 }
 
+const CreatureBooks& TableCreatureBooks(const data::Table* table) {
+  if (table != nullptr && table->CreatureBooks) return *table->CreatureBooks;
+  return DefaultCreatureBooks();
+}
+
+bool UnitMaskMage(const data::Table* table, int row) {
+  if (table == nullptr || table->Units == nullptr || row < 0 || row >= table->Units->Len()) {
+    return false;
+  }
+  const int cell = TableCreatureBooks(table).KnownCell;
+  const std::vector<std::int32_t> params = table->Units->EntryParams(row);
+  if (cell <= 0 || static_cast<std::size_t>(cell) >= params.size()) return false;
+  const std::int32_t bits = params[static_cast<std::size_t>(cell)];
+  return bits != 0 && bits != -1;
+}
+
 void CreatureBooks::add(std::int32_t type, std::int32_t face, std::span<const std::int32_t> params,
                         std::span<const sim::SpellRule> rules, int limit, std::uint32_t* known,
                         sim::Spellbook* book, std::array<std::int32_t, 6>* skills) const {
@@ -359,8 +375,8 @@ SpawnBlock unitRowBlock(std::int32_t cls, int row, const data::Table* table,
   if (def.Face == kWorkerFace) {
     for (std::size_t i = 1; i < b.Skill.size(); ++i) b.Skill[i] = 30;
   }
-  DefaultCreatureBooks().add(def.TypeID, def.Face, p, spell_rules, limit, &b.KnownSpells, &b.Book,
-                             &b.Skill);
+  TableCreatureBooks(table).add(def.TypeID, def.Face, p, spell_rules, limit, &b.KnownSpells,
+                                &b.Book, &b.Skill);
 
   b.Worn = worn;
   b.NativeBasis = nativeInitialModifier(&b.Worn, table, b.Skill[0], false, true, basisTemplate());

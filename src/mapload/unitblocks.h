@@ -118,6 +118,11 @@ struct CreatureBooks {
 };
 // The first game's creature books, which tables without their own use.
 const CreatureBooks& DefaultCreatureBooks();
+// The table's creature books, else the first game's.
+const CreatureBooks& TableCreatureBooks(const data::Table* table);
+// Whether the Units row marks a mage: its known-spell cell under the table's creature books holds
+// spells (neither 0 nor -1).
+bool UnitMaskMage(const data::Table* table, int row);
 
 // The movement domain of a movement type: 1 for type 2, 2 for type 3, else 0.
 std::uint8_t MovementDomain(std::int32_t movement_type);

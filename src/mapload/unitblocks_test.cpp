@@ -465,6 +465,49 @@ TEST(UnitBlocks, CreatureBooksAddSpellsAndSkills) {
   EXPECT_EQ(shaman->Book.State, 2);  // the caster type keeps a book
 }
 
+// A table's own creature books replace the first game's: their known cell marks mages and fills
+// the skills of the creatures placed from those rows.
+TEST(UnitBlocks, TableCreatureBooksAndMageMasks) {
+  const auto cells = [](std::int32_t known) {
+    std::vector<std::int32_t> p = testkit::UnitRowCells(71, 2, 710);
+    p[40] = known;
+    for (int i = 1; i <= 5; ++i) p[40 + i] = 10 + i;
+    return p;
+  };
+  testkit::DataBinBuilder bin;
+  bin.row(testkit::kUnits, {.name = "Shaman", .params = cells(1 << 3)});
+  bin.row(testkit::kUnits, {.name = "Brute", .params = cells(0)});
+  bin.row(testkit::kUnits, {.name = "Lout", .params = cells(-1)});
+  bin.row(testkit::kUnits, {.name = "Stub", .params = std::vector<std::int32_t>(40, 0)});
+  auto made = testkit::TableOf(std::move(bin));
+  ASSERT_TRUE(made) << made.error().message();
+  data::Table own = *made;
+  own.CreatureBooks = std::make_shared<const CreatureBooks>(CreatureBooks{.KnownCell = 40});
+
+  struct Case {
+    const data::Table* table;
+    int row;
+    bool mage;
+  };
+  for (const Case& c : {Case{&own, 1, true}, Case{&own, 2, false}, Case{&own, 3, false},
+                        Case{&own, 4, false}, Case{&own, 5, false}, Case{&own, -1, false},
+                        Case{&*made, 1, false}, Case{nullptr, 1, false}}) {
+    SCOPED_TRACE(testing::Message() << "row " << c.row << (c.table == &own ? " own" : ""));
+    EXPECT_EQ(UnitMaskMage(c.table, c.row), c.mage);
+  }
+
+  const std::vector<zmp::Unit> units =
+      placed(0, {zf::unitRecord1({.class_id = 71, .class_sub = 2})});
+  ASSERT_EQ(units.size(), 1u);
+  auto shaman = blockFor(&own, 2, std::nullopt, units[0]);
+  ASSERT_TRUE(shaman) << shaman.error().message();
+  EXPECT_EQ(shaman->Skill, (std::array<std::int32_t, 6>{0, 11, 12, 13, 14, 15}));
+  // Under the first game's books the same row is a type-71 creature of face 2.
+  auto first = blockFor(&*made, 2, std::nullopt, units[0]);
+  ASSERT_TRUE(first) << first.error().message();
+  EXPECT_EQ(first->Skill, (std::array<std::int32_t, 6>{0, 50, 60, 50, 0, 20}));
+}
+
 TEST(UnitBlocks, BookSpellLimits) {
   EXPECT_EQ(BookSpellLimit(nullptr), 28);
   for (auto [spells, limit] : std::vector<std::pair<std::string, int>>{
