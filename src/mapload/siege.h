@@ -23,4 +23,13 @@ Result<SiegeDefinition> siegeDefinition(const data::Table* table, const PartyMem
 // The map unit a member that is not a campaign hire is built as: its class and face alone.
 zmp::Unit siegePlacement(const PartyMember& member);
 
+struct SiegeHire {
+  sim::Entity Actor;
+  WornList Worn{};
+};
+// The game-form creature a unit member stands for, owned by player 1 and bound under the
+// identity (1 for 0), with its load and worn items: what a town save writes for a siege hire.
+Result<SiegeHire> SiegeHireActor(const data::Table* table, std::int32_t identity,
+                                 const PartyMember& member);
+
 }  // namespace vellmark::mapload

@@ -121,5 +121,67 @@ TEST(Siege, HiredMachineJoinsAsAUnit) {
   EXPECT_EQ(shown->Derived.HealthMax, 100);
 }
 
+TEST(Siege, HireActors) {
+  const data::Table t = siegeTable();
+  struct Case {
+    const char* name;
+    PartyMember member;
+    std::int32_t identity;
+    std::uint32_t bound;
+    std::uint16_t row;
+    std::uint32_t backing;
+    std::uint8_t weapon_class;
+  };
+  const Case cases[] = {
+      {"tavern machine with a bow under identity 0", tavernMachine(2), 0, 1, 2, 0, 1},
+      {"tavern machine under its own identity", tavernMachine(1), 7, 7, 1, 0, 0},
+      {"campaign unit by its row", campaignUnit(2), 3, 3, 2, 4, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto got = SiegeHireActor(&t, c.identity, c.member);
+    ASSERT_TRUE(got) << got.error().message();
+    const sim::Entity& e = got->Actor;
+    EXPECT_EQ(e.Owner, 1u);
+    EXPECT_EQ(e.ID, 0u);
+    EXPECT_EQ(e.MaxHP, 100);  // the middle difficulty
+    EXPECT_FALSE(e.Humanoid);
+    EXPECT_EQ(e.SourceBinding.Class, 4);  // a made creature
+    EXPECT_EQ(e.SourceBinding.Identity, c.bound);
+    EXPECT_EQ(e.SourceBinding.RuntimeID, 1u);
+    EXPECT_EQ(e.SourceBinding.TokenRow, c.row);
+    EXPECT_EQ(e.SourceBinding.DisplayBacking, c.backing);
+    EXPECT_EQ(e.ActorLoad.Source.Class, 1);
+    EXPECT_EQ(got->Worn[0].SourceEquipment.Class, c.weapon_class);
+    // The load counts what the hire wears.
+    EXPECT_EQ(e.ActorLoad.OwnWeight, got->Worn[0].Weight);
+    EXPECT_EQ(e.ActorLoad.Source.Stats[sim::kSourceWeight],
+              static_cast<std::uint16_t>(got->Worn[0].Weight));
+  }
+}
+
+TEST(Siege, HireRefusals) {
+  const data::Table t = siegeTable();
+  PartyMember innkeeper = tavernMachine(1);
+  innkeeper.MercenaryType = 3;  // a tavern type that is a person
+  PartyMember companion;
+  companion.CompanionNPC = 5;
+  struct Case {
+    PartyMember member;
+    const char* message;
+  };
+  const Case cases[] = {
+      {innkeeper, "mapload: tavern type 3 is not a siege hire"},
+      {companion, "mapload: tavern type 0 is not a siege hire"},
+      {campaignUnit(0), "campaign Unit row 0 unavailable"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const auto got = SiegeHireActor(&t, 1, c.member);
+    ASSERT_FALSE(got);
+    EXPECT_EQ(got.error().message(), c.message);
+  }
+}
+
 }  // namespace
 }  // namespace vellmark::mapload
