@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "data/table.h"
@@ -10,7 +11,9 @@
 #include "mapload/actordef.h"
 #include "mapload/partyactors.h"
 #include "mapload/roster.h"
+#include "sim/buildingcasters.h"
 #include "sim/byteform.h"
+#include "sim/cellentry.h"
 #include "sim/items.h"
 #include "sim/items_ops.h"
 #include "sim/movers.h"
@@ -32,7 +35,8 @@ constexpr std::int32_t kWolfHealth = 45;
 
 // Units: 1 "Wolf" (type 40, face 2, server 700, health 45). Humans: 1 "Guard NPC" (type 3, server
 // 201), which the party's hire takes as its class row, and 2 "Short" (type 9), a row too short to
-// read. Spells: "Spark" and "Ward". MagicItems: 1 "Potion Big Healing" (+40 health). The second
+// read. Spells: "Spark" and "Ward". MagicItems: 1 "Potion Big Healing" (+40 health). Buildings:
+// 1 "Tower" (2 x 1). The second
 // game's table keys its units by server number.
 std::shared_ptr<const data::Table> missionTable(int game) {
   testkit::DataBinBuilder bin;
@@ -52,6 +56,7 @@ std::shared_ptr<const data::Table> missionTable(int game) {
           {.name = "Ward", .params = testkit::SpellRowCells({.mana = 5, .defensive = true})});
   bin.row(testkit::kMagicItems,
           {.name = "Potion Big Healing", .params = {60}, .strings = {"health=40"}});
+  bin.row(testkit::kBuildings, {.name = "Tower", .params = {2, 1, 0, 50, 0, 0x3}});
   testkit::ItemRows(bin);
   auto made = testkit::TableOf(std::move(bin));
   EXPECT_TRUE(made) << made.error().message();
@@ -521,6 +526,64 @@ TEST(MissionStartScripted, BuildsTheWorldAgainWithTheScriptsProfile) {
       ASSERT_TRUE(step) << step.error().message();
     }
     expectRoundTrip(started->World);
+  }
+}
+
+// The final world of every start keeps what the map's roster world held beside its units: cell
+// tails, building casters, sacks, relations, the diary's view of the units and the raised-body
+// template.
+TEST(MissionStartScripted, StartedWorldsKeepTheRosterWorldsParts) {
+  zf::MapLayout layout = zf::basicMap(1, 64, 64);
+  layout.units = std::vector<zf::Bytes>{wolf(1, 10, 10, 20), wolf(1, 12, 10, 21)};
+  layout.objects = std::vector<zf::Bytes>{
+      zf::objectRecord({.x = 12 << 8, .y = 12 << 8, .kind = 1, .field0c = 1, .key = 700})};
+  layout.groups = std::vector<zf::Bytes>{zf::groupRecord({.relation = {2, 1}}),
+                                         zf::groupRecord({.relation = {1, 2}})};
+  layout.loot = std::vector<zf::Bytes>{
+      zf::lootRecord({.x = 15 << 8, .y = 16 << 8, .gold = 30, .items = {{0x0E01}}}, true)};
+  layout.markers = std::vector<zf::Bytes>{
+      zf::markerRecord({.tag = 2, .x = 13, .y = 13, .a = 4, .b = 700, .spell_raw = 0x20009}),
+      zf::markerRecord(
+          {.x = 18, .y = 19, .a = 1, .spell_raw = 0x3000A, .elements = {{1, 2, 0}, {3, 4, 0}}}),
+  };
+  auto map = zmp::OpenKES2(zf::build(layout));
+  ASSERT_TRUE(map) << map.error().message();
+  const auto table = missionTable(1);
+  auto roster = FromZMPRoster(&*map, table.get(), 2);
+  ASSERT_TRUE(roster) << roster.error().message();
+  const sim::World& rw = roster->World;
+  ASSERT_FALSE(sim::CellTails(rw).empty());
+  ASSERT_FALSE(rw.sacks.empty());
+  ASSERT_TRUE(rw.diary.units);
+  ASSERT_EQ(rw.authoredBuildingCasters.size(), 1u);
+
+  struct Case {
+    const char* name;
+    std::function<Result<StartedWorld>()> start;
+  };
+  const Party party = sixMembers();
+  const Case cases[] = {
+      {"campaign", [&] { return StartCampaignMission(&*map, table, 2, party, 10); }},
+      {"scripted without a script",
+       [&] { return startMissionScripted(&*map, table, 2, party, 10, nullptr, nullptr); }},
+      {"scripted with a second-game script",
+       [&] { return startMissionScripted(&*map, table, 2, party, 10, kes2Script(), nullptr); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto started = c.start();
+    ASSERT_TRUE(started) << started.error().message();
+    const sim::World& w = started->World;
+    EXPECT_EQ(sim::CellTails(w), sim::CellTails(rw));
+    // A game whose buildings cast makes the map's casters act; another keeps them authored.
+    EXPECT_EQ(sim::BuildsCasters(w) ? w.buildingCasters : w.authoredBuildingCasters,
+              rw.authoredBuildingCasters);
+    EXPECT_EQ(w.Structures(), rw.Structures());
+    EXPECT_EQ(sim::Sacks(w), sim::Sacks(rw));
+    EXPECT_EQ(w.Relations(), rw.Relations());
+    EXPECT_EQ(w.diary, rw.diary);
+    EXPECT_EQ(w.ghost, rw.ghost);
+    EXPECT_EQ(w.spells, rw.spells);
   }
 }
 
