@@ -7,6 +7,8 @@
 
 #include "mapload/originalhuman.h"
 #include "mapload/sourceactors.h"
+#include "sim/speedword.h"
+#include "testkit/simworld.h"
 
 namespace vellmark::mapload {
 namespace {
@@ -311,6 +313,54 @@ TEST(OriginalHuman, ApplyingAStateBindsIt) {
   const PartyMember before = bare;
   EXPECT_FALSE(ApplyOriginalHuman(&bare, s));
   EXPECT_EQ(bare, before);
+}
+
+}  // namespace
+}  // namespace vellmark::mapload
+
+namespace vellmark::mapload {
+namespace {
+
+// At mission start a member with a record that holds moves by the record's speed and load, a
+// live load goes back onto its unit, and the world derives game-form records again.
+TEST(OriginalHuman, MovementAtMissionStart) {
+  data::HumanState loaded = keptState();
+  loaded.Load = 7;
+  PartyMember kept = recordedMember();
+  kept.OriginalHuman = BindOriginalHuman(kept, loaded);
+  PartyMember live;
+  live.Carry = Carry{};
+  live.Carry->LiveLoad = sim::ActorLoadSnapshot{
+      .Inventory = {.Present = true, .ContainerPresent = true}, .Load = 9, .Capacity = 100};
+  const std::vector<PartyMember> party{kept, live, PartyMember{}, kept};
+  Start start;
+  start.IDs = {1, 2, 3};  // the fourth member was not placed
+
+  sim::World w = testkit::simWorld(
+      {testkit::simUnit(1, 2, 2), testkit::simUnit(2, 3, 2), testkit::simUnit(3, 4, 2)});
+  const sim::World before = w;
+  ASSERT_TRUE(initializeOriginalHumanMovement(w, party, start));
+  EXPECT_TRUE(static_cast<bool>(w.sourceDerive));
+  const sim::Entity& moved = w.entities[0];
+  EXPECT_EQ(moved.HumanMovement, (sim::HumanMovement{true, 12, before.entities[0].Speed, 7,
+                                                     before.entities[0].Capacity}));
+  EXPECT_EQ(moved.Load, 7);
+  EXPECT_EQ(w.entities[1].Load, 9);
+  EXPECT_EQ(w.entities[1].Capacity, 100);
+  EXPECT_EQ(w.entities[1].ActorLoad, live.Carry->LiveLoad->Inventory);
+  EXPECT_EQ(w.entities[2].HumanMovement, before.entities[2].HumanMovement);
+  EXPECT_EQ(w.entities[2].Load, before.entities[2].Load);
+
+  // A live load the unit cannot take fails with the restore's words; members before it keep
+  // what was set.
+  std::vector<PartyMember> refused = party;
+  refused[1].Carry->LiveLoad->Inventory.Present = false;
+  refused[1].Carry->LiveLoad->Inventory.ContainerPresent = false;
+  sim::World r = before;
+  const Status st = initializeOriginalHumanMovement(r, refused, start);
+  ASSERT_FALSE(st);
+  EXPECT_EQ(st.error().message(), "sim: live actor load lacks bookkeeping");
+  EXPECT_TRUE(r.entities[0].HumanMovement.Present);
 }
 
 }  // namespace
