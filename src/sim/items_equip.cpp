@@ -11,6 +11,7 @@
 #include "sim/items_ops.h"
 #include "sim/items_registry.h"
 #include "sim/lifestate.h"
+#include "sim/nativemodifier.h"
 #include "sim/notyet.h"
 #include "sim/world.h"
 
@@ -48,11 +49,6 @@ std::int64_t effectSum(const ItemInstance& item, std::uint8_t a, std::uint8_t b)
     if (fx.Kind == a || fx.Kind == b) sum += effectValue(fx);
   }
   return sum;
-}
-
-bool basisHeld(const NativeActorBasis& b) {
-  return b.BasePresent || b.ModifierPresent || b.BodyPresent || b.DefencePresent ||
-         b.ScalarsPresent;
 }
 
 void clearItemPair(Entity& e) {
@@ -146,11 +142,9 @@ void learnItemSpells(World& w, std::size_t row, const ItemInstance& added) {
 
 Status applyEquipmentItemState(World& w, std::size_t row, const ItemInstance& removed,
                                const ItemInstance& added, bool observe) {
+  // The game's own stat blocks follow the worn items first.
+  applyNativeEquipmentChange(w, row, removed, added);
   Entity& e = w.entities[row];
-  // The game's own stat blocks follow the worn items through the game-form layer.
-  if (basisHeld(e.NativeBasis) && !(Empty(removed) && Empty(added))) {
-    return errs::fail(notAvailable("worn exchanges of game-form stat bases"));
-  }
   const std::int32_t before_hp = e.HP;
   const std::int32_t max_mana = e.MaxMana;
   e.HP = clampHealth(std::int64_t{e.HP} + effectSum(added, kEffectHealth, kEffectHealthBonus) -

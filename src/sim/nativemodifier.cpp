@@ -1,5 +1,8 @@
 #include "sim/nativemodifier.h"
 
+#include <algorithm>
+
+#include "sim/items.h"
 #include "sim/world.h"
 
 namespace vellmark::sim {
@@ -363,6 +366,99 @@ NativeActorBasis UpdateNativeEquipmentChangeBasis(std::int32_t skill, bool human
   } else if (old_item.Effects != new_item.Effects) {
     itemEffects(who, -1, old_item);
     itemEffects(who, 1, new_item);
+  }
+  return basis;
+}
+
+namespace {
+
+// The positions a wielded weapon governs.
+constexpr std::array<std::size_t, 9> kWeaponArm = {
+    kToHit, kToHit + 1, kDamageBase, kDamageSpread, 37, 38, 39, kDefence, kDefence + 1};
+
+Subject subjectOf(Entity& e) {
+  return Subject{e.NativeBasis, e.Skill[0], e.Humanoid, e.NativeClass};
+}
+
+}  // namespace
+
+void applyNativeEquipmentBasis(World& w, std::size_t row, std::uint8_t op,
+                               const shopitem::ItemInstance& item) {
+  Entity& e = w.entities[row];
+  if (Empty(item) || e.ActorLoad.Source.Class != 0) return;
+  Subject who = subjectOf(e);
+  if (item.SourceEquipment.Class == 0) {
+    shopitem::ItemInstance constructed = item;
+    constructed.SourceEquipment = itemConstructor(w, item.Code);
+    applyEquipmentBasis(who, op, constructed);
+    return;
+  }
+  applyEquipmentBasis(who, op, item);
+}
+
+void applyNativeEquipmentChange(World& w, std::size_t row, const shopitem::ItemInstance& old_item,
+                                const shopitem::ItemInstance& new_item) {
+  const bool modifier_present = w.entities[row].NativeBasis.ModifierPresent;
+  const bool replaced = old_item.ObjectID == 0 || new_item.ObjectID != old_item.ObjectID ||
+                        !sameRecordBesidesSpell(old_item.SourceEquipment, new_item.SourceEquipment);
+  if (replaced) {
+    applyNativeEquipmentBasis(w, row, kTakeOff, old_item);
+    applyNativeEquipmentBasis(w, row, kPutOn, new_item);
+  } else if (old_item.Effects != new_item.Effects) {
+    nativeItemEffects(w.entities[row], -1, old_item);
+    nativeItemEffects(w.entities[row], 1, new_item);
+  }
+  if (modifier_present) reformNativeWeaponArm(w, row);
+}
+
+void reformNativeWeaponArm(World& w, std::size_t row) {
+  Entity& e = w.entities[row];
+  if (e.ActorLoad.Source.Class != 0 || !e.NativeBasis.ModifierPresent) return;
+  if (row >= w.equipment.size()) return;
+  const auto none = [](const shopitem::ItemInstance&) { return shopitem::SourceEquipment{}; };
+  e.NativeBasis = WornWeaponArm(w, e.ID, none).first;
+}
+
+std::pair<NativeActorBasis, bool> WornWeaponArm(const World& w, EntityID id,
+                                                const SourceEquipmentConstructor& construct) {
+  const std::int64_t at = indexOfEntity(w.entities, id);
+  if (at < 0 || static_cast<std::size_t>(at) >= w.equipment.size()) return {};
+  const auto row = static_cast<std::size_t>(at);
+  WornSlots items = w.equipment[row];
+  bool called = false;
+  for (shopitem::ItemInstance& item : items) {
+    if (Empty(item) || item.SourceEquipment.Class != 0) continue;
+    item.SourceEquipment = itemConstructor(w, item.Code);
+    if (item.SourceEquipment.Class == 0) {
+      item.SourceEquipment = construct(item);
+      called = true;
+    }
+  }
+  const Entity& e = w.entities[row];
+  return {formNativeWeaponArm(e.Skill[0], e.Humanoid, e.NativeClass.Present, e.NativeClass.Fighter,
+                              e.NativeBasis, items),
+          called};
+}
+
+NativeActorBasis formNativeWeaponArm(std::int32_t skill, bool humanoid, bool class_present,
+                                     bool fighter, NativeActorBasis basis,
+                                     std::span<const shopitem::ItemInstance, 12> items) {
+  if (!basis.ModifierPresent) return basis;
+  const auto known = [](const NativeActorBasis& b, std::size_t p) {
+    return (b.ModifierKnown >> p & 1) != 0;
+  };
+  if (std::ranges::all_of(kWeaponArm, [&](std::size_t p) { return known(basis, p); })) {
+    return basis;
+  }
+  NativeActorBasis scratch;
+  scratch.ModifierPresent = true;
+  scratch.ModifierKnown = ~std::uint64_t{0};
+  Subject who{scratch, skill, humanoid, {class_present, fighter}};
+  for (const shopitem::ItemInstance& item : items) applyEquipmentBasis(who, kPutOn, item);
+  for (const std::size_t p : kWeaponArm) {
+    if (known(basis, p) || !known(scratch, p)) continue;
+    basis.Modifier[p] = scratch.Modifier[p];
+    basis.ModifierKnown |= std::uint64_t{1} << p;
   }
   return basis;
 }

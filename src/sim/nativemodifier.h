@@ -7,14 +7,19 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <span>
+#include <utility>
 
 #include "errs/errs.h"
 #include "shopitem/instance.h"
+#include "sim/ids.h"
 #include "sim/source.h"
 
 namespace vellmark::sim {
 
 struct Entity;
+struct World;
 
 inline constexpr std::size_t kModifierBytes = 64;
 
@@ -80,5 +85,29 @@ NativeActorBasis UpdateNativeEquipmentChangeBasis(std::int32_t skill, bool human
                                                   NativeActorBasis basis,
                                                   const shopitem::ItemInstance& old_item,
                                                   const shopitem::ItemInstance& new_item);
+
+// The world's forms: the unit at the row puts an item on (op 1) or takes it off (op 2); an item
+// without a record takes the world's constructor of its code first.
+void applyNativeEquipmentBasis(World& w, std::size_t row, std::uint8_t op,
+                               const shopitem::ItemInstance& item);
+// The unit's worn slot went from the old item to the new one; the weapon arm is formed again
+// when the unit keeps a modifier block.
+void applyNativeEquipmentChange(World& w, std::size_t row, const shopitem::ItemInstance& old_item,
+                                const shopitem::ItemInstance& new_item);
+// Fills the unknown weapon-arm bytes of the unit's modifier block from what its worn items add.
+void reformNativeWeaponArm(World& w, std::size_t row);
+
+using SourceEquipmentConstructor =
+    std::function<shopitem::SourceEquipment(const shopitem::ItemInstance&)>;
+// The unit's basis with its weapon arm formed from its worn items, items without a record built
+// by the world's constructor, else by the given one; and whether the given one was called. An
+// empty basis and false for a unit that is not in the world's worn table.
+std::pair<NativeActorBasis, bool> WornWeaponArm(const World& w, EntityID id,
+                                                const SourceEquipmentConstructor& construct);
+// The basis with each unknown weapon-arm byte that the worn items, put on a zero block, make
+// known; known bytes are never overwritten.
+NativeActorBasis formNativeWeaponArm(std::int32_t skill, bool humanoid, bool class_present,
+                                     bool fighter, NativeActorBasis basis,
+                                     std::span<const shopitem::ItemInstance, 12> items);
 
 }  // namespace vellmark::sim

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "sim/items_ops.h"
 #include "sim/world.h"
+#include "testkit/simworld.h"
 
 namespace vellmark::sim {
 namespace {
@@ -307,6 +309,64 @@ TEST(NativeModifier, SlotChanges) {
   // An empty slot receiving an item only puts it on.
   EXPECT_EQ(UpdateNativeEquipmentChangeBasis(0, true, true, true, knownModifier(), {}, old_item),
             worn);
+}
+
+TEST(NativeModifier, WeaponArmFromWornItems) {
+  std::array<ItemInstance, 12> worn{};
+  shopitem::SourceEquipment axe = weaponRecord(2);
+  axe.Attack[14] = 7;
+  worn[0] = recorded(axe);
+  worn[6] = withEffects({{13, 0, 3}}, 0x0E01);  // its code gives it no block
+  NativeActorBasis basis = knownModifier();
+  basis.Modifier.fill(5);
+  basis.ModifierKnown &= ~(std::uint64_t{1} << 32);
+  const NativeActorBasis formed = formNativeWeaponArm(0, true, true, true, basis, worn);
+  EXPECT_EQ(formed.Modifier[32], 10);
+  EXPECT_EQ(formed.ModifierKnown, ~std::uint64_t{0});
+  NativeActorBasis rest = formed;
+  rest.Modifier[32] = basis.Modifier[32];
+  rest.ModifierKnown = basis.ModifierKnown;
+  EXPECT_EQ(rest, basis);  // known bytes keep their values
+
+  // With every weapon-arm byte known nothing changes, whatever is worn.
+  NativeActorBasis full = knownModifier();
+  full.Modifier.fill(5);
+  EXPECT_EQ(formNativeWeaponArm(0, true, true, true, full, worn), full);
+}
+
+TEST(NativeModifier, UnitsKeepingABasisChangeTheirGear) {
+  World w = testkit::simWorld({testkit::simUnit(1, 4, 4)});
+  Entity& e = w.entities[0];
+  e.Humanoid = true;
+  e.NativeBasis = knownModifier();
+  shopitem::SourceEquipment mail;
+  mail.Class = 2;
+  mail.OwnKind = 6;
+  mail.Defence[2] = 4;  // absorption
+  ItemInstance piece = recorded(mail, 0);
+  piece.Code = 0x0601;
+  piece.Kind = 1;
+  w.carried[0] = {{piece, 1}};
+  ASSERT_TRUE(equip(w, 0, 0, 6, 0, {}));
+  EXPECT_EQ(w.equipment[0][5].Code, 0x0601);
+  EXPECT_EQ(wordAt(w.entities[0].NativeBasis, 44), 4);
+  ASSERT_TRUE(unequip(w, 0, 6));
+  EXPECT_EQ(wordAt(w.entities[0].NativeBasis, 44), 0);
+  EXPECT_EQ(w.entities[0].NativeBasis.ModifierKnown, ~std::uint64_t{0});
+
+  // An item whose code the world cannot build and which names a weapon: the given constructor
+  // is asked, and without a definition the unknown arm stays unknown.
+  w.entities[0].NativeBasis.ModifierKnown &= ~(std::uint64_t{1} << 32);
+  w.equipment[0][0] = ItemInstance{.Code = 0x0103, .Kind = 1};
+  int asked = 0;
+  const auto [formed, called] = WornWeaponArm(w, 1, [&](const ItemInstance&) {
+    ++asked;
+    return shopitem::SourceEquipment{};
+  });
+  EXPECT_TRUE(called);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(formed.ModifierKnown >> 32 & 1, 0u);
+  EXPECT_EQ(WornWeaponArm(w, 9, nullptr), (std::pair<NativeActorBasis, bool>{}));
 }
 
 }  // namespace
