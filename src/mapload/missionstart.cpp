@@ -149,7 +149,8 @@ Result<StartedWorld> startMission(const zmp::Map* map, std::shared_ptr<const dat
   }
 
   sim::Terrain terrain = Planes(map, t);
-  std::vector<bool> preset(party.size(), false);
+  // One flag a member, as a span of bools (which a vector of bools cannot give).
+  const std::unique_ptr<bool[]> preset = std::make_unique<bool[]>(party.size());
   start.Cells.assign(party.size(), start.Drop);
   for (std::size_t k = 0; k < party.size(); ++k) {
     const auto& saved = party[k].Saved;
@@ -185,12 +186,9 @@ Result<StartedWorld> startMission(const zmp::Map* map, std::shared_ptr<const dat
     if (actor.Stock) party_stock.push_back(std::move(*actor.Stock));
   }
 
-  // A plain bool list does not hand out a span.
-  const std::unique_ptr<bool[]> fixed_cells(new bool[party.size()]);
-  for (std::size_t k = 0; k < party.size(); ++k) fixed_cells[k] = preset[k];
   start.Crowded = sim::PlaceMissionParty(
       rw.bounds.Width, rw.bounds.Height, terrain.Block, units, units.size() - party.size(),
-      std::span<const bool>(fixed_cells.get(), party.size()), start.Drop.X, start.Drop.Y, draws);
+      std::span<const bool>(preset.get(), party.size()), start.Drop.X, start.Drop.Y, draws);
   for (std::size_t k = 0; k < party.size(); ++k) {
     const sim::Entity& e = units[static_cast<std::size_t>(start.IDs[k])];
     start.Cells[k] = Cell{e.X, e.Y};

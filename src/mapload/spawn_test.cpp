@@ -7,7 +7,6 @@
 
 #include "mapload/originalhuman.h"
 #include "mapload/sourceactors.h"
-#include "sim/speedword.h"
 #include "testkit/simworld.h"
 
 namespace vellmark::mapload {
