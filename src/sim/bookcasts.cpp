@@ -376,6 +376,14 @@ bool castApproachPursues(const World& w, const Entity& e) {
   return hasCreatureSpells(e) && e.HasAttackTarget;
 }
 
+Status dropRetainedCast(World& w, std::size_t unit) {
+  // A request without a spell drops the retained cast.
+  VM_TRY(const bool dropped,
+         replaceRetainedCast(w, CastRequest{.Caster = static_cast<std::int64_t>(unit)}));
+  (void)dropped;
+  return {};
+}
+
 Status dropCastApproach(World& w, std::size_t index) {
   const auto [at, found] = bookCastIndex(w, w.entities[index].ID);
   if (found && w.bookCasts[at].Phase == bookApproach) eraseAt(w, at);

@@ -72,9 +72,19 @@ struct StraightCone {
   friend bool operator==(const StraightCone&, const StraightCone&) = default;
 };
 
+// A raise a weapon strike queued for the end of the tick.
+struct ControlSpiritRaise {
+  EntityID Caster = 0;
+  std::int32_t X = 0;
+  std::int32_t Y = 0;
+  friend bool operator==(const ControlSpiritRaise&, const ControlSpiritRaise&) = default;
+};
+
 struct BurstState {
   // Animation phases of the fire-ball burst picture.
   std::uint16_t phases = 0;
+  // The raises queued this tick, in queue order.
+  std::vector<ControlSpiritRaise> raises;
   // The unit a control-spirit cast raised, while that cast is landing.
   EntityID raised = 0;
   friend bool operator==(const BurstState&, const BurstState&) = default;
@@ -129,10 +139,6 @@ struct FlightInputs {
   std::map<std::int32_t, FlightClass> Classes;
   FlightClassRule ClassRule;
   FlightProfile Profile;
-};
-
-struct SpellCreatures {
-  friend bool operator==(const SpellCreatures&, const SpellCreatures&) = default;
 };
 
 struct SavedSpellEffect {

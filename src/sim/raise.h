@@ -16,6 +16,7 @@ namespace vellmark::sim {
 
 struct World;
 struct Entity;
+struct SpellCreature;
 
 // What a corpse at one decay stage becomes.
 struct CorpseRaiseKind {
@@ -42,11 +43,20 @@ const CorpseRaiseProfile& corpseRaiseProfile(const World& w);
 std::optional<CorpseRaiseKind> raiseKindOf(const CorpseRaiseProfile& profile, const Entity& e);
 // Not alive, at decay stage 2.
 bool bonesCorpse(const Entity& e);
+// The creature the corpse rises as; none when the world has no template for it.
+std::optional<SpellCreature> raiseTemplate(const World& w, const Entity& corpse);
 // Whether the world has a template to raise the corpse into.
 bool hasRaiseTemplate(const World& w, std::size_t corpse);
+// The unit the corpse becomes for the caster under identity `id`, its stats taken from the corpse
+// or, with `from_template`, from the template's unit; none without a template.
+// Draws the start facing when the profile's units inherit their state.
+std::optional<Entity> raisedGhost(World& w, std::size_t caster, std::size_t corpse, EntityID id,
+                                  bool from_template);
 // The corpse that rises at (x, y), the hinted unit first when the profile prefers it; -1 none.
 std::int64_t controlSpiritCorpseAt(const World& w, std::int32_t x, std::int32_t y,
                                    std::int64_t hint);
+// The spell a raise marks its units with: the first rule of the control-spirit arm, or the arm.
+std::uint16_t controlSpiritSpell(const World& w);
 // Raises the corpse on the hinted unit's cell for the caster; true when a unit was made.
 Result<bool> raiseControlSpirit(World& w, std::size_t caster, std::size_t hint);
 

@@ -265,7 +265,7 @@ CastRefusal pointEffectRefusal(const World& w, std::int64_t caster, std::int64_t
   if (arm.summon) {
     if (no_caster) return castRefusal("summon has no caster");
     if (creationFloor(w) > kLastIdentity) return castRefusal("no entity id left to summon into");
-    if (w.spellCreatures == SpellCreatures{}) return castRefusal("no summon creature loaded");
+    if (w.spellCreatures.empty()) return castRefusal("no summon creature loaded");
     return {};
   }
   if (secondOf(w, arm).blankCurse && rule.EffectKind == 0) return {};

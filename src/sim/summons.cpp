@@ -6,10 +6,12 @@
 
 #include "exact/exact.h"
 #include "sim/casting.h"
+#include "sim/deadpool.h"
 #include "sim/death.h"
 #include "sim/occupancy.h"
 #include "sim/spellformula.h"
 #include "sim/tables.h"
+#include "sim/tick.h"
 #include "sim/world.h"
 
 namespace vellmark::sim {
@@ -17,6 +19,11 @@ namespace {
 
 constexpr EntityID kNoUnit = 0xFFFFFFFF;
 constexpr std::int32_t kSummonFelled = -10000;
+constexpr std::size_t kAstralSkill = 5;
+constexpr std::int32_t kMostSummonLevel = 4;
+constexpr std::int32_t kSummonSpread = 6;
+constexpr ActorCreationProfile kSummonCreation{
+    .suppressRewards = true, .guards = true, .pooled = true};
 
 // Into the placement margin of eight cells, upper bound first: on a map too small for the
 // margin the cell may lie off the map, and then it is never placeable.
@@ -34,10 +41,46 @@ std::optional<Cell> placeable(const World& w, std::size_t row, std::int32_t x, s
 
 }  // namespace
 
-Result<bool> castSummon(World& w, std::size_t) {
-  // Mission start declares no spell creatures yet, so no summon name can match.
-  if (w.spellCreatures == SpellCreatures{}) return false;
-  return errs::fail("sim: summoning declared spell creatures is not available yet");
+void DeclareSpellCreatures(World& w, std::span<const SpellCreature> creatures) {
+  w.spellCreatures.assign(creatures.begin(), creatures.end());
+}
+
+std::vector<SpellCreature> SpellCreatures(const World& w) {
+  return w.spellCreatures;
+}
+
+std::string summonName(std::int32_t kind, std::int32_t astral) {
+  static constexpr const char* kKinds[] = {"Squirrel", "Turtle", "Foot_Animated"};
+  std::string name = kKinds[std::clamp(kind, 0, 2)];
+  const std::int32_t level = std::clamp(astral / 25 + 1, 1, kMostSummonLevel);
+  if (level > 1) name += "." + std::to_string(level);
+  return name;
+}
+
+const SpellCreature* spellCreatureNamed(const World& w, std::string_view name) {
+  const auto it = std::ranges::find(w.spellCreatures, name, &SpellCreature::Name);
+  return it != w.spellCreatures.end() ? &*it : nullptr;
+}
+
+Result<bool> castSummon(World& w, std::size_t caster) {
+  const std::int32_t kind = w.rng.uniform(2);
+  const Entity& c = w.entities[caster];
+  const SpellCreature* creature = spellCreatureNamed(w, summonName(kind, c.Skill[kAstralSkill]));
+  if (creature == nullptr) return false;
+  const SpellCreature made = *creature;
+  Entity unit = made.Actor;
+  unit.Owner = c.Owner;
+  unit.summonKey = exact::wrapUint32(std::int64_t{c.ID} + 1);
+  const std::int32_t x = c.X;
+  const std::int32_t y = c.Y;
+  const ActorCreationProfile profile = poolCreation(w, kSummonCreation);
+  const auto id = createActor(w, made.Pack, x, y, secondPlacement(x, y, kSummonSpread), true,
+                              std::move(unit), made.Worn, profile);
+  if (!id) return false;
+  if (w.castObservation != nullptr) {
+    w.castObservation->createdActors.push_back(CreatedActor{.ID = *id, .Name = made.Name});
+  }
+  return true;
 }
 
 CellChooser secondPlacement(std::int32_t cx, std::int32_t cy, std::int32_t spread) {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "errs/errs.h"
@@ -17,7 +19,16 @@ namespace vellmark::sim {
 
 struct World;
 struct SpellRule;
+struct SpellCreature;
 
+// Replaces the world's spell creatures with copies of the list.
+void DeclareSpellCreatures(World& w, std::span<const SpellCreature> creatures);
+// Copies of the world's spell creatures.
+std::vector<SpellCreature> SpellCreatures(const World& w);
+// The name of the creature a summon calls: its kind (0 to 2) at the level the astral skill gives.
+std::string summonName(std::int32_t kind, std::int32_t astral);
+// The first spell creature of the name; none when the world declares none of it.
+const SpellCreature* spellCreatureNamed(const World& w, std::string_view name);
 // Answers a summon landing: true when a creature was made.
 Result<bool> castSummon(World& w, std::size_t caster);
 // The placement chooser around (cx, cy) with spread `spread`.

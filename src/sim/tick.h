@@ -106,7 +106,10 @@ struct Relocation {
   std::int32_t ToY = 0;
   bool operator==(const Relocation&) const = default;
 };
+// A unit a summon or a raise made, with the name of the creature it was made from.
 struct CreatedActor {
+  EntityID ID = 0;
+  std::string Name;
   bool operator==(const CreatedActor&) const = default;
 };
 // A projectile's identity, picture and fine point before its first step.

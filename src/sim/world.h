@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -183,6 +184,15 @@ struct Entity {
   friend bool operator==(const Entity&, const Entity&) = default;
 };
 
+// A complete unit a summon or a raise makes: its record, pack and worn items, by name.
+struct SpellCreature {
+  std::string Name;
+  Entity Actor;
+  std::vector<ItemStack> Pack;
+  WornSlots Worn{};
+  friend bool operator==(const SpellCreature&, const SpellCreature&) = default;
+};
+
 struct Bounds {
   std::int32_t Width = 0;
   std::int32_t Height = 0;
@@ -330,7 +340,7 @@ struct World {
   // Spells and effects.
   std::vector<SpellRule> spells;
   GhostTemplate ghost;
-  sim::SpellCreatures spellCreatures;
+  std::vector<SpellCreature> spellCreatures;
   BurstState burst;
   std::vector<detail::ScriptCast> casts;
   std::vector<BookCast> bookCasts;
