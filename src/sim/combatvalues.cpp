@@ -8,6 +8,7 @@
 #include "sim/casting.h"
 #include "sim/death.h"
 #include "sim/lifestate.h"
+#include "sim/nativemodifier.h"
 #include "sim/savedstate.h"
 #include "sim/speedword.h"
 #include "sim/turn.h"
@@ -76,7 +77,6 @@ bool secondaryValid(const SecondaryDamage& d) {
 void nativeModifierEffectDelta(Entity& e, std::uint8_t kind, std::int32_t delta) {
   NativeActorBasis& n = e.NativeBasis;
   if (!n.ModifierPresent) return;
-  auto known = [&](std::size_t i) { return (n.ModifierKnown >> i & 1) != 0; };
   if (kind == 12 || kind == 13) {
     const std::size_t at = kind == 12 ? 10 : 14;
     const auto v =
@@ -101,20 +101,15 @@ void nativeModifierEffectDelta(Entity& e, std::uint8_t kind, std::int32_t delta)
   } else {
     return;
   }
-  // Adds the delta's low 16 bits to the word, byte by byte: a byte whose value or carry is not
-  // known becomes unknown.
+  // Adds the delta's low 16 bits to the word: a byte whose value or carry is not known becomes
+  // unknown; nothing becomes known.
   const auto word = static_cast<std::uint16_t>(d);
-  const std::uint8_t d0 = static_cast<std::uint8_t>(word),
-                     d1 = static_cast<std::uint8_t>(word >> 8);
-  const std::uint8_t lo = n.Modifier[at], hi = n.Modifier[at + 1];
-  const bool k0 = known(at), k1 = known(at + 1);
-  bool carry_known = k0 || d0 == 0;
-  const unsigned carry = k0 && lo + d0 > 255 ? 1 : 0;
-  if (k0) n.Modifier[at] = static_cast<std::uint8_t>(lo + d0);
-  if (k1 && carry_known) {
-    n.Modifier[at + 1] = static_cast<std::uint8_t>(hi + d1 + carry);
-  } else {
-    n.ModifierKnown &= ~(std::uint64_t{1} << (at + 1));
+  NativeModifierEquipmentUpdate u = modifierUpdateOf(n);
+  u.wordDelta(at, 1, static_cast<std::uint8_t>(word), static_cast<std::uint8_t>(word >> 8), true,
+              true);
+  n.Modifier = u.Modifier;
+  for (const std::size_t i : {at, at + 1}) {
+    if (!u.Known[i]) n.ModifierKnown &= ~(std::uint64_t{1} << i);
   }
 }
 
