@@ -10,6 +10,7 @@
 #include "mapload/gear.h"
 #include "mapload/identity.h"
 #include "mapload/iteminstance.h"
+#include "mapload/missionstart.h"
 #include "mapload/party.h"
 #include "mapload/roster.h"
 #include "mapload/sourceactors.h"
@@ -17,6 +18,7 @@
 #include "sim/actors.h"
 #include "sim/headlessops.h"
 #include "sim/items_ops.h"
+#include "sim/summons.h"
 
 namespace vellmark::mapload {
 
@@ -207,6 +209,22 @@ std::vector<std::string> spellCreatureNames() {
   }
   for (const char* raised : {"F_Zombie.1", "F_Skeleton.1", "Ghost"}) names.emplace_back(raised);
   return names;
+}
+
+Status declareSpellCreatures(sim::World& w, const data::Table* table, std::int64_t difficulty) {
+  if (table == nullptr || !table->SpellArms) return {};
+  std::vector<sim::SpellCreature> made;
+  for (const std::string& name : spellCreatureNames()) {
+    // A creature the tables cannot make is left out; summons of it find none.
+    auto unit = CheatActor(name, table, difficulty);
+    if (!unit) continue;
+    made.push_back({.Name = name,
+                    .Actor = std::move(unit->Actor),
+                    .Pack = std::move(unit->Pack),
+                    .Worn = unit->Worn});
+  }
+  sim::DeclareSpellCreatures(w, made);
+  return {};
 }
 
 }  // namespace vellmark::mapload

@@ -4,6 +4,8 @@
 
 #include "data/table.h"
 #include "mapload/identity.h"
+#include "mapload/missionstart.h"
+#include "sim/summons.h"
 #include "testkit/table_builder.h"
 #include "testkit/unit_rows.h"
 
@@ -237,6 +239,45 @@ TEST(CheatFactory, ActorRefusals) {
   const auto bad = CheatActor("Wolf", &first, 4);
   ASSERT_FALSE(bad);
   EXPECT_EQ(bad.error().message(), "mapload: difficulty 4 is not 1, 2 or 3");
+}
+
+TEST(CheatFactory, SpellCreaturesOfTheSecondGame) {
+  const std::vector<std::string> names = {
+      "Squirrel",        "Squirrel.2",      "Squirrel.3", "Squirrel.4",    "Turtle",
+      "Turtle.2",        "Turtle.3",        "Turtle.4",   "Foot_Animated", "Foot_Animated.2",
+      "Foot_Animated.3", "Foot_Animated.4", "F_Zombie.1", "F_Skeleton.1",  "Ghost"};
+  testkit::DataBinBuilder bin;
+  std::vector<std::string> want;
+  // Listed in reverse, so that the rows' order is not the creatures' order.
+  for (std::size_t i = names.size(); i-- > 0;) {
+    if (names[i] == "Turtle.3") continue;
+    const auto n = static_cast<std::int32_t>(i);
+    bin.row(testkit::kUnits,
+            {.name = names[i], .params = testkit::UnitRowCells(40 + n, 1, 2000 + n)});
+  }
+  for (const std::string& name : names) {
+    if (name != "Turtle.3") want.push_back(name);
+  }
+  testkit::ItemRows(bin);
+  auto made = testkit::TableOf(std::move(bin));
+  ASSERT_TRUE(made) << made.error().message();
+  data::Table t = std::move(*made);
+  t.UnitKeys = 1;
+
+  sim::World w;
+  ASSERT_TRUE(declareSpellCreatures(w, &t, 2));
+  EXPECT_TRUE(sim::SpellCreatures(w).empty());  // a table without spell arms makes none
+
+  t.SpellArms = true;
+  ASSERT_TRUE(declareSpellCreatures(w, &t, 2));
+  const std::vector<sim::SpellCreature> got = sim::SpellCreatures(w);
+  ASSERT_EQ(got.size(), 14u);
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    SCOPED_TRACE(want[i]);
+    EXPECT_EQ(got[i].Name, want[i]);
+    EXPECT_EQ(t.Units->EntryName(got[i].Actor.SourceBinding.TokenRow), want[i]);
+    EXPECT_EQ(got[i].Actor.SourceBinding.Class, 4);
+  }
 }
 
 }  // namespace

@@ -1,16 +1,11 @@
-// The spell creatures and the map's outposts a scripted mission start declares: their builders
-// are not here yet, so a start that would need them says so.
+// The map's outposts a scripted mission start declares: their builder is not here yet, so a
+// start that would need them says so.
 #include "data/table.h"
 #include "errs/errs.h"
 #include "formats/zmp/map.h"
 #include "mapload/missionstart.h"
 
 namespace vellmark::mapload {
-
-Status declareSpellCreatures(sim::World&, const data::Table* table, std::int64_t) {
-  if (table == nullptr || !table->SpellArms) return {};
-  return errs::fail("mapload: spell creatures are not available yet");
-}
 
 Status declareMapOutposts(sim::World& w, const zmp::Map* map, const data::Table*) {
   if (map == nullptr || !w.game.outposts || map->Meta.Word70 <= 1) return {};

@@ -618,8 +618,7 @@ TEST(MissionStartScripted, SeamsRefuseOnlyRealData) {
   ASSERT_TRUE(plain) << plain.error().message();
   spelled->SpellArms = true;
   auto creatures = startMissionScripted(&map, spelled, 2, sixMembers(), 10, kes2Script(), nullptr);
-  ASSERT_FALSE(creatures);
-  EXPECT_EQ(creatures.error().message(), "mapload: spell creatures are not available yet");
+  ASSERT_TRUE(creatures) << creatures.error().message();
 
   // An outpost table on a map that runs outposts, in a game that has them.
   zf::MapLayout layout = zf::basicMap(1, 64, 64);
