@@ -5,7 +5,7 @@
 #include "exact/exact.h"
 #include "sim/casting.h"
 #include "sim/experience.h"
-#include "sim/notyet.h"
+#include "sim/source.h"
 #include "sim/savedstate.h"
 #include "sim/world.h"
 
@@ -112,8 +112,9 @@ std::array<std::int32_t, 6> TrainedSkills(const Entity& e,
 
 Result<std::int32_t> trainedSkill(const World& w, std::size_t unit, std::int32_t slot) {
   const Entity& e = w.entities[unit];
+  // A human's trained levels are the skill words of its record's base block.
   if (e.ActorLoad.Source.Class == 2) {
-    return errs::fail(detail::notAvailable("skills of game-form source records"));
+    return exact::wrapInt16(e.ActorLoad.Source.Base.Skill[static_cast<std::size_t>(slot)]);
   }
   return TrainedSkills(e, wornBonuses(w, unit))[static_cast<std::size_t>(slot)];
 }
@@ -170,9 +171,8 @@ Result<bool> awardSkill(World& w, std::size_t unit, std::int32_t school, std::in
   }
   if (slot > 5) return false;
   // 4.
-  if (e.ActorLoad.Source.Class == 2) {
-    return errs::fail(detail::notAvailable("skill awards of game-form source records"));
-  }
+  const bool human_record = e.ActorLoad.Source.Class == 2;
+  if (human_record && !sourceDeriveReady(w, unit)) return false;
   if (NativeTrainingNeedsProducer(w, unit)) return false;
   // 5.
   VM_TRY(std::int32_t level, trainedSkill(w, unit, slot));
@@ -197,6 +197,10 @@ Result<bool> awardSkill(World& w, std::size_t unit, std::int32_t school, std::in
   }
   // 9.
   v = std::min<std::int64_t>(v, std::int64_t{threshold(w, level + 1)} - threshold(w, level));
+  // 10.
+  if (human_record) {
+    return sourceSkillAward(w, unit, slot, exact::wrapInt32(v));
+  }
   // 11.
   Entity& m = w.entities[unit];
   const auto s = static_cast<std::size_t>(slot);

@@ -7,6 +7,7 @@
 
 #include "sim/byteform.h"
 #include "sim/effectlist.h"
+#include "sim/skills.h"
 #include "sim/tick.h"
 #include "sim/world.h"
 #include "testkit/simworld.h"
@@ -698,6 +699,59 @@ TEST(SourceSkillAwardTest, ExperienceAndRaises) {
   EXPECT_EQ(w.entities[0].ActorLoad.Source.Base.Skill[2], 11);
   EXPECT_EQ(w.entities[0].SkillXP[2], past + 1);
   EXPECT_EQ(w.entities[0].ActorLoad.Source.ManaFloor, 12);
+}
+
+// A fight's skill award to a human goes through its record: the level is the base block's, the
+// experience the record's, and a raise is derived or not kept at all.
+TEST(SourceSkillAwardTest, FightAwardsGoThroughTheRecord) {
+  const auto mage = [](std::uint16_t level, std::uint32_t xp) {
+    SourceActor r = humanRecord();
+    r.Base.Skill[2] = level;
+    r.SkillXP[2] = xp;
+    World w = sourceWorld({r});
+    w.game.skillAward.raise = 0;
+    w.game.skillAward.offMainDivisor = 0;
+    w.entities[0].GainsXP = true;
+    w.entities[0].TypeID = 33;
+    return w;
+  };
+  World w = mage(10, 0);
+  const std::int64_t gain = mindGain(w.game.skillAward.mind, 4, w.entities[0].Mind);
+  ASSERT_GT(gain, 0);
+  ASSERT_LT(gain, w.rules.SkillXP(10));
+  EXPECT_EQ(*trainedSkill(w, 0, 2), 10);
+  auto r = awardSkill(w, 0, 2, 4, std::nullopt);
+  ASSERT_TRUE(r) << messageOf(r);
+  EXPECT_FALSE(*r);
+  EXPECT_EQ(w.entities[0].ActorLoad.Source.SkillXP[2], gain);
+  EXPECT_EQ(w.entities[0].ActorLoad.Source.Experience, gain);
+  EXPECT_EQ(w.entities[0].SkillXP[2], gain);
+  EXPECT_EQ(w.entities[0].ActorLoad.Source.ManaFloor, 0) << "no raise, nothing derived";
+
+  // Experience at the threshold: the award raises the base block's level and derives.
+  const auto at = static_cast<std::uint32_t>(w.rules.SkillXP(10));
+  World up = mage(10, at);
+  r = awardSkill(up, 0, 2, 4, std::nullopt);
+  ASSERT_TRUE(r) << messageOf(r);
+  EXPECT_TRUE(*r);
+  EXPECT_EQ(up.entities[0].ActorLoad.Source.Base.Skill[2], 11);
+  EXPECT_EQ(*trainedSkill(up, 0, 2), 11);
+  EXPECT_EQ(up.entities[0].ActorLoad.Source.ManaFloor, 12);
+
+  // Refusals leave the unit as it was: no derivation bound, a refusing one, the level at the cap.
+  World unbound = mage(10, at);
+  unbound.sourceDerive = nullptr;
+  World refusing = mage(10, at);
+  BindSourceDerive(refusing, refusingDerive);
+  const std::int32_t cap = w.rules.SkillCap() == 0 ? 100 : w.rules.SkillCap();
+  World capped = mage(static_cast<std::uint16_t>(cap), at);
+  for (World* c : {&unbound, &refusing, &capped}) {
+    const std::vector<Entity> before = c->entities;
+    r = awardSkill(*c, 0, 2, 4, std::nullopt);
+    ASSERT_TRUE(r) << messageOf(r);
+    EXPECT_FALSE(*r);
+    EXPECT_EQ(c->entities, before);
+  }
 }
 
 TEST(SourceEffectInTest, SpellEffectsLandAsItemEffects) {
