@@ -5,8 +5,8 @@
 #include "exact/exact.h"
 #include "sim/casting.h"
 #include "sim/experience.h"
-#include "sim/source.h"
 #include "sim/savedstate.h"
+#include "sim/source.h"
 #include "sim/world.h"
 
 namespace vellmark::sim {

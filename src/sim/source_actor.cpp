@@ -5,6 +5,7 @@
 #include "bytesio/bytesio.h"
 #include "exact/exact.h"
 #include "sim/casting.h"
+#include "sim/leform.h"
 #include "sim/motions.h"
 #include "sim/movers_record.h"
 #include "sim/savedstate.h"
@@ -77,30 +78,8 @@ void eachSourceField(Record& r, F& f) {
   f(r.EquipmentRuntimePresent);
 }
 
-struct PutLE {
-  std::span<std::uint8_t> b;
-  std::size_t pos = 0;
-  template <class T>
-  void operator()(const T& v) {
-    auto u = static_cast<std::uint64_t>(v);
-    for (std::size_t i = 0; i < sizeof(T); ++i) b[pos++] = static_cast<std::uint8_t>(u >> (8 * i));
-  }
-};
-
-struct GetLE {
-  std::span<const std::uint8_t> b;
-  std::size_t pos = 0;
-  template <class T>
-  void operator()(T& v) {
-    std::uint64_t u = 0;
-    for (std::size_t i = 0; i < sizeof(T); ++i) u |= std::uint64_t{b[pos++]} << (8 * i);
-    if constexpr (std::is_same_v<T, bool>) {
-      v = u != 0;
-    } else {
-      v = static_cast<T>(u);
-    }
-  }
-};
+using detail::GetLE;
+using detail::PutLE;
 
 std::int32_t word(std::uint16_t v) {
   return static_cast<std::int16_t>(v);
