@@ -384,6 +384,38 @@ TEST(ScrollCastTest, ABusyReaderQueuesOneReadingAtATime) {
   EXPECT_TRUE(w.scrollCasts[0].Started);
 }
 
+TEST(ScrollCastTest, AReaderMidStrikeFinishesTheStrikeFirst) {
+  for (bool second : {false, true}) {
+    SCOPED_TRACE(second);
+    World w = scrollWorld(second);
+    Entity& e = w.entities[0];
+    e.HasAttackTarget = true;
+    e.AttackTarget = 2;
+    e.AttackPhase = 1;
+    e.AttackCountdown = 2;
+    ASSERT_TRUE(*beginScroll(w, 0, kBoltStack, 2, 0, 0, false));
+    EXPECT_EQ(w.entities[0].PendingOrder.Kind, kScrollPendingOrder);
+    EXPECT_FALSE(w.entities[0].PendingOrder.RowAdmitted) << "the blow is still in its cycle";
+    EXPECT_TRUE(w.entities[0].HasAttackTarget);
+
+    for (int t = 0; t < 2; ++t) {
+      ASSERT_TRUE(stepScrolls(w).has_value());
+      EXPECT_FALSE(w.scrollCasts[0].Started) << "step " << t << ": the strike goes on";
+    }
+    // The blow cycle ends; the reader waits one step more before it lets go of its target.
+    w.entities[0].AttackPhase = 0;
+    w.entities[0].AttackCountdown = 0;
+    ASSERT_TRUE(stepScrolls(w).has_value());
+    EXPECT_TRUE(w.entities[0].PendingOrder.RowAdmitted);
+    EXPECT_TRUE(w.entities[0].HasAttackTarget);
+    EXPECT_FALSE(w.scrollCasts[0].Started);
+    ASSERT_TRUE(stepScrolls(w).has_value());
+    EXPECT_EQ(w.entities[0].PendingOrder.Kind, 0);
+    EXPECT_FALSE(w.entities[0].HasAttackTarget);
+    EXPECT_TRUE(w.scrollCasts[0].Started);
+  }
+}
+
 TEST(ScrollCastTest, AFailedRefundOfTheQueuedReadingKeepsTheNewScroll) {
   World w = scrollWorld(false);
   w.entities[0].CastWait = 4;
