@@ -7,6 +7,8 @@
 
 #include "sim/casting.h"
 #include "sim/helpers_test.h"
+#include "sim/source.h"
+#include "sim/spelleffect.h"
 #include "sim/summons.h"
 #include "sim/tick.h"
 #include "sim/world.h"
@@ -201,6 +203,76 @@ TEST(RaiseTest, TheFirstGameRaisesFreshBodiesFromTheGhostTemplate) {
     EXPECT_EQ(u.Facing, facing);
     EXPECT_EQ(w.rng, want);
   }
+}
+
+TEST(RaiseTest, AControlSpiritLandingRaisesInBothGames) {
+  const SpellRule spirit{.ID = 22, .Arm = 25};
+  for (bool second : {false, true}) {
+    SCOPED_TRACE(second);
+    World w = raiseWorld({corpse(2, 12, 12, 2)});
+    if (!second) {
+      w = testkit::simWorld(w.entities, nullptr, 32, 32, 3);
+      w.spells = {spirit};
+      w.ghost.Class = 7;
+    }
+    auto landed = ordinaryEffectPayload(w, -1, 1, 0, false, spirit);
+    ASSERT_TRUE(landed.has_value()) << messageOf(landed);
+    EXPECT_FALSE(*landed) << "no caster, no raise";
+    landed = ordinaryEffectPayload(w, 0, 1, 0, false, spirit);
+    ASSERT_TRUE(landed.has_value()) << messageOf(landed);
+    EXPECT_TRUE(*landed);
+    ASSERT_EQ(w.entities.size(), 2u);
+    EXPECT_EQ(w.entities[1].ID, w.burst.raised);
+    EXPECT_EQ(w.entities[1].Class, second ? w.spellCreatures[0].Actor.Class : 7);
+    EXPECT_EQ(w.entities[1].Owner, 1u);
+  }
+}
+
+TEST(RaiseTest, AWeaponStrikeRaisesTheBodyUnderItsVictimAtTheEndOfTheTick) {
+  // The victim stands on a fresh body.
+  World w = raiseWorld({corpse(2, 12, 12, 2), testkit::simUnit(3, 12, 12, 2)});
+  auto queued = weaponSpellApply(w, 0, 2, 1, nullptr, w.spells[0]);
+  ASSERT_TRUE(queued.has_value()) << messageOf(queued);
+  EXPECT_TRUE(*queued);
+  ASSERT_EQ(w.burst.raises, (std::vector<ControlSpiritRaise>{{.Caster = 1, .X = 12, .Y = 12}}));
+  EXPECT_EQ(w.entities.size(), 3u) << "nothing rises before the drain";
+  // The victim steps off before the drain: the raise takes only the body's own cell.
+  w.entities[2].X = 13;
+  ASSERT_TRUE(drainControlSpirit(w));
+  EXPECT_TRUE(w.burst.raises.empty());
+  EXPECT_EQ(indexOfEntity(w.entities, 2), -1);
+  const std::int64_t raised = indexOfEntity(w.entities, w.burst.raised);
+  ASSERT_GE(raised, 0);
+  EXPECT_EQ(w.entities[static_cast<std::size_t>(raised)].X, 12);
+}
+
+TEST(RaiseTest, AGameFormRecordCarriesTheRaisedStats) {
+  // A stage-3 body whose game-form record holds body 20, rising as a creature that has a record.
+  Entity body = corpse(2, 12, 12, 3, 41);
+  body.ActorLoad.Source.Class = 1;
+  body.ActorLoad.Source.Stats[kSourceBody] = 20;
+  body.ToHit = 7;
+  body.Defence = -3;
+  body.Reaction = 9;
+  body.Mind = 6;
+  body.Spirit = 5;
+  World w = raiseWorld({body});
+  w.spellCreatures[1].Actor.ActorLoad.Source.Class = 1;
+  const std::optional<Entity> u = raisedGhost(w, 0, 1, 40, false);
+  ASSERT_TRUE(u.has_value());
+  const SourceActor& r = u->ActorLoad.Source;
+  EXPECT_EQ(u->ID, 40u);
+  EXPECT_EQ(u->HP, 20);
+  EXPECT_EQ(r.Stats[kSourceBody], 11) << "half the body plus one";
+  EXPECT_EQ(u->NativeBasis.Body, 4) << "the record holds the body, not the basis";
+  EXPECT_EQ(r.Stats[kSourceReaction], 5);
+  EXPECT_EQ(r.Stats[kSourceMind], 6);
+  EXPECT_EQ(r.Stats[kSourceSpirit], 5);
+  EXPECT_EQ(r.Stats[kSourceHealth], 20);
+  EXPECT_EQ(r.Stats[kSourceHealthMax], 20);
+  EXPECT_EQ(r.Attack.ToHit, 7);
+  EXPECT_EQ(r.Defence.Defence, 0xFFFD);
+  EXPECT_FALSE(raisedGhost(w, 0, 0, 40, false).has_value()) << "the living caster does not rise";
 }
 
 TEST(RaiseTest, WithoutTheControlSpiritSpellTheDefaultProfileHoldsAndNeedsTheGhostTemplate) {
