@@ -9,6 +9,7 @@
 #include "sim/castadmission.h"
 #include "sim/castevents.h"
 #include "sim/casting.h"
+#include "sim/cellentry.h"
 #include "sim/perception.h"
 #include "sim/scripts.h"
 #include "sim/skills.h"
@@ -241,7 +242,7 @@ Result<bool> castBookAt(World& w, std::size_t caster, std::int32_t x, std::int32
   if (!goes) return false;
   VM_CHECK(refreshAppliedBook(w, caster, spell));
   if (armRowOf(rule).teleport) {
-    VM_CHECK(relocateUnit(w, observer, caster, x, y));
+    relocateActor(w, caster, x, y, observer);
   } else {
     const Entity& c = w.entities[caster];
     const std::int32_t from_x = c.X;

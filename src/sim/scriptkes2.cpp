@@ -5,6 +5,8 @@
 
 #include "data/spellcatalogue.h"
 #include "gofmt/gofmt.h"
+#include "sim/cellentry.h"
+#include "sim/players.h"
 #include "sim/script.h"
 #include "sim/scripts.h"
 #include "sim/tables.h"
@@ -79,7 +81,8 @@ Result<std::optional<std::int32_t>> relocateFirstOccupant(World& w, const Script
   for (std::size_t i = 0; i < w.entities.size(); ++i) {
     const Entity& e = w.entities[i];
     if (e.OffMap || e.Domain != 0 || e.X != (a[0] & 0xFF) || e.Y != (a[1] & 0xFF)) continue;
-    VM_CHECK(relocateUnit(w, nullptr, i, a[2] & 0xFF, a[3] & 0xFF));
+    // Counts whether or not the unit could be placed there.
+    relocateActor(w, i, a[2] & 0xFF, a[3] & 0xFF, nullptr);
     return 1;
   }
   return 0;
@@ -146,7 +149,9 @@ Status moveUnit(World& w, CastObservation* observer, const ScriptInstant& in) {
   if (i < 0) return {};
   const auto row = static_cast<std::size_t>(i);
   if (!Alive(w.entities[row]) || w.entities[row].OffMap) return {};
-  return relocateUnit(w, observer, row, in.Args[0] & 0xFF, in.Args[1] & 0xFF);
+  relocateActor(w, row, in.Args[0] & 0xFF, in.Args[1] & 0xFF, observer);
+  if (!computerControlledUnit(w, w.entities[row])) return {};
+  return standScriptedUnit(w, row, 11, 0);
 }
 
 Status outpostCountdown(World& w, CastObservation*, const ScriptInstant&) {

@@ -133,8 +133,5 @@ Result<std::optional<std::vector<ScriptCastVictim>>> landScriptPoint(World& w,
                                                                      const SpellRule& rule,
                                                                      const detail::ScriptCast& c,
                                                                      std::size_t target);
-// Relocating a unit to a cell (second game's rows).
-Status relocateUnit(World& w, CastObservation* observer, std::size_t row, std::int32_t x,
-                    std::int32_t y);
 
 }  // namespace vellmark::sim

@@ -76,10 +76,6 @@ Result<bool> spellIDTargetable(const World&, std::size_t, std::uint8_t) {
   return errs::fail(notAvailable("spell targeting"));
 }
 
-Status relocateUnit(World&, CastObservation*, std::size_t, std::int32_t, std::int32_t) {
-  return errs::fail(notAvailable("relocating a unit"));
-}
-
 Status standScriptedUnit(World&, std::size_t, std::uint8_t, std::uint8_t) {
   return errs::fail(notAvailable("standing a scripted unit"));
 }

@@ -6,6 +6,7 @@
 #include "exact/exact.h"
 #include "sim/actors.h"
 #include "sim/blow.h"
+#include "sim/cellentry.h"
 #include "sim/combat.h"
 #include "sim/death.h"
 #include "sim/experience.h"
@@ -191,7 +192,8 @@ Result<bool> ordinaryEffectPayload(World& w, std::int64_t caster, std::int64_t t
   if (rule.Damaging) return landDamage(w, caster, t, rule, power, area);
   if (arm.teleport) {
     if (!has_caster) return false;
-    VM_CHECK(relocateUnit(w, w.castObservation, c, w.entities[t].X, w.entities[t].Y));
+    // Lands whether or not the caster's footprint fits there.
+    relocateActor(w, c, w.entities[t].X, w.entities[t].Y, w.castObservation);
     return true;
   }
   if (arm.controlSpirit) {

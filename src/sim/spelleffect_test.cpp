@@ -95,10 +95,24 @@ TEST(SpellLandingTest, DrainTakesAtMostHealthPlusTen) {
 
 TEST(SpellLandingTest, KindsThatNeedOtherTopicsOrFindNothing) {
   World w = landingWorld(true);
-  // Teleport moves the caster through the movement topic.
+  // Teleport lands whether or not the caster fits on the target's cell.
+  CastObservation seen;
+  w.castObservation = &seen;
   auto teleport = ordinaryEffectPayload(w, 0, 1, 0, false, SpellRule{.ID = 26});
-  ASSERT_FALSE(teleport);
-  EXPECT_NE(teleport.error().message().find("not available yet"), std::string::npos);
+  ASSERT_TRUE(teleport) << teleport.error().message();
+  EXPECT_TRUE(*teleport);
+  EXPECT_EQ(w.entities[0].X, 4) << "the living target holds its cell";
+  EXPECT_TRUE(seen.relocations.empty());
+  World moved = w;
+  moved.entities[1].Domain = 2;  // a flyer leaves the ground of its cell free
+  teleport = ordinaryEffectPayload(moved, 0, 1, 0, false, SpellRule{.ID = 26});
+  ASSERT_TRUE(teleport) << teleport.error().message();
+  EXPECT_TRUE(*teleport);
+  EXPECT_EQ(moved.entities[0].X, 6);
+  ASSERT_EQ(seen.relocations.size(), 1u);
+  EXPECT_EQ(seen.relocations[0],
+            (Relocation{.Caster = 1, .Owner = 3, .FromX = 4, .FromY = 4, .ToX = 6, .ToY = 4}));
+  w.castObservation = nullptr;
   EXPECT_FALSE(*ordinaryEffectPayload(w, -1, 1, 0, false, SpellRule{.ID = 26}));
   // No spell creature is declared: a summon makes nothing.
   EXPECT_FALSE(*ordinaryEffectPayload(w, 0, 1, 0, false, SpellRule{.ID = 25, .Arm = 65534}));
