@@ -21,6 +21,7 @@
 #include "sim/structureuse.h"
 #include "sim/tick.h"
 #include "sim/traversal.h"
+#include "sim/nativebasis.h"
 #include "sim/turn.h"
 #include "sim/walk.h"
 #include "sim/world.h"
@@ -464,7 +465,7 @@ Result<bool> remove(World& w, std::span<const EntityID> ids) {
     const Entity& e = w.entities[i];
     if (std::binary_search(gone.begin(), gone.end(), e.ID)) {
       w.entityIDFloor = std::max<std::uint64_t>(w.entityIDFloor, std::uint64_t{e.ID} + 1);
-      if (!(e.NativeBasis == NativeActorBasis{})) w.removedNativeBases.push_back({e.ID, e.NativeBasis});
+      retainRemovedNativeBasis(w, e);
       continue;
     }
     if (out != i) {

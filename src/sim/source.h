@@ -73,6 +73,9 @@ struct NativeActorBasis {
   bool BodyPresent = false;
   bool BodyKnown = false;
   std::uint16_t Body = 0;
+  bool AttackPresent = false;
+  std::uint32_t AttackKnown = 0;
+  std::array<std::uint8_t, 24> Attack{};
   bool DefencePresent = false;
   std::uint32_t DefenceKnown = 0;
   std::array<std::uint8_t, 22> Defence{};
@@ -231,7 +234,8 @@ struct CurrentTerminalActor {
   std::int32_t HP = 0;
   std::uint8_t Stage = 0;
   std::uint16_t MapUnitID = 0;
-  std::array<std::uint16_t, kWornSlots> Worn{};
+  // Bit k set when worn slot k held an item.
+  std::uint16_t Worn = 0;
   std::int32_t MaxHP = 0;
   bool MaxHPPresent = false;
   friend bool operator==(const CurrentTerminalActor&, const CurrentTerminalActor&) = default;
