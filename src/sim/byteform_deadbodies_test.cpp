@@ -162,3 +162,52 @@ TEST(DeadBodySections, MalformedPayloadsAreRefused) {
 
 }  // namespace
 }  // namespace vellmark::sim
+
+namespace vellmark::sim {
+namespace {
+
+TEST(BodyReferenceRestore, SetsDeadBodiesWordsAllOrNothing) {
+  World w = bodyWorld();
+  const std::vector<BodyReferenceRecord> good = {
+      {2, {9, 8, 7}, BodyWords{.AttackCharge = 200, .HealthHundredths = 99, .CreditSpell = -3}},
+      {3, {}, std::nullopt},
+      {1, {}, std::nullopt},
+  };
+  const Status st = RestoreBodyReferences(w, good);
+  ASSERT_TRUE(st) << st.error().message();
+  EXPECT_EQ(w.entities[1].BodyReferences, (std::array<std::uint32_t, 3>{9, 8, 7}));
+  EXPECT_EQ(w.entities[1].AttackCharge, 200);
+  EXPECT_EQ(w.entities[1].HealthHundredths, 99);
+  EXPECT_EQ(w.entities[1].KillCreditSpell, -3);
+  EXPECT_EQ(w.entities[2].BodyReferences, (std::array<std::uint32_t, 3>{})) << "zeros clear";
+
+  struct Case {
+    const char* name;
+    BodyReferenceRecord bad;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"no such actor", {9, {1, 0, 0}, std::nullopt}, "sim: body references name no actor"},
+      {"references on a living actor",
+       {1, {0, 1, 0}, std::nullopt},
+       "sim: body references on living actor 1"},
+      {"references on a dying actor",
+       {4, {0, 0, 1}, std::nullopt},
+       "sim: body references on living actor 4"},
+      {"words on a dying actor", {4, {}, BodyWords{}}, "sim: body words on living actor 4"},
+      {"a remainder of 100",
+       {3, {}, BodyWords{.HealthHundredths = 100}},
+       "sim: body 3 health remainder is 100, the largest legal value is 99"},
+  };
+  for (const Case& c : cases) {
+    World r = bodyWorld();
+    const std::vector<Entity> before = r.entities;
+    // A sound entry goes first: a later refusal must not leave it applied.
+    const std::vector<BodyReferenceRecord> records = {good[0], c.bad};
+    EXPECT_EQ(simtest::messageOf(RestoreBodyReferences(r, records)), c.want) << c.name;
+    EXPECT_EQ(r.entities, before) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace vellmark::sim

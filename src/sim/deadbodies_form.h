@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <span>
 
 #include "sim/byteform.h"
 
@@ -13,6 +15,23 @@ struct Entity;
 
 // The reference words a unit's body keeps: its own when it is dead, none while alive or dying.
 std::array<std::uint32_t, 3> bodyReferences(const Entity& e);
+
+// The small words of a dead body's record that the world keeps without simulating them.
+struct BodyWords {
+  std::uint8_t AttackCharge = 0;
+  std::uint8_t HealthHundredths = 0;
+  std::int8_t CreditSpell = 0;
+};
+
+// A dead body's reference words, and its body words when the entry carries them.
+struct BodyReferenceRecord {
+  EntityID ID = 0;
+  std::array<std::uint32_t, 3> References{};
+  std::optional<BodyWords> Words;
+};
+
+// Sets the words of each named dead body; all or nothing.
+Status RestoreBodyReferences(World& w, std::span<const BodyReferenceRecord> records);
 
 Result<Bytes> appendBodyReferences(const World& w, Bytes form);
 Status unmarshalBodyReferences(World& w, ByteSpan form, bool proven);
