@@ -199,18 +199,17 @@ TEST(Roster, TestkitMapsOfBothGamesBecomeWorlds) {
     ASSERT_EQ(w.sacks.size(), 1u);
     EXPECT_EQ(w.sacks[0].Gold, 30u);
 
-    // Every placed unit carries a game-form basis; until the byte form has the basis section
-    // a marshal refuses it in words, and once it has, the world round-trips.
+    // Every placed unit carries a game-form basis and the humans a native class; the world
+    // round-trips through the byte form with them.
     auto form = sim::MarshalBinary(w);
-    if (!form) {
-      EXPECT_TRUE(errs::is(form.error(), sim::detail::ErrNotAvailable)) << form.error().message();
-    } else {
-      sim::World back = w;
-      ASSERT_TRUE(sim::UnmarshalBinary(back, *form));
-      auto again = sim::MarshalBinary(back);
-      ASSERT_TRUE(again) << again.error().message();
-      EXPECT_EQ(*again, *form);
-    }
+    ASSERT_TRUE(form) << form.error().message();
+    sim::World back = w;
+    const Status read = sim::UnmarshalBinary(back, *form);
+    ASSERT_TRUE(read) << read.error().message();
+    EXPECT_EQ(back.entities, w.entities);
+    auto again = sim::MarshalBinary(back);
+    ASSERT_TRUE(again) << again.error().message();
+    EXPECT_EQ(*again, *form);
     for (int tick = 0; tick < 32; ++tick) {
       auto step = sim::StepReported(w, {});
       ASSERT_TRUE(step) << step.error().message();

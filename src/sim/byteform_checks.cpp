@@ -9,12 +9,14 @@
 #include "sim/groupform.h"
 #include "sim/motionimport.h"
 #include "sim/movers.h"
+#include "sim/nativebasis.h"
 #include "sim/orders.h"
 #include "sim/players.h"
 #include "sim/retreat.h"
 #include "sim/scriptbinary.h"
 #include "sim/speedword.h"
 #include "sim/structureuse.h"
+#include "sim/terminalactors.h"
 #include "sim/training.h"
 
 namespace vellmark::sim::detail {
@@ -49,7 +51,8 @@ std::optional<Error> nativeItemsFault(const World& w) {
   std::optional<Error> fault;
   eachItem(w, [&](std::uint32_t, const ItemInstance& item) {
     if (fault || !item.NativeRecord) return;
-    if (item.Code == 0 || item.ObjectID != 0 || item.NativeRecord->Class > 3) {
+    if (item.Code == 0 || item.ObjectID != 0 || item.NativeRecord->Class > 3 ||
+        item.NativeRecord->Token.T1C != 0) {
       fault = Error("sim: native Item record has no unregistered item owner");
     }
   });
@@ -85,12 +88,10 @@ std::optional<Error> unbuiltStateFault(const World& w) {
   auto first = [&](std::optional<Error> e) {
     if (!err && e) err = std::move(e);
   };
-  first(holds(!w.currentTerminalActors.empty(), "the current terminal actor section"));
   first(holds(w.savedSpellGraph.has_value() || !w.savedSpellEffects.empty(),
               "the saved spell graph section"));
   first(holds(moversUncarried(w), "the mover section"));
   first(holds(!w.passiveBodies.empty(), "the passive body section"));
-  first(holds(!w.removedNativeBases.empty(), "the native actor basis section"));
   first(holds(w.effectOrder.has_value(), "the world-effect order section"));
   first(holds(w.savedObjects.has_value(), "the saved object block"));
   first(holds(w.savedWorldEffects.has_value(), "the saved world-effect block"));
@@ -100,12 +101,10 @@ std::optional<Error> unbuiltStateFault(const World& w) {
               "the carried resume-state block"));
   for (const Entity& e : w.entities) {
     first(holds(e.SourceBinding.TokenRow > 0xFF, "the token row section"));
-    first(holds(e.NativeBasis != NativeActorBasis{}, "the native actor basis section"));
   }
   std::size_t equipment = 0;
   eachItem(w, [&](std::uint32_t, const ItemInstance& item) {
-    equipment +=
-        item.SourceEquipment.Class != 0 || item.NativeRecord.has_value() || item.ObjectID != 0;
+    equipment += item.SourceEquipment.Class != 0 || item.ObjectID != 0;
   });
   first(holds(equipment > 0, "game-form item records"));
   return err;
@@ -123,6 +122,8 @@ std::optional<Error> marshalFault(const World& w) {
   }
   if (auto err = structureUseFault(w)) return err;
   if (auto err = nativeItemsFault(w)) return err;
+  if (auto err = nativeBasisFault(w)) return err;
+  if (auto err = nativeClassFault(w)) return err;
   for (const Entity& e : w.entities) {
     if (e.AdmittedBookSpell != 0 && !admitsSpellID(w, e.AdmittedBookSpell)) {
       return Error("invalid admitted book selection");
@@ -148,6 +149,7 @@ std::optional<Error> marshalFault(const World& w) {
       return Error("sim: absent original dead maximum health carries state");
     }
   }
+  if (auto err = currentTerminalActorsFault(w)) return err;
   for (const CurrentTerminalActor& t : w.currentTerminalActors) {
     if (indexOfEntity(w.entities, t.ID) >= 0) {
       return errorf("sim: current terminal actor %d collides with a live entity", t.ID);

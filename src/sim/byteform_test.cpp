@@ -81,10 +81,12 @@ TEST(ByteForm, EverySectionRoundTrips) {
     const World w = testkit::EverySectionWorld(dialect);
     auto form = MarshalBinary(w);
     ASSERT_TRUE(form) << form.error().message();
-    std::vector<int> want = {147, 145, 139, 138, 134, 132, 128, 123, 120, 119, 116, 115, 111};
+    std::vector<int> want = {147, 145, 139, 138, 134, 132, 128, 123, 120,
+                             119, 116, 115, 114, 113, 112, 111, 109, 107};
     if (dialect == 1) want.push_back(106);
     want.push_back(104);
     want.push_back(100);
+    want.push_back(99);
     EXPECT_EQ(sectionVersions(*form), want) << int(dialect);
     World back;
     ASSERT_TRUE(UnmarshalBinary(back, *form)) << formError(UnmarshalBinary(back, *form));
@@ -97,6 +99,9 @@ TEST(ByteForm, EverySectionRoundTrips) {
     EXPECT_EQ(back.structures, w.structures);
     EXPECT_EQ(back.areaCosts, w.areaCosts);
     EXPECT_EQ(back.originalDead, w.originalDead);
+    EXPECT_EQ(back.equipment, w.equipment);
+    EXPECT_EQ(back.currentTerminalActors, w.currentTerminalActors);
+    EXPECT_EQ(back.removedNativeBases, w.removedNativeBases);
     ASSERT_NE(back.currentPlayers, nullptr);
     EXPECT_EQ(*back.currentPlayers, *w.currentPlayers);
     EXPECT_EQ(Hash(back), Hash(w));

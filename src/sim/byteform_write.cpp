@@ -25,9 +25,11 @@
 #include "sim/items_ops.h"
 #include "sim/flights.h"
 #include "sim/motionimport.h"
+#include "sim/nativebasis.h"
 #include "sim/notyet.h"
 #include "sim/players.h"
 #include "sim/summons.h"
+#include "sim/terminalactors.h"
 
 namespace vellmark::sim {
 
@@ -692,6 +694,7 @@ Bytes encodePlayInto(const World& w, Bytes buffer) {
 Result<Bytes> encodeInto(const World& w, Bytes buffer) {
   Bytes form = encodePlayInto(w, std::move(buffer));
   VM_TRY(form, appendAutoHealing(w, std::move(form)));
+  VM_TRY(form, appendCurrentTerminalActors(w, std::move(form)));
   VM_TRY(form, appendStructureBlocking(w, std::move(form)));
   VM_TRY(form, appendTactical(w, std::move(form)));
   VM_TRY(form, appendPendingOrders(w, std::move(form)));
@@ -699,8 +702,13 @@ Result<Bytes> encodeInto(const World& w, Bytes buffer) {
   VM_TRY(form, appendAreaCosts(w, std::move(form)));
   VM_TRY(form, appendNativeTraining(w, std::move(form)));
   VM_TRY(form, appendKES2ScriptState(w, std::move(form)));
+  VM_TRY(form, appendNativeClasses(w, std::move(form)));
   VM_TRY(form, appendBookSelections(w, std::move(form)));
+  VM_TRY(form, appendNativeActorBases(w, std::move(form)));
   VM_TRY(form, appendPlayerParticipants(w, std::move(form)));
+  VM_TRY(form, appendNativeLiveBlocks(w, std::move(form)));
+  VM_TRY(form, appendNativeItemRecords(w, std::move(form)));
+  VM_TRY(form, appendNativeScalars(w, std::move(form)));
   VM_TRY(form, appendTurnStates(w, std::move(form)));
   VM_TRY(form, appendEscortResidues(w, std::move(form)));
   VM_TRY(form, appendPursuitSearches(w, std::move(form)));

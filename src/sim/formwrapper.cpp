@@ -22,11 +22,13 @@
 #include "sim/items_ops.h"
 #include "sim/claims_form.h"
 #include "sim/movers_form.h"
+#include "sim/nativebasis.h"
 #include "sim/flights.h"
 #include "sim/players.h"
 #include "sim/savedstructures.h"
 #include "sim/scriptbinary.h"
 #include "sim/summons.h"
+#include "sim/terminalactors.h"
 
 namespace vellmark::sim {
 
@@ -86,14 +88,14 @@ constexpr std::array<FormWrapper, 52> kWrappers = {{
     {117, "PRS1", 0, Base::Older, unmarshalPursuitSearches, "malformed pursuit search section"},
     {116, "ESC1", 0, Base::Older, unmarshalEscortResidues, "malformed escort continuation"},
     {115, "TRN1", 0, Base::Older, unmarshalTurnStates, "malformed turn state"},
-    {114, "NSC1", 0, Base::Older, unbuiltSection, "malformed native scalar section"},
-    {113, "NIR1", 0, Base::Older, unbuiltSection, "malformed native Item record span"},
-    {112, "NLB1", 0, Base::Older, unbuiltSection, "malformed native live blocks"},
+    {114, "NSC1", 0, Base::Older, unmarshalNativeScalars, "malformed native scalar section"},
+    {113, "NIR1", 0, Base::Older, unmarshalNativeItemRecords, "malformed native Item record span"},
+    {112, "NLB1", 0, Base::Older, unmarshalNativeLiveBlocks, "malformed native live blocks"},
     {111, "CPP1", 0, Base::Older, unmarshalCurrentPlayers, "malformed independent current Player carrier"},
     {110, "PPT1", 0, Base::Older, unmarshalPlayerParticipants, "malformed Player Participant carrier"},
-    {109, "NAB1", 0, Base::Older, unbuiltSection, "malformed native actor basis"},
+    {109, "NAB1", 0, Base::Older, unmarshalNativeActorBases, "malformed native actor basis"},
     {108, "BSL1", 0, Base::Older, unmarshalBookSelections, "malformed admitted book selection"},
-    {107, "CLS1", 0, Base::Older, unbuiltSection, "malformed native class section"},
+    {107, "CLS1", 0, Base::Older, unmarshalNativeClasses, "malformed native class section"},
     {106, "K2S1", 0, Base::Older, unmarshalKES2ScriptState, "malformed KES2 script state section"},
     {105, "TRN1", 0, Base::Older, unmarshalNativeTraining, "malformed native training section"},
     {104, "ACP1", 0, Base::Older, unmarshalAreaCosts, "malformed area cost section"},
@@ -101,7 +103,7 @@ constexpr std::array<FormWrapper, 52> kWrappers = {{
     {102, "ORD1", 0, Base::Older, unmarshalPendingOrders, "malformed pending order continuation"},
     {101, "TAC1", 0, Base::Other, unmarshalTactical, "malformed tactical continuation"},
     {100, "SBK1", 0, Base::Other, unmarshalStructureBlocking, "malformed structure blocking section"},
-    {99, "CTA1", 0, Base::Any, unbuiltSection, "malformed current terminal actor section"},
+    {99, "CTA1", 0, Base::Any, unmarshalCurrentTerminalActors, "malformed current terminal actor section"},
     {98, "SPG1", 0, Base::SpellGraph, unbuiltSection, "malformed saved spell graph section"},
     {97, "SPG1", 0, Base::SpellGraph, unbuiltSection, "malformed saved spell graph section"},
     {96, "AHL1", 2, Base::Any, unmarshalAutoHealing, "malformed autohealing save section"},

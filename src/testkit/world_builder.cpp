@@ -348,6 +348,25 @@ World EverySectionWorld(std::uint8_t dialect) {
   w.structures[1].Blocking = 2;
   w.areaCosts.entries = {{0x0203, 4, 23}};  // worn down once from 23 * 4
   w.entities[2].BodyReferences = {4, 0, 9};
+  // The game's own records: a fighter's class and a basis of every kind, a basis kept for a
+  // terminal actor, and the record of the first unit's sword.
+  follower.Humanoid = true;
+  follower.NativeClass = {.Present = true, .Fighter = true};
+  NativeActorBasis& basis = follower.NativeBasis;
+  basis = {.BasePresent = true, .BaseKnown = 0xFF, .Base = {4}};
+  basis.DefencePresent = true;
+  basis.DefenceKnown = 1u << 16;
+  basis.Defence[16] = 9;
+  basis.ScalarsPresent = true;
+  basis.ScalarKnown = 1u << 12;
+  basis.Scalars[12] = (std::int32_t{follower.ScanRange} << 8) | 0x12;
+  basis.BlockPresent = true;
+  basis.BlockKnown = 0x30;
+  basis.Block[4] = 1;
+  a.NativeBasis = {.AttackPresent = true, .AttackKnown = 1, .Attack = {3}};
+  w.currentTerminalActors = {{.ID = 35, .Cell = 0x0102, .HP = -700, .Stage = 5}};
+  w.removedNativeBases = {{35, {.BodyPresent = true, .BodyKnown = true, .Body = 10}}};
+  w.equipment[0][0].NativeRecord = NativeItemRecord{.Class = 1, .Token = {.Identity = 5}};
   w.originalDead[0].Source.MaxHPPresent = true;
   w.originalDead[0].Source.MaxHP = 40;
   const SavedGroupPlayer players[] = {{3, 1}, {7, 2}};
