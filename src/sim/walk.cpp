@@ -6,6 +6,7 @@
 #include "sim/claims.h"
 #include "sim/heading.h"
 #include "sim/movement_services.h"
+#include "sim/nativebasis.h"
 #include "sim/orders.h"
 #include "sim/pursuit.h"
 #include "sim/route.h"
@@ -378,6 +379,8 @@ void payStride(World& w, RouteScratch& s, std::size_t row) {
   const NativeStride st = e.Stride;
   e.X = st.ToX;
   e.Y = st.ToY;
+  // The game's record keeps the cell reached.
+  if (e.NativeBasis.BlockPresent) e.NativeBasis.Block = NativeBasisNow(e).Block;
   // The stride is over: it no longer holds its origin.
   e.Stride = NativeStride{};
   if (hasSavedMotions(w) && s.motionEpoch != w.motionEpoch) {

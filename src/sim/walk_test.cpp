@@ -226,6 +226,25 @@ TEST(Walk, StrideHoldsBothCellsUntilItEnds) {
   releaseRouteScratch(std::move(s));
 }
 
+TEST(Walk, AStrideEndKeepsTheCellReachedInTheBasisBlock) {
+  World w = walkWorld({"......", "......"});
+  Entity e = walker(1, 1, 0);
+  e.Facing = e.DesiredFacing = 64;
+  e.NativeBasis.BlockPresent = true;
+  e.NativeBasis.BlockKnown = 0x3FF;
+  e.NativeBasis.Block = {1, 0, 128, 128, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44};
+  addUnit(w, e);
+  attachMoveOrder(w, 0, 2, 0, false);
+  const auto before = w.entities[0].NativeBasis.Block;
+  for (int i = 0; i < 7; ++i) walkTick(w);
+  ASSERT_TRUE(w.entities[0].Stride.Present);
+  EXPECT_EQ(w.entities[0].NativeBasis.Block, before) << "not rewritten while the stride runs";
+  walkTick(w);
+  ASSERT_FALSE(w.entities[0].Stride.Present);
+  EXPECT_EQ(w.entities[0].NativeBasis.Block,
+            (std::array<std::uint8_t, 10>{2, 0, 128, 128, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44}));
+}
+
 TEST(Stride, FinePointsAndCommit) {
   Entity e = walker(1, 3, 5);
   retainStride(e, 3, 5, 4, 4, 46);  // north-east, axis step 32
