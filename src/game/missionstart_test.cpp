@@ -156,14 +156,8 @@ TEST(InstalledMissionStart, EachGameStartsAPartyOfSixOnItsMap) {
   }
 }
 
-// A headless scenario starts the install's mission 10 with the default party of one hero and
-// steps it.
-TEST(InstalledMissionStart, AScenarioMissionStartsWithTheDefaultHero) {
-  testkit::TempDir dir;
-  const std::string root =
-      testkit::GameInstall("kes1").file("scenario/10.zmp", missionMap(0)).writeTo(dir);
-  auto archives = installinfo::OpenArchives(root);
-  ASSERT_TRUE(archives) << archives.error().message();
+// Starts the install's mission 10 as a fighter and as a mage, and refuses missions it lacks.
+void scenarioMissionsOf(const std::shared_ptr<const installinfo::Archives>& archives) {
   for (const bool mage : {false, true}) {
     SCOPED_TRACE(mage ? "mage" : "fighter");
     auto sc = DecodeHeadlessScenario(
@@ -173,7 +167,7 @@ TEST(InstalledMissionStart, AScenarioMissionStartsWithTheDefaultHero) {
                          {"command": "report", "name": "end"}]})",
         "/");
     ASSERT_TRUE(sc) << sc.error().message();
-    auto started = StartScenarioMission(*archives, *sc);
+    auto started = StartScenarioMission(archives, *sc);
     ASSERT_TRUE(started) << started.error().message();
     EXPECT_EQ(started->Mission.Number, 10);
     EXPECT_EQ(started->Mission.Address, "scenario/10.zmp");
@@ -200,13 +194,28 @@ TEST(InstalledMissionStart, AScenarioMissionStartsWithTheDefaultHero) {
   // A mission the campaign does not have, and one whose map is missing.
   for (const auto& [mission, want] : std::vector<std::pair<int, std::string>>{
            {0, "mission 0: not a campaign mission number"}, {30, "read scenario/30.zmp: "}}) {
-    auto defs = LoadDefinitionsOf(&(*archives)->Containers, (*archives)->Base.Profile);
+    auto defs = LoadDefinitionsOf(&archives->Containers, archives->Base.Profile);
     ASSERT_TRUE(defs) << defs.error().message();
     auto party = MissionPartyAs(false, std::nullopt, defs->Table.get());
     ASSERT_TRUE(party) << party.error().message();
-    auto refused = StartMission(&(*archives)->Containers, mission, defs->Table, 2, *party);
+    auto refused = StartMission(&archives->Containers, mission, defs->Table, 2, *party);
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().message().substr(0, want.size()), want);
+  }
+}
+
+// A headless scenario of each game starts the install's mission 10 with the default party of one
+// hero and steps it.
+TEST(InstalledMissionStart, AScenarioMissionStartsWithTheDefaultHero) {
+  for (const int game : {0, 1}) {
+    SCOPED_TRACE(game);
+    testkit::TempDir dir;
+    const std::string root = testkit::GameInstall(game == 1 ? "kes2" : "kes1")
+                                 .file("scenario/10.zmp", missionMap(game))
+                                 .writeTo(dir);
+    auto archives = installinfo::OpenArchives(root);
+    ASSERT_TRUE(archives) << archives.error().message();
+    scenarioMissionsOf(*archives);
   }
 }
 
