@@ -58,6 +58,11 @@ bool walkCellRings(std::int64_t x, std::int64_t y, std::int64_t rings, bool full
   return false;
 }
 
+// A plane entry's top bit marks a cell expanded with the label it holds; writing a lower label
+// clears it. Expanding such a cell again would change nothing: every open neighbour already
+// holds at most what that expansion would offer.
+inline constexpr std::uint64_t kSpent = std::uint64_t{1} << 63;
+
 // The label of a cell in the current search: inside the map, the plane entry minus one when
 // reached; outside it, 0 for the start cell alone (a unit standing off the map can still be
 // searched from).
@@ -65,7 +70,7 @@ inline std::optional<std::uint64_t> labelIn(const RouteScratch& s, std::int32_t 
                                             std::int32_t height, std::int32_t start_x,
                                             std::int32_t start_y, std::int64_t x, std::int64_t y) {
   if (x >= 0 && y >= 0 && x < width && y < height) {
-    std::uint64_t e = s.plane[static_cast<std::size_t>(y * width + x)];
+    std::uint64_t e = s.plane[static_cast<std::size_t>(y * width + x)] & ~kSpent;
     if (e == 0) return std::nullopt;
     return e - 1;
   }
@@ -284,7 +289,10 @@ Outcome wavefrontInside(const Probe& probe, RouteScratch& s, const SearchArgs& a
     for (const Cell c : s.frontier) {
       const std::size_t here = static_cast<std::size_t>(std::int64_t{c.Y} * w + c.X);
       // Every frontier cell lies inside the map and is labelled.
-      const std::uint64_t l = plane[here] - 1;
+      const std::uint64_t held = plane[here];
+      if ((held & kSpent) != 0) continue;
+      plane[here] = held | kSpent;
+      const std::uint64_t l = held - 1;
       auto step = [&](int dx, int dy, bool diagonal, bool check) __attribute__((always_inline)) {
         const std::int32_t nx = c.X + dx, ny = c.Y + dy;
         if (check && (nx < x0 || nx > x1 || ny < y0 || ny > y1)) return;
@@ -294,9 +302,10 @@ Outcome wavefrontInside(const Probe& probe, RouteScratch& s, const SearchArgs& a
         if (diagonal) cost += cost / 2;
         const std::uint64_t d = l + cost + 1;
         std::uint64_t& entry = plane[i];
-        if (entry == 0) {
+        const std::uint64_t label = entry & ~kSpent;
+        if (label == 0) {
           s.touched.push_back(static_cast<std::uint32_t>(i));
-        } else if (d >= entry) {
+        } else if (d >= label) {
           return;
         }
         entry = d;

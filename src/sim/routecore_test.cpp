@@ -313,7 +313,10 @@ TEST(RouteCore, IndexedWavefrontLabelsLikeTheCellWavefront) {
     SCOPED_TRACE(::testing::Message() << "trial " << trial);
     EXPECT_EQ(got, want);
     EXPECT_EQ(by_index->missed, by_cell->missed);
-    EXPECT_EQ(by_index->plane, by_cell->plane);
+    // The indexed wavefront marks the cells it has expanded in the entries' top bit.
+    std::vector<std::uint64_t> labels = by_index->plane;
+    for (std::uint64_t& e : labels) e &= ~detail::kSpent;
+    EXPECT_EQ(labels, by_cell->plane);
     EXPECT_EQ(by_index->frontier, by_cell->frontier);
     releaseRouteScratch(std::move(by_cell));
     releaseRouteScratch(std::move(by_index));
