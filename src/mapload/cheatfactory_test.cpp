@@ -208,6 +208,50 @@ TEST(CheatFactory, PersonsKeepTheirHumanState) {
   }
 }
 
+// The state takes the entity's values and, from its game-form basis, the body, the trained
+// attack block, the modifier block and the first resistance.
+TEST(CheatFactory, HumanStateOfAnEntity) {
+  sim::Entity e;
+  e.Reaction = 0x10021;  // the low 16 bits
+  e.ScanRange = 3;
+  e.Owner = 2;
+  e.TypeID = 30;
+  e.XPSlot = 2;
+  e.SkillXP = {5, 0, 0, 0, 0, 7};
+  e.SecondaryDamage = {.Base = 0, .Spread = 4, .Selector = 1};
+  e.Protection = {9, 0, 0, 0, 0};
+  e.Resistance = {0, 0, 0, 0, 6};
+  e.NativeClass.Fighter = true;
+  sim::NativeActorBasis& b = e.NativeBasis;
+  b.Body = 55;
+  b.Base[0] = 0x02, b.Base[1] = 0x01;            // to-hit 0x0102
+  b.Base[4] = 7;                                 // skill 1
+  b.Modifier[0] = 0xFF;                          // first stat cap: -1
+  b.Modifier[10] = 0x34, b.Modifier[11] = 0x12;  // health regeneration
+  b.Modifier[58] = 8;                            // the modifier's first resistance
+  b.Defence[16] = 11;
+
+  const data::HumanState s = cheatHumanState(e);
+  EXPECT_EQ(s.Stats.Body, 55);
+  EXPECT_EQ(s.Stats.Reaction, 0x21);
+  EXPECT_EQ(s.Sight, 0x300);
+  EXPECT_TRUE(s.HasOwner);
+  EXPECT_TRUE(s.Fighter);
+  EXPECT_EQ(s.TypeID, 30);
+  EXPECT_EQ(s.Experience, 12u);
+  EXPECT_EQ(s.Attack.Active, 2);
+  EXPECT_EQ(s.Attack.ElementalSpread, 4);
+  EXPECT_EQ(s.Attack.ElementalKind, 2);
+  EXPECT_EQ(s.Base.ToHit, 0x0102);
+  EXPECT_EQ(s.Base.Skill[1], 7);
+  EXPECT_EQ(s.Modifier.StatCap[0], -1);
+  EXPECT_EQ(s.Modifier.HealthRegeneration, 0x1234);
+  EXPECT_EQ(s.Modifier.Defence.Resistance[0], 8);
+  EXPECT_EQ(s.Defence.Resistance, (std::array<std::uint8_t, 6>{11, 0, 0, 0, 0, 6}));
+  EXPECT_EQ(s.Defence.Protection[1], 9);
+  EXPECT_EQ(s.ManaReservePercent, 0u);
+}
+
 TEST(CheatFactory, ActorRefusals) {
   const data::Table first = cheatTable(0);
   const data::Table second = cheatTable(1);
