@@ -6,6 +6,11 @@
 // The grouped load steps the whole world instead: the same units, ordered by group move
 // commands in groups of ten marching in formation, so that every 16th tick runs the group pass
 // over the game-form group table; its slowest tick is that pass's spike.
+//
+// The autocast load steps a second-game world of 200 mages facing each other, the player's and a
+// computer's, every other one at half health and each with a bolt as its automatic spell, so
+// that automatic bolts, the player's heals and the computer's support casts all find targets;
+// it reports the casts released as well.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,6 +21,7 @@
 #include "sim/byteform.h"
 #include "sim/route.h"
 #include "sim/tick.h"
+#include "testkit/simworld.h"
 #include "testkit/walk_world.h"
 
 namespace {
@@ -164,5 +170,90 @@ BENCHMARK(BM_GroupedTick)
     ->ArgsProduct({{0, 1}, {100, 500}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+// A bolt and a heal, both in reach across the gap between the two sides.
+constexpr std::uint16_t kBolt = 1;
+constexpr std::uint16_t kHeal = 6;
+
+// 100 mages of the player (owner 1) in a 10 x 10 block and 100 of a computer (owner 2) in
+// another, five cells apart on a 64 x 64 second-game map; the owners hold each other hostile.
+sim::World mageWorld() {
+  std::vector<sim::Entity> units;
+  sim::EntityID id = 1;
+  for (std::uint32_t owner : {1u, 2u}) {
+    const std::int32_t x0 = owner == 1 ? 17 : 32;
+    for (std::int32_t y = 0; y < 10; ++y) {
+      for (std::int32_t x = 0; x < 10; ++x) {
+        sim::Entity e = testkit::simUnit(id, x0 + x, 27 + y, owner);
+        e.MaxHP = 40;
+        e.HP = id % 2 == 0 ? 20 : 40;
+        e.MaxMana = e.Mana = 60;
+        e.ManaRegeneration = 2;
+        e.ScanRange = 10;
+        e.KnownSpells = 1U << kBolt | 1U << kHeal;
+        e.AutoSpell = kBolt;
+        units.push_back(e);
+        ++id;
+      }
+    }
+  }
+  sim::World w = testkit::simWorld(units, testkit::dialectScript(1), 64, 64, 11);
+  w.spells = {{.ID = kBolt,
+               .ManaCost = 5,
+               .DamageMin = 3,
+               .School = 1,
+               .MaxRange = 8,
+               .TargetsUnit = true,
+               .Damaging = true},
+              {.ID = kHeal,
+               .ManaCost = 3,
+               .DamageMin = 4,
+               .MaxRange = 8,
+               .TargetsUnit = true,
+               .Restorative = true}};
+  w.relations.Set(1, 2, 1);
+  w.relations.Set(2, 1, 1);
+  return w;
+}
+
+void BM_AutocastTick(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    sim::World w = mageWorld();
+    for (int i = 0; i < kWarmUp; ++i) {
+      if (Status st = sim::stepWorld(w, {}, nullptr, nullptr, nullptr); !st) {
+        state.SkipWithError(st.error().message().c_str());
+        return;
+      }
+    }
+    state.ResumeTiming();
+    sim::CastObservation seen;
+    double slowest = 0;
+    const double start = threadSeconds();
+    for (int i = 0; i < kMeasured; ++i) {
+      const double t0 = threadSeconds();
+      if (Status st = sim::stepWorld(w, {}, nullptr, &seen, nullptr); !st) {
+        state.SkipWithError(st.error().message().c_str());
+        return;
+      }
+      slowest = std::max(slowest, threadSeconds() - t0);
+    }
+    const double total = threadSeconds() - start;
+    state.PauseTiming();
+    std::size_t heals = 0;
+    for (const sim::CastEvent& c : seen.casts) heals += c.Spell == kHeal ? 1 : 0;
+    std::size_t alive = 0;
+    for (const sim::Entity& e : w.entities) alive += e.HP > 0 ? 1 : 0;
+    state.counters["ticks_per_s"] = kMeasured / total;
+    state.counters["slowest_tick_us"] = slowest * 1e6;
+    state.counters["casts"] = static_cast<double>(seen.casts.size());
+    state.counters["heals"] = static_cast<double>(heals);
+    state.counters["alive"] = static_cast<double>(alive);
+    labelRun(state, 1, w);
+    state.ResumeTiming();
+  }
+}
+
+BENCHMARK(BM_AutocastTick)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

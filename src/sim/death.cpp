@@ -6,6 +6,8 @@
 
 #include "exact/exact.h"
 #include "sim/attack.h"
+#include "sim/bookcasts.h"
+#include "sim/castadmission.h"
 #include "sim/casting.h"
 #include "sim/combat.h"
 #include "sim/deadpool.h"
@@ -17,6 +19,8 @@
 #include "sim/notyet.h"
 #include "sim/occupancy.h"
 #include "sim/projectiles.h"
+#include "sim/scripts.h"
+#include "sim/spells.h"
 #include "sim/strikewindow.h"
 #include "sim/structureuse.h"
 #include "sim/tick.h"
@@ -211,6 +215,59 @@ void stopTargetOrder(World& w, std::size_t index) {
   }
 }
 
+namespace {
+
+// A book cast at the body whose spell no longer takes it. The second game keeps heals on it.
+Result<bool> bookCastLost(const World& w, std::size_t body, std::uint16_t spell) {
+  const SpellRule* rule = firstSpellRow(w.spells, spell);
+  if (rule == nullptr) {
+    VM_TRY(const bool takes, spellIDTargetable(w, body, spell));
+    return !takes;
+  }
+  if (w.game.castPay != 0 && rule->Restorative) return false;
+  VM_TRY(const bool takes, spellTargetable(w, body, *rule));
+  return !takes;
+}
+
+// Drops the book and script casts at the body that its death made pointless, in order, and
+// stands the casters that were still approaching it unless their approach pursues.
+Status dropCastsAtBody(World& w, std::size_t body) {
+  const EntityID id = w.entities[body].ID;
+  std::vector<BookCast> kept;
+  std::vector<EntityID> approaching;
+  kept.reserve(w.bookCasts.size());
+  for (const BookCast& b : w.bookCasts) {
+    bool lost = false;
+    if (!b.AtCell && b.Target == id) {
+      VM_TRY(lost, bookCastLost(w, body, b.Spell));
+    }
+    if (!lost) {
+      kept.push_back(b);
+    } else if (b.Phase == bookApproach) {
+      approaching.push_back(b.Caster);
+    }
+  }
+  w.bookCasts = std::move(kept);
+  for (EntityID caster : approaching) {
+    const std::int64_t c = indexOfEntity(w.entities, caster);
+    if (c < 0 || castApproachPursues(w, w.entities[static_cast<std::size_t>(c)])) continue;
+    VM_CHECK(standCaster(w, static_cast<std::size_t>(c)));
+  }
+  std::vector<detail::ScriptCast> casts;
+  casts.reserve(w.casts.size());
+  for (const detail::ScriptCast& c : w.casts) {
+    bool takes = true;
+    if (c.AtUnit && c.Target == id) {
+      VM_TRY(takes, spellIDTargetable(w, body, c.Spell));
+    }
+    if (takes) casts.push_back(c);
+  }
+  w.casts = std::move(casts);
+  return {};
+}
+
+}  // namespace
+
 Status clearInvalidTargetReferences(World& w, EntityID victim) {
   const std::int64_t v = indexOfEntity(w.entities, victim);
   if (v < 0) return {};
@@ -234,12 +291,7 @@ Status clearInvalidTargetReferences(World& w, EntityID victim) {
       stopTargetOrder(w, i);
     }
   }
-  for (const BookCast& b : w.bookCasts) {
-    if (!b.AtCell && b.Target == victim) return errs::fail(notAvailable("book casts at a body"));
-  }
-  for (const detail::ScriptCast& c : w.casts) {
-    if (c.AtUnit && c.Target == victim) return errs::fail(notAvailable("script casts at a body"));
-  }
+  VM_CHECK(dropCastsAtBody(w, static_cast<std::size_t>(v)));
   return {};
 }
 

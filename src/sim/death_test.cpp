@@ -4,7 +4,9 @@
 
 #include <limits>
 
+#include "sim/castadmission.h"
 #include "sim/tick.h"
+#include "testkit/castworld.h"
 #include "testkit/simworld.h"
 
 namespace vellmark::sim {
@@ -205,6 +207,42 @@ TEST(Death, ABodyWhoseLootFindsNoCellWaitsAndIsCounted) {
     ASSERT_EQ(w.entities.size(), 1u);
     EXPECT_EQ(w.entities[0].CorpseDecayed, !loot);
     EXPECT_EQ(w.entities[0].Purse, loot ? 7 : 0);
+  }
+}
+
+}  // namespace
+}  // namespace vellmark::sim
+
+namespace vellmark::sim {
+namespace {
+
+TEST(Death, CastsAtABodyEndWhenTheirSpellNoLongerTakesIt) {
+  for (bool second : {false, true}) {
+    SCOPED_TRACE(second);
+    // Mage 1 heals unit 2 and mage 3 still walks into reach to bolt it; a script bolt and a
+    // cast at a cell are aimed there too.
+    const World base = testkit::castWorld(second);
+    Entity other = base.entities[0];
+    other.ID = 3;
+    other.Y = 8;
+    World w = testkit::simWorld({base.entities[0], base.entities[1], other},
+                                second ? testkit::dialectScript(1) : nullptr);
+    w.spells = base.spells;
+    w.bookCasts = {{.Caster = 1, .Target = 2, .Spell = testkit::kCastHeal, .Phase = 3},
+                   {.Caster = 3, .Target = 2, .Spell = testkit::kCastBolt, .Phase = bookApproach}};
+    w.entities[2].HasTarget = true;
+    w.casts = {{.Spell = testkit::kCastBolt, .Target = 2, .AtUnit = true},
+               {.Spell = testkit::kCastBolt, .Target = 2}};
+    w.entities[1].HP = -20;
+    ASSERT_TRUE(clearInvalidTargetReferences(w, 2));
+    // The second game keeps a heal on the body.
+    ASSERT_EQ(w.bookCasts.size(), second ? 1u : 0u);
+    if (second) {
+      EXPECT_EQ(w.bookCasts[0].Caster, 1u);
+    }
+    EXPECT_FALSE(w.entities[2].HasTarget) << "the approaching mage stands";
+    ASSERT_EQ(w.casts.size(), 1u);
+    EXPECT_FALSE(w.casts[0].AtUnit);
   }
 }
 

@@ -358,8 +358,6 @@ TEST(ScriptInstants, ServicesNotBuiltYetRefuseInWords) {
       {{.Op = 28, .Unit = 1, .HasUnit = true, .Unit2 = 2, .HasUnit2 = true},
        "sim: giving a unit's items to another is not available yet"},
       {{.Op = 6, .Args = {1}, .Group = 3, .HasGroup = true}, nullptr},
-      {{.Op = 24, .Args = {1, 1, 3, 0}, .Unit = 1, .HasUnit = true},
-       "sim: spell targeting is not available yet"},
       {{.Op = 0x4106, .Args = {5, 5, 6, 6}}, nullptr},
       {{.Op = 34, .Args = {6, 0x18000}, .Unit = 1, .HasUnit = true}, nullptr},
   };
@@ -369,6 +367,14 @@ TEST(ScriptInstants, ServicesNotBuiltYetRefuseInWords) {
     EXPECT_EQ(s ? std::string("none") : s.error().message(), c.error ? c.error : "none");
   }
   EXPECT_EQ(w.entities[0].HP, -32768);
+  // A cast at a unit is queued only while its spell takes the unit: a spell without a row takes
+  // the living alone.
+  const std::size_t queued = w.casts.size();
+  ASSERT_TRUE(run(w, {.Op = 24, .Args = {1, 1, 3, 0}, .Unit = 2, .HasUnit = true}));
+  EXPECT_EQ(w.casts.size(), queued + 1);
+  w.entities[1].HP = -20;
+  ASSERT_TRUE(run(w, {.Op = 24, .Args = {1, 1, 3, 0}, .Unit = 2, .HasUnit = true}));
+  EXPECT_EQ(w.casts.size(), queued + 1);
   // A cast at a unit that is not there is queued all the same, at power 99.
   ASSERT_TRUE(run(w, {.Op = 24, .Args = {1, 2, 3, 0}, .Unit = 40, .HasUnit = true}));
   EXPECT_EQ(w.casts.back(),

@@ -113,7 +113,7 @@ Status dropScriptItems(World& w, std::size_t row);
 Status giveAllItems(World& w, std::size_t giver, std::size_t receiver);
 Status moveScriptItem(World& w, const ScriptInstant& in);
 // Whether spell `spell` can target the unit.
-Result<bool> spellIDTargetable(const World& w, std::size_t row, std::uint8_t spell);
+Result<bool> spellIDTargetable(const World& w, std::size_t row, std::uint16_t spell);
 // The restoration of a unit whose health rose from `before`.
 Status restoreAfterHealthGain(World& w, std::size_t row, std::int32_t before);
 // Script casts: the relocation a cell event carries, spell targeting, landing an area spell at a

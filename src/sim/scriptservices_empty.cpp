@@ -72,10 +72,6 @@ Status moveScriptItem(World& w, const ScriptInstant& in) {
   return errs::fail(notAvailable("moving an item between units"));
 }
 
-Result<bool> spellIDTargetable(const World&, std::size_t, std::uint8_t) {
-  return errs::fail(notAvailable("spell targeting"));
-}
-
 Status standScriptedUnit(World&, std::size_t, std::uint8_t, std::uint8_t) {
   return errs::fail(notAvailable("standing a scripted unit"));
 }

@@ -151,6 +151,14 @@ Result<bool> spellTargetable(const World& w, std::size_t row, const SpellRule& r
   return arm.drain || (rule.EffectKind == 1 && rule.EffectMagnitude < 0);
 }
 
+Result<bool> spellIDTargetable(const World& w, std::size_t row, std::uint16_t spell) {
+  if (spellIDTakesBody(w, spell)) return true;
+  if (const SpellRule* rule = firstSpellRow(w.spells, spell)) {
+    return spellTargetable(w, row, *rule);
+  }
+  return Alive(w.entities[row]);
+}
+
 Result<bool> ordinaryEffect(World& w, std::int64_t caster, std::int64_t target, std::int32_t power,
                             const SpellRule& rule) {
   if (rule.Delivery == 2) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/casting.h"
 #include "sim/helpers_test.h"
 #include "sim/tick.h"
 #include "sim/world.h"
@@ -98,6 +99,27 @@ TEST(SummonTest, NothingIsMadeWithoutTheCreatureOrACell) {
   ASSERT_TRUE(made.has_value()) << messageOf(made);
   EXPECT_FALSE(*made);
   EXPECT_EQ(small.entities.size(), 1u);
+}
+
+TEST(SummonTest, TheCapFellsTheFirstOfThreeSummonsOfOneCaster) {
+  World w = summonWorld(12);
+  // Every kind at level 1, so that each summon finds its creature.
+  const std::vector<SpellCreature> all = creatures();
+  DeclareSpellCreatures(w, std::span(all).first(3));
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(*castSummon(w, 0)) << i;
+  ASSERT_EQ(w.entities.size(), 4u);
+  // A generator whose first draw fells (0 or 1 of 0..99).
+  std::uint64_t seed = 1;
+  for (;; ++seed) {
+    Rng probe{.state = seed};
+    if (probe.uniform(99) + 1 < 3) break;
+  }
+  w.rng = Rng{.state = seed};
+  ASSERT_TRUE(summonCapPass(w));
+  EXPECT_EQ(w.entities[1].HP, -10000);
+  EXPECT_EQ(w.entities[1].summonKey, 0u);
+  EXPECT_EQ(w.entities[2].summonKey, 5u);
+  EXPECT_EQ(w.entities[3].summonKey, 5u);
 }
 
 TEST(SummonTest, TheCreatureListIsCopied) {
