@@ -10,6 +10,7 @@
 #include "mapload/loadout.h"
 #include "mapload/memberitems.h"
 #include "mapload/partypotions.h"
+#include "sim/nativebasis.h"
 #include "mapload/sourceactors.h"
 
 namespace vellmark::mapload {
@@ -220,6 +221,7 @@ Status ValidatePartyLoad(const PartyMember& member) {
   const Carry& c = *member.Carry;
   if (c.NativeHistory) {
     const NativeCarryHistory& h = *c.NativeHistory;
+    if (auto err = sim::Validate(h.Basis)) return errs::fail(*err);
     if ((!h.Class.Present && h.Class.Fighter) ||
         (c.LiveLoad && c.LiveLoad->Inventory.Source.Class != 0)) {
       return errs::fail("party: conflicting native history");

@@ -211,6 +211,13 @@ TEST(PartyLoad, Validation) {
       {"history class",
        [](Carry& c) { c.NativeHistory = NativeCarryHistory{.Class = {.Fighter = true}}; },
        "party: conflicting native history"},
+      {"history basis",
+       [](Carry& c) {
+         NativeCarryHistory h;
+         h.Basis.Body = 3;  // a body value without its presence flag
+         c.NativeHistory = h;
+       },
+       "sim: absent native actor body has residue"},
       {"history beside a record",
        [](Carry& c) {
          c.NativeHistory = NativeCarryHistory{};
