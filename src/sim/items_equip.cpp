@@ -13,6 +13,7 @@
 #include "sim/lifestate.h"
 #include "sim/nativemodifier.h"
 #include "sim/notyet.h"
+#include "sim/sourceequip.h"
 #include "sim/world.h"
 
 namespace vellmark::sim {
@@ -24,6 +25,7 @@ using detail::mirrorSourceStat;
 using detail::notAvailable;
 using detail::packRow;
 using detail::refusalIsNoChange;
+using detail::setWeaponPair;
 using detail::wornRow;
 
 namespace {
@@ -56,17 +58,6 @@ void clearItemPair(Entity& e) {
   e.WeaponSpell = 0;
   e.WeaponSpellLevel = 0;
   e.WeaponSpellSource = 0;
-}
-
-void setWeaponPair(Entity& e, const ItemInstance& weapon) {
-  const CastSpellOf cast = CastSpell(weapon);
-  if (cast.found) {
-    e.WeaponSpell = cast.spell;
-    e.WeaponSpellLevel = cast.level;
-    e.WeaponSpellSource = 1;
-  } else {
-    clearItemPair(e);
-  }
 }
 
 std::int32_t clampHealth(std::int64_t v, bool undying) {
@@ -254,11 +245,28 @@ Status unequipHere(World& c, std::size_t r, std::int64_t s) {
 
 }  // namespace
 
+void detail::setWeaponPair(Entity& e, const ItemInstance& weapon) {
+  const CastSpellOf cast = CastSpell(weapon);
+  if (cast.found) {
+    e.WeaponSpell = cast.spell;
+    e.WeaponSpellLevel = cast.level;
+    e.WeaponSpellSource = 1;
+  } else {
+    clearItemPair(e);
+  }
+}
+
 Status equip(World& w, std::size_t row, std::int64_t p, std::int64_t s, std::int64_t d,
              std::span<const ItemInstance> preferred) {
   if (row >= w.entities.size()) return {};
   if (w.entities[row].ActorLoad.Source.Class != 0) {
-    return errs::fail(notAvailable("equipping through game-form actor records"));
+    if (w.savedObjects) {
+      return errs::fail(notAvailable("equipping registered items through game-form actor records"));
+    }
+    return refusalIsNoChange(commitOrKeep(w, true, [&](World& c) -> Status {
+      if (!sourceEquipCommandTraced(c, row, p, nullptr)) return errs::fail(itemRefused());
+      return {};
+    }));
   }
   if (holdsRegistered(w, row)) return errs::fail(notAvailable("equipping registered items"));
   if (!sourceMutationReady(w, row)) return {};
@@ -275,7 +283,15 @@ Status equip(World& w, std::size_t row, std::int64_t p, std::int64_t s, std::int
 Status unequip(World& w, std::size_t row, std::int64_t s) {
   if (row >= w.entities.size()) return {};
   if (w.entities[row].ActorLoad.Source.Class != 0) {
-    return errs::fail(notAvailable("taking off through game-form actor records"));
+    if (w.savedObjects) {
+      return errs::fail(
+          notAvailable("taking off registered items through game-form actor records"));
+    }
+    return refusalIsNoChange(commitOrKeep(w, true, [&](World& c) -> Status {
+      if (!sourceUnequipCommandTraced(c, row, s, true, nullptr).ok)
+        return errs::fail(itemRefused());
+      return {};
+    }));
   }
   if (holdsRegistered(w, row)) return errs::fail(notAvailable("taking off registered items"));
   if (!sourceMutationReady(w, row) || !wornSlot(s)) return {};

@@ -80,4 +80,8 @@ inline Status refusalIsNoChange(Status st) {
   return st;
 }
 
+// A worn weapon's spell becomes the unit's weapon spell; without one, a spell the weapon gave
+// goes and one from elsewhere stays.
+void setWeaponPair(Entity& e, const ItemInstance& weapon);
+
 }  // namespace vellmark::sim::detail

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "errs/errs.h"
 #include "sim/items.h"
@@ -50,5 +51,78 @@ bool sourceEquipmentLoad(World& w, std::size_t row, std::int32_t delta);
 // One item split off a stack: a copy without registry identity whose spell is read afresh from
 // the spell table.
 ItemInstance CloneSplitItemValue(std::span<const SpellRule> spells, const ItemInstance& item);
+
+}  // namespace vellmark::sim
+
+// ---- Traced equipment moves ----
+
+namespace vellmark::sim {
+
+enum class SourceEquipmentEventKind : std::uint8_t { Take = 1, Put = 2, Spell = 3 };
+enum class SourceEquipmentPlaceKind : std::uint8_t { None = 0, Pack = 1, Worn = 2, External = 3 };
+
+// Pack position, worn slot less one, or 0 for the outside.
+struct SourceEquipmentPlace {
+  SourceEquipmentPlaceKind Kind = SourceEquipmentPlaceKind::None;
+  std::int32_t Index = 0;
+  friend bool operator==(const SourceEquipmentPlace&, const SourceEquipmentPlace&) = default;
+};
+
+struct SourceEquipmentEvent {
+  SourceEquipmentEventKind Kind = SourceEquipmentEventKind::Take;
+  std::uint32_t Ticket = 0;
+  SourceEquipmentPlace Place;
+  bool Split = false;
+  bool Merged = false;
+  std::uint32_t Count = 0;
+  SourceItemSpell Spell;
+  friend bool operator==(const SourceEquipmentEvent&, const SourceEquipmentEvent&) = default;
+};
+
+struct SourceEquipmentReceipt {
+  std::vector<SourceEquipmentEvent> Events;
+  std::uint64_t Reservation = 0;
+};
+
+// A caller's own identities for one actor's places, so it can replay a move on its own objects.
+struct SourceEquipmentTopology {
+  std::vector<std::uint64_t> Pack;
+  std::array<std::uint64_t, kWornSlots> Worn{};
+  std::array<std::uint32_t, kWornSlots> WornCounts{};
+  std::uint64_t External = 0;
+  std::uint32_t ExternalCount = 0;
+};
+
+struct SourceEquipmentTrace;
+
+// What a caller may ask of one move: bookkeeping by its identities, a receipt, the registry
+// handle an incoming item is held under, and pack positions showing the selected stack.
+struct SourceEquipmentOperation {
+  SourceEquipmentTopology* Topology = nullptr;
+  SourceEquipmentReceipt* Receipt = nullptr;
+  std::uint64_t SessionHandle = 0;
+  std::vector<std::int32_t> PackAliases;
+  // Copies what the move recorded into the receipt; run only after the move was committed.
+  void publish(const SourceEquipmentTrace* trace, std::uint64_t reservation) const;
+};
+
+// Public moves on a source-backed unit: each runs on a working copy and commits whole or not at
+// all. At most one operation may be passed.
+bool EquipSourceCarried(World& w, EntityID actor, std::int64_t position,
+                        std::span<const SourceEquipmentOperation> ops = {});
+bool EquipSourceItem(World& w, EntityID actor, std::span<const SourceEquipmentOperation> ops,
+                     const ItemInstance& item);
+struct SourceRemoved {
+  ItemInstance Item;
+  bool ok = false;
+};
+SourceRemoved UnequipSource(World& w, EntityID actor, std::int64_t slot, bool to_pack,
+                            std::span<const SourceEquipmentOperation> ops = {});
+
+// The commands behind them, on the world they are given; the trace may be null.
+bool sourceEquipCommandTraced(World& w, std::size_t row, std::int64_t position,
+                              SourceEquipmentTrace* trace);
+SourceRemoved sourceUnequipCommandTraced(World& w, std::size_t row, std::int64_t slot, bool to_pack,
+                                         SourceEquipmentTrace* trace);
 
 }  // namespace vellmark::sim
