@@ -21,6 +21,8 @@
 #include "sim/projectiles.h"
 #include "sim/scripts.h"
 #include "sim/spells.h"
+#include "sim/source.h"
+#include "sim/sourceequip.h"
 #include "sim/strikewindow.h"
 #include "sim/structureuse.h"
 #include "sim/tick.h"
@@ -318,11 +320,17 @@ Status clearFelledActions(World& w, std::size_t index) {
 
 Result<bool> dropTerminalLoot(World& w, std::size_t index) {
   const Entity& e = w.entities[index];
-  if (e.ActorLoad.Source.Class != 0 || w.savedObjects) {
-    return errs::fail(notAvailable("dropping the loot of game-form records"));
+  if (w.savedObjects) {
+    return errs::fail(notAvailable("dropping loot in a world with an object registry"));
   }
   const LootCell cell = terminalLootCell(w, index);
   if (!cell.found && hasTerminalLoot(w, index)) return false;
+  if (e.ActorLoad.Source.Class != 0) {
+    SourceMutation m = sourceMutationCopy(w, index);
+    if (!sourceTerminalLoot(m.world(), index, cell.x, cell.y, cell.found)) return false;
+    m.commit(w);
+    return true;
+  }
   const bool suppressed = e.SuppressCorpseLoot || e.SuppressRewards;
   DeathLoot loot;
   if (cell.found) loot = deathRoll(w, index);

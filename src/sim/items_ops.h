@@ -82,6 +82,10 @@ Result<bool> consumeCarriedUnit(World& w, std::size_t row, std::int64_t stack);
 bool SetPotionHeadroom(World& w, EntityID id, const std::array<std::int32_t, 4>& headroom);
 Status attachPotionEffect(World& w, EntityID id, std::uint8_t item_kind, std::uint8_t mode,
                           std::uint32_t operand);
+// The same for a unit with a human record: the change goes through the record, an existing
+// effect's change leaving it first; false when the record refuses (callers work on a copy).
+Result<bool> attachSourcePotionEffect(World& w, std::size_t row, std::uint8_t item_kind,
+                                      std::uint8_t mode, std::uint32_t operand);
 Result<bool> DropPotionEffect(World& w, EntityID id);
 struct PotionAttachment {
   std::uint8_t itemKind = 0;

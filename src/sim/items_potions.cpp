@@ -187,14 +187,52 @@ Status attachPotionEffect(World& w, EntityID id, std::uint8_t item_kind, std::ui
   return {};
 }
 
+Result<bool> attachSourcePotionEffect(World& w, std::size_t row, std::uint8_t item_kind,
+                                      std::uint8_t mode, std::uint32_t operand) {
+  std::uint8_t kind = attachedKindOf(item_kind);
+  const auto magnitude = static_cast<std::int32_t>(static_cast<std::int16_t>(operand & 0xFFFF));
+  const auto duration = static_cast<std::uint16_t>(operand >> 16);
+  const EntityID id = w.entities[row].ID;
+  auto [at, found] = effectIndex(w, id, 0);
+  if (found) {
+    if (mode == 2) {
+      w.attached[at].Remaining = duration;
+      return true;
+    }
+    const AttachedEffect old = w.attached[at];
+    kind = old.Kind;
+    mode = old.Mode;
+    // The old change leaves through the record, which the list's own removal would not touch.
+    if (old.Mode != 2) {
+      VM_TRY(
+          const EffectChange back,
+          sourceEffectIn(w, row, old.Kind, exact::wrapInt32(-std::int64_t{old.Magnitude}), false));
+      if (!back.applied) return false;
+    }
+    w.attached.erase(w.attached.begin() + static_cast<std::ptrdiff_t>(at));
+  }
+  VM_TRY(const EffectChange change, sourceEffectIn(w, row, kind, magnitude, false));
+  if (!change.applied) return false;
+  const std::int32_t kept = kind == 4 && mode != 2 ? change.change : magnitude;
+  w.attached.insert(
+      w.attached.begin() + static_cast<std::ptrdiff_t>(at),
+      AttachedEffect{
+          .Target = id, .Kind = kind, .Mode = mode, .Magnitude = kept, .Remaining = duration});
+  return true;
+}
+
 Result<bool> applyPotion(World& w, std::size_t row, std::int64_t stack, const ItemInstance& item) {
   const bool source2 = w.entities[row].ActorLoad.Source.Class == 2;
   for (const ItemEffect& fx : item.Effects) {
     if (timedMode(fx.Mode)) {
-      if (source2) return errs::fail(notAvailable("potion effects of game-form actors"));
-      VM_CHECK(attachPotionEffect(w, w.entities[row].ID, fx.Kind, fx.Mode, fx.Operand));
+      if (source2) {
+        VM_TRY(const bool ok, attachSourcePotionEffect(w, row, fx.Kind, fx.Mode, fx.Operand));
+        if (!ok) return false;
+      } else {
+        VM_CHECK(attachPotionEffect(w, w.entities[row].ID, fx.Kind, fx.Mode, fx.Operand));
+      }
     } else if (source2) {
-      return errs::fail(notAvailable("instant potions of game-form actors"));
+      if (!sourcePotion(w, row, fx.Kind, static_cast<std::int32_t>(fx.Operand))) return false;
     } else {
       applyInstant(w, row, fx.Kind, static_cast<std::int32_t>(fx.Operand));
     }
@@ -274,7 +312,11 @@ Result<bool> RestorePotionEffect(World& w, EntityID id, const AttachedEffect& fx
   const auto row = rowOf(w, id);
   if (!a.ok || !row || !sourceMutationReady(w, *row)) return false;
   if (w.entities[*row].ActorLoad.Source.Class == 2) {
-    return errs::fail(notAvailable("potion effects of game-form actors"));
+    SourceMutation m = sourceMutationCopy(w, *row);
+    VM_TRY(const bool ok, attachSourcePotionEffect(m.world(), *row, a.itemKind, a.mode, a.operand));
+    if (!ok) return false;
+    m.commit(w);
+    return true;
   }
   VM_CHECK(attachPotionEffect(w, id, a.itemKind, a.mode, a.operand));
   return true;

@@ -9,6 +9,7 @@
 #include "sim/tick.h"
 #include "sim/world.h"
 #include "testkit/simworld.h"
+#include "testkit/sourceworld.h"
 
 namespace vellmark::sim {
 namespace {
@@ -311,6 +312,63 @@ TEST(PotionTest, ProjectPotionEffect) {
       EXPECT_EQ(projected, want) << c.name;
     }
   }
+}
+
+// A unit with a human record drinks through the record: instant effects as permanent record
+// changes, timed ones as record changes the attached effect keeps and later takes back.
+TEST(PotionTest, HumanRecordsDrinkThroughTheirRecord) {
+  const auto drinker = [](const ItemInstance& p) {
+    World w = testkit::sourceWorld({testkit::humanRecord()});
+    w.carried[0] = {ItemStack{p, 2}};
+    return w;
+  };
+  World w = drinker(potion({instant(6, 5)}));
+  const std::int32_t hp = w.entities[0].HP;
+  auto drunk = usePotion(w, 0, 0);
+  ASSERT_TRUE(drunk) << messageOf(drunk);
+  EXPECT_TRUE(*drunk);
+  EXPECT_EQ(w.entities[0].HP, hp + 5);
+  EXPECT_EQ(w.entities[0].ActorLoad.Source.Stats[kSourceHealth], hp + 5);
+  EXPECT_EQ(w.carried[0][0].Count, 1u);
+
+  World t = drinker(potion({timed(8, 1, 3, 2)}));
+  drunk = usePotion(t, 0, 0);
+  ASSERT_TRUE(drunk) << messageOf(drunk);
+  ASSERT_TRUE(*drunk);
+  ASSERT_EQ(t.attached.size(), 1u);
+  EXPECT_EQ(t.attached[0].Magnitude, 3);
+  EXPECT_EQ(t.entities[0].HealthRegeneration, 3);
+  EXPECT_EQ(t.entities[0].ActorLoad.Source.Modifier.HealthRegeneration, 3);
+  // A second timed potion replaces the first: its change leaves the record before the new one
+  // lands, under the kind and mode of the effect already attached.
+  t.carried[0][0].Item = potion({timed(11, 1, 5, 4)});
+  drunk = usePotion(t, 0, 0);
+  ASSERT_TRUE(drunk) << messageOf(drunk);
+  ASSERT_EQ(t.attached.size(), 1u);
+  EXPECT_EQ(t.attached[0].Kind, 12);
+  EXPECT_EQ(t.attached[0].Remaining, 4);
+  EXPECT_EQ(t.entities[0].ActorLoad.Source.Modifier.HealthRegeneration, 5);
+
+  // A refused derivation refuses the drink; nothing changes.
+  for (const ItemInstance& p : {potion({instant(6, 5)}), potion({timed(8, 1, 3, 2)})}) {
+    World r = drinker(p);
+    BindSourceDerive(r, testkit::refusingDerive);
+    const auto before = form(r);
+    drunk = usePotion(r, 0, 0);
+    ASSERT_TRUE(drunk) << messageOf(drunk);
+    EXPECT_FALSE(*drunk);
+    EXPECT_EQ(form(r), before);
+  }
+
+  // An effect restored at mission start lands through the record as well.
+  World restored = drinker(potion({instant(6, 5)}));
+  const AttachedEffect fx{.Kind = 12, .Mode = 1, .Magnitude = 2, .Remaining = 9};
+  auto r = RestorePotionEffect(restored, 1, fx);
+  ASSERT_TRUE(r) << messageOf(r);
+  EXPECT_TRUE(*r);
+  EXPECT_EQ(restored.entities[0].ActorLoad.Source.Modifier.HealthRegeneration, 2);
+  ASSERT_EQ(restored.attached.size(), 1u);
+  EXPECT_EQ(restored.attached[0].Remaining, 9);
 }
 
 }  // namespace

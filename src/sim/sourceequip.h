@@ -125,4 +125,9 @@ bool sourceEquipCommandTraced(World& w, std::size_t row, std::int64_t position,
 SourceRemoved sourceUnequipCommandTraced(World& w, std::size_t row, std::int64_t slot, bool to_pack,
                                          SourceEquipmentTrace* trace);
 
+// The drop of a dying source-backed unit, on a working copy the caller commits on true: its
+// droppable gear goes to the pack, and the pack with the death roll into the sack at the cell
+// (destroyed when its loot is suppressed); the record is derived again for the empty pack.
+bool sourceTerminalLoot(World& w, std::size_t index, std::int32_t x, std::int32_t y, bool found);
+
 }  // namespace vellmark::sim

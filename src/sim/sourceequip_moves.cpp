@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "exact/exact.h"
+#include "sim/deathroll.h"
 #include "sim/items_internal.h"
 #include "sim/items_registry.h"
 #include "sim/source.h"
@@ -282,6 +283,73 @@ SourceRemoved UnequipSource(World& w, EntityID actor, std::int64_t slot, bool to
   m.commit(w);
   open.op.publish(open.trace.get(), 0);
   return off;
+}
+
+namespace {
+
+constexpr std::array<std::int64_t, kWornSlots> kDropOrder = {2, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+constexpr std::uint32_t kClosedInsertIndex = 10000;
+
+bool terminalLootSteps(World& w, std::size_t index, std::int32_t x, std::int32_t y, bool found) {
+  if (!sourceMutationReady(w, index) || packRefused(w.entities[index])) return false;
+  const bool suppressed = w.entities[index].SuppressCorpseLoot || w.entities[index].SuppressRewards;
+  if (!found && !suppressed) return true;
+  for (const std::int64_t slot : kDropOrder) {
+    const ItemInstance& item = w.equipment[index][static_cast<std::size_t>(slot - 1)];
+    if (Empty(item)) continue;
+    if (slot >= 3 && w.entities[index].ActorLoad.Source.Class != 2) continue;
+    if (slot == 1) {
+      const SourceEquipment& s = item.SourceEquipment;
+      if (!s.Definition.Present) return false;
+      // A weapon the body is not suited to give up stays in its hand.
+      if (s.Class == 1 && s.Definition.Suitable == 0) continue;
+    }
+    SourceRemoved off = sourceRemoveEquipmentTraced(w, index, slot, nullptr, 0);
+    if (!off.ok || !sourcePutCarriedTraced(w, index, nullptr, 0, off.Item)) return false;
+  }
+  // Registered packs are disposed of or dropped through the registry, which keeps no items yet.
+  if (w.savedObjects) return false;
+  if (suppressed) {
+    w.carried[index].clear();
+    w.entities[index].ActorLoad.InsertIndex = kClosedInsertIndex;
+    w.entities[index].ActorLoad.Accumulator = 0;
+  }
+  if (found) {
+    const DeathLoot loot = deathRoll(w, index);
+    if (loot.present && !sourcePutCarriedTraced(w, index, nullptr, 0, loot.item)) return false;
+    const auto gold = static_cast<std::uint32_t>(loot.gold);
+    if (gold != 0 || !w.carried[index].empty()) {
+      std::vector<ItemInstance> items = expandItems(w.carried[index]);
+      if (deathSackRefuses(w, x, y)) items.clear();
+      if ((gold != 0 || !items.empty()) && !pourSack(w, x, y, gold, items)) return false;
+    }
+  }
+  w.carried[index].clear();
+  Entity& e = w.entities[index];
+  e.ActorLoad.ContainerPresent = true;
+  e.ActorLoad.InsertIndex = kClosedInsertIndex;
+  e.ActorLoad.Accumulator = 0;
+  e.ActorLoad.Source = SourceNow(e);
+  (void)syncSavedPack(w, index);
+  if (e.CurrentProfileBasis != 0) return true;
+  e.Load = CurrentLoad(e.ActorLoad);
+  e.ActorLoad.Source = SourceNow(e);
+  if (!deriveSource(w, index)) return false;
+  Entity& d = w.entities[index];
+  if (d.Decay != 0) d.Defence >>= 1;
+  d.ActorLoad.Source = SourceNow(d);
+  return true;
+}
+
+}  // namespace
+
+bool sourceTerminalLoot(World& w, std::size_t index, std::int32_t x, std::int32_t y, bool found) {
+  // The drop reports no damage: the observation is set aside while it runs.
+  DamageObservation* const observed = w.damageObservation;
+  w.damageObservation = nullptr;
+  const bool ok = terminalLootSteps(w, index, x, y, found);
+  w.damageObservation = observed;
+  return ok;
 }
 
 }  // namespace vellmark::sim

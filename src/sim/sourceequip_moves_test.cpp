@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <vector>
 
+#include "sim/death.h"
 #include "sim/items_ops.h"
 #include "sim/source.h"
 #include "sim/sourceequip.h"
@@ -309,6 +312,88 @@ TEST(SourceEquipMovesTest, MissionCommands) {
   EXPECT_TRUE(Empty(w.equipment[0][2]));
   ASSERT_EQ(w.carried[0].size(), 1u);
   EXPECT_EQ(w.entities[0].ActorLoad.Source.Defence, humanRecord().Defence);
+}
+
+// A dying human's gear: droppable pieces come off through the record and go with the pack into
+// the sack at the cell.
+TEST(SourceTerminalLootTest, GearAndPackGoToTheSack) {
+  const auto dying = [] {
+    World w = wearing();
+    ItemInstance blunt = sword();
+    blunt.SourceEquipment.Definition.Suitable = 0;
+    EXPECT_TRUE(EquipSourceItem(w, 1, {}, buckler()));
+    EXPECT_TRUE(EquipSourceItem(w, 1, {}, helmet()));
+    EXPECT_TRUE(EquipSourceItem(w, 1, {}, blunt));
+    w.carried[0] = {{gear(70, 0, 1), 2}};
+    w.carried[0][0].Item.SourceEquipment = {};
+    return w;
+  };
+  World w = dying();
+  const World before = w;
+  EXPECT_TRUE(sourceTerminalLoot(w, 0, 3, 3, false)) << "no cell, nothing suppressed";
+  EXPECT_EQ(w.entities, before.entities);
+  EXPECT_EQ(w.carried, before.carried);
+
+  ASSERT_TRUE(sourceTerminalLoot(w, 0, 3, 3, true));
+  EXPECT_EQ(w.equipment[0][0].Code, 40) << "a weapon not suited to drop stays";
+  EXPECT_TRUE(Empty(w.equipment[0][1]));
+  EXPECT_TRUE(Empty(w.equipment[0][2]));
+  EXPECT_TRUE(w.carried[0].empty());
+  const Entity& e = w.entities[0];
+  EXPECT_EQ(e.ActorLoad.Accumulator, 0);
+  EXPECT_EQ(e.ActorLoad.InsertIndex, 10000u);
+  const std::optional<Sack> sack = groundSackAt(w, 3, 3);
+  ASSERT_TRUE(sack);
+  auto items = sackItems(*sack);
+  ASSERT_TRUE(items);
+  std::vector<std::uint16_t> codes;
+  for (const ItemInstance& i : *items) codes.push_back(i.Code);
+  std::ranges::sort(codes);
+  EXPECT_EQ(codes, (std::vector<std::uint16_t>{50, 60, 70, 70}));
+
+  // Suppressed rewards with no cell: the gear comes off and is destroyed with the pack.
+  World lost = dying();
+  lost.entities[0].SuppressRewards = true;
+  ASSERT_TRUE(sourceTerminalLoot(lost, 0, 3, 3, false));
+  EXPECT_TRUE(Empty(lost.equipment[0][1]));
+  EXPECT_TRUE(lost.carried[0].empty());
+  EXPECT_FALSE(groundSackAt(lost, 3, 3));
+
+  // A weapon without a definition refuses the whole drop.
+  World odd = dying();
+  odd.equipment[0][0].SourceEquipment.Definition = {};
+  EXPECT_FALSE(sourceTerminalLoot(odd, 0, 3, 3, true));
+
+  // With profile basis 0 the body is derived again, and a decayed one loses half its defence.
+  World fresh = dying();
+  fresh.entities[0].CurrentProfileBasis = 0;
+  World decayed = dying();
+  decayed.entities[0].CurrentProfileBasis = 0;
+  decayed.entities[0].Decay = 1;
+  ASSERT_TRUE(sourceTerminalLoot(fresh, 0, 3, 3, true));
+  ASSERT_TRUE(sourceTerminalLoot(decayed, 0, 3, 3, true));
+  EXPECT_EQ(decayed.entities[0].Defence, fresh.entities[0].Defence >> 1);
+}
+
+// A death drops a source-backed body's loot on a copy the world takes only when the drop worked.
+TEST(SourceTerminalLootTest, DeathDropsThroughTheRecord) {
+  World w = wearing();
+  ASSERT_TRUE(EquipSourceItem(w, 1, {}, helmet()));
+  auto dropped = dropTerminalLoot(w, 0);
+  ASSERT_TRUE(dropped) << dropped.error().message();
+  EXPECT_TRUE(*dropped);
+  EXPECT_TRUE(Empty(w.equipment[0][2]));
+  EXPECT_FALSE(Sacks(w).empty());
+
+  World odd = wearing();
+  ASSERT_TRUE(EquipSourceItem(odd, 1, {}, sword()));
+  odd.equipment[0][0].SourceEquipment.Definition = {};
+  const World before = odd;
+  dropped = dropTerminalLoot(odd, 0);
+  ASSERT_TRUE(dropped) << dropped.error().message();
+  EXPECT_FALSE(*dropped);
+  EXPECT_EQ(odd.entities, before.entities);
+  EXPECT_EQ(odd.equipment, before.equipment);
 }
 
 }  // namespace
