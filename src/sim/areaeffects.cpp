@@ -9,12 +9,12 @@
 #include "sim/cellentry.h"
 #include "sim/cells.h"
 #include "sim/combat.h"
-#include "sim/motions.h"
 #include "sim/effectorder.h"
 #include "sim/effectpass.h"
 #include "sim/fireball.h"
-#include "sim/notyet.h"
 #include "sim/heading.h"
+#include "sim/motions.h"
+#include "sim/notyet.h"
 #include "sim/savedcells.h"
 #include "sim/scripts.h"
 #include "sim/spellarms.h"
@@ -56,41 +56,12 @@ std::uint16_t armOf(const World& w, std::uint16_t spell) {
   return SpellArmOf(w, spell);
 }
 
-// The game-form block list follows the dynamic plane: every blocked cell inside the margin.
-void refreshSavedBlocks(World& w) {
-  if (!w.savedCellPlanes || !w.savedMotion) return;
-  std::vector<SavedActorBlock> blocks;
-  blocks.reserve(w.savedMotion->Blocks.size());
-  for (std::size_t k = 2055; k <= 60909; ++k) {
-    const std::uint8_t dyn = w.savedCellPlanes->Dynamic[k];
-    if (dyn > 15) {
-      blocks.push_back({.Cell = static_cast<std::uint16_t>(k),
-                        .Dyn = dyn,
-                        .Static = w.savedCellPlanes->Static[k]});
-    }
-  }
-  w.savedMotion->Blocks = std::move(blocks);
-}
-
-const SavedCellRecord* cellRecordOf(const World& w, std::uint16_t key) {
-  const auto& list = w.savedCellRecords;
-  const auto it = std::lower_bound(list.begin(), list.end(), key,
-                                   [](const SavedCellRecord& r, std::uint16_t k) { return r.Cell < k; });
-  return it != list.end() && it->Cell == key ? &*it : nullptr;
-}
-
 int layerOfArm(std::uint16_t arm) {
   const auto& layers = packageTables().areaLayerSlots;
   for (std::size_t l = 0; l < layers.size(); ++l) {
     if (layers[l] == arm) return static_cast<int>(l);
   }
   return -1;
-}
-
-std::uint32_t payloadOwner(const SavedActorCell& c, std::size_t layer) {
-  const std::size_t at = 20 + 4 * layer;
-  return std::uint32_t{c.Payload[at]} | std::uint32_t{c.Payload[at + 1]} << 8 |
-         std::uint32_t{c.Payload[at + 2]} << 16 | std::uint32_t{c.Payload[at + 3]} << 24;
 }
 
 // The damage pair of a hit at a power, reduced to low bytes unless whole values are allowed.
@@ -138,6 +109,36 @@ std::uint16_t areaLife(const World& w, const SpellRule& rule, std::int32_t power
 }
 
 }  // namespace
+
+std::uint32_t payloadOwner(const SavedActorCell& c, std::size_t layer) {
+  const std::size_t at = 20 + 4 * layer;
+  return std::uint32_t{c.Payload[at]} | std::uint32_t{c.Payload[at + 1]} << 8 |
+         std::uint32_t{c.Payload[at + 2]} << 16 | std::uint32_t{c.Payload[at + 3]} << 24;
+}
+
+// The game-form block list follows the dynamic plane: every blocked cell inside the margin.
+void refreshSavedBlocks(World& w) {
+  if (!w.savedCellPlanes || !w.savedMotion) return;
+  std::vector<SavedActorBlock> blocks;
+  blocks.reserve(w.savedMotion->Blocks.size());
+  for (std::size_t k = 2055; k <= 60909; ++k) {
+    const std::uint8_t dyn = w.savedCellPlanes->Dynamic[k];
+    if (dyn > 15) {
+      blocks.push_back({.Cell = static_cast<std::uint16_t>(k),
+                        .Dyn = dyn,
+                        .Static = w.savedCellPlanes->Static[k]});
+    }
+  }
+  w.savedMotion->Blocks = std::move(blocks);
+}
+
+const SavedCellRecord* cellRecordOf(const World& w, std::uint16_t key) {
+  const auto& list = w.savedCellRecords;
+  const auto it =
+      std::lower_bound(list.begin(), list.end(), key,
+                       [](const SavedCellRecord& r, std::uint16_t k) { return r.Cell < k; });
+  return it != list.end() && it->Cell == key ? &*it : nullptr;
+}
 
 std::uint8_t areaKindOf(const SpellRule& rule) {
   if (rule.Distribution == 5) return kAreaStaged;
@@ -470,7 +471,8 @@ Result<bool> applyStructureSpellAt(World& w, std::int32_t x, std::int32_t y, std
     const std::uint16_t cell = cellKey(s.Col, s.Row);
     std::erase_if(w.buildingCasters, [&](const BuildingCaster& b) { return b.Cell == cell; });
   }
-  s.Field42 = static_cast<std::uint16_t>(std::max<std::int64_t>(std::int64_t{s.Field42} - damage, 0));
+  s.Field42 =
+      static_cast<std::uint16_t>(std::max<std::int64_t>(std::int64_t{s.Field42} - damage, 0));
   return true;
 }
 
@@ -563,9 +565,10 @@ std::string areaPaintIssue(const World& w, std::int32_t x, std::int32_t y, const
       if (!w.savedCellPlanes) {
         for (std::uint16_t arm : packageTables().areaLayerSlots) {
           if (!areaLayerPresent(w, k, arm)) continue;
-          const bool own = std::any_of(w.effects.begin(), w.effects.end(), [&](const CellEffect& fx) {
-            return fx.Mode == kAreaLasting && armOf(w, fx.Spell) == arm && holds(fx.Cells, k);
-          });
+          const bool own =
+              std::any_of(w.effects.begin(), w.effects.end(), [&](const CellEffect& fx) {
+                return fx.Mode == kAreaLasting && armOf(w, fx.Spell) == arm && holds(fx.Cells, k);
+              });
           if (!own) return "area layer lacks saved current cell authority";
         }
       }
@@ -580,8 +583,8 @@ void clearSavedAreaLayer(World& w, std::uint16_t key, std::size_t layer) {
   if (it == w.savedCellRecords.end() || it->Cell != key || it->SpellEffects[layer] == 0) return;
   HeldWindow hold(w);
   it->SpellEffects[layer] = 0;
-  it->LayerCount = static_cast<std::uint8_t>(
-      std::count_if(it->SpellEffects.begin(), it->SpellEffects.end(), [](std::uint32_t o) { return o != 0; }));
+  it->LayerCount = static_cast<std::uint8_t>(std::count_if(
+      it->SpellEffects.begin(), it->SpellEffects.end(), [](std::uint32_t o) { return o != 0; }));
   const std::uint8_t count = it->LayerCount;
   for (SavedActorCell& c : w.cellRecords) {
     if (c.Cell != key) continue;
@@ -613,7 +616,8 @@ std::optional<Error> areaOwnershipFault(const World& w) {
     if (fx.Mode != kAreaLasting) continue;
     for (std::uint16_t k : fx.Cells) {
       if (!seen.insert({k, fx.Spell}).second || retainedAreaLayerPresent(w, k, fx.Spell)) {
-        return gofmt::errorf("sim: duplicate current area layer owner at %04x spell %d", k, fx.Spell);
+        return gofmt::errorf("sim: duplicate current area layer owner at %04x spell %d", k,
+                             fx.Spell);
       }
     }
   }

@@ -22,6 +22,8 @@ struct World;
 struct SpellRule;
 struct CastObservation;
 struct AreaArmRow;
+struct SavedCellRecord;
+struct SavedActorCell;
 
 // Area kinds of a cell effect's Mode.
 inline constexpr std::uint8_t kAreaKeyed = 0;
@@ -101,10 +103,17 @@ std::string areaPaintIssue(const World& w, std::int32_t x, std::int32_t y, const
 void clearSavedAreaLayer(World& w, std::uint16_t key, std::size_t layer);
 Result<bool> deleteEmptyAreaCell(World& w, std::uint16_t key);
 bool HasNativeAreaEffects(const World& w);
+// The owner of an area layer (0..5) in a game-form cell's payload.
+std::uint32_t payloadOwner(const SavedActorCell& c, std::size_t layer);
+// Rebuilds the game-form block list from the dynamic plane.
+void refreshSavedBlocks(World& w);
+// The game-form cell record of a key, or null.
+const SavedCellRecord* cellRecordOf(const World& w, std::uint16_t key);
 std::optional<Error> areaOwnershipFault(const World& w);
 
 // The byte form's section of the units' area-hit counts.
-Result<std::vector<std::uint8_t>> appendAreaHitCounts(const World& w, std::vector<std::uint8_t> form);
+Result<std::vector<std::uint8_t>> appendAreaHitCounts(const World& w,
+                                                      std::vector<std::uint8_t> form);
 Status unmarshalAreaHitCounts(World& w, std::span<const std::uint8_t> form, bool proven);
 
 // Scorched ground.

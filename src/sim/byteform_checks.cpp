@@ -6,12 +6,14 @@
 #include "sim/byteform_internal.h"
 #include "sim/cellplanes.h"
 #include "sim/clock.h"
+#include "sim/effectpass.h"
 #include "sim/groupform.h"
 #include "sim/motionimport.h"
 #include "sim/movers.h"
 #include "sim/nativebasis.h"
 #include "sim/orders.h"
 #include "sim/players.h"
+#include "sim/resumestate.h"
 #include "sim/retreat.h"
 #include "sim/scriptbinary.h"
 #include "sim/speedword.h"
@@ -43,7 +45,8 @@ bool hasMissingTargetCast(const World& w, const Entity& e) {
 
 std::optional<Error> bodyReferenceFault(const Entity& e) {
   const bool refs = e.BodyReferences != std::array<std::uint32_t, 3>{};
-  if (refs && (Alive(e) || Dying(e))) return errorf("sim: body references on living actor %d", e.ID);
+  if (refs && (Alive(e) || Dying(e)))
+    return errorf("sim: body references on living actor %d", e.ID);
   return std::nullopt;
 }
 
@@ -88,17 +91,13 @@ std::optional<Error> unbuiltStateFault(const World& w) {
   auto first = [&](std::optional<Error> e) {
     if (!err && e) err = std::move(e);
   };
-  first(holds(w.savedSpellGraph.has_value() || !w.savedSpellEffects.empty(),
-              "the saved spell graph section"));
+  first(holds(w.savedSpellGraph.has_value(), "the saved spell graph section"));
   first(holds(moversUncarried(w), "the mover section"));
   first(holds(!w.passiveBodies.empty(), "the passive body section"));
   first(holds(w.effectOrder.has_value(), "the world-effect order section"));
   first(holds(w.savedObjects.has_value(), "the saved object block"));
-  first(holds(w.savedWorldEffects.has_value(), "the saved world-effect block"));
-  first(holds(!w.savedCellRecords.empty() || !(w.savedProjectiles == SavedProjectiles{}) ||
-                  !w.savedDiaries.empty() || w.rawSessionHead != decltype(w.rawSessionHead){} ||
-                  w.rawSessionMid != decltype(w.rawSessionMid){},
-              "the carried resume-state block"));
+  first(holds(w.savedWorldEffects && !w.savedWorldEffects->Tokens.empty(),
+              "the saved spell graph section"));
   for (const Entity& e : w.entities) {
     first(holds(e.SourceBinding.TokenRow > 0xFF, "the token row section"));
   }
@@ -139,6 +138,8 @@ std::optional<Error> marshalFault(const World& w) {
     if (auto err = heldOrderFault(e)) return err;
   }
   if (auto err = currentPlayersFault(w)) return err;
+  if (auto err = carriedResumeStateFault(w)) return err;
+  if (auto err = savedWorldEffectsFault(w)) return err;
   if (auto err = savedGroupsFault(w.savedGroups, w.entities, w.originalDead)) return err;
   if (auto err = scriptFormFault(w)) return err;
   if (w.entityIDFloor > (std::uint64_t{1} << 32)) {

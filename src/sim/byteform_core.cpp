@@ -7,9 +7,11 @@
 #include "sim/byteform_casting.h"
 #include "sim/byteform_internal.h"
 #include "sim/cellplanes.h"
+#include "sim/effectpass.h"
 #include "sim/groupregistry.h"
 #include "sim/items_ops.h"
 #include "sim/motionimport.h"
+#include "sim/resumestate.h"
 #include "sim/savedstructures.h"
 #include "sim/scriptbinary.h"
 #include "sim/spellformula.h"
@@ -66,9 +68,10 @@ Result<Decoded<std::vector<Structure>>> decodeStructures(ByteSpan b, bool saved_
   }
   const std::uint64_t count = rd32(b, 0);
   if (!countFits(count, 22, b.size() - 4)) {
-    return errs::fail(errorf("sim: byte form declares %d structure(s), whose records are %d "
-                             "byte(s), and carries %d byte(s) after the count",
-                             count, 22 * count, b.size() - 4));
+    return errs::fail(
+        errorf("sim: byte form declares %d structure(s), whose records are %d "
+               "byte(s), and carries %d byte(s) after the count",
+               count, 22 * count, b.size() - 4));
   }
   std::vector<Structure> out;
   for (std::size_t i = 0; i < count; ++i) {
@@ -503,7 +506,8 @@ Status unmarshalBinary(World& w0, ByteSpan form) {
   advance(weights.used);
   out.itemWeights = std::move(weights.value);
   const GameProfile form_game = w0.formGame ? *w0.formGame : newGameProfile(0);
-  VM_TRY(CastingBlock casting, decodeCasting(spellRow(form_game.spellGame).armRows, rest, out.spells));
+  VM_TRY(CastingBlock casting,
+         decodeCasting(spellRow(form_game.spellGame).armRows, rest, out.spells));
   advance(casting.used);
   for (std::size_t i = 0; i < casting.books.size(); ++i) {
     const BookCast& b = casting.books[i];
@@ -621,6 +625,9 @@ Status unmarshalBinary(World& w0, ByteSpan form) {
   out.savedGroups = std::move(tail.groups);
   VM_CHECK(applySpellDeliveryState(out, std::move(tail.delivery_columns), tail.paid_casts,
                                    std::move(tail.deliveries)));
+  applyCarriedResumeState(out, std::move(tail.resume));
+  out.savedWorldEffects = std::move(tail.world_effects);
+  if (auto err = savedWorldEffectsFault(out)) return errs::fail(std::move(*err));
   w0 = std::move(out);
   return {};
 }

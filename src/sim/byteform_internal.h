@@ -9,6 +9,7 @@
 #include "sim/actionclock.h"
 #include "sim/byteform.h"
 #include "sim/groupform.h"
+#include "sim/resumestate.h"
 #include "sim/spelldeliveries.h"
 
 namespace vellmark::sim::detail {
@@ -115,6 +116,8 @@ struct UseMeta {
 // The tail blocks of a core form.
 struct Tail {
   std::uint64_t floor = 0;
+  std::optional<SavedWorldEffects> world_effects;
+  CarriedResumeSection resume;
   std::vector<AttackNoticeRecord> notices;
   std::vector<UseMeta> use_meta;
   std::vector<StructureUse> uses;

@@ -5,6 +5,7 @@
 
 #include "gofmt/gofmt.h"
 #include "sim/actionclock.h"
+#include "sim/areadrivers.h"
 #include "sim/byteform.h"
 #include "sim/byteform_internal.h"
 #include "sim/cellplanes.h"
@@ -12,6 +13,7 @@
 #include "sim/groupform.h"
 #include "sim/identities.h"
 #include "sim/motionimport.h"
+#include "sim/resumestate.h"
 #include "sim/savedstructures.h"
 #include "sim/spellbook.h"
 
@@ -185,9 +187,9 @@ Result<ByteSpan> splitTail(ByteSpan form, std::uint8_t version, Tail& t) {
   VM_TRY(SplitNotices notices, splitAttackNotices(form));
   t.notices = std::move(notices.records);
   form = notices.rest;
-  VM_TRY(form,
-         splitUnbuilt(form, "sim: invalid world-effect continuation footer",
-                      "sim: invalid world-effect continuation footer", "saved world effects"));
+  VM_TRY(SplitWorldEffects world_effects, splitSavedWorldEffects(form));
+  t.world_effects = std::move(world_effects.set);
+  form = world_effects.rest;
   VM_TRY(SplitFormations formations, splitSavedFormations(form));
   t.formations = std::move(formations.section);
   form = formations.rest;
@@ -202,8 +204,9 @@ Result<ByteSpan> splitTail(ByteSpan form, std::uint8_t version, Tail& t) {
   VM_CHECK(splitGroupRoam(roam.payload, t));
   VM_TRY(SplitClocks clocks, splitActionClocks(roam.rest));
   t.clocks = std::move(clocks.records);
-  VM_TRY(form, splitUnbuilt(clocks.rest, "sim: truncated carried resume-state footer",
-                            "sim: invalid carried resume-state span", "carried resume state"));
+  VM_TRY(SplitResume resume, splitCarriedResumeState(clocks.rest));
+  t.resume = std::move(resume.section);
+  form = resume.rest;
   VM_TRY(form, splitUnbuilt(form, "sim: truncated saved object footer",
                             "sim: truncated saved object footer", "saved objects"));
   VM_TRY(Footer planes, splitFooter(form, "truncated saved cell plane footer",

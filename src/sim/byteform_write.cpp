@@ -4,30 +4,32 @@
 
 #include "sim/actors.h"
 #include "sim/areacost.h"
+#include "sim/areadrivers.h"
 #include "sim/areaeffects.h"
 #include "sim/autocast.h"
 #include "sim/buildingcasters.h"
-#include "sim/creaturecasts.h"
 #include "sim/byteform.h"
 #include "sim/byteform_internal.h"
-#include "sim/escorts.h"
 #include "sim/claims_form.h"
-#include "sim/deadbodies_form.h"
-#include "sim/movers_form.h"
-#include "sim/savedstructures.h"
 #include "sim/clock.h"
+#include "sim/creaturecasts.h"
+#include "sim/deadbodies_form.h"
 #include "sim/deadpool.h"
 #include "sim/deathroll.h"
 #include "sim/draws.h"
+#include "sim/escorts.h"
+#include "sim/flights.h"
 #include "sim/groupform.h"
-#include "sim/scriptbinary.h"
 #include "sim/identities.h"
 #include "sim/items_ops.h"
-#include "sim/flights.h"
 #include "sim/motionimport.h"
+#include "sim/movers_form.h"
 #include "sim/nativebasis.h"
 #include "sim/notyet.h"
 #include "sim/players.h"
+#include "sim/resumestate.h"
+#include "sim/savedstructures.h"
+#include "sim/scriptbinary.h"
 #include "sim/summons.h"
 #include "sim/terminalactors.h"
 
@@ -662,7 +664,7 @@ void appendTail(Bytes& b, const World& w) {
   appendFooter(b, savedMotionPayload(w));
   appendFooter(b, savedCellPlanes(w));
   appendFooter(b, none);  // saved objects
-  appendFooter(b, none);  // carried resume state
+  b = appendCarriedResumeState(w, std::move(b));
   bytesio::Writer clocks;
   appendActionClocks(w, clocks);
   appendWritten(b, clocks);
@@ -670,7 +672,7 @@ void appendTail(Bytes& b, const World& w) {
   appendFooter(b, scorched(w));
   appendFooter(b, structureUses(w));
   appendFooter(b, savedFormationsPayload(w));
-  appendFooter(b, none);  // saved world effects
+  b = appendSavedWorldEffects(w, std::move(b));
   appendAttackNotices(w, b);
   detail::appendU64(b, w.entityIDFloor);
   b = appendSpellDeliveries(w, std::move(b));

@@ -2,7 +2,9 @@
 #include "sim/effectorder.h"
 
 #include <algorithm>
+#include <set>
 
+#include "sim/areadrivers.h"
 #include "sim/areaeffects.h"
 #include "sim/effectpass.h"
 #include "sim/notyet.h"
@@ -13,6 +15,7 @@ namespace vellmark::sim {
 
 namespace {
 
+constexpr std::uint8_t kAreaDriverRef = 2;
 constexpr std::uint8_t kCellEffectRef = 3;
 constexpr std::uint8_t kDeliveryRef = 4;
 
@@ -49,6 +52,11 @@ struct Marks {
 std::vector<WorldEffectRef> currentEffectPopulation(const World& w) {
   std::vector<WorldEffectRef> out;
   out.reserve(w.effects.size() + w.deliveries.size());
+  if (!w.savedSpellGraph && w.savedWorldEffects) {
+    for (const SavedAreaDriver& d : w.savedWorldEffects->Areas) {
+      if (d.Root >= 0) out.push_back({kAreaDriverRef, d.ID});
+    }
+  }
   for (std::size_t i = 0; i < w.effects.size(); ++i) {
     out.push_back({kCellEffectRef, static_cast<std::uint32_t>(i)});
   }
@@ -92,11 +100,20 @@ Status stepWorldSpellEffects(World& w, CastObservation* observer) {
   Status st;
   std::vector<bool> dropped(order.size(), false);
   Marks ended, removed, walked_areas, walked_deliveries;
+  std::set<std::uint32_t> walked_drivers;
   {
     WalkScope scope(w);
     for (std::size_t j = 0; j < order.size() && st; ++j) {
       const WorldEffectRef ref = order[j];
-      if (ref.Kind == kCellEffectRef) {
+      if (ref.Kind == kAreaDriverRef) {
+        if (!walked_drivers.insert(ref.Index).second || !w.savedWorldEffects) continue;
+        const auto& areas = w.savedWorldEffects->Areas;
+        const auto it = std::find_if(areas.begin(), areas.end(),
+                                     [&](const SavedAreaDriver& d) { return d.ID == ref.Index; });
+        if (it != areas.end()) {
+          st = tickSavedArea(w, static_cast<std::size_t>(it - areas.begin()), observer);
+        }
+      } else if (ref.Kind == kCellEffectRef) {
         if (walked_areas.at(ref.Index) || ref.Index >= w.effects.size()) continue;
         walked_areas.set(ref.Index, true);
         auto lives = tickCellEffect(w, ref.Index, observer);

@@ -3,6 +3,7 @@
 
 #include "sim/areaeffects.h"
 #include "sim/effectpass.h"
+#include "sim/fireball.h"
 #include "sim/notyet.h"
 #include "sim/projectiles.h"
 #include "sim/spellformula.h"
@@ -19,12 +20,9 @@ bool areaHitCountsAsBlow(const World& w, const SpellRule& rule) {
   return row.blow;
 }
 
-std::optional<Error> savedWorldEffectsFault(const World& w) {
-  return savedProjectileDriversFault(w);
-}
-
 Status stepSavedWorldEffects(World& w, CastObservation* observer) {
   VM_CHECK(stepWorldSpellEffects(w, observer));
+  VM_CHECK(releaseDueBursts(w));
   stepProjectileDrivers(w);
   clearRetiredWorldEffectCarriers(w);
   return {};

@@ -9,24 +9,10 @@
 #include <vector>
 
 #include "errs/errs.h"
+#include "sim/effects.h"
 #include "sim/ids.h"
 
 namespace vellmark::sim {
-
-inline constexpr const char* kPlainEffectClass = "Effect";
-inline constexpr const char* kDirectDamageClass = "Effect_DirectDamage";
-
-// One effect payload. For direct damage, byte 19 of DirectDamage is the least damage, byte 20
-// the spread and byte 21 the school; a plain effect keeps all 24 bytes zero.
-struct SavedEffect {
-  std::string Class;
-  std::uint8_t E3C = 0;  // the game's effect code
-  std::uint8_t E3D = 0;  // 0 a single landing, else the mode of an attached effect
-  std::uint32_t E40 = 0;
-  std::uint8_t E0C = 0;  // the spell the payload belongs to
-  std::array<std::uint8_t, 24> DirectDamage{};
-  friend bool operator==(const SavedEffect&, const SavedEffect&) = default;
-};
 
 struct CurrentAreaPolicy {
   bool DerivedPayload = false;

@@ -5,8 +5,12 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "shopitem/instance.h"
 #include "sim/ids.h"
 
 namespace vellmark::sim {
@@ -80,6 +84,14 @@ struct ControlSpiritRaise {
   friend bool operator==(const ControlSpiritRaise&, const ControlSpiritRaise&) = default;
 };
 
+// A fire-ball burst waiting for the end of a walk of the world's effects.
+struct BurstCell {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::uint32_t owner = 0;
+  friend bool operator==(const BurstCell&, const BurstCell&) = default;
+};
+
 struct BurstState {
   // Animation phases of the fire-ball burst picture.
   std::uint16_t phases = 0;
@@ -87,6 +99,8 @@ struct BurstState {
   std::vector<ControlSpiritRaise> raises;
   // The unit a control-spirit cast raised, while that cast is landing.
   EntityID raised = 0;
+  // Bursts released during a walk of the world's effects, inserted right after it.
+  std::vector<BurstCell> due;
   friend bool operator==(const BurstState&, const BurstState&) = default;
 };
 
@@ -141,8 +155,58 @@ struct FlightInputs {
   FlightProfile Profile;
 };
 
+inline constexpr const char* kPlainEffectClass = "Effect";
+inline constexpr const char* kDirectDamageClass = "Effect_DirectDamage";
+
+// One effect payload. For direct damage, byte 19 of DirectDamage is the least damage, byte 20
+// the spread and byte 21 the school; a plain effect keeps all 24 bytes zero.
+struct SavedEffect {
+  std::string Class;
+  std::uint8_t E3C = 0;  // the game's effect code
+  std::uint8_t E3D = 0;  // 0 a single landing, else the mode of an attached effect
+  std::uint32_t E40 = 0;
+  std::uint8_t E0C = 0;  // the spell the payload belongs to
+  std::array<std::uint8_t, 24> DirectDamage{};
+  friend bool operator==(const SavedEffect&, const SavedEffect&) = default;
+};
+
+inline constexpr const char* kSpellEffectClass = "SpellEffect";
+inline constexpr const char* kPointEffectClass = "PointEffect";
+inline constexpr const char* kAreaEffectClass = "AreaEffect";
+inline constexpr const char* kSpellTransportClass = "SpellTransport";
+
+// One of the game's spell effects in tree form. SE fields belong to every effect, PE to a
+// point effect, AE to an area effect and ST to a transport; a transport's children are shared
+// where two transports lead to the same effect.
 struct SavedSpellEffect {
-  friend bool operator==(const SavedSpellEffect&, const SavedSpellEffect&) = default;
+  std::string Class;
+  std::uint8_t SE40 = 0;  // finished
+  std::uint8_t SE41 = 0;  // hostile
+  std::optional<SavedEffect> PE48;
+  std::uint32_t PE44 = 0;
+  // Painted flag, radius, wall direction in bits 5..7, stage counter.
+  std::array<std::uint8_t, 4> AE48{};
+  std::uint16_t AE4C = 0;  // area countdown
+  std::optional<SavedEffect> AE44;
+  std::shared_ptr<SavedSpellEffect> ST44;  // primary
+  std::shared_ptr<SavedSpellEffect> ST48;  // fallback
+  std::uint16_t ST4C = 0;                  // transport countdown
+  // Compares through the children, not their addresses.
+  friend bool operator==(const SavedSpellEffect& a, const SavedSpellEffect& b);
+};
+
+// One node of the saved spell graph; links are 1-based node numbers, 0 for none.
+struct SavedSpellNode {
+  SavedSpellEffect Value;
+  std::uint16_t Spell = 0;
+  std::uint32_t Primary = 0;
+  std::uint32_t Fallback = 0;
+  EntityID Target = 0;
+  bool HasTarget = false;
+  bool Retired = false;
+  EntityID Caster = 0;
+  bool HasCaster = false;
+  friend bool operator==(const SavedSpellNode&, const SavedSpellNode&) = default;
 };
 
 // A projectile in flight as the game stores it; positions in 1/256 cell.
@@ -189,13 +253,36 @@ struct SavedProjectileDriver {
   friend bool operator==(const SavedProjectileDriver&, const SavedProjectileDriver&) = default;
 };
 
+// An area spell effect of the game kept running in the game's form. Mode 1 is a blast, 2 a
+// staged area and 3 a lasting area on the game-form cell layers.
+struct SavedAreaDriver {
+  std::uint32_t ID = 0;
+  // Position of the area's effect in the world's saved spell effects; -1 once finished.
+  std::int32_t Root = -1;
+  std::uint32_t Identity = 0;
+  std::uint16_t Key = 0;
+  std::uint8_t Layer = 0;
+  std::uint8_t Mode = 0;
+  std::uint16_t Spell = 0;
+  // A lasting area's cells, ascending.
+  std::vector<std::uint16_t> Cells;
+  friend bool operator==(const SavedAreaDriver&, const SavedAreaDriver&) = default;
+};
+
+using SavedObjectToken = shopitem::SavedObjectToken;
+
 struct SavedWorldEffects {
-  // Ascending by ID.
+  // Each list ascending by ID.
+  std::vector<SavedAreaDriver> Areas;
   std::vector<SavedProjectileDriver> Projectiles;
+  std::vector<SavedObjectToken> Tokens;
   friend bool operator==(const SavedWorldEffects&, const SavedWorldEffects&) = default;
 };
 
 struct SavedSpellGraph {
+  // Node n is element n - 1. Absent and empty lists differ.
+  std::optional<std::vector<SavedSpellNode>> Nodes;
+  std::optional<std::vector<std::uint32_t>> Roots;
   friend bool operator==(const SavedSpellGraph&, const SavedSpellGraph&) = default;
 };
 

@@ -7,6 +7,7 @@
 #include "sim/attack.h"
 #include "sim/combat.h"
 #include "sim/effectpass.h"
+#include "sim/fireball.h"
 #include "sim/lifestate.h"
 #include "sim/movement_services.h"
 #include "sim/spellarms.h"
@@ -75,7 +76,7 @@ void SetFlightInputs(World& w, std::map<std::int32_t, FlightPicture> pictures,
                                 .ClassRule = std::move(class_rule),
                                 .Profile = {release, start_from_moved_caster, shots_need_art}};
   const std::uint16_t arm = packageTables().named.burst;
-  w.burst.phases = arm == kNoSpellArm ? 0 : pictureOf(w, burstPicture(arm)).Phases;
+  SetBurstPhases(w, arm == kNoSpellArm ? 0 : pictureOf(w, fireBallBurstPicture()).Phases);
 }
 
 bool HasFlightInputs(const World& w) {

@@ -2,6 +2,7 @@
 // the game-form group table in the form the game's own saves use.
 #include <algorithm>
 
+#include "sim/areadrivers.h"
 #include "sim/clock.h"
 #include "sim/deadpool.h"
 #include "sim/groupcommands.h"
@@ -265,6 +266,7 @@ Status groupCreatedActor(World& w, std::size_t row, std::int32_t x, std::int32_t
 // mover records; the game-form effects have no carriers yet.
 Status constructCarriers(World& w, bool native) {
   initialClock(w);
+  keepWorldEffectDriverSet(w);
   if (!w.savedGroups) {
     VM_TRY(SavedGroupState t, constructedGroups(w, native));
     w.savedGroups = std::move(t);

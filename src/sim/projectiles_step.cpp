@@ -252,11 +252,22 @@ void clearRetiredWorldEffectCarriers(World& w) {
     removed = std::erase_if(w.savedWorldEffects->Projectiles,
                             [](const SavedProjectileDriver& d) { return d.Retired; }) > 0;
   }
-  // The spell graph keeps its own roots; while one is held the set stays.
-  if (w.savedSpellGraph) return;
-  if (w.savedWorldEffects && !w.savedWorldEffects->Projectiles.empty()) return;
-  if (!removed) return;
+  // While the spell graph holds a root, the set stays.
+  const SavedSpellGraph* graph = w.savedSpellGraph ? &*w.savedSpellGraph : nullptr;
+  if (graph != nullptr && graph->Roots && !graph->Roots->empty()) return;
+  bool held = false;
+  if (w.savedWorldEffects) {
+    const SavedWorldEffects& set = *w.savedWorldEffects;
+    if (!set.Projectiles.empty()) return;
+    for (const SavedAreaDriver& a : set.Areas) {
+      if (a.Root >= 0 || !a.Cells.empty()) return;
+    }
+    held = !set.Areas.empty();
+  }
+  const bool nodes = graph != nullptr && graph->Nodes && !graph->Nodes->empty();
+  if (!removed && !nodes && !held) return;
   w.savedWorldEffects.reset();
+  w.savedSpellGraph.reset();
   if (!w.game.nativeEffectDriver) w.savedWorldEffects.emplace();
   compactEffectOrder(w);
 }

@@ -12,6 +12,7 @@
 #include "sim/effectpayload.h"
 #include "sim/motions.h"
 #include "sim/notyet.h"
+#include "sim/projectiles.h"
 #include "sim/ray.h"
 #include "sim/scripts.h"
 #include "sim/skills.h"
@@ -40,12 +41,9 @@ struct Fine {
   std::int64_t y = 0;
 };
 
-// A unit's fine point in the game form: the motion's, the stride's or its cell's centre.
-Fine unitPoint(const World& w, const Entity& e) {
-  const FinePosition m = ActorFinePosition(w, e.ID);
-  if (m.found) return {256 * std::int64_t{e.X} + m.x, 256 * std::int64_t{e.Y} + m.y};
-  const FinePoint p = unitFinePoint(e);
-  return {p.x, p.y};
+Fine finePointOf(const World& w, const Entity& e) {
+  const auto [x, y] = savedProjectileTargetPoint(w, e);
+  return {x, y};
 }
 
 Fine cellCentre(std::int32_t x, std::int32_t y) {
@@ -78,12 +76,12 @@ std::uint16_t spellDeliveryRemaining(const World& w, const SpellDelivery& d) {
   }
   Fine from = cellCentre(d.FromX, d.FromY);
   const std::int64_t c = d.HasCaster ? indexOfEntity(w.entities, d.Caster) : -1;
-  if (c >= 0) from = unitPoint(w, w.entities[static_cast<std::size_t>(c)]);
+  if (c >= 0) from = finePointOf(w, w.entities[static_cast<std::size_t>(c)]);
   Fine to = cellCentre(d.X, d.Y);
   const std::int64_t a = d.aim.Has ? indexOfEntity(w.entities, d.aim.Target) : -1;
   if (a >= 0) {
     const Entity& e = w.entities[static_cast<std::size_t>(a)];
-    to = unitPoint(w, e);
+    to = finePointOf(w, e);
     if (e.TokenSize > 1) {
       const std::int64_t shift = (std::int64_t{e.TokenSize} - 1) * 128 - 1;
       to = {exact::wrapUint16(shift + to.x), exact::wrapUint16(shift + to.y)};

@@ -1,0 +1,222 @@
+#include "sim/areadrivers.h"
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "sim/effectorder.h"
+#include "sim/effectpass.h"
+#include "sim/spells.h"
+#include "sim/world.h"
+#include "testkit/simworld.h"
+
+namespace vellmark::sim {
+namespace {
+
+std::string faultText(const std::optional<Error>& e) {
+  return e ? e->message() : "";
+}
+
+SavedSpellEffect areaEffect(std::uint8_t radius, std::uint16_t countdown,
+                            std::optional<SavedEffect> payload = std::nullopt) {
+  return {.Class = kAreaEffectClass,
+          .AE48 = {0, radius, 0, 0},
+          .AE4C = countdown,
+          .AE44 = std::move(payload)};
+}
+
+// A first-game world with a unit at (5, 5) and the spells the drivers name.
+World driverWorld() {
+  World w = testkit::simWorld({testkit::simUnit(1, 5, 5, 2)}, nullptr, 32, 32);
+  w.spells = {SpellRule{.ID = 2, .Area = true, .Radius = 2},
+              SpellRule{.ID = 3, .Area = true, .Radius = 1}, SpellRule{.ID = 9, .Area = true}};
+  return w;
+}
+
+SavedAreaDriver blast(std::uint32_t id, std::int32_t root) {
+  return {
+      .ID = id, .Root = root, .Identity = 0, .Key = 0x0505, .Layer = 255, .Mode = 1, .Spell = 2};
+}
+
+TEST(AreaDriverChecks, RefuseSetsThatDoNotHoldTogether) {
+  const std::string invalid = "sim: invalid retained world-effect continuation";
+  struct Case {
+    const char* name;
+    std::function<void(World&)> edit;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"a sound set", [](World&) {}, ""},
+      {"a repeated ID", [](World& w) { w.savedWorldEffects->Areas[1].ID = 4; }, invalid},
+      {"an ID of 0", [](World& w) { w.savedWorldEffects->Areas[0].ID = 0; }, invalid},
+      {"a root past the effects", [](World& w) { w.savedWorldEffects->Areas[1].Root = 2; },
+       invalid},
+      {"a root used twice", [](World& w) { w.savedWorldEffects->Areas[1].Root = 0; }, invalid},
+      {"mode 4", [](World& w) { w.savedWorldEffects->Areas[0].Mode = 4; }, invalid},
+      {"spell 30", [](World& w) { w.savedWorldEffects->Areas[0].Spell = 30; }, invalid},
+      {"a blast on a layer", [](World& w) { w.savedWorldEffects->Areas[0].Layer = 1; }, invalid},
+      {"a blast with cells", [](World& w) { w.savedWorldEffects->Areas[0].Cells = {0x0505}; },
+       invalid},
+      {"an effect of another class",
+       [](World& w) { w.savedSpellEffects[0].Class = kPointEffectClass; }, invalid},
+      {"a staged area of an arm without stages",
+       [](World& w) {
+         w.savedWorldEffects->Areas[1].Mode = 2;
+         w.savedWorldEffects->Areas[1].Spell = 3;
+       },
+       invalid},
+      {"a lasting area reusing a blast's identity",
+       [](World& w) {
+         w.savedWorldEffects->Areas[0].Identity = 7;
+         w.savedWorldEffects->Areas[1] = {
+             .ID = 5, .Root = 1, .Identity = 7, .Key = 0x0505, .Layer = 0, .Mode = 3, .Spell = 3};
+       },
+       invalid},
+      {"lasting cells without saved planes",
+       [](World& w) {
+         w.savedWorldEffects->Areas[1] = {.ID = 5,
+                                          .Root = 1,
+                                          .Identity = 7,
+                                          .Key = 0x0505,
+                                          .Layer = 0,
+                                          .Mode = 3,
+                                          .Spell = 3,
+                                          .Cells = {0x0505}};
+         w.savedCellRecords = {SavedCellRecord{.Cell = 0x0505, .SpellEffects = {7}}};
+       },
+       "retained cloud lacks saved plane authority"},
+      {"lasting cells that differ from the records",
+       [](World& w) {
+         w.savedWorldEffects->Areas[1] = {.ID = 5,
+                                          .Root = 1,
+                                          .Identity = 7,
+                                          .Key = 0x0505,
+                                          .Layer = 0,
+                                          .Mode = 3,
+                                          .Spell = 3,
+                                          .Cells = {0x0505}};
+         w.savedCellRecords = {SavedCellRecord{.Cell = 0x0506, .SpellEffects = {7}}};
+       },
+       invalid},
+      {"a live projectile without its record",
+       [](World& w) { w.savedWorldEffects->Projectiles = {{.ID = 1}}; }, invalid},
+  };
+  for (const Case& c : cases) {
+    World w = driverWorld();
+    w.savedSpellEffects = {areaEffect(1, 0), areaEffect(1, 3)};
+    w.savedWorldEffects = SavedWorldEffects{.Areas = {blast(4, 0), blast(5, 1)}};
+    c.edit(w);
+    EXPECT_EQ(faultText(savedWorldEffectsFault(w)), c.want) << c.name;
+    // The import refuses what the check refuses and leaves the world's own set alone.
+    World before = driverWorld();
+    const auto set = w.savedWorldEffects;
+    before.savedSpellEffects = w.savedSpellEffects;
+    before.savedCellRecords = w.savedCellRecords;
+    const Status st = ImportOriginalWorldEffectDrivers(before, set);
+    EXPECT_EQ(st ? "" : st.error().message(), c.want) << c.name;
+    EXPECT_EQ(before.savedWorldEffects, c.want.empty() ? set : std::nullopt) << c.name;
+  }
+}
+
+TEST(AreaDriverChecks, TheFirstGameAlwaysHoldsASet) {
+  World first = driverWorld();
+  ASSERT_TRUE(ImportOriginalWorldEffectDrivers(first, std::nullopt));
+  EXPECT_EQ(first.savedWorldEffects, SavedWorldEffects{});
+  World second = testkit::simWorld({}, testkit::dialectScript(1));
+  ASSERT_TRUE(ImportOriginalWorldEffectDrivers(second, std::nullopt));
+  EXPECT_FALSE(second.savedWorldEffects.has_value());
+}
+
+TEST(AreaDriverTick, ABlastLandsOnceRetiresAndBursts) {
+  World w = driverWorld();
+  SavedEffect damage{.Class = kDirectDamageClass, .E0C = 2};
+  damage.DirectDamage[19] = 3;
+  w.savedSpellEffects = {areaEffect(2, 0, damage)};
+  ASSERT_TRUE(ImportOriginalWorldEffectDrivers(w, SavedWorldEffects{.Areas = {blast(4, 0)}}));
+  EXPECT_EQ(currentEffectPopulation(w), (std::vector<WorldEffectRef>{{2, 4}}));
+  const std::int32_t hp = w.entities[0].HP;
+  ASSERT_TRUE(stepSavedWorldEffects(w, nullptr));
+  const std::int32_t hit = w.entities[0].HP;
+  EXPECT_LT(hit, hp);
+  EXPECT_EQ(w.entities[0].SpellFX, 4);
+  EXPECT_EQ(w.entities[0].SpellFXSpell, 2);
+  const SavedAreaDriver& d = w.savedWorldEffects->Areas[0];
+  EXPECT_EQ(d.Root, -1);
+  EXPECT_EQ(d.ID, 4u);
+  EXPECT_TRUE(w.savedSpellEffects.empty());
+  EXPECT_TRUE(currentEffectPopulation(w).empty());
+  // A 3 x 3 grid of bursts around the blast, released after the walk and stepped once.
+  ASSERT_EQ(w.savedProjectiles.Items.size(), 9u);
+  EXPECT_EQ(w.savedProjectiles.Items[0].ActionSegments, 21);
+  // Once the bursts are gone the finished set is dropped; the first game keeps an empty one.
+  for (int tick = 0; tick < 22; ++tick) ASSERT_TRUE(stepSavedWorldEffects(w, nullptr));
+  EXPECT_EQ(w.savedWorldEffects, SavedWorldEffects{});
+  // It landed once.
+  EXPECT_EQ(w.entities[0].HP, hit);
+}
+
+TEST(AreaDriverTick, AStagedAreaPaintsEveryThirdTickAndRetiresOnItsLastStage) {
+  World w = driverWorld();
+  w.savedSpellEffects = {areaEffect(0, 0)};
+  ASSERT_TRUE(ImportOriginalWorldEffectDrivers(
+      w, SavedWorldEffects{
+             .Areas = {{.ID = 1, .Root = 0, .Key = 0x1010, .Layer = 255, .Mode = 2, .Spell = 9}}}));
+  // The arm of spell 9 has six stages.
+  std::vector<int> stage_ticks;
+  int retired = 0;
+  for (int tick = 1; tick <= 20 && retired == 0; ++tick) {
+    const std::size_t before = w.savedSpellEffects.empty() ? 0 : w.savedSpellEffects[0].AE48[3];
+    ASSERT_TRUE(stepSavedWorldEffects(w, nullptr));
+    if (w.savedWorldEffects->Areas.empty() || w.savedWorldEffects->Areas[0].Root < 0) {
+      retired = tick;
+      stage_ticks.push_back(tick);
+    } else if (w.savedSpellEffects[0].AE48[3] != before) {
+      stage_ticks.push_back(tick);
+    }
+  }
+  EXPECT_EQ(stage_ticks, (std::vector<int>{1, 4, 7, 10, 13, 16}));
+  EXPECT_EQ(retired, 16);
+}
+
+TEST(AreaDriverTick, ALastingAreaCountsDownAndRetiresTheTickAfterZero) {
+  World w = driverWorld();
+  SavedSpellEffect painted = areaEffect(1, 17);
+  painted.AE48[0] = 1;
+  w.savedSpellEffects = {painted};
+  ASSERT_TRUE(ImportOriginalWorldEffectDrivers(w, SavedWorldEffects{.Areas = {{.ID = 1,
+                                                                               .Root = 0,
+                                                                               .Identity = 9,
+                                                                               .Key = 0x0505,
+                                                                               .Layer = 0,
+                                                                               .Mode = 3,
+                                                                               .Spell = 3}}}));
+  for (int tick = 1; tick <= 17; ++tick) {
+    ASSERT_TRUE(stepSavedWorldEffects(w, nullptr));
+    ASSERT_EQ(w.savedWorldEffects->Areas[0].Root, 0) << tick;
+    EXPECT_EQ(w.savedSpellEffects[0].AE4C, 17 - tick);
+  }
+  ASSERT_TRUE(stepSavedWorldEffects(w, nullptr));
+  EXPECT_EQ(w.savedWorldEffects, SavedWorldEffects{});
+  EXPECT_TRUE(w.savedSpellEffects.empty());
+}
+
+TEST(AreaDriverTick, RetiringMovesLaterRootsDown) {
+  World w = driverWorld();
+  w.savedSpellEffects = {areaEffect(0, 0), areaEffect(0, 0), areaEffect(0, 0), areaEffect(0, 0),
+                         areaEffect(0, 0)};
+  SavedWorldEffects set;
+  for (std::int32_t r = 0; r < 5; ++r)
+    set.Areas.push_back(blast(static_cast<std::uint32_t>(r + 1), r));
+  ASSERT_TRUE(ImportOriginalWorldEffectDrivers(w, set));
+  w.savedSpellEffects[3].AE4C = 77;
+  retireSavedArea(w, 2);
+  ASSERT_EQ(w.savedSpellEffects.size(), 4u);
+  EXPECT_EQ(w.savedSpellEffects[2].AE4C, 77);
+  std::vector<std::int32_t> roots;
+  for (const SavedAreaDriver& d : w.savedWorldEffects->Areas) roots.push_back(d.Root);
+  EXPECT_EQ(roots, (std::vector<std::int32_t>{0, 1, -1, 2, 3}));
+  EXPECT_FALSE(savedWorldEffectsFault(w));
+}
+
+}  // namespace
+}  // namespace vellmark::sim
