@@ -38,6 +38,18 @@ SavedAreaDriver blast(std::uint32_t id, std::int32_t root) {
       .ID = id, .Root = root, .Identity = 0, .Key = 0x0505, .Layer = 255, .Mode = 1, .Spell = 2};
 }
 
+// A lasting area of identity 7 on layer 0 at (5, 5).
+SavedAreaDriver lasting(std::vector<std::uint16_t> cells) {
+  return {.ID = 5,
+          .Root = 1,
+          .Identity = 7,
+          .Key = 0x0505,
+          .Layer = 0,
+          .Mode = 3,
+          .Spell = 3,
+          .Cells = std::move(cells)};
+}
+
 TEST(AreaDriverChecks, RefuseSetsThatDoNotHoldTogether) {
   const std::string invalid = "sim: invalid retained world-effect continuation";
   struct Case {
@@ -68,33 +80,18 @@ TEST(AreaDriverChecks, RefuseSetsThatDoNotHoldTogether) {
       {"a lasting area reusing a blast's identity",
        [](World& w) {
          w.savedWorldEffects->Areas[0].Identity = 7;
-         w.savedWorldEffects->Areas[1] = {
-             .ID = 5, .Root = 1, .Identity = 7, .Key = 0x0505, .Layer = 0, .Mode = 3, .Spell = 3};
+         w.savedWorldEffects->Areas[1] = lasting({});
        },
        invalid},
       {"lasting cells without saved planes",
        [](World& w) {
-         w.savedWorldEffects->Areas[1] = {.ID = 5,
-                                          .Root = 1,
-                                          .Identity = 7,
-                                          .Key = 0x0505,
-                                          .Layer = 0,
-                                          .Mode = 3,
-                                          .Spell = 3,
-                                          .Cells = {0x0505}};
+         w.savedWorldEffects->Areas[1] = lasting({0x0505});
          w.savedCellRecords = {SavedCellRecord{.Cell = 0x0505, .SpellEffects = {7}}};
        },
        "retained cloud lacks saved plane authority"},
       {"lasting cells that differ from the records",
        [](World& w) {
-         w.savedWorldEffects->Areas[1] = {.ID = 5,
-                                          .Root = 1,
-                                          .Identity = 7,
-                                          .Key = 0x0505,
-                                          .Layer = 0,
-                                          .Mode = 3,
-                                          .Spell = 3,
-                                          .Cells = {0x0505}};
+         w.savedWorldEffects->Areas[1] = lasting({0x0505});
          w.savedCellRecords = {SavedCellRecord{.Cell = 0x0506, .SpellEffects = {7}}};
        },
        invalid},
