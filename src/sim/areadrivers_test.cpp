@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "sim/areaeffects.h"
 #include "sim/effectorder.h"
 #include "sim/effectpass.h"
 #include "sim/spells.h"
@@ -195,6 +196,24 @@ TEST(AreaDriverTick, ALastingAreaCountsDownAndRetiresTheTickAfterZero) {
   ASSERT_TRUE(stepSavedWorldEffects(w, nullptr));
   EXPECT_EQ(w.savedWorldEffects, SavedWorldEffects{});
   EXPECT_TRUE(w.savedSpellEffects.empty());
+}
+
+TEST(AreaDriverTick, ClearingALayerTakesTheCellFromTheDriverThatOwnedIt) {
+  World w = driverWorld();
+  w.savedCellRecords = {
+      SavedCellRecord{.Cell = 0x0505, .LayerCount = 2, .SpellEffects = {4, 0, 9}}};
+  w.savedWorldEffects = SavedWorldEffects{
+      .Areas = {
+          {.ID = 1, .Identity = 9, .Layer = 2, .Mode = 3, .Spell = 8, .Cells = {0x0505, 0x0506}},
+          {.ID = 2, .Identity = 4, .Layer = 0, .Mode = 3, .Spell = 3, .Cells = {0x0505}},
+          {.ID = 3, .Identity = 9, .Layer = 1, .Mode = 3, .Spell = 7, .Cells = {0x0505}}}};
+  clearSavedAreaLayer(w, 0x0505, 2);
+  EXPECT_EQ(w.savedCellRecords[0].LayerCount, 1);
+  EXPECT_EQ(w.savedCellRecords[0].SpellEffects, (std::array<std::uint32_t, 6>{4, 0, 0, 0, 0, 0}));
+  const auto& areas = w.savedWorldEffects->Areas;
+  EXPECT_EQ(areas[0].Cells, (std::vector<std::uint16_t>{0x0506}));
+  EXPECT_EQ(areas[1].Cells, (std::vector<std::uint16_t>{0x0505}));
+  EXPECT_EQ(areas[2].Cells, (std::vector<std::uint16_t>{0x0505}));
 }
 
 TEST(AreaDriverTick, RetiringMovesLaterRootsDown) {

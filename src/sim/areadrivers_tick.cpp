@@ -18,6 +18,7 @@
 #include "sim/spellarms.h"
 #include "sim/spelldeliveries.h"
 #include "sim/spellformula.h"
+#include "sim/spellgraph.h"
 #include "sim/tables.h"
 #include "sim/world.h"
 
@@ -94,6 +95,17 @@ void retireSavedArea(World& w, std::size_t index) {
   auto& areas = w.savedWorldEffects->Areas;
   if (savedAreaCellsFault(w, areas[index])) return;
   const SavedAreaDriver d = areas[index];
+  // The graph keeps each live area's state in its node; this one's node retires at the end.
+  if (w.savedSpellGraph && w.savedSpellGraph->Nodes) {
+    auto& nodes = *w.savedSpellGraph->Nodes;
+    for (const SavedAreaDriver& a : areas) {
+      // A live driver naming no node has no state to keep there.
+      if (a.Root < 0 || a.ID == 0 || a.ID > nodes.size()) continue;
+      if (static_cast<std::size_t>(a.Root) < w.savedSpellEffects.size()) {
+        nodes[a.ID - 1].Value = w.savedSpellEffects[static_cast<std::size_t>(a.Root)];
+      }
+    }
+  }
   // The effect before anything is removed.
   const std::optional<SavedSpellEffect> e = [&]() -> std::optional<SavedSpellEffect> {
     const SavedSpellEffect* found = savedAreaEffect(w, d);
@@ -115,6 +127,10 @@ void retireSavedArea(World& w, std::size_t index) {
   }
   areas[index].Root = -1;
   areas[index].Cells.clear();
+  if (w.savedSpellGraph) {
+    retireSavedSpellNode(w, d.ID);
+    refreshSavedSpellGraph(w);
+  }
 }
 
 Status tickSavedArea(World& w, std::size_t index, CastObservation* observer) {

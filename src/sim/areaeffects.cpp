@@ -582,6 +582,7 @@ void clearSavedAreaLayer(World& w, std::uint16_t key, std::size_t layer) {
                              [](const SavedCellRecord& r, std::uint16_t k) { return r.Cell < k; });
   if (it == w.savedCellRecords.end() || it->Cell != key || it->SpellEffects[layer] == 0) return;
   HeldWindow hold(w);
+  const std::uint32_t owner = it->SpellEffects[layer];
   it->SpellEffects[layer] = 0;
   it->LayerCount = static_cast<std::uint8_t>(std::count_if(
       it->SpellEffects.begin(), it->SpellEffects.end(), [](std::uint32_t o) { return o != 0; }));
@@ -591,7 +592,11 @@ void clearSavedAreaLayer(World& w, std::uint16_t key, std::size_t layer) {
     for (std::size_t b = 0; b < 4; ++b) c.Payload[20 + 4 * layer + b] = 0;
     c.Payload[2] = count;
   }
-  // The game-form area drivers are not carried yet; no driver can own the cell.
+  if (w.savedWorldEffects) {
+    for (SavedAreaDriver& d : w.savedWorldEffects->Areas) {
+      if (d.Layer == layer && d.Identity == owner) std::erase(d.Cells, key);
+    }
+  }
   (void)recomputeSavedCell(w, key);
 }
 

@@ -7,14 +7,15 @@
 #include "sim/areadrivers.h"
 #include "sim/areaeffects.h"
 #include "sim/effectpass.h"
-#include "sim/notyet.h"
 #include "sim/spelldeliveries.h"
+#include "sim/spellgraph.h"
 #include "sim/world.h"
 
 namespace vellmark::sim {
 
 namespace {
 
+constexpr std::uint8_t kGraphRootRef = 1;
 constexpr std::uint8_t kAreaDriverRef = 2;
 constexpr std::uint8_t kCellEffectRef = 3;
 constexpr std::uint8_t kDeliveryRef = 4;
@@ -47,12 +48,84 @@ struct Marks {
   }
 };
 
+// Ticks the first area driver with the ID.
+Status tickAreaDriver(World& w, std::uint32_t id, CastObservation* observer) {
+  if (!w.savedWorldEffects) return {};
+  const auto& areas = w.savedWorldEffects->Areas;
+  const auto it = std::find_if(areas.begin(), areas.end(),
+                               [&](const SavedAreaDriver& d) { return d.ID == id; });
+  if (it == areas.end()) return {};
+  return tickSavedArea(w, static_cast<std::size_t>(it - areas.begin()), observer);
+}
+
+// One graph root of the walk, by its class. A transport that ends hands on to its primary (its
+// fallback without one), which acts later in the same walk.
+Status walkGraphNode(World& w, std::uint32_t n, CastObservation* observer,
+                     std::vector<WorldEffectRef>& order, std::vector<bool>& dropped,
+                     std::size_t j) {
+  if (!w.savedSpellGraph || !w.savedSpellGraph->Nodes) return {};
+  auto node_at = [&]() -> SavedSpellNode* {
+    auto& nodes = *w.savedSpellGraph->Nodes;
+    return n >= 1 && n <= nodes.size() ? &nodes[n - 1] : nullptr;
+  };
+  SavedSpellNode* node = node_at();
+  if (node == nullptr) return {};
+  if (node->Retired) {
+    dropped[j] = true;
+    return {};
+  }
+  const std::string cls = node->Value.Class;
+  if (cls == kAreaEffectClass) {
+    refreshSavedSpellGraph(w);
+    VM_CHECK(tickAreaDriver(w, n, observer));
+    if (w.savedSpellGraph && w.savedSpellGraph->Nodes && w.savedWorldEffects) {
+      auto& nodes = *w.savedSpellGraph->Nodes;
+      for (const SavedAreaDriver& d : w.savedWorldEffects->Areas) {
+        if (d.Root < 0 || static_cast<std::size_t>(d.Root) >= w.savedSpellEffects.size() ||
+            d.ID == 0 || d.ID > nodes.size()) {
+          continue;
+        }
+        nodes[d.ID - 1].Value = w.savedSpellEffects[static_cast<std::size_t>(d.Root)];
+      }
+    }
+  } else if (cls == kPointEffectClass) {
+    const SavedSpellNode copy = *node;
+    VM_CHECK(applySavedPoint(w, copy));
+    retireSavedSpellNode(w, n);
+  } else if (cls == kSpellEffectClass) {
+    if (node->Value.SE40 != 0) retireSavedSpellNode(w, n);
+  } else if (cls == kSpellTransportClass) {
+    node->Value.ST4C = static_cast<std::uint16_t>(node->Value.ST4C - 1);
+    if (static_cast<std::int16_t>(node->Value.ST4C) <= 0) {
+      const std::uint32_t next = node->Primary != 0 ? node->Primary : node->Fallback;
+      retireSavedSpellNode(w, n);
+      const auto& nodes = *w.savedSpellGraph->Nodes;
+      auto& roots = w.savedSpellGraph->Roots;
+      const bool rooted = roots && std::find(roots->begin(), roots->end(), next) != roots->end();
+      if (next != 0 && next <= nodes.size() && !nodes[next - 1].Retired && !rooted) {
+        if (!roots) roots.emplace();
+        roots->push_back(next);
+        order.push_back({kGraphRootRef, next});
+        dropped.push_back(false);
+      }
+    } else if (node->Value.SE40 != 0) {
+      retireSavedSpellNode(w, n);
+    }
+  }
+  refreshSavedSpellGraph(w);
+  return {};
+}
+
 }  // namespace
 
 std::vector<WorldEffectRef> currentEffectPopulation(const World& w) {
   std::vector<WorldEffectRef> out;
   out.reserve(w.effects.size() + w.deliveries.size());
-  if (!w.savedSpellGraph && w.savedWorldEffects) {
+  if (w.savedSpellGraph) {
+    if (w.savedSpellGraph->Roots) {
+      for (std::uint32_t r : *w.savedSpellGraph->Roots) out.push_back({kGraphRootRef, r});
+    }
+  } else if (w.savedWorldEffects) {
     for (const SavedAreaDriver& d : w.savedWorldEffects->Areas) {
       if (d.Root >= 0) out.push_back({kAreaDriverRef, d.ID});
     }
@@ -94,25 +167,22 @@ void noteAddedEffect(World& w, std::uint8_t kind, std::size_t index) {
 }
 
 Status stepWorldSpellEffects(World& w, CastObservation* observer) {
-  if (w.savedSpellGraph) return errs::fail(detail::notAvailable("walking the saved spell graph"));
   std::vector<WorldEffectRef> order = CurrentWorldEffectOrder(w);
   if (order.empty()) return {};
   Status st;
   std::vector<bool> dropped(order.size(), false);
   Marks ended, removed, walked_areas, walked_deliveries;
-  std::set<std::uint32_t> walked_drivers;
+  std::set<std::uint32_t> walked_drivers, walked_nodes;
   {
     WalkScope scope(w);
     for (std::size_t j = 0; j < order.size() && st; ++j) {
       const WorldEffectRef ref = order[j];
-      if (ref.Kind == kAreaDriverRef) {
-        if (!walked_drivers.insert(ref.Index).second || !w.savedWorldEffects) continue;
-        const auto& areas = w.savedWorldEffects->Areas;
-        const auto it = std::find_if(areas.begin(), areas.end(),
-                                     [&](const SavedAreaDriver& d) { return d.ID == ref.Index; });
-        if (it != areas.end()) {
-          st = tickSavedArea(w, static_cast<std::size_t>(it - areas.begin()), observer);
-        }
+      if (ref.Kind == kGraphRootRef) {
+        if (!walked_nodes.insert(ref.Index).second) continue;
+        st = walkGraphNode(w, ref.Index, observer, order, dropped, j);
+      } else if (ref.Kind == kAreaDriverRef) {
+        if (!walked_drivers.insert(ref.Index).second) continue;
+        st = tickAreaDriver(w, ref.Index, observer);
       } else if (ref.Kind == kCellEffectRef) {
         if (walked_areas.at(ref.Index) || ref.Index >= w.effects.size()) continue;
         walked_areas.set(ref.Index, true);
@@ -155,6 +225,10 @@ Status stepWorldSpellEffects(World& w, CastObservation* observer) {
       }
     }
     if (!st) return st;
+    if (w.savedSpellGraph) {
+      retireUnreachableSpellNodes(w);
+      refreshSavedSpellGraph(w);
+    }
 
     // Compact both lists and renumber what the walk order names.
     std::vector<std::int64_t> area_at(w.effects.size(), -1);
