@@ -4,9 +4,11 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "errs/errs.h"
@@ -130,6 +132,93 @@ struct SavedActorOrder {
   friend bool operator==(const SavedActorOrder&, const SavedActorOrder&) = default;
 };
 
+// The order records of a group table, kept in the byte form's order, with an index by unit
+// beside them. Every member that can add, drop, move or rewrite a record marks the index stale
+// and the next lookup rebuilds it; reading never does. A record's unit is never changed through
+// a pointer `savedOrder` handed out: a lookup checks the record it finds, so the old unit is
+// never answered for, but the new one would be missed. Builds with assertions check every
+// answer against a plain search.
+class SavedOrderList {
+ public:
+  using value_type = SavedActorOrder;
+  using iterator = SavedActorOrder*;
+  using const_iterator = const SavedActorOrder*;
+
+  SavedOrderList() = default;
+  SavedOrderList(std::initializer_list<SavedActorOrder> items) : items_(items) {}
+  explicit SavedOrderList(std::vector<SavedActorOrder> items) : items_(std::move(items)) {}
+  SavedOrderList(const SavedOrderList&) = default;
+  SavedOrderList& operator=(const SavedOrderList&) = default;
+  // A moved-from list is left empty, its index with it.
+  SavedOrderList(SavedOrderList&& o) noexcept
+      : items_(std::move(o.items_)), index_(std::move(o.index_)), stale_(o.stale_) {
+    o.forget();
+  }
+  SavedOrderList& operator=(SavedOrderList&& o) noexcept {
+    items_ = std::move(o.items_);
+    index_ = std::move(o.index_);
+    stale_ = o.stale_;
+    o.forget();
+    return *this;
+  }
+  SavedOrderList& operator=(std::initializer_list<SavedActorOrder> items) {
+    touch().assign(items);
+    return *this;
+  }
+
+  std::size_t size() const { return items_.size(); }
+  bool empty() const { return items_.empty(); }
+  const SavedActorOrder* data() const { return items_.data(); }
+  const SavedActorOrder* begin() const { return items_.data(); }
+  const SavedActorOrder* end() const { return items_.data() + items_.size(); }
+  const SavedActorOrder& operator[](std::size_t i) const { return items_[i]; }
+  const SavedActorOrder& front() const { return items_.front(); }
+  const SavedActorOrder& back() const { return items_.back(); }
+  const std::vector<SavedActorOrder>& items() const { return items_; }
+
+  SavedActorOrder* data() { return touch().data(); }
+  SavedActorOrder* begin() { return touch().data(); }
+  SavedActorOrder* end() { return items_.data() + items_.size(); }
+  SavedActorOrder& operator[](std::size_t i) { return touch()[i]; }
+  SavedActorOrder& front() { return touch().front(); }
+  SavedActorOrder& back() { return touch().back(); }
+  void push_back(SavedActorOrder o) { touch().push_back(std::move(o)); }
+  template <class It>
+  void assign(It first, It last) {
+    touch().assign(first, last);
+  }
+  void clear() { touch().clear(); }
+  void reserve(std::size_t n) { items_.reserve(n); }
+  template <class Pred>
+  friend std::size_t erase_if(SavedOrderList& list, Pred pred) {
+    return std::erase_if(list.touch(), pred);
+  }
+
+  // The position of the first record of the unit, or none.
+  std::optional<std::size_t> find(EntityID id) const;
+
+  friend bool operator==(const SavedOrderList& a, const SavedOrderList& b) {
+    return a.items_ == b.items_;
+  }
+
+ private:
+  std::vector<SavedActorOrder>& touch() {
+    stale_ = true;
+    return items_;
+  }
+  void reindex() const;
+  void forget() {
+    items_.clear();
+    index_.clear();
+    stale_ = true;
+  }
+
+  std::vector<SavedActorOrder> items_;
+  // (unit, position) pairs ascending; positions hold for a copy of the list as well.
+  mutable std::vector<std::pair<EntityID, std::uint32_t>> index_;
+  mutable bool stale_ = true;
+};
+
 struct SavedGroupPlayer {
   std::uint32_t ID = 0;
   std::uint32_t Slot = 0;
@@ -148,7 +237,7 @@ struct SavedPlayerFormation {
 struct SavedGroupState {
   std::vector<SavedGroup> Groups;
   // At most one order a unit.
-  std::vector<SavedActorOrder> Orders;
+  SavedOrderList Orders;
   std::vector<SavedGroupPlayer> Players;
   bool PlayersPresent = false;
   std::vector<SavedPlayerFormation> Formations;

@@ -72,7 +72,7 @@ void settleImportedOrders(World& w) {
 
 SavedGroupsView SavedGroups(const World& w) {
   if (!w.savedGroups) return {};
-  return {w.savedGroups->Groups, w.savedGroups->Orders, true};
+  return {w.savedGroups->Groups, w.savedGroups->Orders.items(), true};
 }
 
 std::optional<Error> savedGroupPlayersFault(const SavedGroupState& t) {
@@ -284,7 +284,7 @@ Status detachSavedMember(World& w, EntityID id) {
 void forgetSavedActor(World& w, EntityID id) {
   if (!w.savedGroups) return;
   auto& orders = w.savedGroups->Orders;
-  std::erase_if(orders, [&](const SavedActorOrder& o) { return o.Entity == id; });
+  erase_if(orders, [&](const SavedActorOrder& o) { return o.Entity == id; });
   for (SavedActorOrder& o : orders) {
     if (o.Strike.Attacker == id) o.Strike.Attacker = 0;
     if (o.EscortBound && o.EscortTarget == id) {
