@@ -1,8 +1,10 @@
-// The group-table footers of the byte form on arbitrary bytes. The first byte chooses the
-// footer (group table, player registry, formations); the rest is its payload, framed as the form
-// frames it. Every refusal has words; an accepted group table that passes its check travels
-// through the whole byte form and reads back to a world that writes the same form; an accepted
-// player or formation section binds to a table or refuses in words, leaving the table as it was.
+// The group-table footers and the outpost section of the byte form on arbitrary bytes. The first
+// byte chooses the footer (group table, player registry, formations) or the outpost section; the
+// rest is its payload, framed as the form frames it. Every refusal has words; an accepted group
+// table that passes its check travels through the whole byte form and reads back to a world that
+// writes the same form; an accepted player or formation section binds to a table or refuses in
+// words, leaving the table as it was; an accepted outpost section leaves a world that writes the
+// very same form, and a refused one leaves the world as it was.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include "sim/byteform.h"
 #include "sim/groupform.h"
 #include "sim/groupregistry.h"
+#include "sim/outposts.h"
 #include "sim/world.h"
 #include "testkit/simworld.h"
 
@@ -68,7 +71,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int i = 0; i < 4; ++i) form.push_back(static_cast<std::uint8_t>(len >> (8 * i)));
   const std::span<const std::uint8_t> bytes(form);
 
-  switch (data[0] % 3) {
+  if (data[0] % 4 == 3) {
+    sim::World w = baseWorld();
+    auto inner = sim::MarshalBinary(w);
+    if (!inner) fail("the base world does not write");
+    const auto before = *inner;
+    std::vector<std::uint8_t> section = *inner;
+    const std::size_t inner_len = section.size();
+    section.insert(section.end(), data + 1, data + size);
+    auto closed = sim::endWrapper(std::move(section), before[0], inner_len, 146);
+    worded(closed);
+    if (!closed) return 0;
+    const auto read = sim::UnmarshalBinary(w, *closed);
+    worded(read);
+    auto after = sim::MarshalBinary(w);
+    if (!after) fail("a world the outpost section left does not write");
+    if (!read && *after != before) fail("a refused outpost section changed the world");
+    if (read && *after != *closed) fail("an accepted outpost section writes another form");
+    return 0;
+  }
+  switch (data[0] % 4) {
     case 0: {
       auto split = sim::splitSavedGroups(bytes);
       worded(split);

@@ -21,6 +21,7 @@
 #include "sim/groupform.h"
 #include "sim/groupregistry.h"
 #include "sim/motionimport.h"
+#include "sim/outposts.h"
 #include "sim/scriptbinary.h"
 #include "sim/tick.h"
 #include "testkit/bmp_builder.h"
@@ -566,6 +567,16 @@ void groupFooters(Corpus& c) {
   if (!sim::ImportSavedPlayerFormations(w, formations, owners)) return;
   c.add("sim_groups", "formations", Bytes{2}, sim::savedFormationsPayload(w));
   c.add("sim_groups", "table-bound", Bytes{0}, sim::savedGroupsPayload(w));
+
+  // The outpost section: the outposts of the world's computer groups, their members stored.
+  sim::World posts = testkit::simWorld(
+      {testkit::simUnit(1, 3, 2, 1), testkit::simUnit(2, 5, 5, 2), testkit::simUnit(3, 8, 8, 2)},
+      testkit::dialectScript(1));
+  testkit::buildGroupTable(posts);
+  sim::DeclareOutposts(posts, sim::OutpostMap{.Runs = true, .Spread = true});
+  auto section = sim::appendOutposts(posts, Bytes{95});
+  if (!section || section->size() < 10) return;
+  c.add("sim_groups", "outposts", Bytes{3}, Bytes(section->begin() + 1, section->end() - 9));
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "sim/movers_form.h"
 #include "sim/nativebasis.h"
 #include "sim/notyet.h"
+#include "sim/outposts.h"
 #include "sim/players.h"
 #include "sim/resumestate.h"
 #include "sim/savedstructures.h"
@@ -740,6 +741,7 @@ Result<Bytes> encodeInto(const World& w, Bytes buffer) {
   VM_TRY(form, appendStructureOwners(w, std::move(form)));
   VM_TRY(form, appendScriptGlobals(w, std::move(form)));
   VM_TRY(form, appendWalkRefresh(w, std::move(form)));
+  VM_TRY(form, appendOutposts(w, std::move(form)));
   return appendCorpseDecayed(w, std::move(form));
 }
 

@@ -23,6 +23,7 @@
 #include "sim/claims_form.h"
 #include "sim/movers_form.h"
 #include "sim/nativebasis.h"
+#include "sim/outposts.h"
 #include "sim/flights.h"
 #include "sim/players.h"
 #include "sim/savedstructures.h"
@@ -56,7 +57,7 @@ Status unbuiltSection(World&, ByteSpan form, bool) {
 
 constexpr std::array<FormWrapper, 52> kWrappers = {{
     {147, "CRD1", 0, Base::Older, unmarshalCorpseDecayed, "malformed corpse decayed section"},
-    {146, "OPS1", 0, Base::Older, unbuiltSection, "malformed outpost section"},
+    {146, "OPS1", 0, Base::Older, unmarshalOutposts, "malformed outpost section"},
     {145, "WLK1", 0, Base::Older, unmarshalWalkRefresh, "malformed walk refresh section"},
     {144, "GLB1", 0, Base::Older, unmarshalScriptGlobals, "malformed script-global section"},
     {143, "SOW1", 0, Base::Older, unmarshalStructureOwners, "malformed structure-owner section"},

@@ -20,6 +20,7 @@ namespace vellmark::sim {
 struct Entity;
 struct World;
 struct OriginalDeadRecord;
+struct PassiveBody;
 
 // One group of one owner: its base, its order (0 to 5 or 17) and the cell it was commanded to.
 struct GroupAI {
@@ -250,8 +251,42 @@ struct SavedGroupState {
   friend bool operator==(const SavedGroupState&, const SavedGroupState&) = default;
 };
 
-struct Outposts {
-  friend bool operator==(const Outposts&, const Outposts&) = default;
+// One row of a map's outpost table: the reload of the group's outpost, and bit 1 of Flags keeps
+// the spread radius.
+struct OutpostEntry {
+  std::uint32_t Group = 0;
+  std::int32_t Percent = 0;
+  std::uint32_t Flags = 0;
+  friend bool operator==(const OutpostEntry&, const OutpostEntry&) = default;
+};
+
+// The settings a mission declares its outposts with.
+struct OutpostMap {
+  bool Runs = false;
+  bool Spread = false;
+  std::vector<OutpostEntry> Entries;
+  bool IgnoresGate = false;
+  bool AnyOwner = false;
+  bool ProfileReturn = false;
+  bool KeepsID = false;
+  friend bool operator==(const OutpostMap&, const OutpostMap&) = default;
+};
+
+// A computer group the mission refills from stored bodies once all its members are gone and the
+// countdown (in outpost passes) has run out.
+struct Outpost {
+  std::uint32_t Owner = 0;
+  std::uint32_t Group = 0;
+  std::int32_t X = 0;
+  std::int32_t Y = 0;
+  // Members come back within this many cells of the centre; 0: each near its own stored cell.
+  std::uint8_t Radius = 0;
+  std::int32_t Reload = 0;
+  std::int32_t Countdown = 0;
+  bool Counting = false;
+  std::vector<PassiveBody> Members;
+  bool KeepsID = false;
+  friend bool operator==(const Outpost&, const Outpost&) = default;
 };
 
 // The unit's order record in the world's game-form group table, or none.
@@ -328,6 +363,12 @@ struct FrozenGroup {
 FrozenGroup FrozenGroupAI(const World& w, std::uint32_t owner, std::uint32_t group);
 // A new game-form group table built from the world's units and current players, marked fresh.
 Result<SavedGroupState> constructedGroups(const World& w, bool native);
+// Builds into `g` the group construction makes of the owner's group number over the member rows
+// (with the world's script-naming test), and answers the members' actor orders.
+Result<std::vector<SavedActorOrder>> constructedGroup(const World& w, std::uint32_t owner,
+                                                      std::uint32_t group,
+                                                      std::span<const std::size_t> rows,
+                                                      bool native, SavedGroup& g);
 // The order record construction gives a unit, for the order state.
 Result<SavedActorOrder> constructedOrder(const World& w, std::uint32_t state, std::size_t row);
 // Whether a game-form group under the decoded order code builds orders for members without one.

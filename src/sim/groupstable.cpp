@@ -63,6 +63,59 @@ void constructGroupPlayers(const World& w, SavedGroupState& t) {
   t.PlayersPresent = true;
 }
 
+// The group and its members' actor orders, as construction builds them for the owner's group.
+Result<std::vector<SavedActorOrder>> constructedGroup(const World& w, std::uint32_t owner,
+                                                      std::uint32_t group,
+                                                      std::span<const std::size_t> rows,
+                                                      const ScriptNames& named, bool native,
+                                                      SavedGroup& g) {
+  Rng unused = w.rng;  // construction never latches, so it draws nothing
+  g = SavedGroup{};
+  g.Selector = group;
+  g.Owner = SavedGroupReference{.Class = 1, .Owner = owner};
+  auto apply = [&](const GroupWordUpdate& u) {
+    applyGroupWords(w.game, w.entities, unused, g, rows, u);
+  };
+  apply({.mask = words::kActive, .active = 1});
+  std::uint32_t state = 0;
+  if (owner == 1) {
+    apply({.mask = words::kOrder, .encodeOrder = true, .order = 3});
+    state = 12;
+  } else if (owner != 0) {
+    apply({.mask = 0xF1,
+           .centroidMode = 2,
+           .noticeMode = 2,
+           .radiusMode = 1,
+           .encodeOrder = true,
+           .order = 1});
+    state = 11;
+  }
+  if (native) {
+    const auto it = std::find_if(w.groups.begin(), w.groups.end(), [&](const GroupAI& a) {
+      return a.owner == owner && a.group == group;
+    });
+    if (it != w.groups.end()) {
+      apply({.mask = static_cast<std::uint16_t>(it->order == 1 ? 0xCD : 0x4D),
+             .encodeOrder = true,
+             .order = it->order,
+             .roamCounter = it->roamCounter,
+             .notice = it->base,
+             .x = it->commandedX,
+             .y = it->commandedY});
+    }
+  }
+  if (named.names(w, group, rows)) apply({.mask = words::kAlwaysActive});
+  std::vector<SavedActorOrder> orders;
+  for (std::size_t r : rows) {
+    const Entity& e = w.entities[r];
+    g.Members.push_back({.Entity = e.ID, .Bound = true, .Archive = e.SourceBinding.ArchiveIndex});
+    if (owner == 0) continue;
+    VM_TRY(SavedActorOrder o, constructedOrder(w, state, r));
+    orders.push_back(std::move(o));
+  }
+  return orders;
+}
+
 }  // namespace
 
 std::uint32_t effectiveGroup(const Entity& e) {
@@ -132,6 +185,13 @@ Result<SavedActorOrder> constructedOrder(const World& w, std::uint32_t state, st
   return o;
 }
 
+Result<std::vector<SavedActorOrder>> constructedGroup(const World& w, std::uint32_t owner,
+                                                      std::uint32_t group,
+                                                      std::span<const std::size_t> rows,
+                                                      bool native, SavedGroup& g) {
+  return constructedGroup(w, owner, group, rows, scriptNamedGroups(w), native, g);
+}
+
 Result<SavedGroupState> constructedGroups(const World& w, bool native) {
   struct Key {
     std::uint32_t owner = 0;
@@ -163,7 +223,6 @@ Result<SavedGroupState> constructedGroups(const World& w, bool native) {
                    [&](const Key& a, const Key& b) { return rank(a.owner) < rank(b.owner); });
 
   const ScriptNames named = scriptNamedGroups(w);
-  Rng unused = w.rng;  // construction never latches, so it draws nothing
   SavedGroupState t;
   t.fresh = true;
   t.native = native;
@@ -177,48 +236,10 @@ Result<SavedGroupState> constructedGroups(const World& w, bool native) {
       }
     }
     SavedGroup g;
+    VM_TRY(std::vector<SavedActorOrder> orders,
+           constructedGroup(w, k.owner, k.group, rows, named, native, g));
     g.ID = static_cast<std::uint32_t>(t.Groups.size() + 1);
-    g.Selector = k.group;
-    g.Owner = SavedGroupReference{.Class = 1, .Owner = k.owner};
-    auto apply = [&](const GroupWordUpdate& u) {
-      applyGroupWords(w.game, w.entities, unused, g, rows, u);
-    };
-    apply({.mask = words::kActive, .active = 1});
-    std::uint32_t state = 0;
-    if (k.owner == 1) {
-      apply({.mask = words::kOrder, .encodeOrder = true, .order = 3});
-      state = 12;
-    } else if (k.owner != 0) {
-      apply({.mask = 0xF1,
-             .centroidMode = 2,
-             .noticeMode = 2,
-             .radiusMode = 1,
-             .encodeOrder = true,
-             .order = 1});
-      state = 11;
-    }
-    if (native) {
-      const auto it = std::find_if(w.groups.begin(), w.groups.end(), [&](const GroupAI& a) {
-        return a.owner == k.owner && a.group == k.group;
-      });
-      if (it != w.groups.end()) {
-        apply({.mask = static_cast<std::uint16_t>(it->order == 1 ? 0xCD : 0x4D),
-               .encodeOrder = true,
-               .order = it->order,
-               .roamCounter = it->roamCounter,
-               .notice = it->base,
-               .x = it->commandedX,
-               .y = it->commandedY});
-      }
-    }
-    if (named.names(w, k.group, rows)) apply({.mask = words::kAlwaysActive});
-    for (std::size_t r : rows) {
-      const Entity& e = w.entities[r];
-      g.Members.push_back({.Entity = e.ID, .Bound = true, .Archive = e.SourceBinding.ArchiveIndex});
-      if (k.owner == 0) continue;
-      VM_TRY(SavedActorOrder o, constructedOrder(w, state, r));
-      t.Orders.push_back(std::move(o));
-    }
+    for (SavedActorOrder& o : orders) t.Orders.push_back(std::move(o));
     t.Groups.push_back(std::move(g));
   }
   t.HighWater = static_cast<std::uint32_t>(t.Groups.size());

@@ -33,9 +33,13 @@ bool aliveTest(const World& w, const Entity& e) {
   return w.game.scriptCount == 1 ? scriptListed(e) : !scriptDead(e);
 }
 
-bool memberTest(const World& w, const Entity& e) {
+}  // namespace
+
+bool scriptMemberStands(const World& w, const Entity& e) {
   return w.game.scriptCount == 1 ? scriptListed(e) : !felled(e);
 }
+
+namespace {
 
 bool holdsItem(const World& w, const Entity& e, const ScriptCheck& c) {
   if (!c.HasItem) return false;
@@ -71,7 +75,7 @@ Result<Outcome> common(World& w, std::int32_t index, ScriptTrace* trace, const S
       if (!g.found) return wrote(0);
       std::int64_t n = 0;
       for (const std::int64_t row : g.members) {
-        if (row >= 0) n += memberTest(w, w.entities[static_cast<std::size_t>(row)]) ? 1 : 0;
+        if (row >= 0) n += scriptMemberStands(w, w.entities[static_cast<std::size_t>(row)]) ? 1 : 0;
       }
       return wrote(n);
     }

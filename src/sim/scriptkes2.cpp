@@ -6,6 +6,7 @@
 #include "data/spellcatalogue.h"
 #include "gofmt/gofmt.h"
 #include "sim/cellentry.h"
+#include "sim/outposts.h"
 #include "sim/players.h"
 #include "sim/script.h"
 #include "sim/scripts.h"
@@ -154,9 +155,11 @@ Status moveUnit(World& w, CastObservation* observer, const ScriptInstant& in) {
   return standScriptedUnit(w, row, 11, 0);
 }
 
-Status outpostCountdown(World& w, CastObservation*, const ScriptInstant&) {
-  if (w.outposts == Outposts{}) return {};
-  return errs::fail("sim: outposts are not available yet");
+Status outpostCountdown(World& w, CastObservation*, const ScriptInstant& in) {
+  const bool named = in.HasGroup || in.LateGroup;
+  SetOutpostCountdown(w, named ? in.Group : static_cast<std::uint32_t>(in.Args[0]),
+                      named ? in.Args[0] : in.Args[1]);
+  return {};
 }
 
 Status setScenario(World& w, CastObservation*, const ScriptInstant& in) {

@@ -64,6 +64,8 @@ std::optional<Entity> scriptEntity(const World& w, EntityID id, bool present);
 std::optional<Entity> departedEntity(const World& w, EntityID id);
 bool scriptDead(const Entity& e);
 bool scriptListed(const Entity& e);
+// Whether a group member still counts as standing, by the game's unit-counting rule.
+bool scriptMemberStands(const World& w, const Entity& e);
 bool scriptVIPDead(const Entity& e);
 
 // Unit properties: 6 health, 15 defence, 16 absorption.

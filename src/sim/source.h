@@ -241,12 +241,6 @@ struct CurrentTerminalActor {
   friend bool operator==(const CurrentTerminalActor&, const CurrentTerminalActor&) = default;
 };
 
-// A stored body of a unit that left the world, kept under its identity.
-struct PassiveBody {
-  EntityID ID = 0;
-  friend bool operator==(const PassiveBody&, const PassiveBody&) = default;
-};
-
 // The native basis a removed unit leaves behind, kept under its identity.
 struct NativeActorBasisRecord {
   EntityID ID = 0;

@@ -193,6 +193,16 @@ struct SpellCreature {
   friend bool operator==(const SpellCreature&, const SpellCreature&) = default;
 };
 
+// What the world keeps of a unit that left the unit list: its worn items and carried stacks in
+// passive form and, for a body the engine made itself, its entity record.
+struct PassiveBody {
+  EntityID ID = 0;
+  std::optional<sim::Entity> Body;
+  WornSlots Worn{};
+  std::vector<ItemStack> Carried;
+  friend bool operator==(const PassiveBody&, const PassiveBody&) = default;
+};
+
 struct Bounds {
   std::int32_t Width = 0;
   std::int32_t Height = 0;
@@ -328,7 +338,7 @@ struct World {
   std::optional<SavedGroupState> savedGroups;
   // The units that started an engage cast in the current engagement pass.
   std::vector<EntityID> engageDrew;
-  sim::Outposts outposts;
+  std::vector<Outpost> outposts;
 
   // Items.
   std::vector<Sack> sacks;
