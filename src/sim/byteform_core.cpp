@@ -481,8 +481,8 @@ Status unmarshalBinary(World& w0, ByteSpan form) {
     }
     it->roamCounter = r.counter;
   }
-  for (const Entity& e : entities) {
-    if (e.ActorState == 2) return errs::fail(notAvailable("pickup completion checks"));
+  if (auto err = pickupCompletionGroupsFault(entities, out.groups, tail.groups)) {
+    return errs::fail(std::move(*err));
   }
   VM_TRY(auto sacks, decodeSacks(width, height, rest));
   advance(sacks.used);

@@ -219,15 +219,75 @@ TEST(SackPickupTest, CheatTakesEverySack) {
 }
 
 TEST(SackPickupTest, CompletionGroupsFault) {
-  World w = pickupWorld(1);
-  w.entities[1].ActorState = 2;
+  // Unit 2 of player 1 completes a pickup in command group 4.
+  const GroupAI at_rest{.owner = 1, .group = 4, .order = 0};
+  const GroupAI busy{.owner = 1, .group = 4, .order = 2};
+  auto saved = [](std::uint8_t order, bool bound) {
+    SavedGroup g{.ID = 7};
+    g.AI[ai::kOrder] = order;
+    g.Members = {{.Entity = 2, .Bound = bound}};
+    return SavedGroupState{.Groups = {g}};
+  };
+  struct Case {
+    const char* name;
+    std::function<void(Entity&)> edit;
+    std::vector<GroupAI> groups;
+    std::optional<SavedGroupState> saved;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"no group", nullptr, {}, std::nullopt, false},
+      {"group at rest", nullptr, {at_rest}, std::nullopt, true},
+      {"group with an order", nullptr, {busy}, std::nullopt, false},
+      {"another owner's group", nullptr, {{.owner = 2, .group = 4}}, std::nullopt, false},
+      {"no command group", [](Entity& e) { e.CommandGroup = 0; }, {at_rest}, std::nullopt, false},
+      {"owner 50",
+       [](Entity& e) { e.Owner = 50; },
+       {{.owner = 50, .group = 4}},
+       std::nullopt,
+       false},
+      {"owner 0 needs no group", [](Entity& e) { e.Owner = 0; }, {}, std::nullopt, true},
+      {"another state", [](Entity& e) { e.ActorState = 11; }, {}, std::nullopt, true},
+      // A saved group table decides alone: the group list is not asked.
+      {"saved group at rest", nullptr, {}, saved(0, true), true},
+      {"saved group with an order", nullptr, {at_rest}, saved(3, true), false},
+      {"unbound saved member", nullptr, {at_rest}, saved(0, false), false},
+  };
+  for (const Case& c : cases) {
+    World w = pickupWorld(1);
+    w.entities[1].ActorState = 2;
+    w.entities[1].CommandGroup = 4;
+    if (c.edit) c.edit(w.entities[1]);
+    auto err = pickupCompletionGroupsFault(w.entities, c.groups, c.saved);
+    if (c.valid) {
+      EXPECT_FALSE(err) << c.name << ": " << err->message();
+    } else {
+      ASSERT_TRUE(err) << c.name;
+      EXPECT_EQ(err->message(), "sim: entity 2 pickup completion requires group order zero")
+          << c.name;
+    }
+  }
+}
+
+// A saved world keeps a pickup completion only under a group at rest.
+TEST(SackPickupTest, ByteFormChecksCompletionGroups) {
+  World w = testkit::simWorld({testkit::simUnit(1, 2, 2), testkit::simUnit(2, 8, 8)});
   w.entities[1].CommandGroup = 4;
-  EXPECT_EQ(pickupCompletionGroupsFault(w.entities, {}, std::nullopt)->message(),
+  w.groups = {{.owner = 1, .group = 4}};
+  w.entities[1].ActorState = 2;
+  auto form = MarshalBinary(w);
+  ASSERT_TRUE(form) << messageOf(form);
+  World back;
+  ASSERT_TRUE(UnmarshalBinary(back, *form)) << messageOf(UnmarshalBinary(back, *form));
+  EXPECT_EQ(back.entities[1].ActorState, 2);
+
+  w.groups[0].order = 2;
+  auto busy = MarshalBinary(w);
+  ASSERT_TRUE(busy) << messageOf(busy);
+  World refused;
+  EXPECT_EQ(messageOf(UnmarshalBinary(refused, *busy)),
             "sim: entity 2 pickup completion requires group order zero");
-  const GroupAI groups[] = {{.owner = 1, .group = 4, .order = 0}};
-  EXPECT_FALSE(pickupCompletionGroupsFault(w.entities, groups, std::nullopt));
-  const GroupAI busy[] = {{.owner = 1, .group = 4, .order = 2}};
-  EXPECT_TRUE(pickupCompletionGroupsFault(w.entities, busy, std::nullopt));
+  EXPECT_TRUE(refused.entities.empty());
 }
 
 }  // namespace

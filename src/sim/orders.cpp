@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
-#include "gofmt/gofmt.h"
 #include "sim/attack.h"
 #include "sim/casting.h"
 #include "sim/combat.h"
 #include "sim/groups.h"
+#include "sim/items_ops.h"
 #include "sim/lifestate.h"
 #include "sim/movement_services.h"
 #include "sim/perception.h"
@@ -29,28 +29,6 @@ const ScrollCast* scrollCastOf(const World& w, EntityID caster) {
   auto it = std::find_if(w.scrollCasts.begin(), w.scrollCasts.end(),
                          [&](const ScrollCast& s) { return s.Caster == caster; });
   return it != w.scrollCasts.end() ? &*it : nullptr;
-}
-
-// A unit completing a pickup must stand under a group whose order is zero.
-std::optional<Error> pickupCompletionGroupFault(const World& w, const Entity& e) {
-  if (e.ActorState != 2 || e.Owner == 0) return std::nullopt;
-  bool valid = e.Owner < 50 && e.CommandGroup != 0;
-  if (valid && w.savedGroups) {
-    valid = std::any_of(
-        w.savedGroups->Groups.begin(), w.savedGroups->Groups.end(), [&](const SavedGroup& g) {
-          return g.AI[32] == 0 &&
-                 std::any_of(g.Members.begin(), g.Members.end(), [&](const SavedGroupMember& m) {
-                   return m.Entity == e.ID && m.Bound;
-                 });
-        });
-  } else if (valid) {
-    auto it = std::find_if(w.groups.begin(), w.groups.end(), [&](const GroupAI& g) {
-      return g.owner == e.Owner && g.group == e.CommandGroup;
-    });
-    valid = it != w.groups.end() && it->order == 0;
-  }
-  if (valid) return std::nullopt;
-  return gofmt::errorf("sim: entity %d pickup completion requires group order zero", e.ID);
 }
 
 bool inBounds(const World& w, std::int32_t x, std::int32_t y) {
@@ -340,7 +318,9 @@ std::optional<Error> pendingOrderFault(const World& w) {
     if (p.IsCastRow() && p.Spell == 0) return Error("sim: pending cast has no spell");
     if (p.Kind == 3) {
       if (e.ActorState != 2) return Error("sim: pickup completion has no completion state");
-      if (auto err = pickupCompletionGroupFault(w, e)) return err;
+      if (auto err = pickupCompletionGroupsFault(std::span(&e, 1), w.groups, w.savedGroups)) {
+        return err;
+      }
     }
     if (p.Kind == 6) {
       const ScrollCast* s = scrollCastOf(w, e.ID);
