@@ -18,6 +18,7 @@
 #include "sim/scriptbinary.h"
 #include "sim/speedword.h"
 #include "sim/structureuse.h"
+#include "sim/passivebody.h"
 #include "sim/terminalactors.h"
 #include "sim/training.h"
 
@@ -93,7 +94,6 @@ std::optional<Error> unbuiltStateFault(const World& w) {
   };
   first(holds(w.savedSpellGraph.has_value(), "the saved spell graph section"));
   first(holds(moversUncarried(w), "the mover section"));
-  first(holds(!w.passiveBodies.empty(), "the passive body section"));
   first(holds(w.effectOrder.has_value(), "the world-effect order section"));
   first(holds(w.savedObjects.has_value(), "the saved object block"));
   first(holds(w.savedWorldEffects && !w.savedWorldEffects->Tokens.empty(),
@@ -161,6 +161,7 @@ std::optional<Error> marshalFault(const World& w) {
       }
     }
   }
+  if (auto err = passiveBodiesFault(w)) return err;
   if (!w.hasSavedStructures && (!w.savedStructures.empty() || !w.savedStructureCells.empty())) {
     return Error("sim: absent saved structure mode carries state");
   }

@@ -81,7 +81,7 @@ TEST(ByteForm, EverySectionRoundTrips) {
     const World w = testkit::EverySectionWorld(dialect);
     auto form = MarshalBinary(w);
     ASSERT_TRUE(form) << form.error().message();
-    std::vector<int> want = {147, 145, 139, 138, 134, 132, 128, 123, 120,
+    std::vector<int> want = {147, 145, 139, 138, 134, 132, 128, 127, 123, 120,
                              119, 116, 115, 114, 113, 112, 111, 109, 107};
     if (dialect == 1) want.push_back(106);
     want.push_back(104);
@@ -102,6 +102,7 @@ TEST(ByteForm, EverySectionRoundTrips) {
     EXPECT_EQ(back.equipment, w.equipment);
     EXPECT_EQ(back.currentTerminalActors, w.currentTerminalActors);
     EXPECT_EQ(back.removedNativeBases, w.removedNativeBases);
+    EXPECT_EQ(back.passiveBodies, w.passiveBodies);
     ASSERT_NE(back.currentPlayers, nullptr);
     EXPECT_EQ(*back.currentPlayers, *w.currentPlayers);
     EXPECT_EQ(Hash(back), Hash(w));

@@ -32,6 +32,7 @@
 #include "sim/savedstructures.h"
 #include "sim/scriptbinary.h"
 #include "sim/summons.h"
+#include "sim/passivebody.h"
 #include "sim/terminalactors.h"
 
 namespace vellmark::sim {
@@ -724,6 +725,7 @@ Result<Bytes> encodeInto(const World& w, Bytes buffer) {
   VM_TRY(form, appendWalkClaims(w, std::move(form)));
   VM_TRY(form, appendFlightRuns(w, std::move(form)));
   VM_TRY(form, appendMoverRadii(w, std::move(form)));
+  VM_TRY(form, appendPassiveBodies(w, std::move(form)));
   VM_TRY(form, appendRuntimeIDs(w, std::move(form)));
   VM_TRY(form, appendScriptSlots(w, std::move(form)));
   VM_TRY(form, appendSummonKeys(w, std::move(form)));

@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "sim/terminalactors.h"
 #include "sim/world.h"
 
 namespace vellmark::sim {
@@ -64,8 +65,7 @@ std::optional<EntityID> pooledDead(const World& w) {
     if (!lowest || id < *lowest) lowest = id;
   };
   for (const CurrentTerminalActor& t : w.currentTerminalActors) {
-    // A body struck far past removal while still dying is not taken over.
-    if (t.Stage == 1 && t.HP < -600) continue;
+    if (LeavesNoBody(t)) continue;
     offer(t.ID);
   }
   for (const OriginalDeadRecord& d : w.originalDead) {

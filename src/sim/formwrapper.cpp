@@ -24,6 +24,7 @@
 #include "sim/movers_form.h"
 #include "sim/nativebasis.h"
 #include "sim/outposts.h"
+#include "sim/passivebody.h"
 #include "sim/flights.h"
 #include "sim/players.h"
 #include "sim/savedstructures.h"
@@ -76,7 +77,7 @@ constexpr std::array<FormWrapper, 52> kWrappers = {{
     {130, "TKR1", 0, Base::Older, unbuiltSection, "malformed token row section"},
     {129, "SLT1", 0, Base::Older, unmarshalScriptSlots, "malformed script slot section"},
     {128, "RID1", 0, Base::Older, unmarshalRuntimeIDs, "malformed runtime id section"},
-    {127, "PBC1", 0, Base::Older, unbuiltSection, "malformed passive body section"},
+    {127, "PBC1", 0, Base::Older, unmarshalPassiveBodies, "malformed passive body section"},
     {126, "MRD1", 0, Base::Older, unmarshalMoverRadii, "malformed mover radius section"},
     {125, "WCL1", 0, Base::Older, unmarshalWalkClaims, "malformed walk claim section"},
     {124, "FLR1", 0, Base::Older, unmarshalFlightRuns, "sim: malformed flight release run span"},

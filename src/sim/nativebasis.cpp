@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "gofmt/gofmt.h"
+#include "sim/terminalactors.h"
 #include "sim/world.h"
 
 namespace vellmark::sim {
@@ -44,20 +45,6 @@ constexpr std::array<Width, 21> kScalarWidths = {
 
 bool sourceBacked(const Entity& e) {
   return e.ActorLoad.Source.Class != 0;
-}
-
-const OriginalDeadRecord* originalDeadOf(const World& w, EntityID id) {
-  for (const OriginalDeadRecord& d : w.originalDead) {
-    if (d.ID == id) return &d;
-  }
-  return nullptr;
-}
-
-const CurrentTerminalActor* terminalActorOf(const World& w, EntityID id) {
-  for (const CurrentTerminalActor& t : w.currentTerminalActors) {
-    if (t.ID == id) return &t;
-  }
-  return nullptr;
 }
 
 void markTerminal(NativeActorBasis& b) {

@@ -366,6 +366,12 @@ World EverySectionWorld(std::uint8_t dialect) {
   a.NativeBasis = {.AttackPresent = true, .AttackKnown = 1, .Attack = {3}};
   w.currentTerminalActors = {{.ID = 35, .Cell = 0x0102, .HP = -700, .Stage = 5}};
   w.removedNativeBases = {{35, {.BodyPresent = true, .BodyKnown = true, .Body = 10}}};
+  // What the departed keep: terminal actor 35 its record and a shield, held corpse 30 a stack.
+  const ItemInstance shield{.Code = 0x0301, .Kind = 3, .Price = 9, .Weight = 4, .WeightPresent = true};
+  Entity departed = fixtureUnit(35, 1, 2);
+  departed.HP = -700;
+  w.passiveBodies = {{.ID = 30, .Carried = {{shield, 2}}}, {.ID = 35, .Body = departed}};
+  w.passiveBodies[1].Worn[1] = shield;
   w.equipment[0][0].NativeRecord = NativeItemRecord{.Class = 1, .Token = {.Identity = 5}};
   w.originalDead[0].Source.MaxHPPresent = true;
   w.originalDead[0].Source.MaxHP = 40;
