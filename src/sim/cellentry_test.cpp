@@ -4,7 +4,6 @@
 
 #include "sim/byteform.h"
 #include "sim/movement_services.h"
-#include "sim/notyet.h"
 #include "sim/script.h"
 #include "sim/scripts.h"
 #include "sim/spells.h"
@@ -239,12 +238,21 @@ TEST(CellEntry, RelocationOnATeleportCast) {
 }
 
 TEST(CellEntry, FirstGameStandsAMovedUnit) {
-  // Standing a scripted unit belongs to the script layer; until it is built the first game's
-  // cell move is refused there with a worded error.
-  World w = firstGame({testkit::simUnit(1, 2, 2)});
-  const Result<bool> moved = finishCellMove(w, 0, 5, 5, nullptr);
-  ASSERT_FALSE(moved);
-  EXPECT_TRUE(errs::is(moved.error(), detail::ErrNotAvailable));
+  // The first game stands a unit a cell move carried, posted where it lands; the second leaves
+  // its orders as they were.
+  for (const bool first : {true, false}) {
+    SCOPED_TRACE(first);
+    Entity e = testkit::simUnit(1, 2, 2);
+    e.ActorState = 10;
+    World w = first ? firstGame({e}) : secondGame({e});
+    const Result<bool> moved = finishCellMove(w, 0, 5, 5, nullptr);
+    ASSERT_TRUE(moved) << moved.error().message();
+    EXPECT_TRUE(*moved);
+    const Entity& m = w.entities[0];
+    EXPECT_EQ(Cell(m.X, m.Y), (Cell{5, 5}));
+    EXPECT_EQ(m.ActorState, first ? 12 : 10);
+    EXPECT_EQ(Cell(m.PostX, m.PostY), first ? (Cell{5, 5}) : (Cell{e.PostX, e.PostY}));
+  }
 }
 
 TEST(CellEntry, ScriptTeleportOfACellsOccupants) {

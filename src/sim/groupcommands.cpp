@@ -10,6 +10,8 @@
 #include "gofmt/gofmt.h"
 #include "sim/acquisition.h"
 #include "sim/attack.h"
+#include "sim/autocast.h"
+#include "sim/cellentry.h"
 #include "sim/death.h"
 #include "sim/groupmarch.h"
 #include "sim/grouppass.h"
@@ -58,6 +60,19 @@ void resetOrderRecord(SavedActorOrder& o, std::uint32_t state) {
   o.RepairStage = 0;
   o.EscortTarget = 0;
   o.EscortBound = false;
+}
+
+// The one registered player that plays the slot; 0 when none or several do.
+std::uint32_t soleSlotPlayer(const SavedGroupState& t, std::uint32_t slot) {
+  std::uint32_t found = 0;
+  int count = 0;
+  for (const SavedGroupPlayer& p : t.Players) {
+    if (p.Slot == slot) {
+      found = p.ID;
+      ++count;
+    }
+  }
+  return count == 1 ? found : 0;
 }
 
 // The unit drops what it was doing and guards where it stands.
@@ -294,15 +309,7 @@ std::uint32_t savedCommandContainer(const World& w, std::span<const std::size_t>
     if (p->Slot != owner) home = false;
   }
   if (home && shared) return t.Players[*shared].ID;
-  std::uint32_t found = 0;
-  int count = 0;
-  for (const SavedGroupPlayer& p : t.Players) {
-    if (p.Slot == owner) {
-      found = p.ID;
-      ++count;
-    }
-  }
-  return count == 1 ? found : 0;
+  return soleSlotPlayer(t, owner);
 }
 
 void appendSavedCommandGroup(World& w, SavedGroup g) {
@@ -394,6 +401,20 @@ Status commandSavedGroup(World& w, std::span<const std::size_t> units, std::uint
   (void)newSavedCommandGroup(w, owned, order, column, row, true, savedCommandContainer(w, owned),
                              true);
   return {};
+}
+
+Result<bool> handOverSaved(World& w, std::size_t row, std::uint32_t slot) {
+  const bool registry = w.savedGroups && w.savedGroups->PlayersPresent;
+  const std::uint32_t container = registry ? soleSlotPlayer(*w.savedGroups, slot) : 0;
+  const std::size_t one[] = {row};
+  if (!newSavedCommandGroup(w, one, 3, 0, 0, false, container, false)) return false;
+  w.entities[row].Owner = slot;
+  inheritAutoHealing(w, row);
+  if (const auto g = savedGroupOf(w, w.entities[row].ID)) {
+    w.savedGroups->Groups[*g].Owner = SavedGroupReference{.Class = 1, .Owner = slot};
+  }
+  VM_CHECK(standScriptedUnit(w, row, kStand, 0));
+  return true;
 }
 
 // --- Patrols and stops.

@@ -47,6 +47,9 @@ void appendSavedCommandGroup(World& w, SavedGroup g);
 bool newSavedCommandGroup(World& w, std::span<const std::size_t> rows, std::uint8_t kind,
                           std::int32_t x, std::int32_t y, bool reset, std::uint32_t container,
                           bool reuse_empty);
+// Gives the unit to the player in a command group of its own and stands it; false, with nothing
+// changed, when no group can be made.
+Result<bool> handOverSaved(World& w, std::size_t row, std::uint32_t slot);
 // Refreshes every unit's group selector from the group its binding names or holds it.
 void syncSourceGroupSelectors(World& w);
 // Each unit patrols between its cell and (x, y), clamped into the map.

@@ -423,10 +423,9 @@ TEST(ScriptCasts, TheQueueResolvesOnceATick) {
       {"a relocation whose unit left the cell",
        {.ToX = 1, .Spell = 26, .Target = 1, .AtUnit = true},
        nullptr},
-      // The first game stands the moved unit, which the script layer cannot do yet.
       {"the first game's relocation",
        {.FromX = 2, .FromY = 2, .ToX = 1, .Spell = 26, .Target = 1, .AtUnit = true},
-       "sim: standing a scripted unit is not available yet"},
+       nullptr},
   };
   for (const Case& c : cases) {
     w.casts = {c.cast};

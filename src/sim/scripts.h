@@ -102,6 +102,10 @@ Result<bool> savedTriggerBlocked(const World& w, const ScriptTrigger& t);
 Status cmdGroupOrder(World& w, const ScriptInstant& in);
 // Hands a unit over to a player (instants 19 and 22).
 Status handOver(World& w, std::size_t row, std::uint32_t player);
+// Keeps the unit's game-form player reference right when it changes owner, and the key a unit of
+// the player carries (0 for none), leaving the unit `skip` out of the count.
+void handOverReference(World& w, std::size_t row, std::uint32_t player);
+std::uint32_t playerReferenceKey(const World& w, std::uint32_t player, EntityID skip);
 // Movement: moving a cell's occupants, spell traps and area effect times.
 Status teleportCell(World& w, CastObservation* observer, std::int32_t from_x, std::int32_t from_y,
                     std::int32_t to_x, std::int32_t to_y);

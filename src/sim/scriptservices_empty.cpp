@@ -35,10 +35,6 @@ bool holdsCode(const World& w, std::size_t row, std::uint16_t code) {
 
 }  // namespace
 
-Status handOver(World&, std::size_t, std::uint32_t) {
-  return errs::fail(notAvailable("handing a unit over to a player"));
-}
-
 Status setCellEffectTime(World& w, std::int32_t, std::int32_t, std::int32_t, std::int32_t) {
   if (w.effects.empty()) return {};
   return errs::fail(notAvailable("setting the time of an area effect"));
@@ -70,10 +66,6 @@ Status moveScriptItem(World& w, const ScriptInstant& in) {
   if (!row || !in.HasUnit2 || in.Unit2 == in.Unit || !holdsCode(w, *row, in.Item)) return {};
   if (indexOfEntity(w.entities, in.Unit2) < 0) return {};
   return errs::fail(notAvailable("moving an item between units"));
-}
-
-Status standScriptedUnit(World&, std::size_t, std::uint8_t, std::uint8_t) {
-  return errs::fail(notAvailable("standing a scripted unit"));
 }
 
 Result<bool> landScriptArea(World&, const SpellRule&, const detail::ScriptCast&, std::int32_t,
