@@ -196,11 +196,33 @@ std::map<std::string, Bytes> GameInstall::content() const {
   db.group(kMagicItems).titles = {"Item"};
   db.row(kMagicItems, {.name = "Ring", .params = {1}, .strings = {"ring"}});
   db.group(kUnits).titles = {"Unit"};
-  db.row(kUnits, {.name = "Bat", .params = cells(60, {{29, 5}, {30, 1}, {55, 101}})});
-  db.row(kUnits, {.name = "Wolf", .params = cells(60, {{29, 6}, {30, 2}, {55, 102}})});
+  // Live creatures: stats, health, speed, damage 1-3 and 2-6, to-hit, defence, attack times,
+  // token size, movement domain, dying time and experience value, then type, face and server.
+  db.row(kUnits,
+         {.name = "Bat",
+          .params = cells(60, {{0, 12}, {1, 40}, {2, 5},   {3, 5},   {4, 12},  {5, 100},
+                               {7, 50},  {8, 14}, {9, 24}, {10, 6},  {11, 1},  {12, 3},
+                               {14, 20}, {15, 8}, {17, 6}, {18, 3},  {29, 5},  {30, 1},
+                               {31, 1},  {32, 1}, {33, 8}, {37, 4},  {55, 101}})});
+  db.row(kUnits,
+         {.name = "Wolf",
+          .params = cells(60, {{0, 30},  {1, 30},  {2, 10}, {3, 10},  {4, 28},  {5, 100},
+                               {7, 50},  {8, 12},  {9, 16}, {10, 6},  {11, 2},  {12, 6},
+                               {14, 30}, {15, 12}, {16, 1}, {17, 8},  {18, 4},  {29, 6},
+                               {30, 2},  {31, 1},  {32, 1}, {33, 8},  {37, 10}, {55, 102}})});
   db.group(kHumans).titles = {"Human"};
-  db.row(kHumans, {.name = "Knight", .params = cells(30, {{16, 1}, {24, 201}})});
-  db.row(kHumans, {.name = "Mage", .params = cells(30, {{16, 2}, {24, 202}})});
+  // Stats, health, mana, speed, turning, sight, general and school skills, then type, face,
+  // attack times, token size, movement domain and dying time; slot 24 is the server number.
+  db.row(kHumans, {.name = "Knight",
+                   .params = cells(30, {{0, 45},  {1, 35}, {2, 20}, {3, 20}, {4, 70}, {6, 6},
+                                        {7, 40},  {8, 6},  {10, 10}, {11, 20}, {16, 1},
+                                        {17, 1},  {19, 8}, {20, 4}, {21, 1}, {22, 1}, {23, 8},
+                                        {24, 201}})});
+  db.row(kHumans, {.name = "Mage",
+                   .params = cells(30, {{0, 25},  {1, 30}, {2, 45}, {3, 40}, {4, 40}, {5, 60},
+                                        {6, 5},   {7, 40}, {8, 6},  {10, 10}, {15, 20}, {16, 2},
+                                        {17, 1},  {19, 8}, {20, 4}, {21, 1}, {22, 1}, {23, 8},
+                                        {24, 202}})});
   // The rows character generation starts a male fighter and a male mage from.
   db.row(kHumans,
          {.name = "PC_Tovrin",
