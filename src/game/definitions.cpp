@@ -92,6 +92,12 @@ Result<data::Equipment> RowOutfit(int row, const data::Table& table) {
   return out;
 }
 
+Result<data::Weapon> resolveStartingWeapon(const data::Table& table, data::ItemCode code) {
+  auto weapon = data::WeaponFromCode(code, table.Shapes, table.Materials, table.Weapons);
+  if (!weapon) return errs::fail(gofmt::errorf("starting weapon: %w", weapon.error()));
+  return weapon;
+}
+
 Result<data::NPCCatalog> LoadNPCCatalog(const vfs::EntrySource* src) {
   const std::string path = campaignset::Folder() + "npc.reg";
   if (src == nullptr) return errs::fail(gofmt::sprintf("read %s: no archive", path));
@@ -129,7 +135,11 @@ Result<Definitions> loadDefinitions(const vfs::EntrySource* src, const base::Gam
   }
 
   Definitions defs;
-  defs.StartWeaponErr = Error(ErrStartWeaponNotBuilt);
+  if (auto weapon = resolveStartingWeapon(*table, kStartWeaponCode)) {
+    defs.StartWeapon = std::move(*weapon);
+  } else {
+    defs.StartWeaponErr = weapon.error();
+  }
   defs.Bodies = ReadBodyList(src).first;
 
   if (files.flight.registryRows) {

@@ -60,8 +60,13 @@ Result<data::NPCCatalog> LoadNPCCatalog(const vfs::EntrySource* src);
 // for a row outside the table. It never fails; the face list also takes readers that may.
 Result<data::Equipment> RowOutfit(int row, const data::Table& table);
 
+// The weapon a new hero holds until one is worn: the first weapon row, of the first shape and
+// the first material.
+inline constexpr data::ItemCode kStartWeaponCode{0x0101};
+// The starting weapon of the tables; an error when the code names no weapon they can resolve.
+Result<data::Weapon> resolveStartingWeapon(const data::Table& table, data::ItemCode code);
+
 // Built by the mission presentation; until then the first game's tables load without them.
 inline constexpr errs::Kind ErrFlightInputsNotBuilt{"flight inputs are not available yet"};
-inline constexpr errs::Kind ErrStartWeaponNotBuilt{"the starting weapon is not available yet"};
 
 }  // namespace vellmark::game

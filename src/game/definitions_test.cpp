@@ -8,6 +8,7 @@
 #include "installinfo/archives.h"
 #include "testkit/game_install.h"
 #include "testkit/mapreg_builder.h"
+#include "testkit/table_builder.h"
 #include "testkit/tempdir.h"
 
 namespace vellmark::game {
@@ -85,8 +86,43 @@ TEST(Definitions, FirstGameTables) {
   EXPECT_EQ(t.StraightCone[2], (std::vector<std::int32_t>{1, 2}));
   // Built by later subsystems; their absence does not fail the load.
   EXPECT_FALSE(t.FlightInputs);
+  // The install's sword row is too short to resolve: the load goes on without a start weapon.
+  EXPECT_FALSE(d->StartWeapon);
   ASSERT_TRUE(d->StartWeaponErr);
-  EXPECT_TRUE(errs::is(*d->StartWeaponErr, ErrStartWeaponNotBuilt));
+  EXPECT_THAT(d->StartWeaponErr->message(),
+              StartsWith("starting weapon: data: weapon \"Short Iron Sword\": row \"Sword\" "
+                         "carries 6 cell(s)"));
+}
+
+TEST(Definitions, StartingWeaponResolvesFromTheWeaponTables) {
+  testkit::DataBinBuilder bin;
+  testkit::ItemRows(bin);
+  auto table = testkit::TableOf(bin);
+  ASSERT_TRUE(table) << table.error().message();
+  auto sword = resolveStartingWeapon(*table, kStartWeaponCode);
+  ASSERT_TRUE(sword) << sword.error().message();
+  EXPECT_EQ(sword->Name, "Normal Iron Sword");
+  EXPECT_EQ(sword->Code, kStartWeaponCode);
+  EXPECT_EQ(sword->Row, 1);
+  EXPECT_TRUE(sword->Melee());
+
+  struct Case {
+    const char* name;
+    std::uint16_t code;
+    bool bare;
+    const char* want;
+  };
+  for (const Case& c : {
+           Case{"a shield code", 0x0201, false,
+                "starting weapon: data: item code 0x0201: field B is 2, not the weapon class 1"},
+           Case{"a row past the table", 0x0109, false, "starting weapon: data: weapon "},
+           Case{"no weapon tables", 0x0101, true, "starting weapon: data: weapon "},
+       }) {
+    SCOPED_TRACE(c.name);
+    auto r = resolveStartingWeapon(c.bare ? data::Table{} : *table, data::ItemCode{c.code});
+    ASSERT_FALSE(r);
+    EXPECT_THAT(r.error().message(), StartsWith(c.want));
+  }
 }
 
 TEST(Definitions, SecondGameTables) {
