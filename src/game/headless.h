@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "errs/errs.h"
+#include "game/announcer.h"
+#include "game/eventtext.h"
 #include "installinfo/archives.h"
 #include "sim/tick.h"
 #include "sim/world.h"
@@ -337,6 +339,19 @@ struct HeadlessGapCount {
   std::int64_t Times = 0;
 };
 
+// A scripted event message the run raised, with its text for the party's audience.
+struct HeadlessAnnouncement {
+  std::int32_t Message = 0;
+  std::uint64_t Tick = 0;
+  bool Reserved = false;  // message 255, which has no text
+  bool Shipped = false;   // the install holds its text
+  bool Shown = false;     // the text has a part for this audience
+  std::vector<std::string> Parts;
+  friend bool operator==(const HeadlessAnnouncement&, const HeadlessAnnouncement&) = default;
+};
+
+struct Mission;
+
 // The mission world a run steps, with the references its steps name units by.
 struct PlayWorld {
   sim::World World;
@@ -346,7 +361,13 @@ struct PlayWorld {
   std::map<std::int32_t, std::int64_t> Instants;
   std::map<std::int32_t, std::int64_t> Checks;
   std::map<std::int32_t, std::int64_t> Unresolved;
-  std::vector<std::int32_t> Announced;
+  // Scripted event messages: the announcer, where their texts come from, who reads them, and
+  // every one raised so far.
+  std::optional<Announcer> ann;
+  std::int64_t mission = 0;
+  std::shared_ptr<const vfs::EntrySource> src;
+  EventAudience audience;
+  std::vector<HeadlessAnnouncement> announced;
 
   // The unit identity a reference names.
   Result<sim::EntityID> Resolve(std::string_view ref) const;
@@ -358,7 +379,16 @@ struct PlayWorld {
   Status StepTraced(const std::vector<sim::Command>& commands);
   std::int64_t censusTotal() const;
   std::vector<HeadlessGapCount> rows() const;
+  // Arms the announcer over an installed mission; a synthetic world is never armed.
+  void watchAnnouncements(const Mission* m, std::shared_ptr<const vfs::EntrySource> texts,
+                          const NPCFaces* faces);
+  // Records the announcements of the tick just stepped.
+  void sampleAnnouncements();
+  HeadlessAnnouncement announcementOf(std::int32_t message) const;
 };
+
+// Install text bytes in code page 866 as text, untrimmed.
+std::string decodeInstallText(std::string_view bytes);
 
 // The synthetic world of a scenario.
 Result<PlayWorld> BuildWorld(const std::optional<HeadlessWorldSpec>& spec);

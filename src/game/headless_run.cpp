@@ -51,7 +51,13 @@ struct WorldState {
   std::uint64_t hash = 0;
   std::vector<HeadlessGapCount> census;
   std::vector<UnitState> units;
+  std::vector<HeadlessAnnouncement> announcements;
 };
+
+// The script arms the world's program marks as beyond this build.
+std::int64_t unsupportedArms(const sim::World& w) {
+  return w.script ? static_cast<std::int64_t>(w.script->Unsupported().size()) : 0;
+}
 
 StartTable startTable(const PlayWorld& pw) {
   StartTable t;
@@ -77,10 +83,12 @@ WorldState worldState(const PlayWorld& pw, const StartTable& start, bool report)
   std::tie(s.alive, s.fallen) = headlessCounts(pw, start);
   s.tick = pw.World.Tick();
   s.outcome = headlessOutcomeName(pw.World.outcome);
+  s.unsupported = unsupportedArms(pw.World);
   s.reached = pw.censusTotal();
   s.hash = sim::Hash(pw.World);
   if (report) {
     s.census = pw.rows();
+    s.announcements = pw.announced;
     const auto names = pw.refNames();
     for (const sim::Entity& e : pw.World.Entities()) {
       auto it = names.find(e.ID);
@@ -119,6 +127,18 @@ Json worldJSON(const WorldState& s) {
                            {"group", u.group}});
     }
     j["units"] = units;
+  }
+  if (!s.announcements.empty()) {
+    Json list = Json::array();
+    for (const HeadlessAnnouncement& a : s.announcements) {
+      Json one{{"message", a.Message}, {"tick", a.Tick}};
+      if (a.Reserved) one["reserved"] = true;
+      one["shipped"] = a.Shipped;
+      one["shown"] = a.Shown;
+      if (!a.Parts.empty()) one["parts"] = a.Parts;
+      list.push_back(std::move(one));
+    }
+    j["announcements"] = list;
   }
   return j;
 }
@@ -241,7 +261,7 @@ Status checkWorld(const PlayWorld& pw, const HeadlessWorldAssertion& a, const St
   if (a.TickAtMost && w.Tick() > *a.TickAtMost) {
     return errs::fail(gofmt::sprintf("tick = %d, want at most %d", w.Tick(), *a.TickAtMost));
   }
-  const std::int64_t unsupported = 0;  // a world without a script has no unrunnable arms
+  const std::int64_t unsupported = unsupportedArms(w);
   if (a.UnsupportedAtMost && unsupported > *a.UnsupportedAtMost) {
     return errs::fail(gofmt::sprintf("script has %d arm(s) this build cannot run, want at most %d",
                                      unsupported, *a.UnsupportedAtMost));
@@ -264,9 +284,13 @@ Status checkWorld(const PlayWorld& pw, const HeadlessWorldAssertion& a, const St
   for (std::int32_t l : a.NotLatched) {
     if (sim::ScriptLatched(w, l)) return errs::fail(gofmt::sprintf("latch %d is set", l));
   }
-  if (!a.Announced.empty() && pw.Announced != a.Announced) {
-    return errs::fail(gofmt::sprintf("the drive raised announcements %s, want %s",
-                                     numbers(pw.Announced), numbers(a.Announced)));
+  if (!a.Announced.empty()) {
+    std::vector<std::int32_t> raised;
+    for (const HeadlessAnnouncement& r : pw.announced) raised.push_back(r.Message);
+    if (raised != a.Announced) {
+      return errs::fail(gofmt::sprintf("the drive raised announcements %s, want %s",
+                                       numbers(raised), numbers(a.Announced)));
+    }
   }
   return {};
 }

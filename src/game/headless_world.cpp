@@ -103,6 +103,7 @@ Status PlayWorld::StepTraced(const std::vector<sim::Command>& commands) {
   for (const sim::ScriptSilentCheck& c : trace.Silent) {
     ++(c.Why == 0 ? Checks : Unresolved)[c.Op];
   }
+  sampleAnnouncements();
   return {};
 }
 

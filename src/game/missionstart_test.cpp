@@ -14,6 +14,7 @@
 #include "sim/byteform.h"
 #include "sim/items.h"
 #include "sim/items_ops.h"
+#include "sim/lifestate.h"
 #include "sim/notyet.h"
 #include "sim/tick.h"
 #include "testkit/game_install.h"
@@ -33,7 +34,7 @@ constexpr std::int32_t kKnightClass = 1;
 
 // Mission 10's map: four wolves of the install's Units table, a knight of its Humans table and
 // one drop cell.
-zf::Bytes missionMap(int game) {
+zf::Bytes missionMap(int game, std::optional<zf::Bytes> script = std::nullopt) {
   zf::MapLayout layout = zf::basicMap(game, 48, 48);
   layout.units.emplace();
   for (std::uint32_t i = 0; i < 5; ++i) {
@@ -61,7 +62,7 @@ zf::Bytes missionMap(int game) {
   zf::Node drop{.opcode = 65538, .id = 1};
   drop.values[0] = 30;
   drop.values[1] = 32;
-  layout.script = zf::scriptSection({drop}, {}, {});
+  layout.script = script ? *script : zf::scriptSection({drop}, {}, {});
   return zf::build(layout);
 }
 
@@ -183,6 +184,9 @@ void scenarioMissionsOf(const std::shared_ptr<const installinfo::Archives>& arch
     EXPECT_EQ(hero.MaxMana > 0, mage);
     EXPECT_EQ(hero.TypeID, mage ? 35 : 33);
     EXPECT_LE(std::abs(hero.X - 30), 4);
+    for (const sim::Entity& e : pw.World.entities) {
+      EXPECT_TRUE(sim::Living(e) && e.MaxHP > 0) << "entity " << e.ID << " hp " << e.HP;
+    }
 
     std::ostringstream out;
     std::ostringstream err;
@@ -217,6 +221,82 @@ TEST(InstalledMissionStart, AScenarioMissionStartsWithTheDefaultHero) {
     ASSERT_TRUE(archives) << archives.error().message();
     scenarioMissionsOf(*archives);
   }
+}
+
+// Once wolf 30 stands within 2 cells of (40,40) the map's script raises message 3 and the textless
+// message 255; the installed text of message 3 has a variant for each sex of hero.
+TEST(InstalledMissionStart, AScriptedMessageIsAnnouncedWithItsTextForTheHero) {
+  constexpr std::uint32_t kNumber = 1, kUnit = 4;
+  zf::Node drop{.opcode = 65538, .id = 1};
+  drop.values[0] = 30;
+  drop.values[1] = 32;
+  const zf::Bytes script = zf::scriptSection(
+      {drop, zf::typedNode(11, 2, {{kNumber, 3}}), zf::typedNode(12, 2, {{kNumber, 255}})},
+      {zf::typedNode(21, 3, {{kUnit, 30}, {kNumber, 40}, {kNumber, 40}, {kNumber, 2}}),
+       zf::typedNode(22, 0x10002, {{kNumber, 1}})},
+      {{.left = {21, 0, 0}, .right = {22, 0, 0}, .acts = {11, 12, 0, 0}, .once = 1}});
+  testkit::TempDir dir;
+  const std::string root =
+      testkit::GameInstall("kes1")
+          .file("scenario/10.zmp", missionMap(0, script))
+          .file("main/text/battle/m10/event03.txt",
+                std::string_view("<part=1 iamfemale>Hers<part=1 iammale>His \x8F<part=2>End"))
+          .writeTo(dir);
+  auto archives = installinfo::OpenArchives(root);
+  ASSERT_TRUE(archives) << archives.error().message();
+  auto sc = DecodeHeadlessScenario(
+      R"({"version": 6, "stage": "mission", "mission": 10,
+          "steps": [{"command": "report", "name": "start"},
+                    {"command": "place", "unit": "u30", "x": 40, "y": 40},
+                    {"command": "wait_ticks", "ticks": 40},
+                    {"command": "assert_world", "world": {"announced": [3, 255]}},
+                    {"command": "report", "name": "end"}]})",
+      "/");
+  ASSERT_TRUE(sc) << sc.error().message();
+  auto started = StartScenarioMission(*archives, *sc);
+  ASSERT_TRUE(started) << started.error().message();
+  PlayWorld& pw = started->World;
+  ASSERT_TRUE(pw.ann);
+  EXPECT_EQ(pw.ann->order, (std::vector<std::int32_t>{0}));
+
+  std::ostringstream out;
+  std::ostringstream err;
+  const Status run = RunPlayScenario(pw, out, err, *sc);
+  ASSERT_TRUE(run) << run.error().message() << "\n" << err.str();
+  ASSERT_EQ(pw.announced.size(), 2u);
+  const std::uint64_t raised = pw.announced[0].Tick;
+  EXPECT_GT(raised, 1u);
+  EXPECT_EQ(pw.announced[0], (HeadlessAnnouncement{.Message = 3,
+                                                   .Tick = raised,
+                                                   .Shipped = true,
+                                                   .Shown = true,
+                                                   .Parts = {"His \u041f", "End"}}));
+  EXPECT_EQ(pw.announced[1],
+            (HeadlessAnnouncement{.Message = 255, .Tick = raised, .Reserved = true}));
+
+  // The first report lists no announcements; the last lists both, escaped as the events are.
+  std::vector<std::string> events;
+  std::istringstream lines(out.str());
+  for (std::string line; std::getline(lines, line);) events.push_back(line);
+  ASSERT_EQ(events.size(), 5u);
+  EXPECT_EQ(events[0].find("announcements"), std::string::npos);
+  const std::string want = "\"announcements\":[{\"message\":3,\"tick\":" + std::to_string(raised) +
+                           ",\"shipped\":true,\"shown\":true,\"parts\":[\"His \u041f\",\"End\"]},"
+                           "{\"message\":255,\"tick\":" +
+                           std::to_string(raised) +
+                           ",\"reserved\":true,\"shipped\":false,\"shown\":false}]";
+  EXPECT_NE(events[4].find(want), std::string::npos) << events[4];
+
+  // A message the run never raised fails the assertion with both lists.
+  auto wrong = DecodeHeadlessScenario(
+      R"({"version": 6, "stage": "mission", "mission": 10,
+          "steps": [{"command": "assert_world", "world": {"announced": [3]}}]})",
+      "/");
+  ASSERT_TRUE(wrong) << wrong.error().message();
+  const Status refused = RunPlayScenario(pw, out, err, *wrong);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message(),
+            "step 1 (assert_world): the drive raised announcements [3 255], want [3]");
 }
 
 }  // namespace

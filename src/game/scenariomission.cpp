@@ -127,6 +127,9 @@ Result<StartedMission> StartScenarioMission(
                          .value_or(std::map<std::uint16_t, sim::EntityID>{});
   out.World.Party = mission.Start.IDs;
   out.World.World = std::move(mission.World);
+  VM_TRY(const NPCFaces faces, tableFiles(defs.Table.get()).npcFaceList(defs.Table.get(), false));
+  out.World.watchAnnouncements(
+      &mission, std::shared_ptr<const vfs::EntrySource>(archives, &archives->Containers), &faces);
   out.Mission = {.Number = mission.Number,
                  .Address = mission.Address,
                  .RaiseErr = std::move(mission.RaiseErr)};

@@ -14,12 +14,7 @@ constexpr std::uint32_t kNumber = 1, kGroup = 2, kPlayer = 3, kUnit = 4, kCellX 
 
 zf::Node node(std::uint32_t id, std::uint32_t opcode,
               std::vector<std::pair<std::uint32_t, std::uint32_t>> slots, std::string label = "") {
-  zf::Node n{.label = std::move(label), .opcode = opcode, .id = id};
-  for (std::size_t i = 0; i < slots.size(); ++i) {
-    n.types[i] = slots[i].first;
-    n.values[i] = slots[i].second;
-  }
-  return n;
+  return zf::typedNode(id, opcode, slots, std::move(label));
 }
 
 zmp::ScriptNode mapNode(std::uint32_t id, std::uint32_t opcode,

@@ -193,6 +193,17 @@ Bytes markerRecord(const Marker& m) {
   return b;
 }
 
+Node typedNode(std::uint32_t id, std::uint32_t opcode,
+               const std::vector<std::pair<std::uint32_t, std::uint32_t>>& slots,
+               std::string label) {
+  Node n{.label = std::move(label), .opcode = opcode, .id = id};
+  for (std::size_t i = 0; i < slots.size() && i < n.values.size(); ++i) {
+    n.types[i] = slots[i].first;
+    n.values[i] = slots[i].second;
+  }
+  return n;
+}
+
 Bytes scriptNode(const Node& n) {
   Bytes b;
   putFixed(b, n.label, 64);

@@ -143,6 +143,10 @@ struct Node {
   std::array<std::uint32_t, 10> types{};
 };
 Bytes scriptNode(const Node& n);  // 796 bytes
+// A node whose slots take the (type, value) pairs in order.
+Node typedNode(std::uint32_t id, std::uint32_t opcode,
+               const std::vector<std::pair<std::uint32_t, std::uint32_t>>& slots,
+               std::string label = "");
 
 struct Trigger7 {
   std::string name;  // raw bytes, 64-byte field
