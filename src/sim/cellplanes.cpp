@@ -7,6 +7,7 @@
 #include "sim/cellrecords.h"
 #include "sim/items_registry.h"
 #include "sim/motions.h"
+#include "sim/movement_services.h"
 #include "sim/world.h"
 
 namespace vellmark::sim {
@@ -202,6 +203,22 @@ void syncNativeSavedPlaneGrid(World& w) {
     syncNativeSavedPlaneCell(w, static_cast<std::uint16_t>(x | y << 8));
     return true;
   });
+}
+
+BuildingPlaneBytes BuildingCellPlanes(const World& w, std::uint16_t key, std::uint8_t static_byte,
+                                      std::uint8_t dynamic_byte) {
+  const BuildingPlaneBytes unchanged{static_byte, dynamic_byte, false};
+  if (w.savedCellPlanes) return unchanged;
+  switch (structureBlocksCell(w, key & 0xFF, key >> 8)) {
+    case 2:
+      return {static_cast<std::uint8_t>(static_byte | 0x05),
+              static_cast<std::uint8_t>(dynamic_byte | 0x05), true};
+    case 1:
+      return {static_cast<std::uint8_t>(static_byte & 0xFA),
+              static_cast<std::uint8_t>(dynamic_byte & 0xFA), true};
+    default:
+      return unchanged;
+  }
 }
 
 }  // namespace vellmark::sim

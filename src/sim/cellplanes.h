@@ -40,6 +40,19 @@ std::optional<Error> savedCellPlaneStateFault(const World& w);
 void syncNativeSavedPlaneCell(World& w, std::uint16_t key);
 void syncNativeSavedPlaneGrid(World& w);
 
+// The blocking bits a live building gives a cell of a world without game planes, for the save
+// export: bits 0x05 of both bytes set where the structure holding the cell blocks it, cleared
+// where it does not. Without such a structure, or with game planes, the bytes come back as they
+// were and not found.
+struct BuildingPlaneBytes {
+  std::uint8_t Static = 0;
+  std::uint8_t Dynamic = 0;
+  bool Found = false;
+  friend bool operator==(const BuildingPlaneBytes&, const BuildingPlaneBytes&) = default;
+};
+BuildingPlaneBytes BuildingCellPlanes(const World& w, std::uint16_t key, std::uint8_t static_byte,
+                                      std::uint8_t dynamic_byte);
+
 // One block per cell key from 0x0807 to 0xEDED whose dynamic byte is above 15, ascending.
 std::vector<SavedActorBlock> planeBlocks(const SavedCellPlanes& p);
 // Replaces the motion state's blocks with those of the planes; only with both.

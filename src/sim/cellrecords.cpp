@@ -11,6 +11,7 @@
 #include "sim/currentcells.h"
 #include "sim/lifestate.h"
 #include "sim/motions.h"
+#include "sim/nativecells.h"
 #include "sim/occupancy.h"
 #include "sim/savedcells.h"
 #include "sim/spells.h"
@@ -465,6 +466,25 @@ bool HoldsSlotTable(const World& w) {
     }
     return true;
   });
+}
+
+std::vector<SavedActorCell> loadedSlotTable(const World& w) {
+  std::vector<SavedActorCell> out;
+  for (const SavedActorCell& c : w.cellRecords) {
+    const auto held = [](const SavedActorSlot& s) { return s.Key != 0 || s.Bound; };
+    if (!held(c.Ground) && !held(c.Air)) continue;
+    SavedActorCell bare{.Cell = c.Cell, .Ground = c.Ground, .Air = c.Air};
+    std::copy_n(c.Payload.begin() + kGroundWord, 8, bare.Payload.begin() + kGroundWord);
+    // The game's slot form: units it has no key for hold their slots without one.
+    for (const bool air : {false, true}) {
+      SavedActorSlot& slot = air ? bare.Air : bare.Ground;
+      if (slotKeyKept(w, slot)) continue;
+      slot.Key = 0;
+      putWord(bare.Payload, air ? kAirWord : kGroundWord, 0);
+    }
+    out.push_back(bare);
+  }
+  return out;
 }
 
 // The area effects' view of the same operations: an issue is an error carrying its text.

@@ -71,5 +71,8 @@ void refreshPlaneMotionReservations(World& w, std::size_t row,
 
 // A world without planes whose records hold nothing but slot keys.
 bool HoldsSlotTable(const World& w);
+// The records holding a unit, bare but for their slots and the slot keys, in the game's slot
+// form; the world's records stay as they are.
+std::vector<SavedActorCell> loadedSlotTable(const World& w);
 
 }  // namespace vellmark::sim

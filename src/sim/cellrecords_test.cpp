@@ -253,7 +253,8 @@ TEST(CellRecords, CostOfARecord) {
   // A building key with no building is an issue and leaves the bytes; one that does not block
   // the cell takes class 5 of the table.
   c.Payload[12] = 0x44;
-  EXPECT_EQ(recomputeSavedCellIssue(w, key(2, 2)), "cell recomputation has an unresolved Building key");
+  EXPECT_EQ(recomputeSavedCellIssue(w, key(2, 2)),
+            "cell recomputation has an unresolved Building key");
   EXPECT_EQ(w.savedCellPlanes->Cost[key(2, 2)], 16);
   w.structures.push_back(Structure{.ID = 9, .Col = 2, .Row = 2, .Width = 2, .Height = 1});
   w.savedStructures.push_back(SavedStructure{.ID = 9, .SourceKey = 0x44, .Blocking = 0b10});
@@ -406,6 +407,62 @@ TEST(CellRecords, UnitsLeaveAndReturnWithTheirSlots) {
   table.cellRecords[0].Payload[50] = 1;
   ASSERT_TRUE(takeOffMap(table, 0));
   EXPECT_EQ(table.cellRecords.size(), 1u);
+}
+
+TEST(CellPlanes, BuildingBitsOfAWorldWithoutPlanes) {
+  // A 2 x 2 building that blocks its top-right and bottom-left cells.
+  World w = testkit::simWorld({});
+  w.structures = {
+      {.ID = 3, .Col = 2, .Row = 2, .Width = 2, .Height = 2, .Attach = 0xF, .Blocking = 0b0110}};
+  rebuildStructureSlots(w);
+  struct Case {
+    std::int32_t x, y;
+    std::uint8_t static_byte, dynamic_byte;
+    BuildingPlaneBytes want;
+  };
+  const Case cases[] = {
+      {2, 2, 0xFF, 0xBF, {0xFA, 0xBA, true}},  // open: bits 0x05 cleared
+      {3, 2, 0x10, 0x40, {0x15, 0x45, true}},  // blocked: bits 0x05 set
+      {2, 3, 0xFA, 0xBA, {0xFF, 0xBF, true}},  {3, 3, 0x05, 0x05, {0x00, 0x00, true}},
+      {4, 2, 0x12, 0x34, {0x12, 0x34, false}},  // no building: unchanged
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    EXPECT_EQ(BuildingCellPlanes(w, key(c.x, c.y), c.static_byte, c.dynamic_byte), c.want);
+  }
+  // Where the game's own planes are kept, they alone decide.
+  w.savedCellPlanes = basePlanes();
+  EXPECT_EQ(BuildingCellPlanes(w, key(3, 2), 0x10, 0x40), (BuildingPlaneBytes{0x10, 0x40, false}));
+}
+
+TEST(CellRecords, TheLoadedSlotTableIsTheSlotsInTheGamesForm) {
+  // Unit 1 has a game identity, unit 2 none; unit 9 is not in the world.
+  World w = testkit::simWorld({keyed(1, 4, 4, 0x101), keyed(2, 6, 6, 0)});
+  auto record = [](std::int32_t x, std::int32_t y, SavedActorSlot ground, SavedActorSlot air) {
+    SavedActorCell c{.Cell = key(x, y), .Ground = ground, .Air = air};
+    for (std::size_t i = 0; i < 4; ++i) {
+      c.Payload[4 + i] = static_cast<std::uint8_t>(ground.Key >> (8 * i));
+      c.Payload[8 + i] = static_cast<std::uint8_t>(air.Key >> (8 * i));
+    }
+    return c;
+  };
+  w.cellRecords = {
+      record(4, 4, {0x101, 1, true}, {}),
+      record(5, 5, {}, {}),
+      record(6, 6, {0x202, 2, true}, {0x303, 9, true}),
+      record(7, 7, {0x404, 0, false}, {}),
+  };
+  w.cellRecords[0].Payload[2] = 1;     // a spell layer
+  w.cellRecords[0].Payload[44] = 9;    // a tail
+  w.cellRecords[1].Payload[12] = 0x5;  // a building only: no slot, not listed
+  const std::vector<SavedActorCell> records = w.cellRecords;
+  const std::vector<SavedActorCell> want = {
+      record(4, 4, {0x101, 1, true}, {}),
+      record(6, 6, {0, 2, true}, {0x303, 9, true}),
+      record(7, 7, {0x404, 0, false}, {}),
+  };
+  EXPECT_EQ(loadedSlotTable(w), want);
+  EXPECT_EQ(w.cellRecords, records);
 }
 
 }  // namespace

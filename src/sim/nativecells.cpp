@@ -68,14 +68,18 @@ struct Recorded {
 
 }  // namespace
 
+bool slotKeyKept(const World& w, const SavedActorSlot& slot) {
+  if (!slot.Bound || slot.Key == 0) return true;
+  const Entity* e = unitOf(w, slot.Entity);
+  return e == nullptr || hasIdentity(*e) || motionFor(w, e->ID) != nullptr;
+}
+
 void nativeSlotForm(World& w) {
   for (std::size_t i = 0; i < w.cellRecords.size(); ++i) {
     for (const bool air : {false, true}) {
       SavedActorCell& c = w.cellRecords[i];
       SavedActorSlot& slot = slotOf(c, air);
-      if (!slot.Bound || slot.Key == 0) continue;
-      const Entity* e = unitOf(w, slot.Entity);
-      if (e == nullptr || hasIdentity(*e) || motionFor(w, e->ID) != nullptr) continue;
+      if (slotKeyKept(w, slot)) continue;
       slot.Key = 0;
       putSlotKey(c, air, 0);
       syncCurrentCellActor(w, c.Cell, air, 0, slot.Entity, slot.Bound);

@@ -11,6 +11,7 @@
 namespace vellmark::sim {
 
 struct World;
+struct SavedActorSlot;
 
 // Identities the save gave units, by entity; a unit missing here has none.
 using GivenIdentities = std::map<EntityID, std::uint32_t>;
@@ -20,5 +21,8 @@ void ReconcileNativeActorRegistry(World& w, const GivenIdentities* given);
 void syncNativeActorCells(World& w, const GivenIdentities* given);
 // Drops the slot keys of units that have neither a source identity nor a game-form motion.
 void nativeSlotForm(World& w);
+// Whether the game's slot form keeps the slot's key: only a bound, keyed slot of such a unit
+// loses it.
+bool slotKeyKept(const World& w, const SavedActorSlot& slot);
 
 }  // namespace vellmark::sim
