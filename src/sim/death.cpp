@@ -18,6 +18,8 @@
 #include "sim/movers.h"
 #include "sim/notyet.h"
 #include "sim/occupancy.h"
+#include "sim/originaldead.h"
+#include "sim/passivebody.h"
 #include "sim/projectiles.h"
 #include "sim/scripts.h"
 #include "sim/spells.h"
@@ -83,16 +85,6 @@ Status releaseAtTeardown(World& w, std::size_t index) {
 Status expireBodyAttachments(World& w, EntityID id) {
   for (const AttachedEffect& a : w.attached) {
     if (a.Target == id) return errs::fail(notAvailable("expiring a body's attachments"));
-  }
-  return {};
-}
-Status decayHeldDead(World& w, bool) {
-  if (!w.originalDead.empty()) return errs::fail(notAvailable("game-form dead records"));
-  return {};
-}
-Status updateOriginalDead(World& w, const Entity& e) {
-  for (const OriginalDeadRecord& r : w.originalDead) {
-    if (r.ID == e.ID) return errs::fail(notAvailable("game-form dead records"));
   }
   return {};
 }
@@ -525,7 +517,9 @@ Result<bool> remove(World& w, std::span<const EntityID> ids) {
     const Entity& e = w.entities[i];
     if (std::binary_search(gone.begin(), gone.end(), e.ID)) {
       w.entityIDFloor = std::max<std::uint64_t>(w.entityIDFloor, std::uint64_t{e.ID} + 1);
+      retireOriginalDead(w, i);
       retainRemovedNativeBasis(w, e);
+      retainPassiveBody(w, i);
       continue;
     }
     if (out != i) {

@@ -65,18 +65,21 @@ TEST(RaiseTest, EachStageRisesAsItsKind) {
     std::int32_t hp;
     std::uint16_t body_value;
   };
-  Entity undead = corpse(2, 12, 12, 2);
+  Entity undead = corpse(3, 12, 12, 2);
   undead.TypeID = 90;
   const Case cases[] = {
-      {"stage 2, at full health with the body's value", corpse(2, 12, 12, 2), 100, 30, 9},
-      {"stage 3, at half health with half the body plus one", corpse(2, 12, 12, 3), 101, 15, 5},
-      {"stage 4, with the creature's own body", corpse(2, 12, 12, 4), 102, 15, 4},
-      {"stage 1 does not rise", corpse(2, 12, 12, 1), 0, 0, 0},
+      {"stage 2, at full health with the body's value", corpse(3, 12, 12, 2), 100, 30, 9},
+      {"stage 3, at half health with half the body plus one", corpse(3, 12, 12, 3), 101, 15, 5},
+      {"stage 4, with the creature's own body", corpse(3, 12, 12, 4), 102, 15, 4},
+      {"stage 1 does not rise", corpse(3, 12, 12, 1), 0, 0, 0},
       {"an undead type never rises", undead, 0, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     World w = raiseWorld({c.body});
+    // An actor that departed earlier: its identity is the lowest pooled one, so the raised unit
+    // takes it and is built from the body.
+    w.currentTerminalActors = {{.ID = 2, .Cell = 0x0505, .HP = -700, .Stage = 5}};
     CastObservation obs;
     w.castObservation = &obs;
     auto raised = raiseControlSpirit(w, 0, 1);
@@ -88,7 +91,7 @@ TEST(RaiseTest, EachStageRisesAsItsKind) {
     }
     ASSERT_EQ(w.entities.size(), 2u) << "the body is consumed and a unit made";
     const Entity& u = w.entities[1];
-    EXPECT_NE(u.ID, 2u);
+    EXPECT_EQ(u.ID, 2u);
     EXPECT_EQ(u.ID, w.burst.raised);
     EXPECT_EQ(u.TypeID, c.type);
     EXPECT_EQ(u.Owner, 1u);
@@ -106,9 +109,23 @@ TEST(RaiseTest, AFreshBodyIsTakenBeforeBones) {
   World w = raiseWorld({corpse(2, 12, 12, 3), corpse(3, 12, 12, 2)});
   EXPECT_EQ(controlSpiritCorpseAt(w, 12, 12, 1), 2);
   ASSERT_TRUE(*raiseControlSpirit(w, 0, 1));
+  EXPECT_EQ(w.burst.raised, 3u) << "the consumed body's identity is pooled and taken again";
   EXPECT_EQ(w.entities[w.entities.size() - 1].TypeID, 100);
-  EXPECT_EQ(indexOfEntity(w.entities, 3), -1);
+  EXPECT_EQ(w.entities[w.entities.size() - 1].ID, 3u);
   EXPECT_GE(indexOfEntity(w.entities, 2), 0);
+}
+
+TEST(RaiseTest, ARaiseThatTakesTheBodysOwnIdentityIsBuiltFromTheCreature) {
+  // The consumed body leaves a terminal row; the pooled creation takes its identity back.
+  World w = raiseWorld({corpse(2, 12, 12, 3)});
+  ASSERT_TRUE(*raiseControlSpirit(w, 0, 1));
+  ASSERT_EQ(w.entities.size(), 2u);
+  const Entity& u = w.entities[1];
+  EXPECT_EQ(u.ID, 2u);
+  EXPECT_EQ(u.TypeID, 101);
+  EXPECT_EQ(u.MaxHP, 25) << "half the creature's health, not the body's";
+  EXPECT_EQ(u.NativeBasis.Body, 3) << "half the creature's body plus one";
+  EXPECT_TRUE(w.currentTerminalActors.empty()) << "the pooled row is taken";
 }
 
 TEST(RaiseTest, AFailedCreationPutsTheBodyBack) {
@@ -240,9 +257,9 @@ TEST(RaiseTest, AWeaponStrikeRaisesTheBodyUnderItsVictimAtTheEndOfTheTick) {
   w.entities[2].X = 13;
   ASSERT_TRUE(drainControlSpirit(w));
   EXPECT_TRUE(w.burst.raises.empty());
-  EXPECT_EQ(indexOfEntity(w.entities, 2), -1);
   const std::int64_t raised = indexOfEntity(w.entities, w.burst.raised);
   ASSERT_GE(raised, 0);
+  EXPECT_EQ(w.entities[static_cast<std::size_t>(raised)].TypeID, 100) << "the body rose";
   EXPECT_EQ(w.entities[static_cast<std::size_t>(raised)].X, 12);
 }
 

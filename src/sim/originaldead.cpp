@@ -1,0 +1,130 @@
+#include "sim/originaldead.h"
+
+#include <algorithm>
+
+#include "exact/exact.h"
+#include "sim/deadbodies_form.h"
+#include "sim/death.h"
+#include "sim/motions.h"
+#include "sim/world.h"
+
+namespace vellmark::sim {
+namespace {
+
+// Health and stage of a body that is gone.
+constexpr std::int16_t kGoneHealth = -10001;
+constexpr std::uint8_t kGoneStage = 5;
+// Below this health a removed unit without a game binding leaves a terminal row.
+constexpr std::int32_t kTerminalHealth = -600;
+constexpr std::uint8_t kCentre = 128;
+
+void makeGone(DeadState& s) {
+  s.Stage = kGoneStage;
+  s.HP = kGoneHealth;
+  s.RuntimeID = 0;
+}
+
+std::uint16_t wornMask(const World& w, std::size_t row) {
+  std::uint16_t mask = 0;
+  if (row >= w.equipment.size()) return mask;
+  for (std::size_t k = 0; k < w.equipment[row].size(); ++k) {
+    if (!Empty(w.equipment[row][k])) mask = static_cast<std::uint16_t>(mask | (1u << k));
+  }
+  return mask;
+}
+
+}  // namespace
+
+std::uint16_t packedCell(const Entity& e) {
+  return exact::wrapUint16(std::int64_t{e.Y} * 256 + e.X);
+}
+
+Status decayHeldDead(World& w, bool due) {
+  for (OriginalDeadRecord& d : w.originalDead) {
+    DeadState& now = d.Current;
+    if (d.Source.MapUnitID != 0 || now.Stage < 2 || now.Stage > 4) continue;
+    const DeadState before = now;
+    if (due) now.HP = exact::wrapInt16(std::int64_t{now.HP} - 1);
+    const DecayStage s = decayStageOf(now.HP);
+    if (s == kGoneStage) {
+      makeGone(now);
+    } else {
+      now.Stage = std::max<std::uint8_t>(now.Stage, s);
+    }
+    if (now.HP != before.HP || now.Stage != before.Stage) {
+      d.State.HP = now.HP;
+      d.State.Stage = now.Stage;
+      d.State.RuntimeID = now.RuntimeID;
+    }
+  }
+  return {};
+}
+
+Status updateOriginalDead(World& w, const Entity& e) {
+  for (OriginalDeadRecord& d : w.originalDead) {
+    if (d.ID != e.ID || d.Current.Stage != 0 || d.Source.MapUnitID == 0) continue;
+    d.State.HP = exact::wrapInt16(e.HP);
+    d.State.Stage = e.Decay;
+  }
+  return {};
+}
+
+void retireOriginalDead(World& w, std::size_t row) {
+  const Entity& e = w.entities[row];
+  bool recorded = false;
+  for (OriginalDeadRecord& d : w.originalDead) {
+    if (d.ID != e.ID) continue;
+    recorded = true;
+    if (d.Current.Stage != 0) continue;
+    d.Current = d.State;
+    d.Current.Cell = packedCell(e);
+    d.Source.MaxHP = e.MaxHP;
+    d.Source.MaxHPPresent = true;
+    makeGone(d.Current);
+    if (d.Source.MapUnitID != 0) d.State = d.Current;
+  }
+  if (recorded) return;
+  const SourceBinding& b = e.SourceBinding;
+  if (b.Class != 0 && b.Identity != 0) {
+    OriginalDeadRecord d{.ID = e.ID};
+    d.Source.Identity = b.Identity;
+    d.Source.ArchiveIndex = b.ArchiveIndex;
+    d.Source.Class = b.Class;
+    d.Source.OwnerKey = b.GroupOwnerKey;
+    d.Source.MapUnitID = e.MapUnitID;
+    d.Source.MaxHP = e.MaxHP;
+    d.Source.MaxHPPresent = true;
+    d.Source.ContainerPresent = e.ActorLoad.ContainerPresent;
+    d.Source.ContainerTail = {e.ActorLoad.InsertIndex,
+                              static_cast<std::uint32_t>(e.ActorLoad.Accumulator)};
+    const auto refs = bodyReferences(e);
+    d.Source.References = {refs[0], refs[1], 0, refs[2], 0};
+    d.State = {.Cell = packedCell(e), .FineX = kCentre, .FineY = kCentre};
+    makeGone(d.State);
+    d.Current = d.State;
+    if (SavedActorMotion* m = motionFor(w, e.ID)) {
+      d.Source.TerrainKey = m->Position.TerrainKey;
+      if (!(e.Decay >= 2 && e.HP < kTerminalHealth)) {
+        m->Position.Cell = packedCell(e);
+        m->Position.PackedCell = packedCell(e);
+        m->Position.FineX = kCentre;
+        m->Position.FineY = kCentre;
+      }
+    }
+    w.originalDead.push_back(d);
+    return;
+  }
+  if (b.Class == 0 && e.HP < kTerminalHealth) {
+    w.currentTerminalActors.push_back({.ID = e.ID,
+                                       .Cell = packedCell(e),
+                                       .HP = e.HP,
+                                       .Stage = e.Decay,
+                                       .MapUnitID = e.MapUnitID,
+                                       .Worn = wornMask(w, row),
+                                       .MaxHP = e.MaxHP,
+                                       .MaxHPPresent = true});
+    std::ranges::stable_sort(w.currentTerminalActors, {}, &CurrentTerminalActor::ID);
+  }
+}
+
+}  // namespace vellmark::sim
