@@ -4,6 +4,7 @@
 #include "sim/byteform_internal.h"
 #include "sim/items_ops.h"
 #include "sim/items_registry.h"
+#include "sim/nativepack.h"
 #include "sim/world.h"
 
 namespace vellmark::sim {
@@ -84,11 +85,7 @@ bool registryMerge(World& w, std::size_t row, std::size_t j, std::span<const std
 
 std::int64_t firstMergeableHeld(const World& w, std::size_t row, const ItemStack& s) {
   std::map<std::uint32_t, int> uses;
-  if (s.Item.NativeRecord) {
-    detail::eachItem(w, [&](std::uint32_t, const ItemInstance& item) {
-      if (item.NativeRecord) ++uses[item.NativeRecord->Token.Identity];
-    });
-  }
+  if (s.Item.NativeRecord) uses = nativeItemIdentityUses(w);
   const auto pack = packOf(w, row);
   for (std::size_t i = 0; i < pack.size(); ++i) {
     const ItemStack& h = pack[i];
