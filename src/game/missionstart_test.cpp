@@ -18,6 +18,7 @@
 #include "sim/notyet.h"
 #include "sim/tick.h"
 #include "testkit/game_install.h"
+#include "testkit/roundtrip.h"
 #include "testkit/tempdir.h"
 #include "testkit/zmp_builder.h"
 
@@ -138,17 +139,7 @@ TEST(InstalledMissionStart, EachGameStartsAPartyOfSixOnItsMap) {
     EXPECT_FALSE(w.entities[7].GainsXP);
     ASSERT_FALSE(w.spells.empty());  // the install's spell rows became the world's rules
 
-    auto form = sim::MarshalBinary(w);
-    if (form) {
-      sim::World back = w;
-      ASSERT_TRUE(sim::UnmarshalBinary(back, *form));
-      auto again = sim::MarshalBinary(back);
-      ASSERT_TRUE(again) << again.error().message();
-      EXPECT_EQ(*again, *form);
-    } else {
-      // The placed units' game-form basis has no byte-form section in this build yet.
-      EXPECT_TRUE(errs::is(form.error(), sim::detail::ErrNotAvailable)) << form.error().message();
-    }
+    EXPECT_EQ(testkit::roundTripFault(w), "");
     for (int tick = 0; tick < 64; ++tick) {
       auto step = sim::StepReported(w, {});
       ASSERT_TRUE(step) << step.error().message();

@@ -14,6 +14,7 @@
 #include "mapload/herobands.h"
 #include "mapload/itemnames.h"
 #include "mapload/originalhuman.h"
+#include "mapload/outposts.h"
 #include "mapload/partyactors.h"
 #include "mapload/partypotions.h"
 #include "mapload/partystock.h"
@@ -31,6 +32,7 @@
 #include "sim/items_ops.h"
 #include "sim/missionplacement.h"
 #include "sim/movers.h"
+#include "sim/outposts.h"
 #include "sim/players.h"
 #include "sim/profile.h"
 
@@ -255,7 +257,7 @@ Result<StartedWorld> startMissionScripted(const zmp::Map* map,
 
   if (cw.rng.original) sim::SetRandom(w, random::ModeOriginal, cw.rng.state & 0xFFFFFFFFULL);
   sim::ConstructMissionMovers(w, core.Start.IDs);
-  VM_CHECK(declareMapOutposts(w, map, t));
+  sim::DeclareOutposts(w, Outposts(map, t));
   return StartedWorld{.World = std::move(w), .Start = std::move(core.Start)};
 }
 

@@ -64,7 +64,5 @@ std::map<std::int64_t, sim::EntityID> HeroBandUnits(const zmp::Map* map,
 
 // Declares to the world the creatures summoning spells raise, by difficulty.
 Status declareSpellCreatures(sim::World& w, const data::Table* table, std::int64_t difficulty);
-// Declares the map's outposts to the world.
-Status declareMapOutposts(sim::World& w, const zmp::Map* map, const data::Table* table);
 
 }  // namespace vellmark::mapload

@@ -18,8 +18,11 @@
 #include "sim/items_ops.h"
 #include "sim/movers.h"
 #include "sim/notyet.h"
+#include "sim/outposts.h"
 #include "sim/players.h"
+#include "sim/sourceequip.h"
 #include "sim/tick.h"
+#include "testkit/roundtrip.h"
 #include "testkit/table_builder.h"
 #include "testkit/unit_rows.h"
 #include "testkit/zmp_builder.h"
@@ -150,19 +153,9 @@ const sim::Entity& unit(const sim::World& w, sim::EntityID id) {
   return w.entities[static_cast<std::size_t>(std::max<std::int64_t>(at, 0))];
 }
 
-// The world's byte form reads back to the same bytes; a section this build cannot write yet is
-// refused in words.
+// The world's byte form reads back to the same bytes.
 void expectRoundTrip(const sim::World& w) {
-  auto form = sim::MarshalBinary(w);
-  if (!form) {
-    EXPECT_TRUE(errs::is(form.error(), sim::detail::ErrNotAvailable)) << form.error().message();
-    return;
-  }
-  sim::World back = w;
-  ASSERT_TRUE(sim::UnmarshalBinary(back, *form));
-  auto again = sim::MarshalBinary(back);
-  ASSERT_TRUE(again) << again.error().message();
-  EXPECT_EQ(*again, *form);
+  EXPECT_EQ(testkit::roundTripFault(w), "");
 }
 
 TEST(MissionStart, BothGamesStartAPartyOfSixEndToEnd) {
@@ -229,6 +222,8 @@ TEST(MissionStart, BothGamesStartAPartyOfSixEndToEnd) {
       EXPECT_EQ(w.movers.size(), 10u);
     }
     EXPECT_TRUE(static_cast<bool>(w.sourceDerive));
+    // The members' worn gear keeps its game-form records, which the byte form carries.
+    EXPECT_GT(sim::sourceEquipmentSectionLen(w), 0u);
 
     expectRoundTrip(w);
     sim::World stepped = w;
@@ -611,31 +606,64 @@ TEST(MissionStartScripted, FailuresPassUnchanged) {
   EXPECT_EQ(member.error().message(), campaign.error().message());
 }
 
-TEST(MissionStartScripted, SeamsRefuseOnlyRealData) {
+TEST(MissionStartScripted, StartsWithSpellCreaturesAndTheMapsOutposts) {
   auto spelled = std::make_shared<data::Table>(*missionTable(1));
   const zmp::Map map = missionMap(1, 2, {{20, 20}});
   auto plain = startMissionScripted(&map, spelled, 2, sixMembers(), 10, kes2Script(), nullptr);
   ASSERT_TRUE(plain) << plain.error().message();
+  EXPECT_TRUE(plain->World.outposts.empty()) << "a map without outpost records has none";
   spelled->SpellArms = true;
   auto creatures = startMissionScripted(&map, spelled, 2, sixMembers(), 10, kes2Script(), nullptr);
   ASSERT_TRUE(creatures) << creatures.error().message();
 
-  // An outpost table on a map that runs outposts, in a game that has them.
-  zf::MapLayout layout = zf::basicMap(1, 64, 64);
-  layout.meta.word70 = 2;
-  layout.meta.count10 = 1;
-  zf::Bytes entry;
-  for (const std::uint32_t v : {1u, 50u, 2u, 0u}) zf::put32(entry, v);
-  layout.ext10 = entry;
-  auto outposts = zmp::OpenKES2(zf::build(layout));
-  ASSERT_TRUE(outposts) << outposts.error().message();
-  ASSERT_TRUE(outposts->OutpostEntries());
+  // Two computer wolves of group 3 and one of group 4 on a map that runs outposts; its one
+  // record reloads group 3 after 50 passes.
+  auto outpostMap = [](std::uint32_t word70) {
+    zf::MapLayout layout = zf::basicMap(1, 64, 64);
+    std::vector<zf::Bytes> units;
+    for (const auto& [col, group] : {std::pair{30u, 3u}, {32u, 3u}, {40u, 4u}}) {
+      units.push_back(zf::unitRecord2({.x = col << 8,
+                                       .y = 30u << 8,
+                                       .server_id = 700,
+                                       .owner = 2,
+                                       .unit_id = static_cast<std::uint16_t>(col),
+                                       .group_id = group}));
+    }
+    layout.units = std::move(units);
+    layout.meta.word70 = word70;
+    layout.meta.count10 = 1;
+    zf::Bytes entry;
+    for (const std::uint32_t v : {3u, 50u, 2u, 0u}) zf::put32(entry, v);
+    layout.ext10 = entry;
+    auto map = zmp::OpenKES2(zf::build(layout));
+    EXPECT_TRUE(map) << map.error().message();
+    return map ? std::move(*map) : zmp::Map{};
+  };
   const auto table = missionTable(1);
-  auto first = startMissionScripted(&*outposts, table, 2, {}, 10, nullptr, nullptr);
-  EXPECT_TRUE(first) << first.error().message();
-  auto second = startMissionScripted(&*outposts, table, 2, {}, 10, kes2Script(), nullptr);
-  ASSERT_FALSE(second);
-  EXPECT_EQ(second.error().message(), "mapload: map outposts are not available yet");
+  const zmp::Map running = outpostMap(2);
+  ASSERT_TRUE(running.OutpostEntries());
+  auto started = startMissionScripted(&running, table, 2, {}, 10, kes2Script(), nullptr);
+  ASSERT_TRUE(started) << started.error().message();
+  const std::vector<sim::Outpost> got = sim::Outposts(started->World);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].Owner, 2u);
+  EXPECT_EQ(got[0].Group, 3u);
+  EXPECT_EQ(got[0].Reload, 50);
+  EXPECT_EQ(got[0].Countdown, 50);
+  EXPECT_EQ(got[0].Members.size(), 2u);
+  EXPECT_EQ(got[1].Group, 4u);
+  EXPECT_EQ(got[1].Reload, sim::kOutpostReload) << "no record names group 4";
+  EXPECT_EQ(got[1].Members.size(), 1u);
+  expectRoundTrip(started->World);
+
+  // Without a script the start takes the first game's profile, which has no outposts.
+  auto unscripted = startMissionScripted(&running, table, 2, {}, 10, nullptr, nullptr);
+  ASSERT_TRUE(unscripted) << unscripted.error().message();
+  EXPECT_TRUE(unscripted->World.outposts.empty());
+  const zmp::Map idle = outpostMap(1);
+  auto unrun = startMissionScripted(&idle, table, 2, {}, 10, kes2Script(), nullptr);
+  ASSERT_TRUE(unrun) << unrun.error().message();
+  EXPECT_TRUE(unrun->World.outposts.empty()) << "a map whose word 70 is 1 runs no outposts";
 }
 
 }  // namespace

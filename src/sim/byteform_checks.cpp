@@ -16,6 +16,8 @@
 #include "sim/resumestate.h"
 #include "sim/retreat.h"
 #include "sim/scriptbinary.h"
+#include "sim/source.h"
+#include "sim/sourceequip.h"
 #include "sim/speedword.h"
 #include "sim/structureuse.h"
 #include "sim/passivebody.h"
@@ -101,11 +103,9 @@ std::optional<Error> unbuiltStateFault(const World& w) {
   for (const Entity& e : w.entities) {
     first(holds(e.SourceBinding.TokenRow > 0xFF, "the token row section"));
   }
-  std::size_t equipment = 0;
-  eachItem(w, [&](std::uint32_t, const ItemInstance& item) {
-    equipment += item.SourceEquipment.Class != 0 || item.ObjectID != 0;
-  });
-  first(holds(equipment > 0, "game-form item records"));
+  std::size_t registered = 0;
+  eachItem(w, [&](std::uint32_t, const ItemInstance& item) { registered += item.ObjectID != 0; });
+  first(holds(registered > 0, "game-form item records"));
   return err;
 }
 
@@ -173,6 +173,8 @@ std::optional<Error> marshalFault(const World& w) {
       return Error("sim: absent action clock carries a deadline");
     }
   }
+  if (auto err = sourceBindingsFault(w.entities)) return err;
+  if (auto err = sourceEquipmentFault(w)) return err;
   if (auto err = itemWeightsFault(w)) return err;
   for (const Entity& e : w.entities) {
     const FlightRun& f = e.FlightRun;

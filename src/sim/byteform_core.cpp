@@ -14,6 +14,8 @@
 #include "sim/resumestate.h"
 #include "sim/savedstructures.h"
 #include "sim/scriptbinary.h"
+#include "sim/source.h"
+#include "sim/sourceequip.h"
 #include "sim/spellformula.h"
 
 namespace vellmark::sim {
@@ -436,14 +438,17 @@ Status unmarshalBinary(World& w0, ByteSpan form) {
   if (load_len > load_word - blocks) return failText("sim: invalid actor-load span");
   const std::size_t load_start = load_word - load_len;
   std::size_t loads_at = load_start;
+  ByteSpan equipment_span;
   if ((load_bits & 0x80000000u) != 0) {
     if (load_len < 4) return failText("sim: missing source equipment prefix");
     const std::uint64_t prefix = rd32(fixed, load_start);
     if (prefix < 1 || prefix > load_len - 4)
       return failText("sim: invalid source equipment prefix");
-    return errs::fail(notAvailable("source equipment records"));
+    equipment_span = fixed.subspan(load_start + 4, static_cast<std::size_t>(prefix));
+    loads_at = load_start + 4 + static_cast<std::size_t>(prefix);
   }
   VM_CHECK(decodeActorLoads(fixed.subspan(loads_at, load_word - loads_at), entities));
+  if (auto err = sourceBindingsFault(entities)) return errs::fail(std::move(*err));
   for (std::size_t j = 0; j < entities.size(); ++j) {
     if (auto err = reachFault(entities[j])) {
       return errs::fail(errorf("sim: entity record %d: %w", j, *err));
@@ -562,6 +567,7 @@ Status unmarshalBinary(World& w0, ByteSpan form) {
   VM_TRY(
       out.originalDead,
       decodeOriginalDead(fixed.subspan(dead_start, static_cast<std::size_t>(dead_len)), entities));
+  VM_CHECK(decodeSourceEquipment(out, equipment_span));
   VM_CHECK(decodeInstanceWeights(
       out, fixed.subspan(weight_start, static_cast<std::size_t>(weight_len))));
 

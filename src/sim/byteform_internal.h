@@ -76,6 +76,20 @@ void eachItem(W& w, F visit) {
   for (auto& scroll : w.scrollCasts) visit(ordinal++, scroll.Item);
 }
 
+// Each place that holds a game-form equipment record, with its ordinal and item code: the items
+// in the order of eachItem, then the item-weight rows' constructors.
+template <class W, class F>
+void eachSourceEquipment(W& w, F visit) {
+  std::uint32_t next = 0;
+  eachItem(w, [&](std::uint32_t ordinal, auto& item) {
+    visit(ordinal, item.Code, item.SourceEquipment);
+    next = ordinal + 1;
+  });
+  for (auto& row : w.itemWeights) visit(next++, row.Code, row.Constructor);
+}
+// The span's length word and records, as the actor-load section begins.
+void putSourceEquipmentSpan(Put& p, const World& w);
+
 // The item-weight entries: (ordinal, weight) of every item whose weight is present.
 std::size_t instanceWeightLen(const World& w);
 std::size_t actorLoadLen(const World& w);

@@ -31,6 +31,7 @@
 #include "sim/resumestate.h"
 #include "sim/savedstructures.h"
 #include "sim/scriptbinary.h"
+#include "sim/sourceequip.h"
 #include "sim/summons.h"
 #include "sim/passivebody.h"
 #include "sim/terminalactors.h"
@@ -66,11 +67,7 @@ std::size_t instanceWeightLen(const World& w) {
 std::size_t actorLoadLen(const World& w) {
   std::size_t loads = 0;
   for (const Entity& e : w.entities) loads += e.ActorLoad.Present ? 1 : 0;
-  std::size_t equipment = 0;
-  eachItem(w, [&](std::uint32_t, const ItemInstance& item) {
-    equipment += item.SourceEquipment.Class != 0 ? 1 : 0;
-  });
-  return 4 + 224 * loads + (equipment > 0 ? 4 + 81 * equipment : 0);
+  return 4 + 224 * loads + sourceEquipmentSectionLen(w);
 }
 
 Error notAvailable(std::string_view what) {
@@ -437,22 +434,10 @@ void putInstanceWeights(Put& p, const World& w) {
   p.u32(6 * n);
 }
 
-// Source-equipment records keep the game's own layout, which their topic writes; until it is
-// built the writer refuses worlds holding them and the hash sees zeros.
 void putActorLoads(Put& p, const World& w) {
   const std::size_t start = p.pos;
-  std::size_t equipment = 0;
-  detail::eachItem(w, [&](std::uint32_t, const ItemInstance& item) {
-    equipment += item.SourceEquipment.Class != 0 ? 1 : 0;
-  });
-  if (equipment > 0) {
-    p.u32(static_cast<std::uint32_t>(81 * equipment));
-    detail::eachItem(w, [&](std::uint32_t ordinal, const ItemInstance& item) {
-      if (item.SourceEquipment.Class == 0) return;
-      p.u32(ordinal);
-      p.pos += 77;
-    });
-  }
+  detail::putSourceEquipmentSpan(p, w);
+  const bool equipment = p.pos != start;
   for (const Entity& e : w.entities) {
     if (!e.ActorLoad.Present) continue;
     p.u32(e.ID);
@@ -464,7 +449,7 @@ void putActorLoads(Put& p, const World& w) {
     p.pos += kSourceActorBytes;
   }
   const std::uint32_t len = static_cast<std::uint32_t>(p.pos - start);
-  p.u32(len | (equipment > 0 ? 0x80000000u : 0));
+  p.u32(len | (equipment ? 0x80000000u : 0));
 }
 
 void putFixedRegion(Bytes& b, const World& w, std::size_t len) {

@@ -17,6 +17,7 @@
 #include "sim/tick.h"
 #include "sim/world.h"
 #include "testkit/simworld.h"
+#include "testkit/sourceworld.h"
 
 namespace vellmark::sim {
 namespace {
@@ -43,7 +44,7 @@ World planeWorld(std::vector<Entity> units, std::function<void(World&)> before =
 
 Entity keyed(EntityID id, std::int32_t x, std::int32_t y, std::uint32_t identity) {
   Entity e = testkit::simUnit(id, x, y);
-  e.SourceBinding.Identity = identity;
+  testkit::bindGeneratedUnit(e, identity);
   return e;
 }
 

@@ -19,6 +19,7 @@
 #include "sim/walk.h"
 #include "sim/world.h"
 #include "testkit/simworld.h"
+#include "testkit/sourceworld.h"
 
 namespace vellmark::sim {
 namespace {
@@ -130,7 +131,7 @@ struct CrossingWorld {
 
 CrossingWorld crossingWorld(std::uint8_t rate, std::int32_t elapsed) {
   Entity e = testkit::simUnit(1, 3, 2);
-  e.SourceBinding.Identity = 0x101;
+  testkit::bindGeneratedUnit(e, 0x101);
   Entity probe = e;
   retainStride(probe, 3, 2, 4, 2, rate);
   const std::int32_t total = stepTicks(rate, false);

@@ -24,6 +24,17 @@ std::optional<Error> Validate(const SourceEquipment& s);
 void putSourceEquipment(std::span<std::uint8_t> dst, const SourceEquipment& s);
 SourceEquipment getSourceEquipment(std::span<const std::uint8_t> src);
 
+// The source-equipment span of the byte form. Every item place has an ordinal: sack items,
+// carried stacks, the 12 worn slots of each unit, scroll casts, then the item-weight rows'
+// constructors. The span lists each place whose record has a class, 81 bytes apiece behind a
+// 32-bit length; its length is 0 when no place has one.
+std::size_t sourceEquipmentSectionLen(const World& w);
+// Reads a span into a world whose item places are in place; the world is left half-written on
+// an error and the caller discards it.
+Status decodeSourceEquipment(World& w, std::span<const std::uint8_t> span);
+// Every place's record, then the item-weight table's own rules.
+std::optional<Error> sourceEquipmentFault(const World& w);
+
 // The worn slot (1..12) an item takes on an actor with this record, and whether it may.
 struct SourceSlotChoice {
   std::uint8_t Slot = 0;

@@ -60,4 +60,12 @@ sim::World sourceWorld(std::vector<sim::SourceActor> records) {
   return w;
 }
 
+void bindGeneratedUnit(sim::Entity& e, std::uint32_t identity) {
+  e.SourceBinding.Class = 4;
+  e.SourceBinding.Identity = identity;
+  e.Humanoid = false;
+  e.ActorLoad.Present = true;
+  e.ActorLoad.Source.Class = 1;
+}
+
 }  // namespace vellmark::testkit

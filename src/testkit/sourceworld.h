@@ -29,4 +29,8 @@ Result<sim::SourceActor> refusingDerive(std::int32_t accumulator, const rules::R
 // bound.
 sim::World sourceWorld(std::vector<sim::SourceActor> records);
 
+// Binds a creature to a Unit record the engine made, under the placement key `identity`: the
+// binding and the load record that a bound unit keeps.
+void bindGeneratedUnit(sim::Entity& e, std::uint32_t identity);
+
 }  // namespace vellmark::testkit

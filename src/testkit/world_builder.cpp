@@ -124,6 +124,9 @@ World RichWorld(std::uint8_t dialect) {
   a.SecondBase = 4;
   a.SecondSpread = 2;
   a.SourceBinding = {2, 300, 0x11223344, 5, 200, 0x1234, 7, 0x81, 9, 10, 11, 12, 13, true};
+  // A bound Human keeps its record in its load record.
+  a.ActorLoad.Present = true;
+  a.ActorLoad.Source.Class = 2;
   a.ActionClock = {true, 1234};
   a.TypeID = 66;
   a.GoldChance = 30;
@@ -363,6 +366,9 @@ World EverySectionWorld(std::uint8_t dialect) {
   basis.BlockPresent = true;
   basis.BlockKnown = 0x30;
   basis.Block[4] = 1;
+  // A unit with a native basis keeps no game-form source record.
+  a.SourceBinding = {.RuntimeID = a.SourceBinding.RuntimeID};
+  a.ActorLoad = {};
   a.NativeBasis = {.AttackPresent = true, .AttackKnown = 1, .Attack = {3}};
   w.currentTerminalActors = {{.ID = 35, .Cell = 0x0102, .HP = -700, .Stage = 5}};
   w.removedNativeBases = {{35, {.BodyPresent = true, .BodyKnown = true, .Body = 10}}};
