@@ -112,7 +112,8 @@ TEST(Program, RunsSyntheticScenarios) {
       ok.err.starts_with("vellmark: synthetic world  8x8, 1 unit(s), party of 1\n"
                          "[1] order        tick=1 outcome=undecided alive=1 fallen=0 "))
       << ok.err;
-  EXPECT_TRUE(ok.err.ends_with("  there\n    p0     entity=0 (3,1) hp=9/9 slot=1 group=0\n"))
+  // The move order gathered the walker into command group 1.
+  EXPECT_TRUE(ok.err.ends_with("  there\n    p0     entity=0 (3,1) hp=9/9 slot=1 group=1\n"))
       << ok.err;
   EXPECT_TRUE(ok.out.starts_with(R"({"step":1,"command":"order","world":{"tick":1,)")) << ok.out;
   EXPECT_EQ(std::count(ok.out.begin(), ok.out.end(), '\n'), 3);

@@ -17,6 +17,7 @@
 #include "game/announcer.h"
 #include "game/eventtext.h"
 #include "installinfo/archives.h"
+#include "sim/items_ops.h"
 #include "sim/tick.h"
 #include "sim/world.h"
 
@@ -361,6 +362,8 @@ struct PlayWorld {
   std::map<std::int32_t, std::int64_t> Instants;
   std::map<std::int32_t, std::int64_t> Checks;
   std::map<std::int32_t, std::int64_t> Unresolved;
+  // The quest documents' rule every sack pickup of the run follows.
+  sim::SackDocuments documents;
   // Scripted event messages: the announcer, where their texts come from, who reads them, and
   // every one raised so far.
   std::optional<Announcer> ann;
@@ -389,6 +392,10 @@ struct PlayWorld {
 
 // Install text bytes in code page 866 as text, untrimmed.
 std::string decodeInstallText(std::string_view bytes);
+
+// The play world of a started mission, its quest documents kept by the starting hero; none
+// without a mission. Its announcements are armed afterwards.
+std::optional<PlayWorld> NewPlayWorld(const Mission* m);
 
 // The synthetic world of a scenario.
 Result<PlayWorld> BuildWorld(const std::optional<HeadlessWorldSpec>& spec);

@@ -317,9 +317,10 @@ Status pickUp(PlayWorld& pw, sim::EntityID id, std::int32_t x, std::int32_t y) {
           gofmt::sprintf("pick_item: the sack at (%d,%d) went before entity %d arrived", x, y, id));
     }
     if (e.X == x && e.Y == y) {
-      VM_TRY(int result, sim::PickUpSackUnderfoot(pw.World, id));
-      if (result == sim::kSackTaken) return {};
-      if (result == sim::kSackNone || result == sim::kSackRefused) {
+      VM_TRY(const auto taken, sim::PickUpSackUnderfoot(pw.World, id, pw.documents));
+      const sim::SackPickupOutcome result = taken.second;
+      if (result == sim::kPickupTaken) return {};
+      if (result == sim::kPickupNone || result == sim::kPickupRefused) {
         return errs::fail(
             gofmt::sprintf("pick_item: entity %d did not take the sack at (%d,%d)", id, x, y));
       }

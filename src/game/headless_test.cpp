@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "game/scenariomission.h"
+#include "gofmt/gofmt.h"
 #include "sim/headlessops.h"
 #include "sim/script.h"
 #include "testkit/simworld.h"
@@ -434,6 +436,64 @@ TEST(HeadlessWorld, BuildsUnitsReferencesAndRelations) {
   EXPECT_EQ(gap.error().message(), "world declares p2 but no p1");
 }
 
+// A started mission's play world: the starting hero keeps the quest documents when the start
+// placed it; a synthetic world names no holder.
+TEST(HeadlessWorld, AnInstalledMissionIsWrappedWithItsQuestDocuments) {
+  EXPECT_FALSE(NewPlayWorld(nullptr));
+  Mission m;
+  m.World = testkit::simWorld({testkit::simUnit(4, 1, 1), testkit::simUnit(5, 2, 1)});
+  m.Start.IDs = {4, 5};
+  m.Party.resize(2);
+  struct Case {
+    const char* name;
+    int hero;  // the starting hero's place in the party, -1 for none
+    std::size_t placed;
+    sim::SackDocuments want;
+  };
+  for (const Case& c : {
+           Case{"second member", 1, 2, {sim::kQuestDocuments, 5, true}},
+           Case{"no starting hero", -1, 2, {sim::kQuestDocuments, 0, false}},
+           Case{"hero not placed", 1, 1, {sim::kQuestDocuments, 0, false}},
+       }) {
+    SCOPED_TRACE(c.name);
+    for (std::size_t i = 0; i < m.Party.size(); ++i) m.Party[i].StartingHero = c.hero == int(i);
+    m.Start.IDs.resize(c.placed);
+    auto pw = NewPlayWorld(&m);
+    ASSERT_TRUE(pw);
+    EXPECT_EQ(pw->Party, m.Start.IDs);
+    EXPECT_EQ(pw->documents.Code, c.want.Code);
+    EXPECT_EQ(pw->documents.Holder, c.want.Holder);
+    EXPECT_EQ(pw->documents.Held, c.want.Held);
+    EXPECT_FALSE(pw->ann);
+    m.Start.IDs = {4, 5};
+  }
+  auto synthetic = BuildWorld(HeadlessWorldSpec{
+      .Width = 4, .Height = 4, .Units = {{.Ref = "p0", .X = 1, .Y = 1, .HP = 3}}});
+  ASSERT_TRUE(synthetic) << synthetic.error().message();
+  EXPECT_EQ(synthetic->documents.Code, 0);
+  EXPECT_FALSE(synthetic->documents.Held);
+}
+
+// A unit reports the selector of the first game-form group that binds it, else its own group.
+TEST(HeadlessWorld, UnitsReportTheirGameFormGroupOrThePlacedOne) {
+  PlayWorld pw;
+  std::vector<sim::Entity> units = {testkit::simUnit(1, 1, 1), testkit::simUnit(2, 2, 1),
+                                    testkit::simUnit(3, 3, 1)};
+  for (sim::Entity& e : units) e.Group = 7;
+  pw.World = testkit::simWorld(units);
+  for (const sim::Entity& e : pw.World.entities) EXPECT_EQ(pw.registryGroupOrPlaced(e), 7u);
+  sim::SavedGroup first;
+  first.Selector = 9;
+  first.Members = {{.Entity = 1, .Bound = true}, {.Entity = 2, .Bound = false}};
+  sim::SavedGroup second;
+  second.Selector = 4;
+  second.Members = {{.Entity = 1, .Bound = true}, {.Entity = 3, .Bound = true}};
+  pw.World.savedGroups = sim::SavedGroupState{.Groups = {first, second}};
+  std::vector<std::uint32_t> reported;
+  for (const sim::Entity& e : pw.World.entities) reported.push_back(pw.registryGroupOrPlaced(e));
+  EXPECT_EQ(reported, (std::vector<std::uint32_t>{9, 7, 4}));
+}
+
 // Runs a scenario text on its synthetic world; answers the events, the lines and the outcome.
 struct RunOutput {
   std::string events;
@@ -669,6 +729,24 @@ TEST(HeadlessRun, TheCensusCountsScriptArmsThisBuildCannotRun) {
   const std::vector<HeadlessGapCount> rows = pw.rows();
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].Kind, "instant");
+
+  // The world state counts the program's unrunnable arm and the arms the drive reached.
+  auto sc = DecodeHeadlessScenario(
+      missionScenario(R"({"command": "assert_world", "world": {"unsupported_at_most": 0}})"), "/");
+  ASSERT_TRUE(sc) << sc.error().message();
+  std::ostringstream out, err;
+  const Status st = RunPlayScenario(pw, out, err, *sc);
+  ASSERT_FALSE(st);
+  EXPECT_EQ(st.error().message(),
+            "step 1 (assert_world): script has 1 arm(s) this build cannot run, want at most 0");
+  sc = DecodeHeadlessScenario(missionScenario(R"({"command": "report", "name": "census"})"), "/");
+  ASSERT_TRUE(sc) << sc.error().message();
+  ASSERT_TRUE(RunPlayScenario(pw, out, err, *sc));
+  EXPECT_NE(err.str().find(gofmt::sprintf(" unsupported=1 reached=%d ", pw.censusTotal())),
+            std::string::npos)
+      << err.str();
+  EXPECT_NE(out.str().find(R"("census":[{"kind":"instant","op":28963,"times":)"), std::string::npos)
+      << out.str();
 }
 
 TEST(HeadlessRun, TheFrontEndAndInstallStagesSayWhatTheyLack) {

@@ -6,6 +6,7 @@
 #include "game/headless.h"
 #include "gofmt/gofmt.h"
 #include "sim/actors.h"
+#include "sim/groups.h"
 #include "sim/lifestate.h"
 #include "sim/tick.h"
 #include "unitext/unitext.h"
@@ -86,8 +87,11 @@ std::map<sim::EntityID, std::string> PlayWorld::refNames() const {
 }
 
 std::uint32_t PlayWorld::registryGroupOrPlaced(const sim::Entity& e) const {
-  // The game-form group table's selectors come with the groups topic; until then every unit
-  // reports the group it was placed in.
+  for (const sim::SavedGroup& g : sim::SavedGroups(World).Groups) {
+    for (const sim::SavedGroupMember& m : g.Members) {
+      if (m.Bound && m.Entity == e.ID) return g.Selector;
+    }
+  }
   return e.Group;
 }
 

@@ -9,6 +9,7 @@
 #include "installinfo/archives.h"
 #include "mapload/missionstart.h"
 #include "mapload/rostertemplate.h"
+#include "sim/headlessops.h"
 
 namespace vellmark::game {
 
@@ -110,6 +111,25 @@ Result<Mission> StartMission(const vfs::EntrySource* src, std::int64_t mission,
 
 namespace vellmark::game {
 
+std::optional<PlayWorld> NewPlayWorld(const Mission* m) {
+  if (m == nullptr) return std::nullopt;
+  PlayWorld pw;
+  pw.World = m->World;
+  pw.Script = mapload::ScriptUnits(m->Map.get(), m->Party)
+                  .value_or(std::map<std::uint16_t, sim::EntityID>{});
+  pw.Party = m->Start.IDs;
+  pw.documents.Code = sim::kQuestDocuments;
+  for (std::size_t i = 0; i < m->Party.size(); ++i) {
+    if (!m->Party[i].StartingHero) continue;
+    if (i < m->Start.IDs.size()) {
+      pw.documents.Holder = m->Start.IDs[i];
+      pw.documents.Held = true;
+    }
+    break;
+  }
+  return pw;
+}
+
 Result<StartedMission> StartScenarioMission(
     const std::shared_ptr<const installinfo::Archives>& archives, const HeadlessScenario& sc) {
   if (!archives) return errs::fail("mission stage: no archives");
@@ -123,10 +143,7 @@ Result<StartedMission> StartScenarioMission(
          StartMission(&archives->Containers, sc.Mission, defs.Table, difficulty, std::move(party)));
 
   StartedMission out;
-  out.World.Script = mapload::ScriptUnits(mission.Map.get(), mission.Party)
-                         .value_or(std::map<std::uint16_t, sim::EntityID>{});
-  out.World.Party = mission.Start.IDs;
-  out.World.World = std::move(mission.World);
+  out.World = std::move(*NewPlayWorld(&mission));
   VM_TRY(const NPCFaces faces, tableFiles(defs.Table.get()).npcFaceList(defs.Table.get(), false));
   out.World.watchAnnouncements(
       &mission, std::shared_ptr<const vfs::EntrySource>(archives, &archives->Containers), &faces);
