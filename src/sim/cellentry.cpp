@@ -217,7 +217,7 @@ bool isCellTeleport(const World& w, const detail::ScriptCast& c) {
   return cellEventRow(w).isCellTeleport(w, c);
 }
 
-Status setCellEventTail(World& w, const ScriptInstant& in) {
+Status setCellTail(World& w, const ScriptInstant& in) {
   return writeCellTail(w, tailKey(in.Args[2], in.Args[3]), cellTailForm(w, in));
 }
 
@@ -323,8 +323,8 @@ Status relocateOnCellEvent(World& w, CastObservation* observer, const detail::Sc
   return {};
 }
 
-Status teleportCell(World& w, CastObservation* observer, std::int32_t from_x, std::int32_t from_y,
-                    std::int32_t to_x, std::int32_t to_y) {
+Status teleportCellOccupants(World& w, CastObservation* observer, std::int32_t from_x,
+                             std::int32_t from_y, std::int32_t to_x, std::int32_t to_y) {
   if (!onMap(w, from_x, from_y) || !onMap(w, to_x, to_y)) return {};
   auto [ground, air] = cellLayerOccupants(w, from_x, from_y);
   ground.insert(ground.end(), air.begin(), air.end());

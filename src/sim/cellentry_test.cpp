@@ -260,7 +260,7 @@ TEST(CellEntry, ScriptTeleportOfACellsOccupants) {
   flyer.Domain = 2;
   World w = secondGame({testkit::simUnit(1, 3, 3), flyer, testkit::simUnit(3, 10, 10)});
   CastObservation seen;
-  ASSERT_TRUE(teleportCell(w, &seen, 3, 3, 10, 10));
+  ASSERT_TRUE(teleportCellOccupants(w, &seen, 3, 3, 10, 10));
   // The destination is held on the ground: the ground unit takes the nearest open cell (the
   // first by rows); the flyer's layer is free there, and it lands on the cell itself.
   EXPECT_EQ(Cell(w.entities[0].X, w.entities[0].Y), (Cell{10, 9}));
@@ -271,7 +271,7 @@ TEST(CellEntry, ScriptTeleportOfACellsOccupants) {
 
   // Cells off the map move nobody.
   const World before = w;
-  ASSERT_TRUE(teleportCell(w, &seen, 10, 9, 16, 0));
+  ASSERT_TRUE(teleportCellOccupants(w, &seen, 10, 9, 16, 0));
   EXPECT_EQ(w.entities, before.entities);
 }
 
@@ -304,12 +304,12 @@ TEST(CellEntry, ScriptTailFormsAndTheRepair) {
   aimed.Args = {kTrapSpell, 7, 6, 6, 1, 2, 3, 4, 0, 0};
 
   World first = firstGame({});
-  ASSERT_TRUE(setCellEventTail(first, set));
+  ASSERT_TRUE(setCellTail(first, set));
   EXPECT_EQ(cellTailOf(first, 4, 5), (TailBytes{kSecondTeleport, 7, 0, 5, 0, 5}));
 
   World second = secondGame({});
-  ASSERT_TRUE(setCellEventTail(second, set));
-  ASSERT_TRUE(setCellEventTail(second, aimed));
+  ASSERT_TRUE(setCellTail(second, set));
+  ASSERT_TRUE(setCellTail(second, aimed));
   EXPECT_EQ(cellTailOf(second, 4, 5), (TailBytes{kSecondTeleport, 7, 4, 5, 4, 5}));
   EXPECT_EQ(cellTailOf(second, 6, 6), (TailBytes{kTrapSpell, 7, 1, 2, 3, 4}));
 

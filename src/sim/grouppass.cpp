@@ -59,7 +59,8 @@ Status constructMissingOrders(World& w, std::uint8_t code, std::span<const std::
   return {};
 }
 
-// The text of the first reason that holds the group this pass, or empty.
+}  // namespace
+
 Result<std::string> savedPrimaryIssue(const World& w, const SavedGroup& g) {
   if (g.AI[ai::kActive] == 0 && !w.safeMode) return std::string();
   const std::uint8_t c = decodeGroupOrder(w, g.AI[ai::kOrder]);
@@ -134,6 +135,8 @@ Result<std::string> savedPrimaryIssue(const World& w, const SavedGroup& g) {
   }
   return std::string();
 }
+
+namespace {
 
 // One member's part in a group move; `join_idle`: a busy member joins only a group that
 // marches at a set speed.

@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,7 @@ struct Command;
 struct CastObservation;
 struct GroupTrace;
 struct SavedActorOrder;
+struct SavedGroup;
 
 // The units of one group order, batched from the command list, and the order's operands.
 Status applyGroupOrder(World& w, const Command& c, std::span<const std::size_t> units);
@@ -35,6 +37,8 @@ Status commandSavedGroup(World& w, std::span<const std::size_t> units, std::uint
 // Puts the units into a new command group under the order at (x, y).
 Status commandGroup(World& w, std::span<const std::size_t> units, std::uint8_t order,
                     std::int32_t x, std::int32_t y);
+// The text of the first reason that holds the group from its decision this pass, or empty.
+Result<std::string> savedPrimaryIssue(const World& w, const SavedGroup& g);
 // Brings the unit's game-form order in line with the unit.
 Status syncSavedActorCommand(World& w, std::size_t row);
 // Sets the player's formation mode (0, 1, 2).

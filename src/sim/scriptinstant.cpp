@@ -226,7 +226,7 @@ Status runInstantObserved(World& w, CastObservation* observer, const ScriptInsta
     case 24:
       return castAtUnit(w, in);
     case 25:
-      return setCellEventTail(w, in);
+      return setCellTail(w, in);
     case 26:
       return setStructureValue(w, in);
     case 29:
@@ -242,7 +242,7 @@ Status runInstantObserved(World& w, CastObservation* observer, const ScriptInsta
       setGlobal(w, a[0], plusWrapped(globalValue(w, a[0]), a[1]));
       return {};
     case kTeleport:
-      return teleportCell(w, observer, a[0], a[1], a[2], a[3]);
+      return teleportCellOccupants(w, observer, a[0], a[1], a[2], a[3]);
     default:
       return unitInstant(w, observer, in);
   }

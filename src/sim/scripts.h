@@ -107,9 +107,9 @@ Status handOver(World& w, std::size_t row, std::uint32_t player);
 void handOverReference(World& w, std::size_t row, std::uint32_t player);
 std::uint32_t playerReferenceKey(const World& w, std::uint32_t player, EntityID skip);
 // Movement: moving a cell's occupants, spell traps and area effect times.
-Status teleportCell(World& w, CastObservation* observer, std::int32_t from_x, std::int32_t from_y,
-                    std::int32_t to_x, std::int32_t to_y);
-Status setCellEventTail(World& w, const ScriptInstant& in);
+Status teleportCellOccupants(World& w, CastObservation* observer, std::int32_t from_x,
+                             std::int32_t from_y, std::int32_t to_x, std::int32_t to_y);
+Status setCellTail(World& w, const ScriptInstant& in);
 Status setCellEffectTime(World& w, std::int32_t x, std::int32_t y, std::int32_t spell,
                          std::int32_t time);
 // Items: give a new item, destroy one, drop everything, give everything.
