@@ -100,9 +100,6 @@ std::optional<Error> unbuiltStateFault(const World& w) {
   first(holds(w.savedObjects.has_value(), "the saved object block"));
   first(holds(w.savedWorldEffects && !w.savedWorldEffects->Tokens.empty(),
               "the saved spell graph section"));
-  for (const Entity& e : w.entities) {
-    first(holds(e.SourceBinding.TokenRow > 0xFF, "the token row section"));
-  }
   std::size_t registered = 0;
   eachItem(w, [&](std::uint32_t, const ItemInstance& item) { registered += item.ObjectID != 0; });
   first(holds(registered > 0, "game-form item records"));

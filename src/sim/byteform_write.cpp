@@ -35,6 +35,7 @@
 #include "sim/summons.h"
 #include "sim/passivebody.h"
 #include "sim/terminalactors.h"
+#include "sim/tokenrows.h"
 
 namespace vellmark::sim {
 
@@ -713,6 +714,7 @@ Result<Bytes> encodeInto(const World& w, Bytes buffer) {
   VM_TRY(form, appendPassiveBodies(w, std::move(form)));
   VM_TRY(form, appendRuntimeIDs(w, std::move(form)));
   VM_TRY(form, appendScriptSlots(w, std::move(form)));
+  VM_TRY(form, appendTokenRows(w, std::move(form)));
   VM_TRY(form, appendSummonKeys(w, std::move(form)));
   VM_TRY(form, appendRewardMarks(w, std::move(form)));
   VM_TRY(form, appendExtendedScript(w, std::move(form)));

@@ -31,6 +31,7 @@
 #include "sim/scriptbinary.h"
 #include "sim/summons.h"
 #include "sim/terminalactors.h"
+#include "sim/tokenrows.h"
 
 namespace vellmark::sim {
 
@@ -74,7 +75,7 @@ constexpr std::array<FormWrapper, 52> kWrappers = {{
     {133, "XSC1", 0, Base::Older, unmarshalExtendedScript, "malformed extended script section"},
     {132, "RWM1", 0, Base::Older, unmarshalRewardMarks, "malformed reward mark section"},
     {131, "SMK1", 0, Base::Older, unmarshalSummonKeys, "malformed summoned key section"},
-    {130, "TKR1", 0, Base::Older, unbuiltSection, "malformed token row section"},
+    {130, "TKR1", 0, Base::Older, unmarshalTokenRows, "malformed token row section"},
     {129, "SLT1", 0, Base::Older, unmarshalScriptSlots, "malformed script slot section"},
     {128, "RID1", 0, Base::Older, unmarshalRuntimeIDs, "malformed runtime id section"},
     {127, "PBC1", 0, Base::Older, unmarshalPassiveBodies, "malformed passive body section"},

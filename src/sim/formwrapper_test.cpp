@@ -248,8 +248,8 @@ TEST(ByteFormSections, NestingIsCappedWithTheOuterRefusal) {
 }
 
 TEST(ByteFormSections, UnbuiltSectionsAreRefusedByName) {
-  Bytes form = wrapperClose(encodePlayInto(sectionWorld(), {}), 4, 130);
-  EXPECT_EQ(sectionRefusal(form), "sim: the byte form section of version 130 is not available yet");
+  Bytes form = wrapperClose(encodePlayInto(sectionWorld(), {}), 4, 98);
+  EXPECT_EQ(sectionRefusal(form), "sim: the byte form section of version 98 is not available yet");
 }
 
 // A section over a core form that its reader refuses: the reader passes the core's refusal on

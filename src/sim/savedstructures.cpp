@@ -20,9 +20,9 @@ constexpr SavedStructureClass kTavern = 3;
 constexpr SavedStructureClass kShop = 4;
 constexpr SavedStructureClass kPointer = 9;
 
-// The smallest record: to the outpost record count inclusive. Token0C is carried whole (two
-// bytes), so that a value above 255 survives the round trip.
-constexpr std::size_t kRecordMin = 108;
+// The smallest record: to the outpost record count inclusive. Token0C keeps its low byte here;
+// the token rows section carries the high byte of a larger value.
+constexpr std::size_t kRecordMin = 107;
 constexpr std::size_t kCellRecord = 9;
 constexpr std::size_t kFormMin = kHeaderLen + 4;
 
@@ -123,7 +123,7 @@ void putStructure(Bytes& b, const SavedStructure& s) {
   b.push_back(s.HasAuthored ? 1 : 0);
   b.insert(b.end(), s.Position.begin(), s.Position.end());
   detail::appendU32(b, s.RuntimeID);
-  detail::appendU16(b, s.Token0C);
+  b.push_back(static_cast<std::uint8_t>(s.Token0C));
   detail::appendU16(b, s.Token0E);
   detail::appendU16(b, s.Token18);
   detail::appendU32(b, s.Token1C);
@@ -152,7 +152,7 @@ SavedStructure readStructure(BodyReader& r) {
   s.HasAuthored = r.presence();
   r.bytes(s.Position);
   s.RuntimeID = r.u32();
-  s.Token0C = r.u16();
+  s.Token0C = r.u8();
   s.Token0E = r.u16();
   s.Token18 = r.u16();
   s.Token1C = r.u32();

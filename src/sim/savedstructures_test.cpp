@@ -146,7 +146,7 @@ TEST(SavedStructures, SectionRoundTrip) {
   EXPECT_TRUE(split->set.saved.empty());
 
   Fixture f;
-  f.saved[0].Token0C = 0x1234;  // wider than a byte: carried whole
+  f.saved[0].Token0C = 0x1234;  // the section keeps its low byte
   f.saved[0].Base52[21] = 7;
   f.saved[0].Blocking = 0x80000001u;
   SavedStructure outpost{
@@ -165,7 +165,9 @@ TEST(SavedStructures, SectionRoundTrip) {
   const Bytes form = appendSavedStructureSection(full, head);
   split = splitSavedStructureSection(form);
   ASSERT_TRUE(split) << split.error().message();
-  EXPECT_EQ(split->set.saved, full.savedStructures);
+  std::vector<SavedStructure> want = full.savedStructures;
+  want[0].Token0C = 0x34;
+  EXPECT_EQ(split->set.saved, want);
   EXPECT_EQ(split->set.cells, full.savedStructureCells);
   EXPECT_EQ(Bytes(split->rest.begin(), split->rest.end()), head);
 }
@@ -188,8 +190,8 @@ TEST(SavedStructures, SectionRefusals) {
     for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
     return out;
   };
-  // A pointer-class record (108 bytes before its pointer word).
-  Bytes pointer(104, 0);
+  // A pointer-class record (107 bytes before its pointer word).
+  Bytes pointer(103, 0);
   pointer[4] = 9;
   const Bytes one = cat({u32(1), pointer, u32(0), u32(0xDEADBEEF)});
   Bytes long_form = closed(Bytes(4, 0));
@@ -204,11 +206,11 @@ TEST(SavedStructures, SectionRefusals) {
       {"a length past the head", long_form, "saved structures: payload span overruns form"},
       {"more records than bytes", closed(cat({u32(2), Bytes(200, 0)})),
        "saved structures: source count overruns payload"},
-      {"more outpost records than bytes", closed(cat({u32(1), Bytes(104, 0), u32(1), Bytes(7, 0)})),
+      {"more outpost records than bytes", closed(cat({u32(1), Bytes(103, 0), u32(1), Bytes(7, 0)})),
        "saved structures: Outpost count overruns payload"},
       {"more cells than bytes", closed(cat({u32(0), u32(2), Bytes(17, 0)})),
        "saved structures: cell count overruns payload"},
-      // The count fits the 108 bytes left, but a pointer record needs four more.
+      // The count fits the 107 bytes left, but a pointer record needs four more.
       {"a body that ends early", closed(cat({u32(1), pointer, u32(0)})),
        "saved structures: truncated payload"},
       {"a presence byte of 2", closed(cat({u32(0), u32(1), Bytes{1, 0, 0, 0, 0, 0, 0, 0, 2}})),
@@ -331,7 +333,7 @@ TEST(SavedStructures, ConstructionForAFreshWorld) {
 
 TEST(SavedStructures, ByteFormRoundTrip) {
   Fixture f;
-  f.saved[0].Token0C = 0x1234;  // wider than a byte: carried whole
+  f.saved[0].Token0C = 0x1234;  // its high byte travels in the token rows section
   f.saved[1].Token1C = 77;
   World w = testkit::simWorld({testkit::simUnit(1, 1, 1)});
   ASSERT_TRUE(ImportOriginalStructures(w, f.live, f.saved, f.cells,
