@@ -179,12 +179,18 @@ struct HeadlessSlotClause {
   std::int64_t Slot = 0;
   std::optional<std::uint16_t> Code;
   bool Empty = false;
+
+  // Whether the slot of the twelve codes holds what the clause says; the label names them.
+  Status holds(std::string_view label, const std::array<std::uint16_t, 12>& codes) const;
 };
 
 struct HeadlessCarryClause {
   std::uint16_t Code = 0;
   std::optional<std::int64_t> Count;
   bool Absent = false;
+
+  // Whether the list of codes holds the clause's code as the clause says.
+  Status holds(const std::vector<std::uint16_t>& codes, std::string_view label) const;
 };
 
 struct HeadlessInventoryAssertion {
@@ -204,6 +210,41 @@ struct HeadlessShopAssertion {
   std::vector<HeadlessCarryClause> Carries;
   std::vector<HeadlessCarryClause> Table;
 };
+
+// The inventory and the shop room as the front end shows them, captured for their assertions.
+struct HeadlessSack {
+  std::int32_t X = 0;
+  std::int32_t Y = 0;
+  std::uint32_t Gold = 0;
+  std::vector<std::uint16_t> Items;
+};
+struct HeadlessInventoryState {
+  std::uint32_t Subject = 0;
+  bool WeaponFallback = false;
+  std::array<std::uint16_t, 12> Figure{};
+  std::array<std::uint16_t, 12> Equipment{};
+  std::vector<std::uint16_t> Carried;
+  std::vector<HeadlessSack> Sacks;
+};
+struct HeadlessTablePlace {
+  std::uint16_t Code = 0;
+  std::int32_t Price = 0;
+  std::int32_t Count = 0;
+  bool Mine = false;  // the party's own item, not one from a shelf
+};
+struct HeadlessShopState {
+  std::int64_t Member = 0;
+  std::int64_t Gold = 0;
+  std::array<std::uint16_t, 12> Doll{};
+  std::array<std::uint16_t, 12> Worn{};
+  std::vector<std::uint16_t> Carried;
+  std::vector<HeadlessTablePlace> Table;
+};
+// The first failed check of an assertion against the captured state; none captured fails.
+Status assertHeadlessInventory(const std::optional<HeadlessInventoryState>& state,
+                               const HeadlessInventoryAssertion& a);
+Status assertHeadlessShop(const std::optional<HeadlessShopState>& state,
+                          const HeadlessShopAssertion& a);
 
 struct HeadlessStep {
   std::string Command;
