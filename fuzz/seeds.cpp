@@ -410,6 +410,22 @@ void scenarios(Corpus& c) {
   {"command": "frame", "path": "shots/a.png", "scaled": true}]})");
 }
 
+// Event texts after a first byte choosing the audience: variants of each hero and speaker kind,
+// both games' presence words, and an unclosed tag.
+void eventTexts(Corpus& c) {
+  const std::string_view texts[] = {
+      "intro<part=1 iamfemale npc=3 female>Hers<part=1 iammale npc=3 male>His<part=2>End",
+      "<part=1 npcalive=5>alive<part=1 npcdead= 5>dead<part=12 npc=-2>twelve<part=3 unclosed",
+      "<PART=1 IAMMAGE MAGE NPC=7>a<part=1 iamfighter fighter>b<part=2 tips=1 tune=2>c",
+  };
+  for (std::size_t i = 0; i < std::size(texts); ++i) {
+    for (const std::uint8_t audience : {0, 5, 10, 15}) {
+      c.add("game_eventtext", "text" + std::to_string(i) + "-" + std::to_string(audience),
+            Bytes{audience}, Bytes(texts[i].begin(), texts[i].end()));
+    }
+  }
+}
+
 // The script's parts of the byte form, as fuzz_sim_script reads them: a first byte choosing the
 // part, then its bytes, peeled from the forms of scripted worlds of both games.
 void scriptSections(Corpus& c) {
@@ -597,7 +613,8 @@ void castingBlocks(Corpus& c) {
   Put cast;
   cast.n(1, 4).n(1, 1).n(2, 1).n(3, 1).n(4, 1).n(8, 1).n(600, 2).n(2, 4).n(1, 1);
   cast.n(3, 4);
-  cast.n(3, 1).n(2, 4).n(1, 4).n(1, 2).n(4, 4).n(4, 4).n(9, 1).n(0, 1).n(1, 1).n(0, 1).n(0, 1).n(0, 1);
+  cast.n(3, 1).n(2, 4).n(1, 4).n(1, 2).n(4, 4).n(4, 4).n(9, 1).n(0, 1).n(1, 1).n(0, 1).n(0, 1).n(0,
+                                                                                                 1);
   cast.n(1, 1).n(0x0203, 2).n(3, 2).n(40, 2).n(2, 4).n(1, 1).n(50, 2).n(0, 1).n(0, 1).n(2, 1);
   cast.n(1, 4).n(4, 4).n(2, 2).n(0x0203, 2).n(0x0303, 2);
   cast.n(2, 1).n(1, 4).n(2, 4).n(1, 1).n(8, 2).n(12, 1).n(1, 1).n(3, 4).n(100, 2);
@@ -631,6 +648,7 @@ int main(int argc, char** argv) {
   maps(c);
   worldForms(c);
   scenarios(c);
+  eventTexts(c);
   scriptSections(c);
   itemStates(c);
   actorLoads(c);

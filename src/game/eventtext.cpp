@@ -227,10 +227,17 @@ std::string withoutHeroArms(std::string_view tag) {
   std::string out(tag);
   for (std::size_t i = 0; i < kHeroWords; ++i) {
     const std::string_view word = kAudienceWords[i].word;
+    // A comma joins no letters, so replacing never makes a new occurrence: one pass serves.
+    std::string replaced;
+    std::size_t from = 0;
     for (std::size_t at = findFold(out, word); at != std::string_view::npos;
-         at = findFold(out, word)) {
-      out.replace(at, word.size(), ",");
+         at = findFold(out, word, at + word.size())) {
+      replaced.append(out, from, at - from);
+      replaced += ',';
+      from = at + word.size();
     }
+    replaced.append(out, from);
+    out = std::move(replaced);
   }
   return out;
 }
