@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "sim/notyet.h"
 #include "sim/presence.h"
 #include "sim/structureuse.h"
 #include "sim/tick.h"
@@ -62,7 +61,6 @@ void enterBuilding(World& w, std::size_t row, VisitClass visit_class, const Stru
 Status leaveBuilding(World& w, std::size_t index) {
   const Entity& e = w.entities[index];
   if (!e.OffMap) return {};
-  if (cellSlotsKept(w)) return errs::fail(detail::notAvailable("game-form cell slots"));
   if (returnToMap(w, index)) return {};
   const std::optional<Cell> cell = nearestOpenCell(w, index, e.X, e.Y);
   // Without an open cell anywhere the unit stays inside.

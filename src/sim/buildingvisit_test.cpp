@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "sim/cellplanes.h"
+#include "sim/motions.h"
 #include "sim/structureuse.h"
 #include "sim/tick.h"
 #include "testkit/simworld.h"
@@ -96,6 +98,41 @@ TEST(BuildingVisits, LeavingTakesTheNearestOpenCell) {
   std::fill(w.grid.begin(), w.grid.end(), 0x01);
   ASSERT_TRUE(leaveBuilding(w, 1));
   EXPECT_TRUE(w.entities[1].OffMap);
+}
+
+TEST(BuildingVisits, AUnitLeavingTakesItsGameFormCellSlotsAgain) {
+  World w = gameWorld(false, true);
+  SavedCellPlanes base;
+  base.Costs[0] = 255;
+  const Status planes = ConstructSavedCellPlanes(w, base, {}, false, {});
+  ASSERT_TRUE(planes) << planes.error().message();
+  auto holder = [&](std::int32_t x, std::int32_t y) -> EntityID {
+    const SavedActorCell* c = motionCell(w, static_cast<std::uint16_t>(x | y << 8));
+    return c != nullptr && c->Ground.Bound ? c->Ground.Entity : 0;
+  };
+  ASSERT_EQ(holder(6, 6), 2u);
+  // Back onto its own cell, and, when that and the cells about it are blocked, onto the nearest
+  // open cell: the slot follows the unit both times.
+  for (const bool blocked : {false, true}) {
+    SCOPED_TRACE(blocked);
+    enterBuilding(w, 1, 1, Structure{.Kind = 34});
+    EXPECT_EQ(holder(6, 6), 0u);
+    if (blocked) {
+      // The game's static plane decides the ground here; the grid mirrors it.
+      for (std::int32_t y = 0; y < 16; ++y) {
+        for (std::int32_t x = 0; x < 16; ++x) {
+          if (x == 11 && y == 1) continue;
+          w.savedCellPlanes->Static[static_cast<std::size_t>(x | y << 8)] |= 0x01;
+          w.grid[static_cast<std::size_t>(y * 16 + x)] |= 0x01;
+        }
+      }
+    }
+    ASSERT_TRUE(leaveBuilding(w, 1));
+    const Entity& e = w.entities[1];
+    EXPECT_FALSE(e.OffMap);
+    EXPECT_EQ(Cell(e.X, e.Y), blocked ? (Cell{11, 1}) : (Cell{6, 6}));
+    EXPECT_EQ(holder(e.X, e.Y), 2u);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "exact/exact.h"
+#include "sim/areacost.h"
 #include "sim/attack.h"
 #include "sim/bookcasts.h"
 #include "sim/castadmission.h"
@@ -14,22 +15,23 @@
 #include "sim/deathroll.h"
 #include "sim/diary.h"
 #include "sim/groups.h"
+#include "sim/groupservices.h"
 #include "sim/movement_services.h"
 #include "sim/movers.h"
+#include "sim/nativebasis.h"
 #include "sim/notyet.h"
 #include "sim/occupancy.h"
 #include "sim/originaldead.h"
 #include "sim/passivebody.h"
 #include "sim/projectiles.h"
 #include "sim/scripts.h"
-#include "sim/spells.h"
 #include "sim/source.h"
 #include "sim/sourceequip.h"
+#include "sim/spells.h"
 #include "sim/strikewindow.h"
 #include "sim/structureuse.h"
 #include "sim/tick.h"
 #include "sim/traversal.h"
-#include "sim/nativebasis.h"
 #include "sim/turn.h"
 #include "sim/walk.h"
 #include "sim/world.h"
@@ -76,12 +78,18 @@ void clearLoot(Entity& e) {
   e.DeathItem = DeathItemRoll{};
 }
 
-// The services that keep area costs and body attachments in step; a world that keeps none of
-// them passes through.
+// The cells under a body get their area costs back when it goes.
 Status releaseAtTeardown(World& w, std::size_t index) {
-  if (w.entities[index].OffMap || w.areaCosts == AreaCosts{}) return {};
-  return errs::fail(notAvailable("recomputing area costs at a teardown"));
+  const Entity& e = w.entities[index];
+  if (e.OffMap) return {};
+  const std::int32_t size = footprintSize(e);
+  std::vector<Cell> cells;
+  for (std::int32_t y = e.Y; y < e.Y + size; ++y) {
+    for (std::int32_t x = e.X; x < e.X + size; ++x) cells.push_back({x, y});
+  }
+  return recomputeAreaCosts(w, cells);
 }
+// A body's attached effects expire with it.
 Status expireBodyAttachments(World& w, EntityID id) {
   for (const AttachedEffect& a : w.attached) {
     if (a.Target == id) return errs::fail(notAvailable("expiring a body's attachments"));
@@ -304,10 +312,7 @@ Status clearFelledActions(World& w, std::size_t index) {
   m.ActorState = kGuard;
   m.PatrolHeadX = m.PatrolHeadY = m.PatrolTailX = m.PatrolTailY = 0;
   m.PatrolLeg = 0;
-  if (m.HasEscortTarget || m.EscortOrder != 0) {
-    return errs::fail(notAvailable("clearing a felled unit's escort"));
-  }
-  return {};
+  return clearEscort(w, index);
 }
 
 Result<bool> dropTerminalLoot(World& w, std::size_t index) {

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
+#include "sim/areacost.h"
 #include "sim/castadmission.h"
 #include "sim/tick.h"
 #include "testkit/castworld.h"
@@ -54,6 +56,29 @@ TEST(Death, FellingStartsTheDwellOrTearsDown) {
   EXPECT_EQ(alive.entities, before.entities);
 }
 
+TEST(Death, AFelledEscortStandsDown) {
+  // Unit 2 escorts unit 3 when it falls; its order record stands down with it.
+  Entity escort = body(2, 4, -1, 3);
+  escort.ActorState = 8;
+  escort.EscortTarget = 3;
+  escort.HasEscortTarget = true;
+  escort.EscortRange = 4;
+  World w = simWorld({escort, simUnit(3, 6, 2, 2)});
+  testkit::buildGroupTable(w);
+  SavedActorOrder* o = savedOrder(w, 2);
+  ASSERT_NE(o, nullptr);
+  o->State = 8;
+  o->Raw[raw::kEscortRange] = 4;
+  ASSERT_TRUE(clearFelled(w, 0).has_value());
+  const Entity& e = w.entities[0];
+  EXPECT_EQ(e.ActorState, 11);
+  EXPECT_FALSE(e.HasEscortTarget);
+  EXPECT_EQ(e.EscortTarget, 0u);
+  EXPECT_EQ(e.EscortRange, 0);
+  EXPECT_EQ(savedOrder(w, 2)->State, 11u);
+  EXPECT_EQ(savedOrder(w, 2)->Raw[raw::kEscortRange], 0);
+}
+
 TEST(Death, RemovalKeepsTheParallelListsAligned) {
   Entity a = simUnit(1, 2, 2, 2);
   Entity b = body(2, 4, -700, 0);
@@ -79,6 +104,26 @@ TEST(Death, RemovalKeepsTheParallelListsAligned) {
   EXPECT_EQ(w.equipment[0][1].Code, 44);
   EXPECT_FALSE(w.entities[1].HasAttackTarget);  // its victim is gone
   EXPECT_GT(w.entityIDFloor, 4u);
+}
+
+TEST(Death, ARemovedBodyGivesItsCellsTheirAreaCostsBack) {
+  // A body lies at (4, 2) under a cost layer that walking has worn down.
+  World w = simWorld({simUnit(1, 2, 2, 2), body(2, 4, -700, 0)});
+  w.entities[1].Decay = 1;
+  std::fill(w.cost.begin(), w.cost.end(), std::uint8_t{2});
+  CellEffect layer;
+  layer.Spell = 3;
+  layer.Mode = 3;
+  layer.Cells = {0x0204};
+  w.effects.push_back(layer);
+  ASSERT_TRUE(syncAreaCosts(w));
+  ASSERT_EQ(w.areaCosts.entries.size(), 1u);
+  const std::uint8_t raised = w.areaCosts.entries[0].Byte;
+  (void)readCost(w, 4, 2, true);
+  ASSERT_NE(w.areaCosts.entries[0].Byte, raised);
+  ASSERT_TRUE(decayPass(w).has_value());
+  ASSERT_EQ(w.entities.size(), 1u);
+  EXPECT_EQ(w.areaCosts.entries[0].Byte, raised);
 }
 
 TEST(Death, DomainsAndSummonsLeaveAtOnce) {

@@ -159,13 +159,8 @@ Result<bool> CompleteSackPickup(World& w, EntityID taker) {
   if (auto err = savedOrdersUnbuilt(w)) return errs::fail(std::move(*err));
   VM_TRY(bool cancelled, cancelScroll(w, *row));
   (void)cancelled;
-  // Clearing the group command touches only the game-form group records and a running
-  // structure use.
-  if (usesStructure(w, *row)) return errs::fail(notAvailable("cancelling a structure use"));
-  if (w.savedGroups) {
-    const std::size_t one[] = {*row};
-    VM_CHECK(commandSavedGroup(w, one, 0, 0, 0));
-  }
+  const std::size_t one[] = {*row};
+  VM_CHECK(commandGroup(w, one, 0, 0, 0));
   clearOrder(w, *row);
   Entity& e = w.entities[*row];
   const bool admitted = e.PendingOrder.RowAdmitted;

@@ -6,6 +6,8 @@
 #include "sim/headlessops.h"
 #include "sim/helpers_test.h"
 #include "sim/items_ops.h"
+#include "sim/movement_services.h"
+#include "sim/structureuse.h"
 #include "sim/tick.h"
 #include "sim/world.h"
 #include "testkit/simworld.h"
@@ -168,6 +170,24 @@ TEST(SackPickupTest, SackGoneBeforeArrival) {
   EXPECT_EQ(settled[0].Pickup.Order,
             (Command{.Kind = kCommandPickUp, .Entity = 1, .X = 9, .Y = 10, .Spell = 1}));
   EXPECT_EQ(w.entities[0].ActorState, 2);
+}
+
+TEST(SackPickupTest, CompletingAPickupEndsAStructureUse) {
+  World w = pickupWorld(0);
+  ASSERT_TRUE(DeclareStructures(w, std::vector<Structure>{{.ID = 40,
+                                                           .Field42 = 3,
+                                                           .Col = 9,
+                                                           .Row = 8,
+                                                           .Width = 1,
+                                                           .Height = 1,
+                                                           .Attach = 1,
+                                                           .Kind = 15}}));
+  ASSERT_EQ(beginStructureUse(w, 1, 40).value(), true);
+  const auto done = CompleteSackPickup(w, 2);
+  ASSERT_TRUE(done) << messageOf(done);
+  EXPECT_TRUE(*done);
+  EXPECT_FALSE(usesStructure(w, 1));
+  EXPECT_EQ(w.entities[1].ActorState, 2);
 }
 
 TEST(SackCollectTest, WhoCollectsAndWhere) {

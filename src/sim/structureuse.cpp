@@ -13,7 +13,6 @@
 #include "sim/groupwords.h"
 #include "sim/items_registry.h"
 #include "sim/movement_services.h"
-#include "sim/notyet.h"
 #include "sim/occupancy.h"
 #include "sim/orders.h"
 #include "sim/routecore.h"
@@ -94,13 +93,6 @@ Status useWell(World& w, std::size_t row, std::size_t index) {
   if (c.savedObjects.has_value() && validateSavedObjects(c)) return {};
   w = std::move(work);
   return {};
-}
-
-// The unit's game-form order record, created when the world keeps a group table.
-Result<SavedActorOrder*> orderRecordFor(World& w, std::size_t row) {
-  if (!w.savedGroups) return nullptr;
-  if (SavedActorOrder* o = savedOrder(w, w.entities[row].ID)) return o;
-  return errs::fail(detail::notAvailable("creating a game-form order record"));
 }
 
 }  // namespace
@@ -206,12 +198,12 @@ Result<bool> advanceStructureUse(World& w, RouteScratch& scratch, std::size_t ro
 Status finishStructureUse(World& w, std::size_t row) {
   const Entity& e = w.entities[row];
   cancelStructureUse(w, e.ID);
-  VM_TRY(SavedActorOrder * o, orderRecordFor(w, row));
+  VM_TRY(SavedActorOrder * o, ensureSavedOrder(w, row));
   if (o == nullptr) return {};
   const std::uint16_t cell = packCell(e.X, e.Y);
   o->Raw[raw::kDestination] = static_cast<std::uint8_t>(cell & 0xFF);
   o->Raw[raw::kDestination + 1] = static_cast<std::uint8_t>(cell >> 8);
-  std::fill_n(o->Raw.begin() + 80, 4, std::uint8_t{0});
+  std::fill_n(o->Raw.begin() + raw::kClaim, 4, std::uint8_t{0});
   if (const std::optional<std::size_t> g = savedGroupOf(w, e.ID)) {
     const std::size_t one[] = {row};
     setGroupWords(w, *g, one, GroupWordUpdate{.mask = words::kGoal, .x = e.X, .y = e.Y});

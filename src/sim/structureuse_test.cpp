@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "sim/buildingvisit.h"
+#include "sim/grouppass.h"
 #include "sim/movement_services.h"
 #include "sim/occupancy.h"
 #include "sim/script.h"
@@ -320,6 +321,37 @@ TEST(StructureUse, AUnitWalksToAWellAndDrinks) {
   EXPECT_LE(std::max(std::abs(w.entities[0].X - 8), std::abs(w.entities[0].Y - 8)), 1);
   EXPECT_EQ(w.entities[0].HP, 7);
   EXPECT_EQ(w.structures[0].Field42, 4);
+}
+
+TEST(StructureUse, FinishingAUseRecordsTheCellInTheGameFormOrder) {
+  // Unit 5 has no order record yet and a pending attack notice; unit 6 has a record with a claim.
+  Entity first = testkit::simUnit(5, 7, 8);
+  first.attackNotice = {.Cell = 0x0203, .Scans = 4};
+  World w = useWorld({first, testkit::simUnit(6, 9, 8)}, {well(40, 15, 3, 4)});
+  testkit::buildGroupTable(w);
+  erase_if(w.savedGroups->Orders, [](const SavedActorOrder& o) { return o.Entity == 5; });
+  ASSERT_EQ(savedOrder(w, 5), nullptr);
+  SavedActorOrder* kept = *ensureSavedOrder(w, 1);
+  kept->Raw[raw::kClaim] = 9;
+  for (std::size_t row : {0u, 1u}) {
+    SCOPED_TRACE(row);
+    ASSERT_EQ(beginStructureUse(w, row, 40).value(), true);
+    ASSERT_TRUE(finishStructureUse(w, row));
+    EXPECT_FALSE(usesStructure(w, row));
+    const Entity& e = w.entities[row];
+    const SavedActorOrder* o = savedOrder(w, e.ID);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->Raw[raw::kDestination], e.X);
+    EXPECT_EQ(o->Raw[raw::kDestination + 1], e.Y);
+    EXPECT_EQ(o->Raw[raw::kClaim], 0);
+    const SavedGroup& g = w.savedGroups->Groups[*savedGroupOf(w, e.ID)];
+    EXPECT_EQ(g.AI[ai::kGoalX], e.X);
+    EXPECT_EQ(g.AI[ai::kGoalY], e.Y);
+  }
+  // The new record took the notice over.
+  EXPECT_EQ(savedOrder(w, 5)->Raw[raw::kNoticeCell], 0x03);
+  EXPECT_EQ(savedOrder(w, 5)->Raw[raw::kNoticeScans], 4);
+  EXPECT_EQ(w.entities[0].attackNotice.Scans, 0);
 }
 
 }  // namespace
