@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "data/npcs.h"
 #include "data/table.h"
+#include "formats/reg/reg.h"
+#include "testkit/npcreg_builder.h"
 #include "testkit/table_builder.h"
 #include "testkit/unit_rows.h"
 
@@ -130,6 +133,38 @@ TEST(CharacterTemplate, CompanionsAndEditedRows) {
   // A row past the table is refused.
   EXPECT_FALSE(characterTemplate(&t, 0, 1, 300, 0, {}, {}, false));
   EXPECT_FALSE(characterTemplate(nullptr, 0, 1, 1, 0, {}, {}, false));
+}
+
+// Companion 7 is played by server 510 (Humans row 2); companion 8 by a server no row has.
+TEST(CharacterTemplate, CompanionsFoundThroughTheNPCDefinitions) {
+  data::Table t = campaignTable();
+  testkit::NpcReg npcs;
+  npcs.npc(7, {.data_bin_id = 510, .flags = "Hero"});
+  npcs.npc(8, {.data_bin_id = 999, .flags = "Hero"});
+  const auto bytes = npcs.bytes();
+  auto reg = reg::Parse(bytes);
+  ASSERT_TRUE(reg) << reg.error().message();
+  t.NPC = data::loadNPCDefs(&*reg);
+  PartyMember lead;
+  lead.Name = "Lead";
+  lead.StartingHero = true;
+  lead.FigureDir = "mfighter";
+  const std::vector<PartyMember> party = {lead};
+
+  for (const bool through_request : {false, true}) {
+    SCOPED_TRACE(through_request);
+    const auto made = through_request ? CampaignActor(&t, party, {.Identity = 7, .Chapter = 1})
+                                      : characterTemplate(&t, 7, 1, 0, 0, {}, party, false);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->Name, "Key510");
+    EXPECT_EQ(made->ID, "npc:7");
+    EXPECT_EQ(made->CompanionNPC, 7);
+    // A template plays the character; a request's profile decides for itself.
+    EXPECT_EQ(made->PlayerCharacter, !through_request);
+  }
+  EXPECT_FALSE(characterTemplate(&t, 8, 1, 0, 0, {}, party, false)) << "no row plays server 999";
+  EXPECT_FALSE(characterTemplate(&t, 9, 1, 0, 0, {}, party, false)) << "no such companion";
+  EXPECT_FALSE(characterTemplate(&t, 7, 1, 0, 0, {}, {}, false)) << "an empty party";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "mapload/structureuse.h"
 #include "sim/byteform.h"
 #include "sim/cellentry.h"
+#include "sim/savedstructures.h"
 #include "sim/tick.h"
 #include "sim/world.h"
 #include "testkit/table_builder.h"
@@ -288,6 +289,77 @@ TEST(MapRecords, TestkitMapsBecomeWorlds) {
       ASSERT_TRUE(step) << step.error().message();
     }
   }
+}
+
+// In a world built from a save a structure stands for the map object it was authored as, and
+// one the save records as destroyed stands no more.
+TEST(StructureUse, StandingStructuresOfASavedWorld) {
+  auto live = [](std::uint32_t id, std::int32_t col, std::uint16_t health, std::uint16_t max) {
+    return sim::Structure{.ID = id,
+                          .Field42 = health,
+                          .MaxHealth = max,
+                          .Col = col,
+                          .Row = 2,
+                          .Width = 1,
+                          .Height = 1};
+  };
+  const std::vector<sim::Structure> structures = {live(1, 2, 0, 0),   // indestructible
+                                                  live(2, 4, 0, 0),   // not authored: no object
+                                                  live(3, 6, 0, 50),  // destroyed
+                                                  live(4, 8, 0x8001, 50),  // negative health
+                                                  live(5, 10, 7, 50)};
+  std::vector<sim::SavedStructure> saved;
+  for (const sim::Structure& s : structures) {
+    sim::SavedStructure r{.ID = s.ID,
+                          .Class = 1,
+                          .SourceKey = 100 + s.ID,
+                          .ArchiveIndex = static_cast<std::uint16_t>(s.ID),
+                          .Position = {static_cast<std::uint8_t>(s.Col), 2}};
+    if (s.ID != 2) {
+      r.HasAuthored = true;
+      r.AuthoredID = 700 + s.ID;
+      r.AuthoredIndex = s.ID;
+    }
+    saved.push_back(r);
+  }
+  sim::World w;
+  w.bounds = {16, 16};
+  w.grid.assign(256, 0);
+  w.cost.assign(256, 8);
+  w.height.assign(256, 0);
+  ASSERT_TRUE(sim::ImportOriginalStructures(w, structures, saved, {}, w.grid));
+  std::vector<std::uint32_t> standing;
+  for (const auto& [object, s] : standingStructuresByObject(w)) {
+    EXPECT_EQ(s.ID, object);
+    standing.push_back(object);
+  }
+  EXPECT_EQ(standing, (std::vector<std::uint32_t>{1, 5}));
+
+  // Built fresh from the map, every structure stands under its own identity.
+  sim::World fresh = w;
+  fresh.hasSavedStructures = false;
+  fresh.savedStructures.clear();
+  fresh.savedStructureCells.clear();
+  EXPECT_EQ(standingStructuresByObject(fresh).size(), structures.size());
+}
+
+// One binding with a single tail record spoils the whole list: no tail is declared.
+TEST(StructureUse, AMalformedCellBindingDeclaresNoTails) {
+  zf::MapLayout layout = zf::basicMap(0, 40, 40);
+  layout.markers = std::vector<zf::Bytes>{
+      zf::markerRecord(
+          {.x = 18, .y = 19, .a = 1, .spell_raw = 0x3000A, .elements = {{1, 2, 0}, {3, 4, 0}}}),
+      zf::markerRecord({.x = 20, .y = 21, .a = 1, .spell_raw = 0x3000A, .elements = {{1, 2, 0}}}),
+  };
+  auto map = zmp::Open(zf::build(layout));
+  ASSERT_TRUE(map) << map.error().message();
+  ASSERT_FALSE(map->CellBindings());
+  auto world = sim::NewStructuredWorld(1, 40, 40, 0, {}, nullptr, {});
+  ASSERT_TRUE(world) << world.error().message();
+  const Status st = bindCellTails(*world, *map);
+  ASSERT_FALSE(st);
+  EXPECT_EQ(st.error().message(), map->CellBindings().error().message());
+  EXPECT_TRUE(sim::CellTails(*world).empty());
 }
 
 }  // namespace
