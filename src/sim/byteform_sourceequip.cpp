@@ -49,8 +49,9 @@ std::optional<Error> sourceEquipmentFault(const World& w) {
       w, [&](std::uint32_t ordinal, std::uint16_t code, const SourceEquipment& s) {
         if (fault) return;
         if (auto err = Validate(s)) fault = errorf("item %d: %w", ordinal, *err);
-        if (code == 0 && s.Class != 0)
+        if (code == 0 && s.Class != 0) {
           fault = errorf("empty item %d has source equipment", ordinal);
+        }
       });
   if (fault) return fault;
   if (auto rows = normaliseItemWeights(w.itemWeights); !rows) return std::move(rows.error());
@@ -79,16 +80,18 @@ Status decodeSourceEquipment(World& w, ByteSpan span) {
         if (bytes[kDefinitionPresentAt] > 1) {
           fault = Error("sim: noncanonical source equipment definition presence");
         }
-        if (bytes[kSpellPresentAt] > 1)
+        if (bytes[kSpellPresentAt] > 1) {
           fault = Error("sim: noncanonical source equipment Spell presence");
+        }
         if (bytes[kEffectsUnsupportedAt] > 1) {
           fault = Error("sim: noncanonical source equipment unsupported-effects flag");
         }
         ++cursor;
       });
   if (fault) return errs::fail(std::move(*fault));
-  if (cursor != records)
+  if (cursor != records) {
     return errs::fail("sim: source equipment ordinal is outside item population");
+  }
   if (auto err = sourceEquipmentFault(w)) return errs::fail(std::move(*err));
   return {};
 }
