@@ -410,6 +410,9 @@ struct PlayWorld {
   std::optional<Announcer> ann;
   std::int64_t mission = 0;
   std::shared_ptr<const vfs::EntrySource> src;
+  // How the install's game reads an event text, with its edition; none reads the first game's.
+  EventTextReader eventText = nullptr;
+  std::shared_ptr<const base::Edition> edition;
   EventAudience audience;
   std::vector<HeadlessAnnouncement> announced;
 
@@ -423,9 +426,10 @@ struct PlayWorld {
   Status StepTraced(const std::vector<sim::Command>& commands);
   std::int64_t censusTotal() const;
   std::vector<HeadlessGapCount> rows() const;
-  // Arms the announcer over an installed mission; a synthetic world is never armed.
+  // Arms the announcer over an installed mission, its texts read as the table's game reads
+  // them; a synthetic world is never armed.
   void watchAnnouncements(const Mission* m, std::shared_ptr<const vfs::EntrySource> texts,
-                          const NPCFaces* faces);
+                          const NPCFaces* faces, const data::Table* table);
   // Records the announcements of the tick just stepped.
   void sampleAnnouncements();
   HeadlessAnnouncement announcementOf(std::int32_t message) const;

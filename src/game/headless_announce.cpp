@@ -1,5 +1,6 @@
 // The play world's announcements: the scripted event messages an installed mission raises while
 // it is stepped, each with its text as the party's hero would read it.
+#include "game/definitions.h"
 #include "game/headless.h"
 #include "game/scenariomission.h"
 #include "installtext/installtext.h"
@@ -21,11 +22,13 @@ std::string decodeInstallText(std::string_view bytes) {
 }
 
 void PlayWorld::watchAnnouncements(const Mission* m, std::shared_ptr<const vfs::EntrySource> texts,
-                                   const NPCFaces* faces) {
+                                   const NPCFaces* faces, const data::Table* table) {
   if (m == nullptr) return;
   ann = NewAnnouncer(World, m->Raises);
   mission = m->Number;
   src = std::move(texts);
+  eventText = tableFiles(table).eventText;
+  edition = table != nullptr ? table->Edition : nullptr;
   audience = partyAudience(m->Party, faces);
 }
 
@@ -40,7 +43,14 @@ HeadlessAnnouncement PlayWorld::announcementOf(std::int32_t message) const {
     a.Reserved = true;
     return a;
   }
-  const std::optional<vfs::Bytes> text = ReadEventText(src.get(), mission, message);
+  // The second game keeps its event texts in the mission's text; the first game's reader
+  // would find none there.
+  std::optional<vfs::Bytes> text;
+  if (mission >= 1 && message >= 1) {
+    text = eventText != nullptr && edition != nullptr
+               ? eventText(src.get(), *edition, mission, message)
+               : ReadEventText(src.get(), mission, message);
+  }
   if (!text) return a;
   a.Shipped = true;
   const std::string_view body(reinterpret_cast<const char*>(text->data()), text->size());

@@ -214,8 +214,9 @@ TEST(InstalledMissionStart, AScenarioMissionStartsWithTheDefaultHero) {
   }
 }
 
-// Once wolf 30 stands within 2 cells of (40,40) the map's script raises message 3 and the textless
-// message 255; the installed text of message 3 has a variant for each sex of hero.
+// Once wolf 30 stands within 2 cells of (40,40) the map's script raises message 3 and the
+// textless message 255; the installed text of message 3, where each game keeps it, has a variant
+// for each sex of hero.
 TEST(InstalledMissionStart, AScriptedMessageIsAnnouncedWithItsTextForTheHero) {
   constexpr std::uint32_t kNumber = 1, kUnit = 4;
   zf::Node drop{.opcode = 65538, .id = 1};
@@ -226,68 +227,88 @@ TEST(InstalledMissionStart, AScriptedMessageIsAnnouncedWithItsTextForTheHero) {
       {zf::typedNode(21, 3, {{kUnit, 30}, {kNumber, 40}, {kNumber, 40}, {kNumber, 2}}),
        zf::typedNode(22, 0x10002, {{kNumber, 1}})},
       {{.left = {21, 0, 0}, .right = {22, 0, 0}, .acts = {11, 12, 0, 0}, .once = 1}});
-  testkit::TempDir dir;
-  const std::string root =
-      testkit::GameInstall("kes1")
-          .file("scenario/10.zmp", missionMap(0, script))
-          .file("main/text/battle/m10/event03.txt",
-                std::string_view("<part=1 iamfemale>Hers<part=1 iammale>His \x8F<part=2>End"))
-          .writeTo(dir);
-  auto archives = installinfo::OpenArchives(root);
-  ASSERT_TRUE(archives) << archives.error().message();
-  auto sc = DecodeHeadlessScenario(
-      R"({"version": 6, "stage": "mission", "mission": 10,
-          "steps": [{"command": "report", "name": "start"},
-                    {"command": "place", "unit": "u30", "x": 40, "y": 40},
-                    {"command": "wait_ticks", "ticks": 40},
-                    {"command": "assert_world", "world": {"announced": [3, 255]}},
-                    {"command": "report", "name": "end"}]})",
-      "/");
-  ASSERT_TRUE(sc) << sc.error().message();
-  auto started = StartScenarioMission(*archives, *sc);
-  ASSERT_TRUE(started) << started.error().message();
-  PlayWorld& pw = started->World;
-  ASSERT_TRUE(pw.ann);
-  EXPECT_EQ(pw.ann->order, (std::vector<std::int32_t>{0}));
+  struct Game {
+    const char* name;
+    const char* path;
+    std::string_view text;  // in the code page each game keeps its texts in
+    const char* last;       // the last part as the JSON event writes it
+    std::vector<std::string> parts;
+  };
+  for (const Game& g : {
+           Game{"kes1",
+                "main/text/battle/m10/event03.txt",
+                "<part=1 iamfemale>Hers<part=1 iammale>His \x8F<part=2>End",
+                "End",
+                {"His \u041f", "End"}},
+           Game{"kes2",
+                "main/text/mission10.txt",
+                "#event3\r\n<part=1 iamfemale>Hers<part=1 iammale>His \xCF<part=2>End\r\n",
+                "End\\r\\n",
+                {"His \u041f", "End\r\n"}},
+       }) {
+    SCOPED_TRACE(g.name);
+    const int game = std::string_view(g.name) == "kes2" ? 1 : 0;
+    testkit::TempDir dir;
+    // Russian installs, so that the second game's Windows-1251 text is converted.
+    const std::string root = testkit::GameInstall(g.name)
+                                 .language('1')
+                                 .file("scenario/10.zmp", missionMap(game, script))
+                                 .file(g.path, g.text)
+                                 .writeTo(dir);
+    auto archives = installinfo::OpenArchives(root);
+    ASSERT_TRUE(archives) << archives.error().message();
+    auto sc = DecodeHeadlessScenario(
+        R"({"version": 6, "stage": "mission", "mission": 10,
+            "steps": [{"command": "report", "name": "start"},
+                      {"command": "place", "unit": "u30", "x": 40, "y": 40},
+                      {"command": "wait_ticks", "ticks": 40},
+                      {"command": "assert_world", "world": {"announced": [3, 255]}},
+                      {"command": "report", "name": "end"}]})",
+        "/");
+    ASSERT_TRUE(sc) << sc.error().message();
+    auto started = StartScenarioMission(*archives, *sc);
+    ASSERT_TRUE(started) << started.error().message();
+    PlayWorld& pw = started->World;
+    ASSERT_TRUE(pw.ann);
+    EXPECT_EQ(pw.ann->order, (std::vector<std::int32_t>{0}));
 
-  std::ostringstream out;
-  std::ostringstream err;
-  const Status run = RunPlayScenario(pw, out, err, *sc);
-  ASSERT_TRUE(run) << run.error().message() << "\n" << err.str();
-  ASSERT_EQ(pw.announced.size(), 2u);
-  const std::uint64_t raised = pw.announced[0].Tick;
-  EXPECT_GT(raised, 1u);
-  EXPECT_EQ(pw.announced[0], (HeadlessAnnouncement{.Message = 3,
-                                                   .Tick = raised,
-                                                   .Shipped = true,
-                                                   .Shown = true,
-                                                   .Parts = {"His \u041f", "End"}}));
-  EXPECT_EQ(pw.announced[1],
-            (HeadlessAnnouncement{.Message = 255, .Tick = raised, .Reserved = true}));
+    std::ostringstream out;
+    std::ostringstream err;
+    const Status run = RunPlayScenario(pw, out, err, *sc);
+    ASSERT_TRUE(run) << run.error().message() << "\n" << err.str();
+    ASSERT_EQ(pw.announced.size(), 2u);
+    const std::uint64_t raised = pw.announced[0].Tick;
+    EXPECT_GT(raised, 1u);
+    EXPECT_EQ(pw.announced[0],
+              (HeadlessAnnouncement{
+                  .Message = 3, .Tick = raised, .Shipped = true, .Shown = true, .Parts = g.parts}));
+    EXPECT_EQ(pw.announced[1],
+              (HeadlessAnnouncement{.Message = 255, .Tick = raised, .Reserved = true}));
 
-  // The first report lists no announcements; the last lists both, escaped as the events are.
-  std::vector<std::string> events;
-  std::istringstream lines(out.str());
-  for (std::string line; std::getline(lines, line);) events.push_back(line);
-  ASSERT_EQ(events.size(), 5u);
-  EXPECT_EQ(events[0].find("announcements"), std::string::npos);
-  const std::string want = "\"announcements\":[{\"message\":3,\"tick\":" + std::to_string(raised) +
-                           ",\"shipped\":true,\"shown\":true,\"parts\":[\"His \u041f\",\"End\"]},"
-                           "{\"message\":255,\"tick\":" +
-                           std::to_string(raised) +
-                           ",\"reserved\":true,\"shipped\":false,\"shown\":false}]";
-  EXPECT_NE(events[4].find(want), std::string::npos) << events[4];
+    // The first report lists no announcements; the last lists both, escaped as the events are.
+    std::vector<std::string> events;
+    std::istringstream lines(out.str());
+    for (std::string line; std::getline(lines, line);) events.push_back(line);
+    ASSERT_EQ(events.size(), 5u);
+    EXPECT_EQ(events[0].find("announcements"), std::string::npos);
+    const std::string tick = std::to_string(raised);
+    const std::string want = "\"announcements\":[{\"message\":3,\"tick\":" + tick +
+                             ",\"shipped\":true,\"shown\":true,\"parts\":[\"His \u041f\",\"" +
+                             g.last + "\"]},{\"message\":255,\"tick\":" + tick +
+                             ",\"reserved\":true,\"shipped\":false,\"shown\":false}]";
+    EXPECT_NE(events[4].find(want), std::string::npos) << events[4];
 
-  // A message the run never raised fails the assertion with both lists.
-  auto wrong = DecodeHeadlessScenario(
-      R"({"version": 6, "stage": "mission", "mission": 10,
-          "steps": [{"command": "assert_world", "world": {"announced": [3]}}]})",
-      "/");
-  ASSERT_TRUE(wrong) << wrong.error().message();
-  const Status refused = RunPlayScenario(pw, out, err, *wrong);
-  ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error().message(),
-            "step 1 (assert_world): the drive raised announcements [3 255], want [3]");
+    // A message the run never raised fails the assertion with both lists.
+    auto wrong = DecodeHeadlessScenario(
+        R"({"version": 6, "stage": "mission", "mission": 10,
+            "steps": [{"command": "assert_world", "world": {"announced": [3]}}]})",
+        "/");
+    ASSERT_TRUE(wrong) << wrong.error().message();
+    const Status refused = RunPlayScenario(pw, out, err, *wrong);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message(),
+              "step 1 (assert_world): the drive raised announcements [3 255], want [3]");
+  }
 }
 
 }  // namespace

@@ -146,7 +146,8 @@ Result<StartedMission> StartScenarioMission(
   out.World = std::move(*NewPlayWorld(&mission));
   VM_TRY(const NPCFaces faces, tableFiles(defs.Table.get()).npcFaceList(defs.Table.get(), false));
   out.World.watchAnnouncements(
-      &mission, std::shared_ptr<const vfs::EntrySource>(archives, &archives->Containers), &faces);
+      &mission, std::shared_ptr<const vfs::EntrySource>(archives, &archives->Containers), &faces,
+      defs.Table.get());
   out.Mission = {.Number = mission.Number,
                  .Address = mission.Address,
                  .RaiseErr = std::move(mission.RaiseErr)};
