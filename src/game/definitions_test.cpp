@@ -106,6 +106,15 @@ TEST(Definitions, StartingWeaponResolvesFromTheWeaponTables) {
   EXPECT_EQ(sword->Row, 1);
   EXPECT_TRUE(sword->Melee());
 
+  // An install whose tables hold the sword hands it out with its definitions.
+  if (bin.group(testkit::kSpells).rows.empty()) bin.group(testkit::kSpells).count = 0;
+  Loaded l(testkit::GameInstall("kes1").file("world/data/data.bin", bin.bytes()));
+  auto d = LoadDefinitionsOf(&l.src, l.archives->Base.Profile);
+  ASSERT_TRUE(d) << d.error().message();
+  EXPECT_FALSE(d->StartWeaponErr);
+  ASSERT_TRUE(d->StartWeapon);
+  EXPECT_EQ(*d->StartWeapon, *sword);
+
   struct Case {
     const char* name;
     std::uint16_t code;

@@ -472,6 +472,10 @@ TEST(HeadlessWorld, AnInstalledMissionIsWrappedWithItsQuestDocuments) {
   ASSERT_TRUE(synthetic) << synthetic.error().message();
   EXPECT_EQ(synthetic->documents.Code, 0);
   EXPECT_FALSE(synthetic->documents.Held);
+  // Nothing arms a synthetic world's announcer: its ticks raise no announcements.
+  EXPECT_FALSE(synthetic->ann);
+  for (int i = 0; i < 20; ++i) ASSERT_TRUE(synthetic->StepTraced({}));
+  EXPECT_TRUE(synthetic->announced.empty());
 }
 
 // A unit reports the selector of the first game-form group that binds it, else its own group.
