@@ -16,6 +16,7 @@
 #include "sim/diary.h"
 #include "sim/groups.h"
 #include "sim/groupservices.h"
+#include "sim/motions.h"
 #include "sim/movement_services.h"
 #include "sim/movers.h"
 #include "sim/nativebasis.h"
@@ -356,8 +357,12 @@ Status clearFelled(World& w, std::size_t index) {
   }
   VM_CHECK(clearFelledActions(w, index));
   if (w.entities[index].Decay == 0) {
-    if (motionCurrent(w, w.entities[index].ID)) {
-      return errs::fail(notAvailable("placing a felled unit's game-form motion"));
+    const Entity& e = w.entities[index];
+    if (SavedActorMotion* m = motionFor(w, e.ID)) {
+      // The game's record of a felled unit lies on the unit's own cell.
+      const auto cell = static_cast<std::uint16_t>(static_cast<std::uint32_t>(e.X) |
+                                                   static_cast<std::uint32_t>(e.Y) << 8);
+      m->Position.Cell = m->Position.PackedCell = cell;
     }
     startDying(w.entities[index]);
   }

@@ -79,6 +79,17 @@ TEST(Death, AFelledEscortStandsDown) {
   EXPECT_EQ(savedOrder(w, 2)->Raw[raw::kEscortRange], 0);
 }
 
+TEST(Death, AFelledUnitsGameFormMotionLiesOnItsCell) {
+  World w = simWorld({body(2, 4, -1, 3)});
+  SavedActorMotion m{.Entity = 2, .Current = true};
+  m.Position.Cell = m.Position.PackedCell = 0x0909;
+  w.savedMotion = SavedActorMotionState{.Motions = {m}};
+  ASSERT_TRUE(clearFelled(w, 0).has_value());
+  EXPECT_EQ(w.entities[0].Decay, 1);
+  EXPECT_EQ(w.savedMotion->Motions[0].Position.Cell, 0x0204);
+  EXPECT_EQ(w.savedMotion->Motions[0].Position.PackedCell, 0x0204);
+}
+
 TEST(Death, RemovalKeepsTheParallelListsAligned) {
   Entity a = simUnit(1, 2, 2, 2);
   Entity b = body(2, 4, -700, 0);

@@ -12,6 +12,7 @@
 #include "sim/items_internal.h"
 #include "sim/items_ops.h"
 #include "sim/lifestate.h"
+#include "sim/motions.h"
 #include "sim/movement_services.h"
 #include "sim/notyet.h"
 #include "sim/occupancy.h"
@@ -131,10 +132,9 @@ Result<bool> sackPickupArrived(const World& w, std::size_t row) {
   const bool admitted = e.PendingOrder.Kind == kPickupOrder && e.PendingOrder.RowAdmitted;
   if (e.AttackPhase != 0 && !admitted) return false;
   if (ActorOrderProgress(w, e.ID) != 0) return false;
-  if (motionCurrent(w, e.ID)) {
-    return errs::fail(notAvailable("fine positions of game-form motions"));
-  }
-  return true;
+  // A unit the game's record still moves has arrived at the centre of its cell.
+  const FinePosition fine = ActorFinePosition(w, e.ID);
+  return !fine.found || (fine.x == 0x80 && fine.y == 0x80);
 }
 
 Result<bool> SackPickupArrived(const World& w, EntityID taker) {

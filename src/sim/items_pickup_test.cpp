@@ -6,6 +6,7 @@
 #include "sim/headlessops.h"
 #include "sim/helpers_test.h"
 #include "sim/items_ops.h"
+#include "sim/motionfixtures_test.h"
 #include "sim/movement_services.h"
 #include "sim/structureuse.h"
 #include "sim/tick.h"
@@ -188,6 +189,34 @@ TEST(SackPickupTest, CompletingAPickupEndsAStructureUse) {
   EXPECT_TRUE(*done);
   EXPECT_FALSE(usesStructure(w, 1));
   EXPECT_EQ(w.entities[1].ActorState, 2);
+}
+
+TEST(SackPickupTest, AUnitTheGamesRecordMovesArrivesAtItsCellsCentre) {
+  struct Case {
+    const char* name;
+    std::function<void(SavedActorMotion&)> edit;
+    bool arrived;
+  };
+  const Case cases[] = {
+      {"at the centre", [](SavedActorMotion&) {}, true},
+      {"off the centre", [](SavedActorMotion& m) { m.Position.FineX = 0x90; }, false},
+      {"off the centre, not current",
+       [](SavedActorMotion& m) {
+         m.Position.FineY = 0x10;
+         m.Current = false;
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w = pickupWorld(0);
+    SavedActorMotion m = motiontest::standing(2, 8, 8);
+    c.edit(m);
+    w.savedMotion = SavedActorMotionState{.Motions = {m}};
+    const auto arrived = SackPickupArrived(w, 2);
+    ASSERT_TRUE(arrived) << messageOf(arrived);
+    EXPECT_EQ(*arrived, c.arrived);
+  }
 }
 
 TEST(SackCollectTest, WhoCollectsAndWhere) {

@@ -7,8 +7,9 @@
 #include "bytesio/bytesio.h"
 #include "gofmt/gofmt.h"
 #include "sim/byteform_internal.h"
+#include "sim/cellplanes.h"
+#include "sim/cellrecords.h"
 #include "sim/identities.h"
-#include "sim/notyet.h"
 #include "sim/world.h"
 
 namespace vellmark::sim {
@@ -168,12 +169,43 @@ SavedStructure readStructure(BodyReader& r) {
   return s;
 }
 
-// The game-form cell records and planes are kept in step by the cell-record topic, not built yet.
-Status cellRecordsFault(const World& w) {
-  if (w.savedCellPlanes || !w.cellRecords.empty()) {
-    return errs::fail(detail::notAvailable("game-form cell records of saved structures"));
+constexpr std::size_t kBuildingWord = 12;
+
+void putBuildingKey(SavedActorCell& c, std::uint32_t key) {
+  for (std::size_t i = 0; i < 4; ++i) {
+    c.Payload[kBuildingWord + i] = static_cast<std::uint8_t>(key >> (8 * i));
   }
-  return {};
+}
+
+// With game planes, every structure cell gets a cell record naming its building, made from the
+// cell's baseline when the cell has none.
+void attachStructureCellRecords(World& w) {
+  if (!w.savedCellPlanes) return;
+  const std::vector<SavedStructureCell> cells = w.savedStructureCells;
+  for (const SavedStructureCell& c : cells) {
+    if (!c.HasStructure) continue;
+    auto at = std::ranges::lower_bound(w.cellRecords, c.Cell, {}, &SavedActorCell::Cell);
+    if (at == w.cellRecords.end() || at->Cell != c.Cell) {
+      SavedActorCell fresh{.Cell = c.Cell};
+      fresh.Payload[0] = c.BaselineCost;
+      fresh.Payload[1] = c.BaselineStatic;
+      at = w.cellRecords.insert(at, fresh);
+      w.savedCellPlanes->Static[c.Cell] |= 0x20;
+    }
+    const auto source = std::ranges::find(w.savedStructures, c.ID, &SavedStructure::ID);
+    putBuildingKey(*at, source != w.savedStructures.end() ? source->SourceKey : 0);
+    syncSavedStructureCell(w, *at);
+    (void)recomputeSavedCellIssue(w, c.Cell);
+  }
+}
+
+// A save's cell records may name buildings the save no longer holds: those keys are dropped.
+void dropUnresolvedBuildingKeys(World& w) {
+  if (!w.savedCellPlanes) return;
+  for (SavedActorCell& c : w.cellRecords) {
+    const std::uint32_t key = bytesio::le32(c.Payload.data() + kBuildingWord);
+    if (key != 0 && savedCellBuilding(w, key).structure == nullptr) putBuildingKey(c, 0);
+  }
 }
 
 }  // namespace
@@ -246,11 +278,11 @@ Status ConstructSavedStructures(World& w, std::span<const SavedStructure> saved,
           "saved structures: constructor cell ownership differs from current aliases");
     }
   }
-  VM_CHECK(cellRecordsFault(w));
   w.savedStructures = std::move(records);
   w.savedStructureCells.assign(cells.begin(), cells.end());
   w.hasSavedStructures = true;
   rebuildStructureSlots(w);
+  attachStructureCellRecords(w);
   return {};
 }
 
@@ -275,7 +307,6 @@ Status ImportOriginalStructures(World& w, std::span<const Structure> structures,
   std::vector<SavedStructureCell> unique;
   for (const auto& [cell, c] : by_cell) unique.push_back(c);
   if (auto err = validateSavedStructures(live, records, unique)) return errs::fail(std::move(*err));
-  VM_CHECK(cellRecordsFault(w));
   // Only the second game's rules keep structure owners.
   if (!w.game.structureOwners) {
     for (Structure& s : live) s.Owner = 0;
@@ -285,6 +316,8 @@ Status ImportOriginalStructures(World& w, std::span<const Structure> structures,
   w.savedStructureCells = std::move(unique);
   w.hasSavedStructures = true;
   w.grid.assign(block.begin(), block.end());
+  syncNativeSavedPlaneGrid(w);
+  dropUnresolvedBuildingKeys(w);
   rebuildStructureSlots(w);
   return {};
 }

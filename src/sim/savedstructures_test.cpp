@@ -5,6 +5,7 @@
 #include "bytesio/bytesio.h"
 #include "sim/byteform.h"
 #include "sim/byteform_internal.h"
+#include "sim/cellplanes.h"
 #include "sim/script.h"
 #include "testkit/simworld.h"
 
@@ -329,6 +330,73 @@ TEST(SavedStructures, ConstructionForAFreshWorld) {
     EXPECT_FALSE(v.hasSavedStructures) << c.name;
     EXPECT_TRUE(v.savedStructures.empty()) << c.name;
   }
+}
+
+// The fixture's structures in a world carrying the game's cell planes, with unit 1 standing
+// at (7, 8), a cell of structure 20.
+World planedWorld(const Fixture& f) {
+  World w = testkit::simWorld({testkit::simUnit(1, 7, 8)});
+  w.structures = f.live;
+  rebuildStructureSlots(w);
+  SavedCellPlanes base;
+  base.Costs = {255, 1, 2, 3, 4, 9, 6, 7, 8, 10, 11};
+  const Status planes = ConstructSavedCellPlanes(w, base, {}, false, {});
+  EXPECT_TRUE(planes) << messageOf(planes);
+  return w;
+}
+
+std::uint32_t buildingKey(const SavedActorCell& c) {
+  return bytesio::le32(c.Payload.data() + 12);
+}
+
+TEST(SavedStructures, ConstructionGivesEveryStructureCellARecordOnTheGamesPlanes) {
+  Fixture f;
+  for (SavedStructure& s : f.saved) {
+    s.Class += 4;
+    s.ArchiveIndex = 0;
+  }
+  World w = planedWorld(f);
+  ASSERT_EQ(w.cellRecords.size(), 1u);
+  const std::array<std::uint8_t, 52> unit_payload = w.cellRecords[0].Payload;
+  const std::vector<SavedStructureCell> cells = {
+      {0x0403, 4, 0x10, 10, true}, {0x0807, 5, 0, 20, true}, {0x0808, 6, 0, 20, true}};
+  ASSERT_TRUE(ConstructSavedStructures(w, f.saved, cells));
+  ASSERT_EQ(w.cellRecords.size(), 3u);
+  // New records start from the cell's baseline; the unit's record keeps its own.
+  const std::uint16_t keys[] = {0x0403, 0x0807, 0x0808};
+  const std::uint32_t sources[] = {100, 200, 200};
+  const std::uint8_t baselines[] = {4, unit_payload[0], 6};
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const SavedActorCell& c = w.cellRecords[i];
+    EXPECT_EQ(c.Cell, keys[i]);
+    EXPECT_EQ(buildingKey(c), sources[i]);
+    EXPECT_EQ(c.Payload[0], baselines[i]);
+    EXPECT_NE(w.savedCellPlanes->Static[keys[i]] & 0x20, 0);
+    // The structure cells follow their records.
+    EXPECT_EQ(w.savedStructureCells[i].BaselineCost, baselines[i]);
+    EXPECT_EQ(w.savedStructureCells[i].ID, i == 0 ? 10u : 20u);
+  }
+  EXPECT_TRUE(w.cellRecords[1].Ground.Bound);
+  EXPECT_EQ(savedCellPlaneStateFault(w), std::nullopt);
+}
+
+TEST(SavedStructures, ImportDropsBuildingKeysTheSaveNoLongerHolds) {
+  Fixture f;
+  World w = planedWorld(f);
+  ASSERT_EQ(w.cellRecords.size(), 1u);
+  w.cellRecords[0].Payload[12] = 200;  // structure 20's source key
+  SavedActorCell stray{.Cell = 0x0202};
+  stray.Payload[12] = 77;  // no structure has it
+  w.cellRecords.insert(w.cellRecords.begin(), stray);
+  w.savedCellPlanes->Static[0x0305] |= 0x01;
+  std::vector<std::uint8_t> block(w.grid.size(), 0);
+  ASSERT_TRUE(ImportOriginalStructures(w, f.live, f.saved, f.cells, block));
+  EXPECT_EQ(buildingKey(w.cellRecords[0]), 0u);
+  EXPECT_EQ(buildingKey(w.cellRecords[1]), 200u);
+  // The grid mirrors the game's static plane again: (5, 3) is ground-blocked there.
+  EXPECT_EQ(w.grid[3 * 16 + 5], 0x01);
+  EXPECT_EQ(w.grid[3 * 16 + 6], 0x00);
 }
 
 TEST(SavedStructures, ByteFormRoundTrip) {
