@@ -113,6 +113,8 @@ bool orderTargetPresent(const World& w, const Entity& e, const SavedActorOrder& 
   return keyPresent(w, rawWord(o, cast ? kCastTarget : raw::kEngageKey), cast);
 }
 
+}  // namespace
+
 Status normaliseSavedTargetOrders(World& w) {
   if (w.game.nativeTargetOrders) return {};
   for (std::size_t row = 0; row < w.entities.size(); ++row) {
@@ -156,8 +158,6 @@ Status normaliseSavedTargetOrders(World& w) {
   }
   return {};
 }
-
-}  // namespace
 
 std::uint32_t currentActionKey(const World& w, std::uint32_t id, std::uint8_t kind) {
   if (kind == 0) {

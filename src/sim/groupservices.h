@@ -25,6 +25,9 @@ Status holdStrikeWindow(World& w, std::size_t row, bool keep);
 // Records the unit's walk target as its order record's destination (phase 1), clears the claim
 // latch and gives an authored group without a marching speed the unit's.
 void syncSavedDestination(World& w, std::size_t row);
+// In the first game, repairs the order records of units whose casts or attacks name targets
+// that are gone.
+Status normaliseSavedTargetOrders(World& w);
 
 // Seams of the escort and patrol topics; the withdrawal step is in withdrawal.cpp.
 bool nativePatrol(const World& w, std::size_t row);

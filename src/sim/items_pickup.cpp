@@ -7,6 +7,7 @@
 #include "sim/casting.h"
 #include "sim/cheats.h"
 #include "sim/grouppass.h"
+#include "sim/groupservices.h"
 #include "sim/headlessops.h"
 #include "sim/itempass.h"
 #include "sim/items_internal.h"
@@ -14,9 +15,9 @@
 #include "sim/lifestate.h"
 #include "sim/motions.h"
 #include "sim/movement_services.h"
-#include "sim/notyet.h"
 #include "sim/occupancy.h"
 #include "sim/orders.h"
+#include "sim/savedstate.h"
 #include "sim/sight.h"
 #include "sim/turn.h"
 #include "sim/walk.h"
@@ -24,7 +25,6 @@
 
 namespace vellmark::sim {
 
-using detail::notAvailable;
 using detail::rowOf;
 using gofmt::errorf;
 
@@ -46,14 +46,6 @@ const SavedGroup* boundGroupOf(const SavedGroupState& saved, EntityID id) {
     }
   }
   return nullptr;
-}
-
-// The game-form order records that a completed pickup brings up to date are not kept yet.
-std::optional<Error> savedOrdersUnbuilt(const World& w) {
-  if (w.savedGroups && !w.savedGroups->Orders.empty()) {
-    return notAvailable("saved actor orders of completed pickups");
-  }
-  return std::nullopt;
 }
 
 }  // namespace
@@ -156,7 +148,6 @@ Result<bool> CompleteSackPickup(World& w, EntityID taker) {
     const Entity& e = w.entities[*row];
     if (!Alive(e) || e.OffMap || e.Owner >= kPlayerSlots) return false;
   }
-  if (auto err = savedOrdersUnbuilt(w)) return errs::fail(std::move(*err));
   VM_TRY(bool cancelled, cancelScroll(w, *row));
   (void)cancelled;
   const std::size_t one[] = {*row};
@@ -177,6 +168,10 @@ Result<bool> CompleteSackPickup(World& w, EntityID taker) {
   m.ActorState = kPickupDone;
   m.PostX = m.X;
   m.PostY = m.Y;
+  if (SavedActorOrder* o = savedOrder(w, m.ID)) o->State = kPickupDone;
+  VM_CHECK(syncSavedPost(w, *row));
+  syncCurrentActorOrder(w, *row);
+  VM_CHECK(normaliseSavedTargetOrders(w));
   return true;
 }
 
@@ -279,13 +274,13 @@ Status stepPickupCompletions(World& w) {
     if (e.ActorState != kPickupDone || !Alive(e) || e.PendingOrder.Kind == kReleaseOrder) {
       continue;
     }
-    if (auto err = savedOrdersUnbuilt(w)) return errs::fail(std::move(*err));
     const SavedGroup* g = w.savedGroups ? boundGroupOf(*w.savedGroups, e.ID) : nullptr;
     if (e.Owner != 0 && (g == nullptr || g->AI[kGroupOrderByte] != 0)) {
       e.ActorState = kIdle;
     } else if (!e.OffMap) {
       e.ActorState = kStanding;
     }
+    if (SavedActorOrder* o = savedOrder(w, e.ID)) o->State = e.ActorState;
   }
   return {};
 }

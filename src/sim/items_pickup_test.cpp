@@ -5,6 +5,7 @@
 #include "sim/byteform.h"
 #include "sim/headlessops.h"
 #include "sim/helpers_test.h"
+#include "sim/itempass.h"
 #include "sim/items_ops.h"
 #include "sim/motionfixtures_test.h"
 #include "sim/movement_services.h"
@@ -217,6 +218,31 @@ TEST(SackPickupTest, AUnitTheGamesRecordMovesArrivesAtItsCellsCentre) {
     ASSERT_TRUE(arrived) << messageOf(arrived);
     EXPECT_EQ(*arrived, c.arrived);
   }
+}
+
+TEST(SackPickupTest, CompletionKeepsTheGameFormOrderRecordsInStep) {
+  World w = pickupWorld(0);
+  testkit::buildGroupTable(w);
+  for (const EntityID id : {1u, 2u}) {
+    SCOPED_TRACE(id);
+    const auto done = CompleteSackPickup(w, id);
+    ASSERT_TRUE(done) << messageOf(done);
+    ASSERT_TRUE(*done);
+    const Entity& e = w.entities[id - 1];
+    const SavedActorOrder* o = savedOrder(w, id);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->State, 2u);
+    EXPECT_EQ(o->Raw[raw::kPost], e.X);
+    EXPECT_EQ(o->Raw[raw::kPost + 1], e.Y);
+  }
+  // Each now has a command group of its own, with no order. Leaving the completion state: the
+  // unit whose group is given one idles, the other stands, and their records follow.
+  w.savedGroups->Groups[*savedGroupOf(w, 1)].AI[32] = 3;
+  ASSERT_TRUE(stepPickupCompletions(w));
+  EXPECT_EQ(w.entities[0].ActorState, 11);
+  EXPECT_EQ(w.entities[1].ActorState, 12);
+  EXPECT_EQ(savedOrder(w, 1)->State, 11u);
+  EXPECT_EQ(savedOrder(w, 2)->State, 12u);
 }
 
 TEST(SackCollectTest, WhoCollectsAndWhere) {
