@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "sim/byteform.h"
 #include "sim/death.h"
 #include "sim/passivebody.h"
 #include "sim/world.h"
@@ -134,6 +135,13 @@ TEST(RetireOriginalDead, AUnitWithAGameBindingGainsAHeldRecord) {
   // Its holdings stay with the held record; a bound unit keeps no entity record.
   ASSERT_EQ(w.passiveBodies.size(), 1u);
   EXPECT_FALSE(w.passiveBodies[0].Body);
+  auto form = MarshalBinary(w);
+  ASSERT_TRUE(form) << form.error().message();
+  World back;
+  const Status st = UnmarshalBinary(back, *form);
+  ASSERT_TRUE(st) << st.error().message();
+  EXPECT_EQ(back.originalDead, w.originalDead);
+  EXPECT_EQ(back.passiveBodies, w.passiveBodies);
 }
 
 TEST(RetireOriginalDead, ABoundRecordBecomesHeldAndGone) {
@@ -153,6 +161,12 @@ TEST(RetireOriginalDead, ABoundRecordBecomesHeldAndGone) {
   EXPECT_TRUE(got.Source.MaxHPPresent);
   EXPECT_TRUE(w.currentTerminalActors.empty()) << "a record was there: no terminal row";
   EXPECT_TRUE(w.passiveBodies.empty()) << "a class-1 body keeps only its held weapon";
+  auto form = MarshalBinary(w);
+  ASSERT_TRUE(form) << form.error().message();
+  World back;
+  const Status st = UnmarshalBinary(back, *form);
+  ASSERT_TRUE(st) << st.error().message();
+  EXPECT_EQ(back.originalDead, w.originalDead);
 }
 
 TEST(DecayHeldDead, AHeldCorpseSinksToGone) {
@@ -171,6 +185,17 @@ TEST(DecayHeldDead, AHeldCorpseSinksToGone) {
   EXPECT_EQ(w.originalDead[0].Current.HP, -600);
   EXPECT_EQ(w.originalDead[0].Current.Stage, 4);
   EXPECT_EQ(w.originalDead[0].State, w.originalDead[0].Current);
+  {
+    // A corpse decayed this far is one the byte form reads back.
+    World held = w;
+    held.originalDead.pop_back();
+    auto form = MarshalBinary(held);
+    ASSERT_TRUE(form) << form.error().message();
+    World back;
+    const Status st = UnmarshalBinary(back, *form);
+    ASSERT_TRUE(st) << st.error().message();
+    EXPECT_EQ(back.originalDead, held.originalDead);
+  }
   ASSERT_TRUE(decayHeldDead(w, true));
   const DeadState gone{.Cell = 0x0101, .FineX = 128, .FineY = 128, .Stage = 5, .HP = -10001};
   EXPECT_EQ(w.originalDead[0].Current, gone);
