@@ -12,6 +12,7 @@
 #include "sim/movers.h"
 #include "sim/nativebasis.h"
 #include "sim/orders.h"
+#include "sim/passivebody.h"
 #include "sim/players.h"
 #include "sim/resumestate.h"
 #include "sim/retreat.h"
@@ -20,7 +21,6 @@
 #include "sim/sourceequip.h"
 #include "sim/speedword.h"
 #include "sim/structureuse.h"
-#include "sim/passivebody.h"
 #include "sim/terminalactors.h"
 #include "sim/training.h"
 
@@ -148,6 +148,7 @@ std::optional<Error> marshalFault(const World& w) {
     }
   }
   if (auto err = currentTerminalActorsFault(w)) return err;
+  if (auto err = passiveBodiesFault(w)) return err;
   for (const CurrentTerminalActor& t : w.currentTerminalActors) {
     if (indexOfEntity(w.entities, t.ID) >= 0) {
       return errorf("sim: current terminal actor %d collides with a live entity", t.ID);
@@ -158,7 +159,6 @@ std::optional<Error> marshalFault(const World& w) {
       }
     }
   }
-  if (auto err = passiveBodiesFault(w)) return err;
   if (!w.hasSavedStructures && (!w.savedStructures.empty() || !w.savedStructureCells.empty())) {
     return Error("sim: absent saved structure mode carries state");
   }

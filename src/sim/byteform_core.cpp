@@ -2,6 +2,7 @@
 // checks and the assembly of the decoded world.
 #include <algorithm>
 
+#include "exact/exact.h"
 #include "gofmt/gofmt.h"
 #include "sim/byteform.h"
 #include "sim/byteform_casting.h"
@@ -11,6 +12,7 @@
 #include "sim/groupregistry.h"
 #include "sim/items_ops.h"
 #include "sim/motionimport.h"
+#include "sim/originaldead.h"
 #include "sim/resumestate.h"
 #include "sim/savedstructures.h"
 #include "sim/scriptbinary.h"
@@ -232,10 +234,75 @@ DeadState readDeadState(ByteSpan b, std::size_t off) {
           static_cast<std::int8_t>(b[off + 11])};
 }
 
-Result<std::vector<OriginalDeadRecord>> decodeOriginalDead(ByteSpan b,
-                                                           std::span<const Entity> entities) {
-  const char* bad = "sim: invalid original dead record span";
+DeadWeapon readDeadWeapon(ByteSpan b, std::size_t w) {
+  DeadWeapon h;
+  h.ArchiveIndex = rd16(b, w);
+  h.Cell = rd16(b, w + 2);
+  h.PackedCell = rd16(b, w + 4);
+  h.FineX = b[w + 6];
+  h.FineY = b[w + 7];
+  h.PositionU06 = rd16(b, w + 8);
+  h.TerrainKey = rd32(b, w + 10);
+  h.RuntimeID = rd32(b, w + 14);
+  h.T0C = b[w + 18];
+  h.T0E = rd16(b, w + 19);
+  h.T08 = rd32(b, w + 21);
+  h.T18 = rd16(b, w + 25);
+  h.T1C = rd32(b, w + 27);
+  h.Identity = rd32(b, w + 31);
+  h.Reference = rd32(b, w + 35);
+  h.F40 = rd16(b, w + 39);
+  h.F42 = rd16(b, w + 41);
+  h.F44 = b[w + 43];
+  h.F45 = b[w + 44];
+  h.F46 = b[w + 45];
+  h.F48 = rd16(b, w + 46);
+  h.F4A = rd16(b, w + 48);
+  h.F47 = b[w + 50];
+  std::copy(b.begin() + static_cast<std::ptrdiff_t>(w + 51),
+            b.begin() + static_cast<std::ptrdiff_t>(w + 75), h.W52.begin());
+  std::copy(b.begin() + static_cast<std::ptrdiff_t>(w + 75),
+            b.begin() + static_cast<std::ptrdiff_t>(w + 97), h.W6A.begin());
+  h.W50 = b[w + 97];
+  return h;
+}
+
+// A bound record's body: where the record says, past its death marks and stripped of loot.
+std::optional<Error> lateCorpseFault(const OriginalDeadRecord& d, const DeadState& now,
+                                     std::span<const Entity> entities,
+                                     std::span<const std::vector<ItemStack>> carried,
+                                     std::span<const WornSlots> equipment) {
+  const std::int64_t at = indexOfEntity(entities, d.ID);
+  if (at < 0) return errorf("sim: late corpse %d is absent", d.ID);
+  const auto row = static_cast<std::size_t>(at);
+  const Entity& e = entities[row];
+  const bool agrees = !e.OffMap && e.MapUnitID == d.Source.MapUnitID &&
+                      exact::wrapInt16(e.HP) == now.HP && e.Decay == now.Stage && e.Dwell == 0 &&
+                      e.X == (now.Cell & 0xFF) && e.Y == (now.Cell >> 8) && e.SuppressCorpseLoot &&
+                      (row >= carried.size() || carried[row].empty()) &&
+                      now.Stage >= d.State.Stage && now.RuntimeID == d.State.RuntimeID;
+  if (!agrees) return errorf("sim: late corpse %d disagrees with current dead record", d.ID);
+  if (row < equipment.size()) {
+    for (const ItemInstance& item : equipment[row]) {
+      if (item.Code != 0 || !item.Effects.empty()) {
+        return errorf("sim: late corpse %d retains equipment", d.ID);
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+Result<std::vector<OriginalDeadRecord>> decodeOriginalDead(
+    ByteSpan b, std::int32_t width, std::int32_t height, std::span<const Entity> entities,
+    std::span<const std::vector<ItemStack>> carried, std::span<const WornSlots> equipment) {
+  if (b.size() % 173 != 0) return failText("sim: invalid original dead record span");
   std::vector<OriginalDeadRecord> out;
+  std::vector<std::uint32_t> identities;
+  std::vector<std::uint16_t> archives;
+  std::vector<std::uint16_t> map_units;
+  const auto seen = [](const auto& list, auto v) {
+    return std::ranges::find(list, v) != list.end();
+  };
   for (std::size_t off = 0; off < b.size(); off += 173) {
     OriginalDeadRecord d;
     d.ID = rd32(b, off);
@@ -246,55 +313,53 @@ Result<std::vector<OriginalDeadRecord>> decodeOriginalDead(ByteSpan b,
     d.Source.ArchiveIndex = rd16(b, off + 36);
     d.Source.MapUnitID = rd16(b, off + 38);
     d.Source.Class = b[off + 40];
-    if (b[off + 41] > 1 || b[off + 74] > 1) return failText(bad);
+    if (b[off + 74] > 1) return failText("sim: invalid original dead weapon presence");
+    if (b[off + 41] > 1) return failText("sim: invalid dead container presence");
     d.Source.ContainerPresent = b[off + 41] == 1;
     d.Source.ContainerTail = {rd32(b, off + 42), rd32(b, off + 46)};
     d.State = readDeadState(b, off + 50);
-    d.Current = readDeadState(b, off + 62);
-    DeadWeapon& h = d.HeldWeapon;
-    h.Present = b[off + 74] == 1;
-    const std::size_t w = off + 75;
-    if (!h.Present) {
-      if (std::any_of(b.begin() + static_cast<std::ptrdiff_t>(w),
-                      b.begin() + static_cast<std::ptrdiff_t>(w + 98),
-                      [](std::uint8_t v) { return v != 0; })) {
-        return failText(bad);
+    const DeadState now = readDeadState(b, off + 62);
+    d.HeldWeapon = readDeadWeapon(b, off + 75);
+    d.HeldWeapon.Present = b[off + 74] == 1;
+    if (auto err = deadSourceFault(width, height, d)) return errs::fail(std::move(*err));
+    const bool map_bound = d.Source.MapUnitID != 0;
+    if (auto err = deadStateFaultWithPosition(now, width, height, map_bound)) {
+      return errs::fail(std::move(*err));
+    }
+    const bool repeated = std::ranges::any_of(out, [&](const auto& o) { return o.ID == d.ID; }) ||
+                          seen(identities, d.Source.Identity) ||
+                          (d.Source.ArchiveIndex != 0 && seen(archives, d.Source.ArchiveIndex)) ||
+                          (map_bound && seen(map_units, d.Source.MapUnitID));
+    if (repeated) return failText("sim: duplicate original dead binding");
+    identities.push_back(d.Source.Identity);
+    if (d.Source.ArchiveIndex != 0) archives.push_back(d.Source.ArchiveIndex);
+    if (map_bound) map_units.push_back(d.Source.MapUnitID);
+    if (d.HeldWeapon.Present) {
+      if (seen(identities, d.HeldWeapon.Identity) || seen(archives, d.HeldWeapon.ArchiveIndex)) {
+        return failText("sim: duplicate original dead held-Weapon identity");
       }
+      identities.push_back(d.HeldWeapon.Identity);
+      archives.push_back(d.HeldWeapon.ArchiveIndex);
+    }
+    const bool entity = indexOfEntity(entities, d.ID) >= 0;
+    if (map_bound && now.Stage != 5) {
+      if (auto err = lateCorpseFault(d, now, entities, carried, equipment)) {
+        return errs::fail(std::move(*err));
+      }
+    } else if (map_bound) {
+      if (entity) return errs::fail(errorf("sim: terminal dead actor %d is still an entity", d.ID));
+      DeadState kept = now;
+      kept.Stage = d.State.Stage;
+      if (d.State.Stage == 5 && kept != d.State) {
+        return failText("sim: imported terminal tuple changed");
+      }
+      d.Current = now;
     } else {
-      h.ArchiveIndex = rd16(b, w);
-      h.Cell = rd16(b, w + 2);
-      h.PackedCell = rd16(b, w + 4);
-      h.FineX = b[w + 6];
-      h.FineY = b[w + 7];
-      h.PositionU06 = rd16(b, w + 8);
-      h.TerrainKey = rd32(b, w + 10);
-      h.RuntimeID = rd32(b, w + 14);
-      h.T0C = b[w + 18];
-      h.T0E = rd16(b, w + 19);
-      h.T08 = rd32(b, w + 21);
-      h.T18 = rd16(b, w + 25);
-      h.T1C = rd32(b, w + 27);
-      h.Identity = rd32(b, w + 31);
-      h.Reference = rd32(b, w + 35);
-      h.F40 = rd16(b, w + 39);
-      h.F42 = rd16(b, w + 41);
-      h.F44 = b[w + 43];
-      h.F45 = b[w + 44];
-      h.F46 = b[w + 45];
-      h.F48 = rd16(b, w + 46);
-      h.F4A = rd16(b, w + 48);
-      h.F47 = b[w + 50];
-      std::copy(b.begin() + static_cast<std::ptrdiff_t>(w + 51),
-                b.begin() + static_cast<std::ptrdiff_t>(w + 75), h.W52.begin());
-      std::copy(b.begin() + static_cast<std::ptrdiff_t>(w + 75),
-                b.begin() + static_cast<std::ptrdiff_t>(w + 97), h.W6A.begin());
-      h.W50 = b[w + 97];
-    }
-    for (const OriginalDeadRecord& prior : out) {
-      if (prior.ID == d.ID) return failText("sim: duplicate original dead binding");
-    }
-    if (indexOfEntity(entities, d.ID) >= 0) {
-      return errs::fail(errorf("sim: terminal dead actor %d is still an entity", d.ID));
+      if (entity) return errs::fail(errorf("sim: virtual dead actor %d is still an entity", d.ID));
+      if (!validHeldDeadContinuation(d.State, now)) {
+        return errs::fail(errorf("sim: virtual dead actor %d has invalid continuation", d.ID));
+      }
+      d.Current = now;
     }
     out.push_back(std::move(d));
   }
@@ -564,9 +629,9 @@ Status unmarshalBinary(World& w0, ByteSpan form) {
   out.outcome = script.outcome;
   out.script = std::move(script.script);
   out.game = w0.formGame ? *w0.formGame : newGameProfile(dialect);
-  VM_TRY(
-      out.originalDead,
-      decodeOriginalDead(fixed.subspan(dead_start, static_cast<std::size_t>(dead_len)), entities));
+  VM_TRY(out.originalDead,
+         decodeOriginalDead(fixed.subspan(dead_start, static_cast<std::size_t>(dead_len)), width,
+                            height, entities, out.carried, out.equipment));
   VM_CHECK(decodeSourceEquipment(out, equipment_span));
   VM_CHECK(decodeInstanceWeights(
       out, fixed.subspan(weight_start, static_cast<std::size_t>(weight_len))));

@@ -22,7 +22,9 @@ OriginalDeadRecord deadRecord(EntityID id, std::uint32_t identity) {
   OriginalDeadRecord d;
   d.ID = id;
   d.Source.Identity = identity;
-  d.State = {1, 0x0203, 128, 64, 3, -20, -1};
+  d.Source.ArchiveIndex = static_cast<std::uint16_t>(id);
+  d.Source.Class = 2;
+  d.State = {1, 0x0203, 128, 128, 3, -20, 0};
   d.Current = d.State;
   return d;
 }

@@ -58,7 +58,9 @@ World basisWorld() {
   OriginalDeadRecord d;
   d.ID = 9;
   d.Source.Identity = 0xABCD;
-  d.State = {1, 0x0203, 128, 64, 3, -20, -1};
+  d.Source.ArchiveIndex = 2;
+  d.Source.Class = 2;
+  d.State = {1, 0x0203, 128, 128, 3, -20, 0};
   d.Current = d.State;
   w.originalDead = {d};
   NativeActorBasis kept = WithBody({}, 44);

@@ -26,14 +26,15 @@
 #include "sim/movers_form.h"
 #include "sim/nativebasis.h"
 #include "sim/notyet.h"
+#include "sim/originaldead.h"
 #include "sim/outposts.h"
+#include "sim/passivebody.h"
 #include "sim/players.h"
 #include "sim/resumestate.h"
 #include "sim/savedstructures.h"
 #include "sim/scriptbinary.h"
 #include "sim/sourceequip.h"
 #include "sim/summons.h"
-#include "sim/passivebody.h"
 #include "sim/terminalactors.h"
 #include "sim/tokenrows.h"
 
@@ -375,7 +376,7 @@ void putDeadState(Put& p, const DeadState& s) {
 }
 
 void putOriginalDead(Put& p, const World& w) {
-  for (const OriginalDeadRecord& d : w.originalDead) {
+  for (const OriginalDeadRecord& d : OriginalDeadActors(w)) {
     p.u32(d.ID);
     p.u32(d.Source.Identity);
     p.u32(d.Source.TerrainKey);

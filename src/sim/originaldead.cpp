@@ -1,8 +1,11 @@
 #include "sim/originaldead.h"
 
 #include <algorithm>
+#include <ranges>
 
 #include "exact/exact.h"
+#include "gofmt/gofmt.h"
+#include "sim/actors.h"
 #include "sim/deadbodies_form.h"
 #include "sim/death.h"
 #include "sim/motions.h"
@@ -125,6 +128,97 @@ void retireOriginalDead(World& w, std::size_t row) {
                                        .MaxHPPresent = true});
     std::ranges::stable_sort(w.currentTerminalActors, {}, &CurrentTerminalActor::ID);
   }
+}
+
+namespace {
+
+bool weaponBlank(const DeadWeapon& h) {
+  DeadWeapon blank;
+  blank.Present = h.Present;
+  return h == blank;
+}
+
+}  // namespace
+
+std::optional<Error> deadSourceFault(std::int32_t width, std::int32_t height,
+                                     const OriginalDeadRecord& d) {
+  const OriginalDeadSource& s = d.Source;
+  if (!s.MaxHPPresent && s.MaxHP != 0) {
+    return Error("absent original dead maximum health carries state");
+  }
+  const bool archived = s.Class >= 1 && s.Class <= 3;
+  const bool generated = s.Class == 4 || s.Class == 5;
+  if (s.Identity == 0 || !(archived || generated) || (archived && s.ArchiveIndex == 0) ||
+      (generated && (s.ArchiveIndex != 0 || d.State.Stage != kGoneStage))) {
+    return Error("invalid original dead identity/class");
+  }
+  if (!s.ContainerPresent && s.ContainerTail != std::array<std::uint32_t, 2>{}) {
+    return Error("absent original dead container carries tail");
+  }
+  const DeadWeapon& h = d.HeldWeapon;
+  if (!h.Present && !weaponBlank(h)) return Error("absent original dead weapon carries state");
+  if (h.Present &&
+      !(s.Class == 1 && d.State.Stage == kGoneStage && h.Identity != 0 && h.ArchiveIndex != 0 &&
+        h.Identity != s.Identity && h.ArchiveIndex != s.ArchiveIndex)) {
+    return Error("unsupported original dead held-Weapon binding");
+  }
+  return deadStateFaultWithPosition(d.State, width, height, s.MapUnitID != 0);
+}
+
+std::optional<Error> deadStateFaultWithPosition(const DeadState& s, std::int32_t width,
+                                                std::int32_t height, bool map_bound) {
+  const bool corpse = s.Stage >= 2 && s.Stage <= 4 && s.RuntimeID != 0 && s.HP >= -600;
+  const bool gone = s.Stage == kGoneStage && s.RuntimeID == 0 && s.HP < -10000;
+  const bool placed = map_bound || (s.FineX == kCentre && s.FineY == kCentre);
+  const bool inside = (s.Cell & 0xFF) < width && (s.Cell >> 8) < height;
+  if (s.Timer == 0 && s.HP < -9 && (corpse || gone) && placed && inside) return std::nullopt;
+  return gofmt::errorf(
+      "unsupported late-dead state: stage %d HP %d timer %d runtime %d cell %#x fine %d,%d",
+      s.Stage, s.HP, s.Timer, s.RuntimeID, s.Cell, s.FineX, s.FineY);
+}
+
+bool validHeldDeadContinuation(const DeadState& source, const DeadState& current) {
+  if (source.Stage == kGoneStage || source == current) return source == current;
+  if (current.Cell != source.Cell || current.FineX != source.FineX ||
+      current.FineY != source.FineY || current.Timer != source.Timer || current.HP > source.HP ||
+      current.Stage < source.Stage) {
+    return false;
+  }
+  if (current.Stage == kGoneStage) return current.HP == kGoneHealth && current.RuntimeID == 0;
+  if (current.RuntimeID != source.RuntimeID) return false;
+  if (current.Stage == std::max(source.Stage, decayStageOf(current.HP))) return true;
+  if (current.HP < kTerminalHealth) return false;
+  return current.Stage == std::max(source.Stage, decayStageOf(std::int64_t{current.HP} - 1));
+}
+
+std::vector<OriginalDeadRecord> OriginalDeadActors(const World& w) {
+  std::vector<OriginalDeadRecord> out = w.originalDead;
+  for (OriginalDeadRecord& d : out) {
+    if (d.Current.Stage != 0) continue;
+    const std::int64_t row = indexOfEntity(w.entities, d.ID);
+    if (row < 0) continue;
+    const Entity& e = w.entities[static_cast<std::size_t>(row)];
+    d.Current = d.State;
+    d.Current.HP = exact::wrapInt16(e.HP);
+    d.Current.Stage = e.Decay;
+    d.Current.Cell = packedCell(e);
+    d.Source.MaxHP = e.MaxHP;
+    d.Source.MaxHPPresent = true;
+  }
+  return out;
+}
+
+bool originalCorpseEntity(const World& w, EntityID id) {
+  return indexOfEntity(w.entities, id) >= 0 &&
+         std::ranges::any_of(w.originalDead, [&](const OriginalDeadRecord& d) {
+           return d.ID == id && d.Current.Stage == 0;
+         });
+}
+
+std::pair<EntityID, bool> NextEntityID(const World& w) {
+  const std::uint64_t next = creationFloor(w);
+  if (next >= (std::uint64_t{1} << 32)) return {0, false};
+  return {static_cast<EntityID>(next), true};
 }
 
 }  // namespace vellmark::sim

@@ -4,13 +4,19 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
 
 #include "errs/errs.h"
 #include "sim/ids.h"
 
 namespace vellmark::sim {
 
+struct DeadState;
 struct Entity;
+struct OriginalDeadRecord;
 struct World;
 
 // The unit's cell as the game's records keep it: column in the low byte, row in the high byte.
@@ -24,5 +30,23 @@ Status updateOriginalDead(World& w, const Entity& e);
 // gone; a unit with a game binding and no record gains a held record; an unbound unit below
 // -600 health becomes a terminal row.
 void retireOriginalDead(World& w, std::size_t row);
+
+// The checks of a dead record as the game's save gives it: its identity and class, container,
+// held weapon and saved state on a map of the given size.
+std::optional<Error> deadSourceFault(std::int32_t width, std::int32_t height,
+                                     const OriginalDeadRecord& d);
+// Whether the state is one of a late corpse or a gone body on the map; off its map unit a body
+// lies at the centre of its cell.
+std::optional<Error> deadStateFaultWithPosition(const DeadState& s, std::int32_t width,
+                                                std::int32_t height, bool map_bound);
+// Whether held decay can lead from the saved state to the current one.
+bool validHeldDeadContinuation(const DeadState& source, const DeadState& current);
+
+// The records as a save lists them: a bound record with the current state of its body.
+std::vector<OriginalDeadRecord> OriginalDeadActors(const World& w);
+// Whether a bound record names this unit and the world holds it.
+bool originalCorpseEntity(const World& w, EntityID id);
+// The next free identity above units, records and terminal rows; false when none fits 32 bits.
+std::pair<EntityID, bool> NextEntityID(const World& w);
 
 }  // namespace vellmark::sim

@@ -6,12 +6,24 @@
 
 #include "sim/byteform.h"
 #include "sim/death.h"
+#include "sim/helpers_test.h"
 #include "sim/passivebody.h"
 #include "sim/world.h"
 #include "testkit/simworld.h"
 
 namespace vellmark::sim {
 namespace {
+
+// The world as its byte form reads back; a world that cannot be written or read fails the test.
+World readBack(const World& w) {
+  World back;
+  auto form = MarshalBinary(w);
+  EXPECT_TRUE(form) << form.error().message();
+  if (!form) return back;
+  const Status st = UnmarshalBinary(back, *form);
+  EXPECT_TRUE(st) << st.error().message();
+  return back;
+}
 
 const ItemInstance kSword{.Code = 0x0109, .Kind = 1, .Weight = 12, .WeightPresent = true};
 const ItemInstance kRing{.Code = 0x0502, .Kind = 5, .Weight = 1, .WeightPresent = true};
@@ -87,10 +99,7 @@ TEST(RetireOriginalDead, AnUnboundBodyPastRemovalLeavesATerminalRow) {
       EXPECT_EQ(*b.Body, passiveEntity(gone)) << c.name;
     }
     // What the removal keeps, the byte form keeps.
-    auto form = MarshalBinary(w);
-    ASSERT_TRUE(form) << c.name << ": " << form.error().message();
-    World back;
-    ASSERT_TRUE(UnmarshalBinary(back, *form)) << c.name;
+    const World back = readBack(w);
     EXPECT_EQ(back.currentTerminalActors, w.currentTerminalActors) << c.name;
     EXPECT_EQ(back.passiveBodies, w.passiveBodies) << c.name;
   }
@@ -135,18 +144,15 @@ TEST(RetireOriginalDead, AUnitWithAGameBindingGainsAHeldRecord) {
   // Its holdings stay with the held record; a bound unit keeps no entity record.
   ASSERT_EQ(w.passiveBodies.size(), 1u);
   EXPECT_FALSE(w.passiveBodies[0].Body);
-  auto form = MarshalBinary(w);
-  ASSERT_TRUE(form) << form.error().message();
-  World back;
-  const Status st = UnmarshalBinary(back, *form);
-  ASSERT_TRUE(st) << st.error().message();
+  const World back = readBack(w);
   EXPECT_EQ(back.originalDead, w.originalDead);
   EXPECT_EQ(back.passiveBodies, w.passiveBodies);
 }
 
 TEST(RetireOriginalDead, ABoundRecordBecomesHeldAndGone) {
   World w = departingWorld();
-  OriginalDeadRecord d{.ID = 2, .Source = {.Identity = 0x44, .MapUnitID = 6, .Class = 1}};
+  OriginalDeadRecord d{.ID = 2,
+                       .Source = {.Identity = 0x44, .ArchiveIndex = 4, .MapUnitID = 6, .Class = 1}};
   d.State = {.RuntimeID = 5, .Cell = 0x0101, .FineX = 128, .FineY = 128, .Stage = 3, .HP = -30};
   w.originalDead = {d};
   w.entities[1].MapUnitID = 6;
@@ -161,17 +167,12 @@ TEST(RetireOriginalDead, ABoundRecordBecomesHeldAndGone) {
   EXPECT_TRUE(got.Source.MaxHPPresent);
   EXPECT_TRUE(w.currentTerminalActors.empty()) << "a record was there: no terminal row";
   EXPECT_TRUE(w.passiveBodies.empty()) << "a class-1 body keeps only its held weapon";
-  auto form = MarshalBinary(w);
-  ASSERT_TRUE(form) << form.error().message();
-  World back;
-  const Status st = UnmarshalBinary(back, *form);
-  ASSERT_TRUE(st) << st.error().message();
-  EXPECT_EQ(back.originalDead, w.originalDead);
+  EXPECT_EQ(readBack(w).originalDead, w.originalDead);
 }
 
 TEST(DecayHeldDead, AHeldCorpseSinksToGone) {
   World w = testkit::simWorld({testkit::simUnit(1, 2, 2)});
-  OriginalDeadRecord corpse{.ID = 4, .Source = {.Identity = 9, .Class = 4}};
+  OriginalDeadRecord corpse{.ID = 4, .Source = {.Identity = 9, .ArchiveIndex = 1, .Class = 2}};
   corpse.State = {
       .RuntimeID = 8, .Cell = 0x0101, .FineX = 128, .FineY = 128, .Stage = 2, .HP = -10};
   corpse.Current = corpse.State;
@@ -189,12 +190,7 @@ TEST(DecayHeldDead, AHeldCorpseSinksToGone) {
     // A corpse decayed this far is one the byte form reads back.
     World held = w;
     held.originalDead.pop_back();
-    auto form = MarshalBinary(held);
-    ASSERT_TRUE(form) << form.error().message();
-    World back;
-    const Status st = UnmarshalBinary(back, *form);
-    ASSERT_TRUE(st) << st.error().message();
-    EXPECT_EQ(back.originalDead, held.originalDead);
+    EXPECT_EQ(readBack(held).originalDead, held.originalDead);
   }
   ASSERT_TRUE(decayHeldDead(w, true));
   const DeadState gone{.Cell = 0x0101, .FineX = 128, .FineY = 128, .Stage = 5, .HP = -10001};
@@ -212,6 +208,261 @@ TEST(DecayHeldDead, AHeldCorpseSinksToGone) {
   ASSERT_TRUE(updateOriginalDead(bound, bound.entities[0]));
   EXPECT_EQ(bound.originalDead[0].State.HP, std::int16_t(-70000 + 65536));
   EXPECT_EQ(bound.originalDead[0].State.Stage, 4);
+}
+
+}  // namespace
+}  // namespace vellmark::sim
+
+namespace vellmark::sim {
+namespace {
+
+TEST(DeadStateFault, LateCorpsesAndGoneBodies) {
+  struct Case {
+    const char* name;
+    DeadState state;
+    bool map_bound;
+    bool sound;
+  };
+  const DeadState corpse{.RuntimeID = 5, .Cell = 0x0102, .FineX = 3, .FineY = 4, .Stage = 2};
+  const auto at = [&](std::int16_t hp, std::int8_t timer = 0) {
+    DeadState s = corpse;
+    s.HP = hp;
+    s.Timer = timer;
+    return s;
+  };
+  DeadState centred = at(-10);
+  centred.FineX = centred.FineY = 128;
+  DeadState off_centre = centred;
+  off_centre.FineX = 127;
+  DeadState outside = centred;
+  outside.Cell = 0x1002;
+  const DeadState gone{.Cell = 0x0102, .FineX = 128, .FineY = 128, .Stage = 5, .HP = -10001};
+  DeadState gone_with_runtime = gone;
+  gone_with_runtime.RuntimeID = 3;
+  const Case cases[] = {
+      {"health -9", at(-9), true, false},
+      {"health -10", at(-10), true, true},
+      {"health -600", at(-600), true, true},
+      {"health -601", at(-601), true, false},
+      {"a running timer", at(-10, 1), true, false},
+      {"off its map unit, off centre", at(-10), false, false},
+      {"off its map unit, centred", centred, false, true},
+      {"fine 127, 128", off_centre, false, false},
+      {"a row past the map", outside, false, false},
+      {"gone", gone, false, true},
+      {"gone with a runtime identity", gone_with_runtime, false, false},
+  };
+  for (const Case& c : cases) {
+    const auto err = deadStateFaultWithPosition(c.state, 16, 16, c.map_bound);
+    EXPECT_EQ(!err, c.sound) << c.name;
+  }
+  EXPECT_EQ(deadStateFaultWithPosition(at(-9), 16, 16, true)->message(),
+            "unsupported late-dead state: stage 2 HP -9 timer 0 runtime 5 cell 0x102 fine 3,4");
+}
+
+TEST(DeadSourceFault, IdentityClassContainerAndWeapon) {
+  OriginalDeadRecord base{.ID = 3, .Source = {.Identity = 0x30, .ArchiveIndex = 3, .Class = 1}};
+  base.State = {.Cell = 0x0101, .FineX = 128, .FineY = 128, .Stage = 5, .HP = -10001};
+  struct Case {
+    const char* name;
+    std::function<void(OriginalDeadRecord&)> edit;
+    std::string want;
+  };
+  const std::string identity = "invalid original dead identity/class";
+  const std::string weapon = "unsupported original dead held-Weapon binding";
+  const auto armed = [](OriginalDeadRecord& d) {
+    d.HeldWeapon.Present = true;
+    d.HeldWeapon.Identity = 0x31;
+    d.HeldWeapon.ArchiveIndex = 4;
+  };
+  const Case cases[] = {
+      {"sound", [](OriginalDeadRecord&) {}, ""},
+      {"a held weapon", armed, ""},
+      {"maximum health without its flag", [](auto& d) { d.Source.MaxHP = 5; },
+       "absent original dead maximum health carries state"},
+      {"identity 0", [](auto& d) { d.Source.Identity = 0; }, identity},
+      {"class 0", [](auto& d) { d.Source.Class = 0; }, identity},
+      {"class 6", [](auto& d) { d.Source.Class = 6; }, identity},
+      {"an archived class without its index", [](auto& d) { d.Source.ArchiveIndex = 0; }, identity},
+      {"a generated class with an index", [](auto& d) { d.Source.Class = 4; }, identity},
+      {"a generated class short of gone",
+       [](auto& d) {
+         d.Source.Class = 5;
+         d.Source.ArchiveIndex = 0;
+         d.State = {
+             .RuntimeID = 2, .Cell = 0x0101, .FineX = 128, .FineY = 128, .Stage = 3, .HP = -30};
+       },
+       identity},
+      {"a container tail without a container", [](auto& d) { d.Source.ContainerTail[1] = 1; },
+       "absent original dead container carries tail"},
+      {"an absent weapon with state", [](auto& d) { d.HeldWeapon.W50 = 1; },
+       "absent original dead weapon carries state"},
+      {"a weapon on class 2",
+       [&](auto& d) {
+         armed(d);
+         d.Source.Class = 2;
+       },
+       weapon},
+      {"a weapon below stage 5",
+       [&](auto& d) {
+         armed(d);
+         d.State = {
+             .RuntimeID = 2, .Cell = 0x0101, .FineX = 128, .FineY = 128, .Stage = 3, .HP = -30};
+       },
+       weapon},
+      {"a weapon of the actor's own identity",
+       [&](auto& d) {
+         armed(d);
+         d.HeldWeapon.Identity = 0x30;
+       },
+       weapon},
+      {"a state past the map", [](auto& d) { d.State.Cell = 0x0110; },
+       "unsupported late-dead state: stage 5 HP -10001 timer 0 runtime 0 cell 0x110 fine "
+       "128,128"},
+  };
+  for (const Case& c : cases) {
+    OriginalDeadRecord d = base;
+    c.edit(d);
+    const auto err = deadSourceFault(16, 16, d);
+    EXPECT_EQ(err ? err->message() : "", c.want) << c.name;
+  }
+}
+
+TEST(ValidHeldDeadContinuation, WhatHeldDecayCanReach) {
+  const DeadState source{
+      .RuntimeID = 4, .Cell = 0x0101, .FineX = 128, .FineY = 128, .Stage = 2, .HP = -15};
+  const auto now = [&](std::uint8_t stage, std::int16_t hp) {
+    DeadState s = source;
+    s.Stage = stage;
+    s.HP = hp;
+    return s;
+  };
+  DeadState moved = now(3, -25);
+  moved.Cell = 0x0102;
+  DeadState gone = now(5, -10001);
+  gone.RuntimeID = 0;
+  DeadState gone_kept_runtime = now(5, -10001);
+  struct Case {
+    const char* name;
+    DeadState from;
+    DeadState to;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"unchanged", source, source, true},
+      {"stage 3 at -25", source, now(3, -25), true},
+      {"stage 3 on the threshold -20", source, now(3, -20), true},
+      {"stage 3 at -19", source, now(3, -19), false},
+      {"stage 4 at -25", source, now(4, -25), false},
+      {"health rose", now(3, -30), now(3, -20), false},
+      {"moved", source, moved, false},
+      {"gone", source, gone, true},
+      {"gone keeping its runtime identity", source, gone_kept_runtime, false},
+      {"from gone, anything else", gone, now(5, -10002), false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(validHeldDeadContinuation(c.from, c.to), c.valid) << c.name;
+  }
+}
+
+// Unit 2 is a late corpse bound to the save's record of map unit 5; actor 8 is a held corpse
+// without a map unit, actor 9 a map unit whose body is gone.
+World deadRecordsWorld() {
+  World w = testkit::simWorld({testkit::simUnit(1, 2, 2), testkit::simUnit(2, 4, 2)});
+  Entity& e = w.entities[1];
+  e.HP = -30;
+  e.Decay = 3;
+  e.CorpseDecayed = true;
+  e.SuppressCorpseLoot = true;
+  e.MapUnitID = 5;
+  OriginalDeadRecord bound{
+      .ID = 2, .Source = {.Identity = 0x20, .ArchiveIndex = 2, .MapUnitID = 5, .Class = 2}};
+  bound.State = {.RuntimeID = 7, .Cell = 0x0204, .FineX = 128, .FineY = 128, .Stage = 2, .HP = -15};
+  OriginalDeadRecord held{.ID = 8, .Source = {.Identity = 0x80, .ArchiveIndex = 8, .Class = 2}};
+  held.State = {.RuntimeID = 9, .Cell = 0x0101, .FineX = 128, .FineY = 128, .Stage = 2, .HP = -15};
+  held.Current = held.State;
+  held.Current.Stage = 3;
+  held.Current.HP = -25;
+  OriginalDeadRecord gone{
+      .ID = 9, .Source = {.Identity = 0x90, .ArchiveIndex = 9, .MapUnitID = 6, .Class = 1}};
+  gone.State = {.Cell = 0x0303, .FineX = 128, .FineY = 128, .Stage = 5, .HP = -10001};
+  gone.Current = gone.State;
+  w.originalDead = {bound, held, gone};
+  return w;
+}
+
+TEST(OriginalDeadBlock, ReadsBackBoundHeldAndGoneRecords) {
+  const World w = deadRecordsWorld();
+  const std::vector<OriginalDeadRecord> view = OriginalDeadActors(w);
+  DeadState body = w.originalDead[0].State;
+  body.HP = -30;
+  body.Stage = 3;
+  EXPECT_EQ(view[0].Current, body) << "a bound record reads its body";
+  EXPECT_EQ(view[0].Source.MaxHP, w.entities[1].MaxHP);
+  EXPECT_EQ(view[1], w.originalDead[1]);
+  EXPECT_TRUE(originalCorpseEntity(w, 2));
+  EXPECT_FALSE(originalCorpseEntity(w, 8));
+  EXPECT_EQ(readBack(w).originalDead, w.originalDead);
+
+  World last = w;
+  last.originalDead[2].ID = 4294967295u;
+  EXPECT_EQ(NextEntityID(last), (std::pair<EntityID, bool>{0, false}));
+  EXPECT_EQ(NextEntityID(w), (std::pair<EntityID, bool>{10, true}));
+}
+
+TEST(OriginalDeadBlock, RefusesRecordsTheWorldContradicts) {
+  struct Case {
+    const char* name;
+    std::function<void(World&)> edit;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"a held corpse whose health rose",
+       [](World& w) {
+         w.originalDead[1].State.Stage = 3;
+         w.originalDead[1].State.HP = -30;
+         w.originalDead[1].Current.HP = -20;
+       },
+       "sim: virtual dead actor 8 has invalid continuation"},
+      {"a late corpse that keeps its loot",
+       [](World& w) { w.entities[1].SuppressCorpseLoot = false; },
+       "sim: late corpse 2 disagrees with current dead record"},
+      {"a late corpse that carries a stack",
+       [](World& w) { w.carried[1] = {{.Item = {.Code = 0x0201}, .Count = 1}}; },
+       "sim: late corpse 2 disagrees with current dead record"},
+      {"a late corpse that wears a ring", [](World& w) { w.equipment[1][3] = {.Code = 0x0502}; },
+       "sim: late corpse 2 retains equipment"},
+      {"a held map unit short of gone", [](World& w) { w.originalDead[1].Source.MapUnitID = 7; },
+       "sim: late corpse 8 is absent"},
+      {"a gone map unit that is still a unit", [](World& w) { w.originalDead[2].ID = 1; },
+       "sim: terminal dead actor 1 is still an entity"},
+      {"a gone map unit that moved", [](World& w) { w.originalDead[2].Current.Cell = 0x0304; },
+       "sim: imported terminal tuple changed"},
+      {"a held corpse that is still a unit", [](World& w) { w.originalDead[1].ID = 1; },
+       "sim: virtual dead actor 1 is still an entity"},
+      {"a repeated identity", [](World& w) { w.originalDead[2].Source.Identity = 0x80; },
+       "sim: duplicate original dead binding"},
+      {"a repeated map unit", [](World& w) { w.originalDead[2].Source.MapUnitID = 5; },
+       "sim: duplicate original dead binding"},
+      {"a weapon of a used archive index",
+       [](World& w) {
+         DeadWeapon& h = w.originalDead[2].HeldWeapon;
+         h.Present = true;
+         h.Identity = 0x91;
+         h.ArchiveIndex = 8;
+       },
+       "sim: duplicate original dead held-Weapon identity"},
+      {"class 0", [](World& w) { w.originalDead[1].Source.Class = 0; },
+       "invalid original dead identity/class"},
+  };
+  for (const Case& c : cases) {
+    World w = deadRecordsWorld();
+    c.edit(w);
+    auto form = MarshalBinary(w);
+    ASSERT_TRUE(form) << c.name << ": " << form.error().message();
+    World back;
+    EXPECT_EQ(simtest::messageOf(UnmarshalBinary(back, *form)), c.want) << c.name;
+  }
 }
 
 }  // namespace

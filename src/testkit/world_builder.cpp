@@ -309,13 +309,22 @@ World RichWorld(std::uint8_t dialect) {
   gone.ID = 30;
   gone.Source.Identity = 0xABCD;
   gone.Source.References = {1, 2, 3, 4, 5};
+  gone.Source.ArchiveIndex = 3;
+  gone.Source.Class = 2;
   gone.Source.ContainerPresent = true;
-  gone.State = {1, 0x0203, 128, 64, 3, -20, -1};
+  gone.State = {1, 0x0203, 128, 128, 3, -20, 0};
   gone.Current = gone.State;
+  gone.Current.HP = -22;
   OriginalDeadRecord armed = gone;
   armed.ID = 31;
+  armed.Source.Identity = 0xABCE;
+  armed.Source.ArchiveIndex = 5;
+  armed.Source.Class = 1;
+  armed.State = {0, 0x0203, 128, 128, 5, -10001, 0};
+  armed.Current = armed.State;
   armed.HeldWeapon.Present = true;
   armed.HeldWeapon.ArchiveIndex = 4;
+  armed.HeldWeapon.Identity = 0x77;
   armed.HeldWeapon.W52[3] = 9;
   armed.HeldWeapon.W6A[21] = 7;
   armed.HeldWeapon.W50 = 1;
@@ -373,7 +382,8 @@ World EverySectionWorld(std::uint8_t dialect) {
   w.currentTerminalActors = {{.ID = 35, .Cell = 0x0102, .HP = -700, .Stage = 5}};
   w.removedNativeBases = {{35, {.BodyPresent = true, .BodyKnown = true, .Body = 10}}};
   // What the departed keep: terminal actor 35 its record and a shield, held corpse 30 a stack.
-  const ItemInstance shield{.Code = 0x0301, .Kind = 3, .Price = 9, .Weight = 4, .WeightPresent = true};
+  const ItemInstance shield{
+      .Code = 0x0301, .Kind = 3, .Price = 9, .Weight = 4, .WeightPresent = true};
   Entity departed = fixtureUnit(35, 1, 2);
   departed.HP = -700;
   w.passiveBodies = {{.ID = 30, .Carried = {{shield, 2}}}, {.ID = 35, .Body = departed}};
