@@ -506,6 +506,10 @@ bool strikeHoldsCast(const World& w, std::size_t caster, const CastRefusal& refu
          !actorCastBusy(w, caster) && attacking(e);
 }
 
+bool castHolds(const World& w, std::size_t row) {
+  return castHoldsKind(w, row, 0);
+}
+
 bool castHoldsKind(const World& w, std::size_t row, int kind) {
   const Entity& e = w.entities[row];
   const BookCast* b = castOf(w, row);

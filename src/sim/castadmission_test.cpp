@@ -6,6 +6,7 @@
 #include <string>
 
 #include "sim/casting.h"
+#include "sim/movement_services.h"
 #include "sim/world.h"
 #include "testkit/castworld.h"
 #include "testkit/simworld.h"
@@ -376,6 +377,36 @@ TEST(CastRequestTest, RepeatsAndOwnershipOfOrders) {
   w.entities[0].CastWait = 2;
   EXPECT_TRUE(castRecoveryRefuses(w, CastRequest{.Kind = castByMage, .Caster = 0}));
   EXPECT_FALSE(castRecoveryRefuses(w, CastRequest{.Kind = castByCreature, .Caster = 0}));
+}
+
+TEST(CastRequestTest, ACastHoldsAUnitWhileItIsBusyCasting) {
+  struct Case {
+    const char* name;
+    std::function<void(World&)> setup;
+    bool holds;
+  };
+  const Case cases[] = {
+      {"idle", [](World&) {}, false},
+      {"recovering", [](World& w) { w.entities[0].CastWait = 3; }, true},
+      {"a cast order pending", [](World& w) { w.entities[0].PendingOrder.Kind = 4; }, true},
+      {"a book cast still approaching",
+       [](World& w) {
+         ASSERT_TRUE(queueBookCast(
+             w, BookCast{.Caster = 1, .Target = 2, .Spell = kBolt, .Phase = bookApproach}));
+       },
+       false},
+      {"a book cast charging",
+       [](World& w) {
+         ASSERT_TRUE(queueBookCast(
+             w, BookCast{.Caster = 1, .Target = 2, .Spell = kBolt, .Phase = bookCharging}));
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    World w = testkit::castWorld(false);
+    c.setup(w);
+    EXPECT_EQ(castHolds(w, 0), c.holds) << c.name;
+  }
 }
 
 TEST(CastRequestTest, AComputerCasterWaitsForItsStrike) {

@@ -6,12 +6,6 @@
 
 namespace vellmark::sim {
 
-
-
-
-bool castHolds(const World& w, std::size_t row) {
-  return w.entities[row].CastWait != 0;
-}
 bool computerIdle(const World&, std::size_t) {
   return false;
 }
