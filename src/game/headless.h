@@ -392,6 +392,35 @@ struct HeadlessAnnouncement {
   friend bool operator==(const HeadlessAnnouncement&, const HeadlessAnnouncement&) = default;
 };
 
+// A unit as a report step lists it.
+struct HeadlessUnitState {
+  std::string Ref;  // empty when nothing names it
+  std::uint32_t Entity = 0;
+  std::int32_t X = 0;
+  std::int32_t Y = 0;
+  std::int32_t HP = 0;
+  std::int32_t MaxHP = 0;
+  std::uint32_t Owner = 0;
+  std::uint32_t Group = 0;
+};
+
+// The world after a step; the three lists are filled on report steps only.
+struct HeadlessWorldState {
+  std::uint64_t Tick = 0;
+  std::string Outcome;
+  std::int64_t Alive = 0;
+  std::int64_t Fallen = 0;
+  std::int64_t Unsupported = 0;
+  std::int64_t ReachedUnsupported = 0;
+  std::uint64_t Hash = 0;
+  std::vector<HeadlessGapCount> Census;
+  std::vector<HeadlessUnitState> Units;
+  std::vector<HeadlessAnnouncement> Announcements;
+};
+
+// Whether each unit was living when the run began, by identity.
+using HeadlessStartTable = std::map<sim::EntityID, bool>;
+
 struct Mission;
 
 // The mission world a run steps, with the references its steps name units by.
@@ -433,7 +462,18 @@ struct PlayWorld {
   // Records the announcements of the tick just stepped.
   void sampleAnnouncements();
   HeadlessAnnouncement announcementOf(std::int32_t message) const;
+  // Whether each unit lives now.
+  HeadlessStartTable startTable() const;
+  HeadlessWorldState worldState(const HeadlessStartTable& start, bool report) const;
 };
+
+// Units living now, and units fallen since the start table was made.
+std::pair<std::int64_t, std::int64_t> headlessCounts(const PlayWorld& pw,
+                                                     const HeadlessStartTable& start);
+// The script arms the world's program marks as beyond this build; 0 without a program.
+std::int64_t unsupportedArms(const sim::World& w);
+// "won" for outcome 1, "lost" for 2, "undecided" for anything else.
+std::string headlessOutcomeName(std::uint8_t outcome);
 
 // Install text bytes in code page 866 as text, untrimmed.
 std::string decodeInstallText(std::string_view bytes);

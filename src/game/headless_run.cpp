@@ -14,16 +14,9 @@ namespace vellmark::game {
 namespace {
 
 using Json = nlohmann::ordered_json;
-using StartTable = std::map<sim::EntityID, bool>;
 
 std::string norm(std::string_view s) {
   return unitext::lower(unitext::trimSpace(s));
-}
-
-std::string headlessOutcomeName(std::uint8_t outcome) {
-  if (outcome == 1) return "won";
-  if (outcome == 2) return "lost";
-  return "undecided";
 }
 
 // The test an outcome word makes of the world's outcome; the word was validated when read.
@@ -35,102 +28,39 @@ bool outcomeWanted(std::string_view word, std::uint8_t outcome) {
   return outcome != 0;
 }
 
-struct UnitState {
-  std::string ref;
-  sim::Entity unit;
-  std::uint32_t group = 0;
-};
-
-struct WorldState {
-  std::uint64_t tick = 0;
-  std::string outcome;
-  std::int64_t alive = 0;
-  std::int64_t fallen = 0;
-  std::int64_t unsupported = 0;
-  std::int64_t reached = 0;
-  std::uint64_t hash = 0;
-  std::vector<HeadlessGapCount> census;
-  std::vector<UnitState> units;
-  std::vector<HeadlessAnnouncement> announcements;
-};
-
-// The script arms the world's program marks as beyond this build.
-std::int64_t unsupportedArms(const sim::World& w) {
-  return w.script ? static_cast<std::int64_t>(w.script->Unsupported().size()) : 0;
-}
-
-StartTable startTable(const PlayWorld& pw) {
-  StartTable t;
-  for (const sim::Entity& e : pw.World.EntityView()) t[e.ID] = sim::Living(e);
-  return t;
-}
-
-std::pair<std::int64_t, std::int64_t> headlessCounts(const PlayWorld& pw, const StartTable& start) {
-  std::int64_t alive = 0;
-  std::int64_t fallen = 0;
-  for (const sim::Entity& e : pw.World.EntityView()) {
-    if (sim::Living(e)) {
-      ++alive;
-    } else if (auto it = start.find(e.ID); it != start.end() && it->second) {
-      ++fallen;
-    }
-  }
-  return {alive, fallen};
-}
-
-WorldState worldState(const PlayWorld& pw, const StartTable& start, bool report) {
-  WorldState s;
-  std::tie(s.alive, s.fallen) = headlessCounts(pw, start);
-  s.tick = pw.World.Tick();
-  s.outcome = headlessOutcomeName(pw.World.outcome);
-  s.unsupported = unsupportedArms(pw.World);
-  s.reached = pw.censusTotal();
-  s.hash = sim::Hash(pw.World);
-  if (report) {
-    s.census = pw.rows();
-    s.announcements = pw.announced;
-    const auto names = pw.refNames();
-    for (const sim::Entity& e : pw.World.Entities()) {
-      auto it = names.find(e.ID);
-      s.units.push_back({it == names.end() ? "" : it->second, e, pw.registryGroupOrPlaced(e)});
-    }
-  }
-  return s;
-}
-
-Json worldJSON(const WorldState& s) {
+Json worldJSON(const HeadlessWorldState& s) {
   Json j;
-  j["tick"] = s.tick;
-  j["outcome"] = s.outcome;
-  j["alive"] = s.alive;
-  j["fallen"] = s.fallen;
-  j["unsupported"] = s.unsupported;
-  j["reached_unsupported"] = s.reached;
-  j["hash"] = s.hash;
-  if (!s.census.empty()) {
+  j["tick"] = s.Tick;
+  j["outcome"] = s.Outcome;
+  j["alive"] = s.Alive;
+  j["fallen"] = s.Fallen;
+  j["unsupported"] = s.Unsupported;
+  j["reached_unsupported"] = s.ReachedUnsupported;
+  j["hash"] = s.Hash;
+  if (!s.Census.empty()) {
     Json rows = Json::array();
-    for (const HeadlessGapCount& c : s.census) {
+    for (const HeadlessGapCount& c : s.Census) {
       rows.push_back(Json{{"kind", c.Kind}, {"op", c.Op}, {"times", c.Times}});
     }
     j["census"] = rows;
   }
-  if (!s.units.empty()) {
+  if (!s.Units.empty()) {
     Json units = Json::array();
-    for (const UnitState& u : s.units) {
-      units.push_back(Json{{"ref", u.ref},
-                           {"entity", u.unit.ID},
-                           {"x", u.unit.X},
-                           {"y", u.unit.Y},
-                           {"hp", u.unit.HP},
-                           {"max_hp", u.unit.MaxHP},
-                           {"owner", u.unit.Owner},
-                           {"group", u.group}});
+    for (const HeadlessUnitState& u : s.Units) {
+      units.push_back(Json{{"ref", u.Ref},
+                           {"entity", u.Entity},
+                           {"x", u.X},
+                           {"y", u.Y},
+                           {"hp", u.HP},
+                           {"max_hp", u.MaxHP},
+                           {"owner", u.Owner},
+                           {"group", u.Group}});
     }
     j["units"] = units;
   }
-  if (!s.announcements.empty()) {
+  if (!s.Announcements.empty()) {
     Json list = Json::array();
-    for (const HeadlessAnnouncement& a : s.announcements) {
+    for (const HeadlessAnnouncement& a : s.Announcements) {
       Json one{{"message", a.Message}, {"tick", a.Tick}};
       if (a.Reserved) one["reserved"] = true;
       one["shipped"] = a.Shipped;
@@ -249,7 +179,8 @@ Status checkUnit(const PlayWorld& pw, const HeadlessUnitAssertion& a, const std:
   return {};
 }
 
-Status checkWorld(const PlayWorld& pw, const HeadlessWorldAssertion& a, const StartTable& start) {
+Status checkWorld(const PlayWorld& pw, const HeadlessWorldAssertion& a,
+                  const HeadlessStartTable& start) {
   const sim::World& w = pw.World;
   if (!a.Outcome.empty() && !outcomeWanted(a.Outcome, w.outcome)) {
     return errs::fail(
@@ -363,7 +294,8 @@ Result<sim::Command> orderCommand(const PlayWorld& pw, const HeadlessStep& s) {
 }
 
 // Runs one step; answers its detail text.
-Result<std::string> runPlayStep(PlayWorld& pw, const StartTable& start, const HeadlessStep& s) {
+Result<std::string> runPlayStep(PlayWorld& pw, const HeadlessStartTable& start,
+                                const HeadlessStep& s) {
   const std::string command = s.CommandName();
   if (command == "heal" || command == "kill") {
     VM_TRY(sim::EntityID id, pw.Resolve(s.Unit));
@@ -457,7 +389,7 @@ Status RunPlayScenario(PlayWorld& pw, std::ostream& out, std::ostream& err,
   if (sc.StageName() != "mission") {
     return errs::fail(gofmt::sprintf("play run: scenario is on stage %q", sc.StageName()));
   }
-  const StartTable start = startTable(pw);
+  const HeadlessStartTable start = pw.startTable();
   for (std::size_t i = 0; i < sc.Steps.size(); ++i) {
     const HeadlessStep& step = sc.Steps[i];
     const std::size_t n = i + 1;
@@ -467,7 +399,7 @@ Status RunPlayScenario(PlayWorld& pw, std::ostream& out, std::ostream& err,
     }
     const std::string command = step.CommandName();
     const bool report = command == "report";
-    const WorldState state = worldState(pw, start, report);
+    const HeadlessWorldState state = pw.worldState(start, report);
     Json event;
     event["step"] = n;
     event["command"] = command;
@@ -481,15 +413,14 @@ Status RunPlayScenario(PlayWorld& pw, std::ostream& out, std::ostream& err,
     err << gofmt::sprintf(
         "[%d] %-12s tick=%d outcome=%s alive=%d fallen=%d unsupported=%d reached=%d "
         "hash=%016x%s\n",
-        n, command, state.tick, state.outcome, state.alive, state.fallen, state.unsupported,
-        state.reached, state.hash, *detail);
-    for (const HeadlessGapCount& c : state.census) {
+        n, command, state.Tick, state.Outcome, state.Alive, state.Fallen, state.Unsupported,
+        state.ReachedUnsupported, state.Hash, *detail);
+    for (const HeadlessGapCount& c : state.Census) {
       err << gofmt::sprintf("    reached %-10s op %-3d %d time(s)\n", c.Kind, c.Op, c.Times);
     }
-    for (const UnitState& u : state.units) {
-      err << gofmt::sprintf("    %-6s entity=%d (%d,%d) hp=%d/%d slot=%d group=%d\n", u.ref,
-                            u.unit.ID, u.unit.X, u.unit.Y, u.unit.HP, u.unit.MaxHP, u.unit.Owner,
-                            u.group);
+    for (const HeadlessUnitState& u : state.Units) {
+      err << gofmt::sprintf("    %-6s entity=%d (%d,%d) hp=%d/%d slot=%d group=%d\n", u.Ref,
+                            u.Entity, u.X, u.Y, u.HP, u.MaxHP, u.Owner, u.Group);
     }
   }
   return {};

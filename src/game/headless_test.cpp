@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include "game/scenariomission.h"
 #include "gofmt/gofmt.h"
@@ -496,6 +497,47 @@ TEST(HeadlessWorld, UnitsReportTheirGameFormGroupOrThePlacedOne) {
   std::vector<std::uint32_t> reported;
   for (const sim::Entity& e : pw.World.entities) reported.push_back(pw.registryGroupOrPlaced(e));
   EXPECT_EQ(reported, (std::vector<std::uint32_t>{9, 7, 4}));
+}
+
+// Alive counts units living now; fallen counts only units that lived when the run began and the
+// world still holds.
+TEST(HeadlessWorld, CountsOfTheLivingAndTheFallen) {
+  PlayWorld pw;
+  std::vector<sim::Entity> units = {testkit::simUnit(1, 1, 1), testkit::simUnit(2, 2, 1),
+                                    testkit::simUnit(3, 3, 1), testkit::simUnit(4, 4, 1)};
+  units[1].HP = 0;  // dead before the run
+  pw.World = testkit::simWorld(units);
+  const HeadlessStartTable start = pw.startTable();
+  EXPECT_EQ(headlessCounts(pw, start), (std::pair<std::int64_t, std::int64_t>{3, 0}));
+
+  auto at = [&](sim::EntityID id) -> sim::Entity& {
+    for (sim::Entity& e : pw.World.entities) {
+      if (e.ID == id) return e;
+    }
+    throw std::runtime_error("no unit");
+  };
+  at(3).HP = 0;  // falls
+  at(4).HP = 0;  // falls, then leaves the world
+  std::erase_if(pw.World.entities, [](const sim::Entity& e) { return e.ID == 4; });
+  pw.World.entities.push_back(testkit::simUnit(9, 5, 5));  // made during the run
+  EXPECT_EQ(headlessCounts(pw, start), (std::pair<std::int64_t, std::int64_t>{2, 1}));
+  pw.World.entities.back().HP = 0;  // a unit the start table never saw does not count as fallen
+  EXPECT_EQ(headlessCounts(pw, start), (std::pair<std::int64_t, std::int64_t>{1, 1}));
+
+  const HeadlessWorldState quiet = pw.worldState(start, false);
+  EXPECT_EQ(quiet.Alive, 1);
+  EXPECT_EQ(quiet.Fallen, 1);
+  EXPECT_TRUE(quiet.Units.empty());
+  const HeadlessWorldState report = pw.worldState(start, true);
+  ASSERT_EQ(report.Units.size(), 4u);
+  EXPECT_EQ(report.Units[2].Entity, 3u);
+  EXPECT_EQ(report.Units[2].HP, 0);
+  EXPECT_EQ(report.Hash, quiet.Hash);
+
+  for (const auto& [outcome, name] : std::vector<std::pair<std::uint8_t, std::string>>{
+           {0, "undecided"}, {1, "won"}, {2, "lost"}, {3, "undecided"}, {255, "undecided"}}) {
+    EXPECT_EQ(headlessOutcomeName(outcome), name) << int(outcome);
+  }
 }
 
 // Runs a scenario text on its synthetic world; answers the events, the lines and the outcome.

@@ -6,6 +6,7 @@
 #include "game/headless.h"
 #include "gofmt/gofmt.h"
 #include "sim/actors.h"
+#include "sim/byteform.h"
 #include "sim/groups.h"
 #include "sim/lifestate.h"
 #include "sim/tick.h"
@@ -109,6 +110,62 @@ Status PlayWorld::StepTraced(const std::vector<sim::Command>& commands) {
   }
   sampleAnnouncements();
   return {};
+}
+
+HeadlessStartTable PlayWorld::startTable() const {
+  HeadlessStartTable t;
+  for (const sim::Entity& e : World.EntityView()) t[e.ID] = sim::Living(e);
+  return t;
+}
+
+std::pair<std::int64_t, std::int64_t> headlessCounts(const PlayWorld& pw,
+                                                     const HeadlessStartTable& start) {
+  std::int64_t alive = 0;
+  std::int64_t fallen = 0;
+  for (const sim::Entity& e : pw.World.EntityView()) {
+    if (sim::Living(e)) {
+      ++alive;
+    } else if (auto it = start.find(e.ID); it != start.end() && it->second) {
+      ++fallen;
+    }
+  }
+  return {alive, fallen};
+}
+
+std::int64_t unsupportedArms(const sim::World& w) {
+  return w.script ? static_cast<std::int64_t>(w.script->Unsupported().size()) : 0;
+}
+
+std::string headlessOutcomeName(std::uint8_t outcome) {
+  if (outcome == 1) return "won";
+  if (outcome == 2) return "lost";
+  return "undecided";
+}
+
+HeadlessWorldState PlayWorld::worldState(const HeadlessStartTable& start, bool report) const {
+  HeadlessWorldState s;
+  std::tie(s.Alive, s.Fallen) = headlessCounts(*this, start);
+  s.Tick = World.Tick();
+  s.Outcome = headlessOutcomeName(World.outcome);
+  s.Unsupported = unsupportedArms(World);
+  s.ReachedUnsupported = censusTotal();
+  s.Hash = sim::Hash(World);
+  if (!report) return s;
+  s.Census = rows();
+  s.Announcements = announced;
+  const auto names = refNames();
+  for (const sim::Entity& e : World.Entities()) {
+    auto it = names.find(e.ID);
+    s.Units.push_back({.Ref = it == names.end() ? "" : it->second,
+                       .Entity = e.ID,
+                       .X = e.X,
+                       .Y = e.Y,
+                       .HP = e.HP,
+                       .MaxHP = e.MaxHP,
+                       .Owner = e.Owner,
+                       .Group = registryGroupOrPlaced(e)});
+  }
+  return s;
 }
 
 std::int64_t PlayWorld::censusTotal() const {
