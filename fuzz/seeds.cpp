@@ -367,6 +367,11 @@ void worldForms(Corpus& c) {
     if (auto form = sim::MarshalBinary(EverySectionWorld(dialect))) {
       c.add("worldform", "sections-" + game, *form);
     }
+    // A wide token row and a sack item with its game-form equipment record.
+    sim::World tokens = RichWorld(dialect);
+    tokens.entities[0].SourceBinding.TokenRow = 300;
+    tokens.sacks[0].ItemInstances[0].SourceEquipment.Class = 2;
+    if (auto form = sim::MarshalBinary(tokens)) c.add("worldform", "tokens-" + game, *form);
     sim::World w = simWorld({simUnit(1, 2, 2), simUnit(2, 5, 3, 2), simUnit(3, 9, 9, 3)},
                             dialect == 1 ? dialectScript(1) : nullptr);
     for (int i = 0; i < 20; ++i) {
@@ -530,6 +535,19 @@ void actorLoads(Corpus& c) {
   c.add("sim_actorload", "two", both);
 }
 
+// Source-equipment spans: an armour at ordinal 1 and a defined weapon at ordinal 16.
+void sourceEquipmentSpans(Corpus& c) {
+  Bytes span(2 * 81, 0);
+  span[0] = 1;
+  span[4] = 2;
+  span[81] = 16;
+  span[81 + 4] = 1;
+  span[81 + 4 + 49] = 1;
+  span[81 + 4 + 50] = 3;
+  c.add("sim_sourceequip", "armour-weapon", span);
+  c.add("sim_sourceequip", "armour", Bytes(span.begin(), span.begin() + 81));
+}
+
 // Saved-motion footer payloads: a crossing, a superseded motion with its routes, cell records and
 // blocks; and cell records alone.
 void savedMotions(Corpus& c) {
@@ -652,6 +670,7 @@ int main(int argc, char** argv) {
   scriptSections(c);
   itemStates(c);
   actorLoads(c);
+  sourceEquipmentSpans(c);
   savedMotions(c);
   groupFooters(c);
   castingBlocks(c);
