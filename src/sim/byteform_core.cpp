@@ -297,12 +297,7 @@ Result<std::vector<OriginalDeadRecord>> decodeOriginalDead(
     std::span<const std::vector<ItemStack>> carried, std::span<const WornSlots> equipment) {
   if (b.size() % 173 != 0) return failText("sim: invalid original dead record span");
   std::vector<OriginalDeadRecord> out;
-  std::vector<std::uint32_t> identities;
-  std::vector<std::uint16_t> archives;
-  std::vector<std::uint16_t> map_units;
-  const auto seen = [](const auto& list, auto v) {
-    return std::ranges::find(list, v) != list.end();
-  };
+  DeadBindings taken;
   for (std::size_t off = 0; off < b.size(); off += 173) {
     OriginalDeadRecord d;
     d.ID = rd32(b, off);
@@ -326,20 +321,9 @@ Result<std::vector<OriginalDeadRecord>> decodeOriginalDead(
     if (auto err = deadStateFaultWithPosition(now, width, height, map_bound)) {
       return errs::fail(std::move(*err));
     }
-    const bool repeated = std::ranges::any_of(out, [&](const auto& o) { return o.ID == d.ID; }) ||
-                          seen(identities, d.Source.Identity) ||
-                          (d.Source.ArchiveIndex != 0 && seen(archives, d.Source.ArchiveIndex)) ||
-                          (map_bound && seen(map_units, d.Source.MapUnitID));
-    if (repeated) return failText("sim: duplicate original dead binding");
-    identities.push_back(d.Source.Identity);
-    if (d.Source.ArchiveIndex != 0) archives.push_back(d.Source.ArchiveIndex);
-    if (map_bound) map_units.push_back(d.Source.MapUnitID);
-    if (d.HeldWeapon.Present) {
-      if (seen(identities, d.HeldWeapon.Identity) || seen(archives, d.HeldWeapon.ArchiveIndex)) {
-        return failText("sim: duplicate original dead held-Weapon identity");
-      }
-      identities.push_back(d.HeldWeapon.Identity);
-      archives.push_back(d.HeldWeapon.ArchiveIndex);
+    if (!taken.addActor(d.ID, d.Source)) return failText("sim: duplicate original dead binding");
+    if (d.HeldWeapon.Present && !taken.addWeapon(d.HeldWeapon)) {
+      return failText("sim: duplicate original dead held-Weapon identity");
     }
     const bool entity = indexOfEntity(entities, d.ID) >= 0;
     if (map_bound && now.Stage != 5) {

@@ -8,6 +8,8 @@
 #include "sim/actors.h"
 #include "sim/deadbodies_form.h"
 #include "sim/death.h"
+#include "sim/groups.h"
+#include "sim/lifestate.h"
 #include "sim/motions.h"
 #include "sim/world.h"
 
@@ -219,6 +221,185 @@ std::pair<EntityID, bool> NextEntityID(const World& w) {
   const std::uint64_t next = creationFloor(w);
   if (next >= (std::uint64_t{1} << 32)) return {0, false};
   return {static_cast<EntityID>(next), true};
+}
+
+bool DeadBindings::addActor(EntityID id, const OriginalDeadSource& s) {
+  const auto seen = [](const auto& list, auto v) {
+    return std::ranges::find(list, v) != list.end();
+  };
+  if (seen(ids, id) || seen(identities, s.Identity) ||
+      (s.ArchiveIndex != 0 && seen(archives, s.ArchiveIndex)) ||
+      (s.MapUnitID != 0 && seen(map_units, s.MapUnitID))) {
+    return false;
+  }
+  ids.push_back(id);
+  identities.push_back(s.Identity);
+  if (s.ArchiveIndex != 0) archives.push_back(s.ArchiveIndex);
+  if (s.MapUnitID != 0) map_units.push_back(s.MapUnitID);
+  return true;
+}
+
+bool DeadBindings::addWeapon(const DeadWeapon& h) {
+  if (std::ranges::find(identities, h.Identity) != identities.end() ||
+      std::ranges::find(archives, h.ArchiveIndex) != archives.end()) {
+    return false;
+  }
+  identities.push_back(h.Identity);
+  archives.push_back(h.ArchiveIndex);
+  return true;
+}
+
+bool DeadBindings::hasID(EntityID id) const {
+  return std::ranges::find(ids, id) != ids.end();
+}
+
+namespace {
+
+using gofmt::errorf;
+
+// The checks of the import, run before anything changes.
+Status importFault(const World& w, std::span<const OriginalDeadActor> actors,
+                   std::span<const EntityID> current_dead) {
+  DeadBindings taken;
+  for (const OriginalDeadActor& a : actors) {
+    const OriginalDeadRecord d{
+        .ID = a.ID, .Source = a.Source, .State = a.State, .HeldWeapon = a.HeldWeapon};
+    if (auto err = deadSourceFault(w.bounds.Width, w.bounds.Height, d)) {
+      return errs::fail(std::move(*err));
+    }
+    const OriginalDeadSource& s = a.Source;
+    if (!taken.addActor(a.ID, s)) {
+      return errs::fail(errorf("ambiguous original dead actor %d", a.ID));
+    }
+    if (a.HeldWeapon.Present && !taken.addWeapon(a.HeldWeapon)) {
+      return errs::fail("ambiguous original dead held-Weapon identity");
+    }
+    const std::int64_t at = indexOfEntity(w.entities, a.ID);
+    const Entity* e = at < 0 ? nullptr : &w.entities[static_cast<std::size_t>(at)];
+    if (std::ranges::find(current_dead, a.ID) != current_dead.end()) {
+      if (e == nullptr || Alive(*e) || e->OffMap || s.MapUnitID == 0 ||
+          a.State.Stage == kGoneStage) {
+        return errs::fail(errorf("current dead actor %d has no exact existing body", a.ID));
+      }
+      if (e->MapUnitID != s.MapUnitID || exact::wrapInt16(e->HP) != a.State.HP ||
+          e->X != (a.State.Cell & 0xFF) || e->Y != (a.State.Cell >> 8)) {
+        return errs::fail(errorf("current dead actor %d differs from its ordinary body", a.ID));
+      }
+    } else if (s.MapUnitID == 0) {
+      if (e != nullptr) {
+        return errs::fail(errorf("original dead actor %d collides with a live entity", a.ID));
+      }
+    } else {
+      if (e == nullptr || e->OffMap || e->MapUnitID != s.MapUnitID) {
+        return errs::fail(errorf("original dead actor %d has no unique map binding", a.ID));
+      }
+      const auto row = static_cast<std::size_t>(at);
+      const bool registered =
+          (row < w.carried.size() &&
+           std::ranges::any_of(w.carried[row],
+                               [](const auto& st) { return st.Item.ObjectID != 0; })) ||
+          (row < w.equipment.size() &&
+           std::ranges::any_of(w.equipment[row], [](const auto& i) { return i.ObjectID != 0; }));
+      if (registered) {
+        return errs::fail("original dead import cannot replace bound object ownership");
+      }
+    }
+  }
+  for (const EntityID id : current_dead) {
+    if (!taken.hasID(id))
+      return errs::fail(errorf("current dead actor %d has no retained row", id));
+  }
+  return {};
+}
+
+// A map unit of the save's dead list: it lies where the save says, stripped of what it held.
+Status layMapCorpse(World& w, std::size_t row, const OriginalDeadActor& a) {
+  Entity& e = w.entities[row];
+  e.X = a.State.Cell & 0xFF;
+  e.Y = a.State.Cell >> 8;
+  e.HP = a.State.HP;
+  e.Decay = std::min<std::uint8_t>(a.State.Stage, 4);
+  e.Dwell = 0;
+  e.CorpseDecayed = true;
+  if (a.Source.MaxHPPresent) e.MaxHP = a.Source.MaxHP;
+  VM_CHECK(clearFelled(w, row));
+  Entity& body = w.entities[row];
+  body.KillCreditSource = 0;
+  body.HasKillCredit = false;
+  body.SuppressCorpseLoot = true;
+  body.GoldChance = 0;
+  body.TreasureMin = 0;
+  body.TreasureMax = 0;
+  body.DeathItem = DeathItemRoll{};
+  if (row < w.carried.size()) w.carried[row].clear();
+  if (row < w.equipment.size()) w.equipment[row] = WornSlots{};
+  if (body.WeaponSpellSource == 1) {
+    body.WeaponSpell = 0;
+    body.WeaponSpellLevel = 0;
+    body.WeaponSpellSource = 0;
+  }
+  recomputeLoad(w, row);
+  return clearInvalidTargetReferences(w, w.entities[row].ID);
+}
+
+}  // namespace
+
+Status ImportOriginalDeadActors(World* w, std::span<const OriginalDeadActor> actors,
+                                std::span<const EntityID> current_dead) {
+  if (w == nullptr || !w->originalDead.empty()) {
+    return errs::fail("original dead import requires a fresh world");
+  }
+  std::vector<OriginalDeadActor> list(actors.begin(), actors.end());
+  for (OriginalDeadActor& a : list) {
+    DeadState& s = a.State;
+    if (s.Stage >= 2 && s.Stage <= 4 && s.HP == kGoneHealth) {
+      s.Stage = kGoneStage;
+      s.RuntimeID = 0;
+    }
+  }
+  const bool constructed = groupsStillConstructed(*w);
+  std::vector<EntityID> dead_list(current_dead.begin(), current_dead.end());
+  std::ranges::sort(dead_list);
+  if (std::ranges::adjacent_find(dead_list) != dead_list.end()) {
+    return errs::fail("repeated current dead actor binding");
+  }
+  VM_CHECK(importFault(*w, list, current_dead));
+  World copy = *w;
+  std::vector<EntityID> retired;
+  for (const OriginalDeadActor& a : list) {
+    OriginalDeadRecord d{
+        .ID = a.ID, .Source = a.Source, .State = a.State, .HeldWeapon = a.HeldWeapon};
+    const std::int64_t at = indexOfEntity(copy.entities, a.ID);
+    if (std::ranges::binary_search(dead_list, a.ID)) {
+      Entity& e = copy.entities[static_cast<std::size_t>(at)];
+      e.Decay = a.State.Stage;
+      e.Dwell = 0;
+      e.CorpseDecayed = true;
+      e.SuppressCorpseLoot = true;
+      if (a.Source.MaxHPPresent) e.MaxHP = a.Source.MaxHP;
+    } else if (a.Source.MapUnitID != 0) {
+      const auto row = static_cast<std::size_t>(at);
+      VM_CHECK(layMapCorpse(copy, row, a));
+      if (a.State.Stage == kGoneStage) {
+        d.Current = a.State;
+        copy.entities[row].NativeBasis = NativeActorBasis{};
+        retired.push_back(a.ID);
+      }
+    } else {
+      d.Current = a.State;
+    }
+    copy.originalDead.push_back(std::move(d));
+  }
+  if (!retired.empty()) {
+    VM_TRY(const bool removed, remove(copy, retired));
+    if (!removed) return errs::fail("sim: could not retire imported dead actors");
+  }
+  if (constructed && copy.savedGroups && copy.savedGroups->fresh) {
+    VM_TRY(SavedGroupState rebuilt, constructedGroups(copy, copy.savedGroups->native));
+    copy.savedGroups = std::move(rebuilt);
+  }
+  *w = std::move(copy);
+  return {};
 }
 
 }  // namespace vellmark::sim

@@ -11,6 +11,7 @@
 
 #include "errs/errs.h"
 #include "sim/ids.h"
+#include "sim/source.h"
 
 namespace vellmark::sim {
 
@@ -18,6 +19,36 @@ struct DeadState;
 struct Entity;
 struct OriginalDeadRecord;
 struct World;
+
+// One dead actor of a save as the restore hands it over: its identity in this world, the game's
+// record of it, its state and the weapon its body still holds.
+struct OriginalDeadActor {
+  EntityID ID = 0;
+  OriginalDeadSource Source;
+  DeadState State;
+  DeadWeapon HeldWeapon;
+  friend bool operator==(const OriginalDeadActor&, const OriginalDeadActor&) = default;
+};
+
+// The identities, archive indexes and map units that a list of dead records has taken so far;
+// held weapons share the namespaces of identities and archive indexes.
+struct DeadBindings {
+  std::vector<EntityID> ids;
+  std::vector<std::uint32_t> identities;
+  std::vector<std::uint16_t> archives;
+  std::vector<std::uint16_t> map_units;
+  // False when the actor repeats an identity, archive index or map unit; else notes them.
+  bool addActor(EntityID id, const OriginalDeadSource& s);
+  // False when the weapon repeats an identity or archive index; else notes them.
+  bool addWeapon(const DeadWeapon& h);
+  bool hasID(EntityID id) const;
+};
+
+// Takes a save's dead actors into a world that holds none: those of the current dead list stay
+// ordinary bodies, map units past decay are retired, the others are held. Refused with the
+// world unchanged.
+Status ImportOriginalDeadActors(World* w, std::span<const OriginalDeadActor> actors,
+                                std::span<const EntityID> current_dead);
 
 // The unit's cell as the game's records keep it: column in the low byte, row in the high byte.
 std::uint16_t packedCell(const Entity& e);

@@ -467,3 +467,164 @@ TEST(OriginalDeadBlock, RefusesRecordsTheWorldContradicts) {
 
 }  // namespace
 }  // namespace vellmark::sim
+
+namespace vellmark::sim {
+namespace {
+
+// Unit 1 lives; unit 2 is map unit 5, a body at stage 3 with 30 maximum health holding a sword;
+// unit 3 is map unit 6, still standing with a stack of stones.
+World importWorld() {
+  World w = testkit::simWorld(
+      {testkit::simUnit(1, 2, 2), testkit::simUnit(2, 4, 2), testkit::simUnit(3, 6, 2)});
+  Entity& body = w.entities[1];
+  body.HP = -30;
+  body.MaxHP = 30;
+  body.Decay = 3;
+  body.MapUnitID = 5;
+  body.SuppressCorpseLoot = true;
+  w.entities[2].MapUnitID = 6;
+  w.carried[2] = {{.Item = {.Code = 0x0201, .Weight = 1, .WeightPresent = true}, .Count = 4}};
+  w.equipment[2][0] = kSword;
+  return w;
+}
+
+// The save's record of map unit `map_unit` as entity `id`, archive `id`, in the given state.
+OriginalDeadActor saved(EntityID id, std::uint16_t map_unit, std::uint16_t cell, std::uint8_t stage,
+                        std::int16_t hp) {
+  OriginalDeadActor a{.ID = id,
+                      .Source = {.Identity = 0x100 + id,
+                                 .ArchiveIndex = static_cast<std::uint16_t>(id),
+                                 .MapUnitID = map_unit,
+                                 .Class = 2}};
+  a.State = {.RuntimeID = stage == 5 ? 0u : 40 + id,
+             .Cell = cell,
+             .FineX = 128,
+             .FineY = 128,
+             .Stage = stage,
+             .HP = hp};
+  return a;
+}
+
+TEST(ImportOriginalDeadActors, BodiesStayHeldOnesAreKeptAndGoneMapUnitsLeave) {
+  World w = importWorld();
+  OriginalDeadActor bound = saved(2, 5, 0x0204, 3, -30);
+  bound.Source.MaxHPPresent = true;
+  bound.Source.MaxHP = 44;
+  OriginalDeadActor gone_unit = saved(3, 6, 0x0306, 5, -10001);
+  OriginalDeadActor held = saved(8, 0, 0x0101, 3, -10001);  // a gone corpse written at stage 3
+  const OriginalDeadActor actors[] = {bound, gone_unit, held};
+  const EntityID current_dead[] = {2};
+  ASSERT_TRUE(ImportOriginalDeadActors(&w, actors, current_dead));
+
+  ASSERT_EQ(w.entities.size(), 2u) << "the gone map unit left";
+  const Entity& body = w.entities[1];
+  EXPECT_EQ(body.Decay, 3);
+  EXPECT_TRUE(body.CorpseDecayed);
+  EXPECT_EQ(body.MaxHP, 44);
+  ASSERT_EQ(w.originalDead.size(), 3u);
+  EXPECT_EQ(w.originalDead[0].Current, DeadState{}) << "bound";
+  EXPECT_EQ(w.originalDead[1].Current, gone_unit.State) << "held at stage 5";
+  const DeadState normalised{.Cell = 0x0101, .FineX = 128, .FineY = 128, .Stage = 5, .HP = -10001};
+  EXPECT_EQ(w.originalDead[2].State, normalised);
+  EXPECT_EQ(w.originalDead[2].Current, normalised);
+  EXPECT_TRUE(w.passiveBodies.empty()) << "the gone map unit's holdings were emptied";
+  EXPECT_TRUE(w.currentTerminalActors.empty());
+  const World back = readBack(w);
+  EXPECT_EQ(back.originalDead, w.originalDead);
+  EXPECT_EQ(back.entities, w.entities);
+
+  // A map unit short of gone is laid down where the save says, stripped of what it held.
+  World late = importWorld();
+  const OriginalDeadActor corpse[] = {saved(3, 6, 0x0307, 2, -12)};
+  ASSERT_TRUE(ImportOriginalDeadActors(&late, corpse, {}));
+  const Entity& laid = late.entities[2];
+  EXPECT_EQ(laid.X, 7);
+  EXPECT_EQ(laid.Y, 3);
+  EXPECT_EQ(laid.HP, -12);
+  EXPECT_EQ(laid.Decay, 2);
+  EXPECT_TRUE(laid.SuppressCorpseLoot);
+  EXPECT_TRUE(late.carried[2].empty());
+  EXPECT_EQ(late.equipment[2], WornSlots{});
+  EXPECT_EQ(readBack(late).originalDead, late.originalDead);
+
+  World empty = importWorld();
+  EXPECT_TRUE(ImportOriginalDeadActors(&empty, {}, {}));
+  EXPECT_EQ(empty.entities, importWorld().entities);
+}
+
+TEST(ImportOriginalDeadActors, RefusalsLeaveTheWorldUnchanged) {
+  struct Case {
+    const char* name;
+    std::vector<OriginalDeadActor> actors;
+    std::vector<EntityID> current_dead;
+    std::string want;
+  };
+  OriginalDeadActor armed = saved(9, 0, 0x0101, 5, -10001);
+  armed.Source.Class = 1;
+  armed.HeldWeapon = {.Present = true, .ArchiveIndex = 2, .Identity = 0x99};
+  OriginalDeadActor twin = saved(9, 0, 0x0101, 5, -10001);
+  twin.Source.Identity = 0x102;
+  OriginalDeadActor class0 = saved(9, 0, 0x0101, 5, -10001);
+  class0.Source.Class = 0;
+  const Case cases[] = {
+      {"a repeated current dead actor",
+       {saved(2, 5, 0x0204, 3, -30)},
+       {2, 2},
+       "repeated current dead actor binding"},
+      {"a record the checks refuse", {class0}, {}, "invalid original dead identity/class"},
+      {"a repeated identity",
+       {saved(2, 5, 0x0204, 3, -30), twin},
+       {2},
+       "ambiguous original dead actor 9"},
+      {"a weapon of a used archive index",
+       {saved(2, 5, 0x0204, 3, -30), armed},
+       {2},
+       "ambiguous original dead held-Weapon identity"},
+      {"a current dead actor gone",
+       {saved(2, 5, 0x0204, 5, -10001)},
+       {2},
+       "current dead actor 2 has no exact existing body"},
+      {"a current dead actor still standing",
+       {saved(3, 6, 0x0206, 3, -30)},
+       {3},
+       "current dead actor 3 has no exact existing body"},
+      {"a current dead actor elsewhere",
+       {saved(2, 5, 0x0205, 3, -30)},
+       {2},
+       "current dead actor 2 differs from its ordinary body"},
+      {"a held record of a unit",
+       {saved(1, 0, 0x0101, 5, -10001)},
+       {},
+       "original dead actor 1 collides with a live entity"},
+      {"another map unit",
+       {saved(3, 7, 0x0306, 5, -10001)},
+       {},
+       "original dead actor 3 has no unique map binding"},
+      {"a current dead actor without its record",
+       {},
+       {2},
+       "current dead actor 2 has no retained row"},
+  };
+  for (const Case& c : cases) {
+    World w = importWorld();
+    const auto before = MarshalBinary(w);
+    ASSERT_TRUE(before) << c.name;
+    EXPECT_EQ(simtest::messageOf(ImportOriginalDeadActors(&w, c.actors, c.current_dead)), c.want)
+        << c.name;
+    EXPECT_EQ(*MarshalBinary(w), *before) << c.name;
+  }
+  World registered = importWorld();
+  registered.carried[2][0].Item.ObjectID = 4;
+  const OriginalDeadActor owner[] = {saved(3, 6, 0x0306, 5, -10001)};
+  EXPECT_EQ(simtest::messageOf(ImportOriginalDeadActors(&registered, owner, {})),
+            "original dead import cannot replace bound object ownership");
+  World twice = importWorld();
+  ASSERT_TRUE(ImportOriginalDeadActors(&twice, owner, {}));
+  EXPECT_EQ(simtest::messageOf(ImportOriginalDeadActors(&twice, owner, {})),
+            "original dead import requires a fresh world");
+  EXPECT_EQ(simtest::messageOf(ImportOriginalDeadActors(nullptr, owner, {})),
+            "original dead import requires a fresh world");
+}
+
+}  // namespace
+}  // namespace vellmark::sim
