@@ -14,6 +14,7 @@
 #include "sim/deadpool.h"
 #include "sim/deathroll.h"
 #include "sim/diary.h"
+#include "sim/effectlist.h"
 #include "sim/groups.h"
 #include "sim/groupservices.h"
 #include "sim/motions.h"
@@ -31,6 +32,7 @@
 #include "sim/spells.h"
 #include "sim/strikewindow.h"
 #include "sim/structureuse.h"
+#include "sim/terminalregistry.h"
 #include "sim/tick.h"
 #include "sim/traversal.h"
 #include "sim/turn.h"
@@ -77,25 +79,6 @@ void clearLoot(Entity& e) {
   e.TreasureMin = 0;
   e.TreasureMax = -1;
   e.DeathItem = DeathItemRoll{};
-}
-
-// The cells under a body get their area costs back when it goes.
-Status releaseAtTeardown(World& w, std::size_t index) {
-  const Entity& e = w.entities[index];
-  if (e.OffMap) return {};
-  const std::int32_t size = footprintSize(e);
-  std::vector<Cell> cells;
-  for (std::int32_t y = e.Y; y < e.Y + size; ++y) {
-    for (std::int32_t x = e.X; x < e.X + size; ++x) cells.push_back({x, y});
-  }
-  return recomputeAreaCosts(w, cells);
-}
-// A body's attached effects expire with it.
-Status expireBodyAttachments(World& w, EntityID id) {
-  for (const AttachedEffect& a : w.attached) {
-    if (a.Target == id) return errs::fail(notAvailable("expiring a body's attachments"));
-  }
-  return {};
 }
 
 // Second-game heroes whose bodies may be raised stop sinking at -61.
@@ -161,6 +144,18 @@ bool carriesNothing(const World& w, std::size_t index) {
 
 }  // namespace
 
+// The cells under a body get their area costs back when it goes.
+Status releaseAtTeardown(World& w, std::size_t index) {
+  const Entity& e = w.entities[index];
+  if (e.OffMap) return {};
+  const std::int32_t size = footprintSize(e);
+  std::vector<Cell> cells;
+  for (std::int32_t y = e.Y; y < e.Y + size; ++y) {
+    for (std::int32_t x = e.X; x < e.X + size; ++x) cells.push_back({x, y});
+  }
+  return recomputeAreaCosts(w, cells);
+}
+
 DecayStage decayStageOf(std::int64_t health) {
   if (health < -600) return 5;
   if (health < -40) return 4;
@@ -183,15 +178,15 @@ void decaySessionHealth(Entity& e) {
   mirrorHealth(e);
 }
 
-// The terminal registry clears game-form cell and motion records; a world without them has
-// nothing to clear.
 Status detachTerminalRegistry(World& w, EntityID id, bool decaying) {
   const std::int64_t row = indexOfEntity(w.entities, id);
   if (row < 0) return {};
   const Entity& e = w.entities[static_cast<std::size_t>(row)];
   if (Alive(e) || !(terminalRegistryActor(e) || (decaying && e.Decay != 0))) return {};
+  // A world without game-form cell or motion records has nothing to clear.
   if (w.savedCellRecords.empty() && !w.savedMotion && w.cellRecords.empty()) return {};
-  return errs::fail(notAvailable("clearing the terminal registry"));
+  clearTerminalRegistry(w, {id}, {e.SourceBinding.Identity});
+  return {};
 }
 void stopTargetOrder(World& w, std::size_t index) {
   clearActiveAttack(w.entities[index]);

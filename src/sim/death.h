@@ -30,6 +30,8 @@ Status decaySessionActors(World& w, std::uint32_t sub_tick, std::uint32_t full_c
 // One health point of decay.
 void decaySessionHealth(Entity& e);
 bool readyForTeardown(const Entity& e);
+// Gives the cells under a body that goes their area costs back.
+Status releaseAtTeardown(World& w, std::size_t index);
 // Drops the body's loot; false when the teardown must wait.
 Result<bool> dropTerminalLoot(World& w, std::size_t index);
 // Revives a dying unit whose health rose above 0.

@@ -23,7 +23,8 @@ bool hasTerminalLoot(const World& w, std::size_t index) {
   if (index < w.carried.size() && !w.carried[index].empty()) return true;
   if (index >= w.equipment.size()) return false;
   for (std::size_t slot = 0; slot < w.equipment[index].size(); ++slot) {
-    if (w.equipment[index][slot] == ItemInstance{}) continue;
+    const ItemInstance& item = w.equipment[index][slot];
+    if (Empty(item) || (slot == 0 && InnateWeapon(item))) continue;
     if (slot <= 1) return true;
     const std::uint8_t source = e.ActorLoad.Source.Class;
     if (source == 0 || source == 2) return true;

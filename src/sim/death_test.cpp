@@ -244,6 +244,62 @@ TEST(Death, LootCellRingByRing) {
   EXPECT_FALSE(hasTerminalLoot(w, 0));
 }
 
+TEST(Death, WornLootDependsOnTheSlotAndTheSourceClass) {
+  ItemInstance innate;
+  innate.SourceEquipment.Class = 1;
+  innate.SourceEquipment.Definition.Present = true;
+  innate.SourceEquipment.Definition.Suitable = 0;
+  ItemInstance plain = innate;
+  plain.SourceEquipment.Definition.Suitable = 1;
+  struct Case {
+    const char* name;
+    std::size_t slot;
+    ItemInstance item;
+    std::uint8_t source;
+    bool loot;
+  };
+  const Case cases[] = {
+      {"an innate weapon in slot 0", 0, innate, 0, false},
+      {"an innate weapon in slot 1", 1, innate, 1, true},
+      {"a weapon in slot 0", 0, plain, 1, true},
+      {"a piece in slot 5, source class 0", 5, plain, 0, true},
+      {"a piece in slot 5, source class 2", 5, plain, 2, true},
+      {"a piece in slot 11, source class 1", 11, plain, 1, false},
+      {"an innate piece in slot 2, source class 0", 2, innate, 0, true},
+  };
+  for (const Case& c : cases) {
+    World w = simWorld({body(1, 5, -15, 0)}, nullptr, 12, 12);
+    w.equipment.resize(1);
+    w.equipment[0][c.slot] = c.item;
+    w.entities[0].ActorLoad.Source.Class = c.source;
+    EXPECT_EQ(hasTerminalLoot(w, 0), c.loot) << c.name;
+  }
+}
+
+TEST(Death, LootStaysOnAnOpenCellAndSearchesInsideTheMap) {
+  // The body's own open cell takes the loot though a unit stands there and a sack lies there.
+  Entity a = body(1, 5, -15, 0);
+  a.Purse = 3;
+  World w = simWorld({a, simUnit(2, 5, 2)}, nullptr, 12, 12);
+  w.sacks.push_back(Sack{.X = 5, .Y = 2});
+  LootCell c = terminalLootCell(w, 0);
+  EXPECT_TRUE(c.found);
+  EXPECT_EQ(std::pair(c.x, c.y), std::pair(5, 2));
+  // In the top-left corner the first ring has no top row and its side column starts at row 0:
+  // (1, 0) comes before the bottom row's (0, 1).
+  Entity corner = body(1, 0, -15, 0);
+  corner.Y = 0;
+  corner.Purse = 3;
+  w = simWorld({corner}, nullptr, 12, 12);
+  w.grid[0] = 0x01;
+  c = terminalLootCell(w, 0);
+  EXPECT_TRUE(c.found);
+  EXPECT_EQ(std::pair(c.x, c.y), std::pair(1, 0));
+  w.grid[1] = 0x01;
+  c = terminalLootCell(w, 0);
+  EXPECT_EQ(std::pair(c.x, c.y), std::pair(0, 1));
+}
+
 TEST(Death, ABodyWhoseLootFindsNoCellWaitsAndIsCounted) {
   // A body carrying gold on a map with no open cell: each tick's decay pass keeps it in place
   // and the report counts it; a body without loot is torn down at once.

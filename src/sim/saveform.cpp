@@ -8,6 +8,8 @@
 #include "sim/byteform.h"
 #include "sim/byteform_internal.h"
 #include "sim/deadpool.h"
+#include "sim/death.h"
+#include "sim/groups.h"
 
 namespace vellmark::sim {
 
@@ -83,10 +85,10 @@ bool isZeroWorld(const World& w) {
          w.effects.empty() && w.attached.empty() && w.buildingCasters.empty() &&
          w.authoredBuildingCasters.empty() && w.savedSpellEffects.empty() &&
          w.savedProjectiles == SavedProjectiles{} && !w.savedWorldEffects && !w.savedSpellGraph &&
-         !w.effectOrder && !w.effectWalking && w.burst == zero.burst && !w.script &&
-         !w.kes2 && w.registers == zero.registers && w.latches == zero.latches && w.won == 0 &&
-         w.lost == 0 && w.outcome == 0 && w.scriptVars.empty() && w.scriptResults.empty() &&
-         w.latchTail.empty() && w.scriptCells.empty() && w.rawSessionHead == zero.rawSessionHead &&
+         !w.effectOrder && !w.effectWalking && w.burst == zero.burst && !w.script && !w.kes2 &&
+         w.registers == zero.registers && w.latches == zero.latches && w.won == 0 && w.lost == 0 &&
+         w.outcome == 0 && w.scriptVars.empty() && w.scriptResults.empty() && w.latchTail.empty() &&
+         w.scriptCells.empty() && w.rawSessionHead == zero.rawSessionHead &&
          w.rawSessionMid == zero.rawSessionMid && w.structures.empty() &&
          w.structureSlots.empty() && !w.hasSavedStructures && w.savedStructures.empty() &&
          w.savedStructureCells.empty() && w.structureUses.empty() && !w.visits &&
@@ -105,12 +107,16 @@ std::optional<FormDigest> formDigest(const World& w, ByteSpan form) {
 
 namespace {
 
-// Completes the removal of a body an older teardown left: a dead rank past the highest when
-// the game keeps a dead list, and no effects attached to it.
-void finishLegacyTeardown(World& w, std::size_t index) {
-  Entity& e = w.entities[index];
+// Completes the removal of a body an older teardown left: its cells' area costs, its group and
+// registry records let go, a dead rank past the highest when the game keeps a dead list, and no
+// effects attached to it.
+Status finishLegacyTeardown(World& w, std::size_t index) {
+  VM_CHECK(releaseAtTeardown(w, index));
+  VM_CHECK(detachSavedMember(w, w.entities[index].ID));
   rankDead(w, index);
-  std::erase_if(w.attached, [&](const AttachedEffect& fx) { return fx.Target == e.ID; });
+  const EntityID id = w.entities[index].ID;
+  std::erase_if(w.attached, [&](const AttachedEffect& fx) { return fx.Target == id; });
+  return {};
 }
 
 }  // namespace
@@ -139,7 +145,7 @@ Status UnmarshalBinary(World& w, ByteSpan form) {
     }
   }
   VM_CHECK(constructCarriers(scratch, !scratch.hasSessionClock));
-  for (std::size_t i : teardowns) finishLegacyTeardown(scratch, i);
+  for (std::size_t i : teardowns) VM_CHECK(finishLegacyTeardown(scratch, i));
   if (digest && !proven) provenFormAdd(*digest);
   w = std::move(scratch);
   return {};
