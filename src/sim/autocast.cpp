@@ -10,8 +10,8 @@
 #include "sim/attack.h"
 #include "sim/castadmission.h"
 #include "sim/casting.h"
-#include "sim/effectpass.h"
 #include "sim/effectlist.h"
+#include "sim/effectpass.h"
 #include "sim/effects.h"
 #include "sim/engagement.h"
 #include "sim/grouppass.h"
@@ -22,6 +22,7 @@
 #include "sim/ray.h"
 #include "sim/retreat.h"
 #include "sim/scripts.h"
+#include "sim/sightmemo.h"
 #include "sim/spellarms.h"
 #include "sim/spelleffect.h"
 #include "sim/spellformula.h"
@@ -264,9 +265,14 @@ bool autoChoiceSees(const World& w, std::size_t caster, std::size_t target, Auto
   const bool own_side = w.game.autoCastSight == 1;
   if (!cache.set) {
     if (own_side) {
-      cache.set = observersOf(w, c.Owner, [&](std::size_t, const Entity& e) {
-        return e.Owner == c.Owner || ownOrAllied(w, c, e);
-      });
+      // Every caster of a side asks for the same side's sight.
+      ObserverSet s{.owner = c.Owner};
+      for (std::size_t i = 0; i < w.entities.size(); ++i) {
+        const Entity& e = w.entities[i];
+        if (Alive(e) && (e.Owner == c.Owner || ownOrAllied(w, c, e))) s.members.push_back(i);
+      }
+      s.stamp = rememberedMembersSight(w, s.members);
+      cache.set = std::move(s);
     } else {
       cache.set = observersFrom(w, c.Owner, {caster});
     }
