@@ -170,6 +170,36 @@ TEST(RetireOriginalDead, ABoundRecordBecomesHeldAndGone) {
   EXPECT_EQ(readBack(w).originalDead, w.originalDead);
 }
 
+TEST(DecayHeldDead, OneCallAtATime) {
+  struct Case {
+    const char* name;
+    std::uint8_t stage;
+    std::int16_t hp;
+    bool due;
+    std::uint8_t want_stage;
+    std::int16_t want_hp;
+  };
+  const Case cases[] = {
+      {"not due: the stage follows the health", 2, -25, false, 3, -25},
+      {"not due: the stage never falls", 4, -12, false, 4, -12},
+      {"due at -40", 3, -40, true, 4, -41},
+      {"due at -600", 4, -600, true, 5, -10001},
+      {"a body not yet a corpse", 1, -5, true, 1, -5},
+  };
+  for (const Case& c : cases) {
+    World w = testkit::simWorld({testkit::simUnit(1, 2, 2)});
+    OriginalDeadRecord d{.ID = 4, .Source = {.Identity = 9, .ArchiveIndex = 1, .Class = 2}};
+    d.State = {.RuntimeID = 8, .Cell = 0x0101, .Stage = c.stage, .HP = c.hp};
+    d.Current = d.State;
+    w.originalDead = {d};
+    ASSERT_TRUE(decayHeldDead(w, c.due)) << c.name;
+    EXPECT_EQ(w.originalDead[0].Current.Stage, c.want_stage) << c.name;
+    EXPECT_EQ(w.originalDead[0].Current.HP, c.want_hp) << c.name;
+    EXPECT_EQ(w.originalDead[0].State.Stage, c.want_stage)
+        << c.name << ": the save's state follows";
+  }
+}
+
 TEST(DecayHeldDead, AHeldCorpseSinksToGone) {
   World w = testkit::simWorld({testkit::simUnit(1, 2, 2)});
   OriginalDeadRecord corpse{.ID = 4, .Source = {.Identity = 9, .ArchiveIndex = 1, .Class = 2}};
