@@ -4,6 +4,7 @@
 #include <set>
 
 #include "gofmt/gofmt.h"
+#include "sim/areadrivers.h"
 #include "sim/blow.h"
 #include "sim/castevents.h"
 #include "sim/cellentry.h"
@@ -30,23 +31,6 @@ namespace vellmark::sim {
 namespace {
 
 constexpr std::uint16_t kFireWallArm = 3;
-
-// Raises the saved cost window's hold for a batch of cell changes.
-class HeldWindow {
- public:
-  explicit HeldWindow(World& w) : w_(w), held_(w.savedCellPlanes.has_value()) {
-    if (held_) ++w_.costWindow.hold;
-  }
-  ~HeldWindow() {
-    if (held_) --w_.costWindow.hold;
-  }
-  HeldWindow(const HeldWindow&) = delete;
-  HeldWindow& operator=(const HeldWindow&) = delete;
-
- private:
-  World& w_;
-  bool held_;
-};
 
 bool holds(const CellKeys& cells, std::uint16_t key) {
   return std::find(cells.begin(), cells.end(), key) != cells.end();
@@ -216,12 +200,7 @@ Result<bool> landAreaWith(World& w, const AreaLanding& a, CastObservation* obser
   }
   if (kind == kAreaLasting) {
     fx.Remaining = static_cast<std::uint16_t>(areaLife(w, rule, a.power) - 1);
-    if (rule.Distribution == 4) {
-      fx.Cells = wallCells(w, a.x, a.y, fx.Direction);
-      if (row.blocking) skipOccupiedGround(w, fx.Cells);
-    } else {
-      fx.Cells = diamondCells(w, a.x, a.y, rule.Radius);
-    }
+    fx.Cells = lastingAreaCells(w, a.x, a.y, fx.Direction, rule, rule.Radius);
     resolveLayerConflicts(w, fx);
     scorchCells(w, arm, fx.Cells);
     return addAreaEffect(w, std::move(fx));
@@ -247,6 +226,22 @@ Result<bool> landAreaWith(World& w, const AreaLanding& a, CastObservation* obser
     VM_CHECK(releaseFireBallBursts(w, a.x, a.y, rule.Radius, owner));
   }
   return true;
+}
+
+HeldWindow::HeldWindow(World& w) : w_(w), held_(w.savedCellPlanes.has_value()) {
+  if (held_) ++w_.costWindow.hold;
+}
+
+HeldWindow::~HeldWindow() {
+  if (held_) --w_.costWindow.hold;
+}
+
+CellKeys lastingAreaCells(const World& w, std::int32_t x, std::int32_t y, std::uint8_t direction,
+                          const SpellRule& rule, std::int32_t radius) {
+  if (rule.Distribution != 4) return diamondCells(w, x, y, radius);
+  CellKeys cells = wallCells(w, x, y, direction);
+  if (areaArmOrEmpty(ArmID(rule)).blocking) skipOccupiedGround(w, cells);
+  return cells;
 }
 
 Result<bool> landArea(World& w, std::int32_t power, EntityID caster, bool has_caster,
@@ -321,7 +316,8 @@ Status clearAreaCells(World& w, const CellEffect& fx) {
 
 Result<bool> tickCellEffect(World& w, std::size_t index, CastObservation* observer) {
   CellEffect fx = w.effects[index];
-  const bool ends = fx.Mode == kAreaLasting ? fx.Remaining == 0 : fx.Remaining <= 1;
+  const bool ends = (fx.Current && fx.Current->Stopped) ||
+                    (fx.Mode == kAreaLasting ? fx.Remaining == 0 : fx.Remaining <= 1);
   if (ends) {
     w.effects[index].Cells.clear();
     VM_CHECK(clearAreaCells(w, fx));
@@ -333,7 +329,8 @@ Result<bool> tickCellEffect(World& w, std::size_t index, CastObservation* observ
     w.effects[index] = std::move(fx);
     return true;
   }
-  const SpellRule rule = *found;
+  SpellRule rule = *found;
+  if (fx.Current) rule.Radius = fx.Current->Radius;
   const std::uint16_t arm = ArmID(rule);
   const AreaArmRow& row = areaArmOrEmpty(arm);
   if (fx.Mode == kAreaStaged) {
@@ -407,6 +404,13 @@ bool areaHitAllowed(const World& w, std::int64_t caster, const Entity& v, const 
 }
 
 Status applyAreaCells(World& w, const CellKeys& cells, const CellEffect& fx, const SpellRule& in) {
+  if (fx.Current) {
+    // A restored area hits with the payload it was saved with, not the formula.
+    const std::optional<EntityID> by =
+        fx.HasCaster ? std::optional<EntityID>(fx.Caster) : std::nullopt;
+    return applySavedAreaPayload(
+        w, cells, by, fx, SavedSpellEffect{.Class = kAreaEffectClass, .AE44 = fx.Current->Payload});
+  }
   const std::uint16_t arm = ArmID(in);
   const AreaArmRow& row = areaArmOrEmpty(arm);
   scorchCells(w, arm, cells);

@@ -31,6 +31,24 @@ inline constexpr std::uint8_t kAreaBlast = 1;
 inline constexpr std::uint8_t kAreaStaged = 2;
 inline constexpr std::uint8_t kAreaLasting = 3;
 
+// Raises the saved cost window's hold for a batch of cell changes, while it lives.
+class HeldWindow {
+ public:
+  explicit HeldWindow(World& w);
+  ~HeldWindow();
+  HeldWindow(const HeldWindow&) = delete;
+  HeldWindow& operator=(const HeldWindow&) = delete;
+
+ private:
+  World& w_;
+  bool held_;
+};
+
+// The cells of a lasting area landing at (x, y): the wall shape for a rule that distributes as
+// a wall (without cells that hold a ground unit when the arm blocks walking), else the diamond.
+CellKeys lastingAreaCells(const World& w, std::int32_t x, std::int32_t y, std::uint8_t direction,
+                          const SpellRule& rule, std::int32_t radius);
+
 // Everything one landing of an area spell carries.
 struct AreaLanding {
   EntityID target = 0;

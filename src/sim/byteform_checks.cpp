@@ -6,6 +6,7 @@
 #include "sim/byteform_internal.h"
 #include "sim/cellplanes.h"
 #include "sim/clock.h"
+#include "sim/effectorder.h"
 #include "sim/effectpass.h"
 #include "sim/groupform.h"
 #include "sim/motionimport.h"
@@ -20,6 +21,7 @@
 #include "sim/source.h"
 #include "sim/sourceequip.h"
 #include "sim/speedword.h"
+#include "sim/spellgraph.h"
 #include "sim/structureuse.h"
 #include "sim/terminalactors.h"
 #include "sim/training.h"
@@ -94,12 +96,8 @@ std::optional<Error> unbuiltStateFault(const World& w) {
   auto first = [&](std::optional<Error> e) {
     if (!err && e) err = std::move(e);
   };
-  first(holds(w.savedSpellGraph.has_value(), "the saved spell graph section"));
   first(holds(moversUncarried(w), "the mover section"));
-  first(holds(w.effectOrder.has_value(), "the world-effect order section"));
   first(holds(w.savedObjects.has_value(), "the saved object block"));
-  first(holds(w.savedWorldEffects && !w.savedWorldEffects->Tokens.empty(),
-              "the saved spell graph section"));
   std::size_t registered = 0;
   eachItem(w, [&](std::uint32_t, const ItemInstance& item) { registered += item.ObjectID != 0; });
   first(holds(registered > 0, "game-form item records"));
@@ -136,6 +134,8 @@ std::optional<Error> marshalFault(const World& w) {
   }
   if (auto err = currentPlayersFault(w)) return err;
   if (auto err = carriedResumeStateFault(w)) return err;
+  if (auto err = worldEffectOrderFault(w)) return err;
+  if (auto err = savedSpellGraphFault(w, true)) return err;
   if (auto err = savedWorldEffectsFault(w)) return err;
   if (auto err = savedGroupsFault(w.savedGroups, w.entities, w.originalDead)) return err;
   if (auto err = scriptFormFault(w)) return err;

@@ -10,6 +10,7 @@
 #include "jsonbind/jsonbind.h"
 #include "sim/areaeffects.h"
 #include "sim/castadmission.h"
+#include "sim/compactjson.h"
 #include "sim/spelldeliveries.h"
 #include "sim/spellformula.h"
 #include "sim/spells.h"
@@ -20,77 +21,13 @@ namespace vellmark::sim {
 
 namespace {
 
+using detail::JsonWriter;
+using detail::writeNumbers;
 using jsonbind::Json;
 using jsonbind::Object;
 
 constexpr const char* kMalformed = "sim: malformed spell delivery section";
 constexpr std::size_t kMaxDeliveryJSON = 2048;
-
-// A compact JSON object written field by field, in the engine's one encoding: no white space,
-// <, > and & escaped, as a reader of the same encoding expects byte for byte.
-class JsonWriter {
- public:
-  explicit JsonWriter(std::string& out) : out_(out) { out_ += '{'; }
-  ~JsonWriter() { out_ += '}'; }
-  JsonWriter(const JsonWriter&) = delete;
-  JsonWriter& operator=(const JsonWriter&) = delete;
-
-  std::string& key(std::string_view k) {
-    if (!first_) out_ += ',';
-    first_ = false;
-    out_ += '"';
-    out_ += k;
-    out_ += "\":";
-    return out_;
-  }
-  void boolean(std::string_view k, bool v) { key(k) += v ? "true" : "false"; }
-  void text(std::string_view k, std::string_view v) { quote(key(k), v); }
-
-  static void quote(std::string& out, std::string_view s) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    out += '"';
-    for (std::size_t i = 0; i < s.size(); ++i) {
-      const auto c = static_cast<unsigned char>(s[i]);
-      if (c == '"' || c == '\\') {
-        out += '\\';
-        out += static_cast<char>(c);
-      } else if (c == '\n') {
-        out += "\\n";
-      } else if (c == '\r') {
-        out += "\\r";
-      } else if (c == '\t') {
-        out += "\\t";
-      } else if (c < 0x20 || c == '<' || c == '>' || c == '&') {
-        out += "\\u00";
-        out += kHex[c >> 4];
-        out += kHex[c & 15];
-      } else if (c == 0xE2 && i + 2 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0x80 &&
-                 (static_cast<unsigned char>(s[i + 2]) & 0xFE) == 0xA8) {
-        // The line and paragraph separators.
-        out += (static_cast<unsigned char>(s[i + 2]) == 0xA8) ? "\\u2028" : "\\u2029";
-        i += 2;
-      } else {
-        out += static_cast<char>(c);
-      }
-    }
-    out += '"';
-  }
-
- private:
-  std::string& out_;
-  bool first_ = true;
-};
-
-void writeNumbers(std::string& out, const auto& values) {
-  out += '[';
-  bool first = true;
-  for (const auto v : values) {
-    if (!first) out += ',';
-    first = false;
-    out += std::to_string(v);
-  }
-  out += ']';
-}
 
 // The fields of each record in their written order, with whether each is left out when empty;
 // one list serves the writer and the reader.

@@ -34,6 +34,7 @@
 #include "sim/savedstructures.h"
 #include "sim/scriptbinary.h"
 #include "sim/sourceequip.h"
+#include "sim/spellgraph.h"
 #include "sim/summons.h"
 #include "sim/terminalactors.h"
 #include "sim/tokenrows.h"
@@ -685,6 +686,7 @@ Bytes encodePlayInto(const World& w, Bytes buffer) {
 Result<Bytes> encodeInto(const World& w, Bytes buffer) {
   Bytes form = encodePlayInto(w, std::move(buffer));
   VM_TRY(form, appendAutoHealing(w, std::move(form)));
+  VM_TRY(form, appendSavedSpellGraph(w, std::move(form)));
   VM_TRY(form, appendCurrentTerminalActors(w, std::move(form)));
   VM_TRY(form, appendStructureBlocking(w, std::move(form)));
   VM_TRY(form, appendTactical(w, std::move(form)));

@@ -15,6 +15,30 @@
 
 namespace vellmark::sim {
 
+inline constexpr const char* kPlainEffectClass = "Effect";
+inline constexpr const char* kDirectDamageClass = "Effect_DirectDamage";
+
+// One effect payload. For direct damage, byte 19 of DirectDamage is the least damage, byte 20
+// the spread and byte 21 the school; a plain effect keeps all 24 bytes zero.
+struct SavedEffect {
+  std::string Class;
+  std::uint8_t E3C = 0;  // the game's effect code
+  std::uint8_t E3D = 0;  // 0 a single landing, else the mode of an attached effect
+  std::uint32_t E40 = 0;
+  std::uint8_t E0C = 0;  // the spell the payload belongs to
+  std::array<std::uint8_t, 24> DirectDamage{};
+  friend bool operator==(const SavedEffect&, const SavedEffect&) = default;
+};
+
+// What an area restored from a saved live area keeps of it: hits apply its payload instead of
+// the formula, and its radius replaces the rule's.
+struct CurrentAreaPayload {
+  std::uint8_t Radius = 0;
+  bool Stopped = false;  // the area ends at its next tick
+  SavedEffect Payload;
+  friend bool operator==(const CurrentAreaPayload&, const CurrentAreaPayload&) = default;
+};
+
 // An area effect over map cells; Mode 3 is a cost layer.
 struct CellEffect {
   std::uint16_t Key = 0;
@@ -29,6 +53,7 @@ struct CellEffect {
   std::int32_t DamageMin = 0;
   std::int32_t DamageMax = 0;
   std::vector<std::uint16_t> Cells;
+  std::optional<CurrentAreaPayload> Current;
   friend bool operator==(const CellEffect&, const CellEffect&) = default;
 };
 
@@ -153,21 +178,6 @@ struct FlightInputs {
   std::map<std::int32_t, FlightClass> Classes;
   FlightClassRule ClassRule;
   FlightProfile Profile;
-};
-
-inline constexpr const char* kPlainEffectClass = "Effect";
-inline constexpr const char* kDirectDamageClass = "Effect_DirectDamage";
-
-// One effect payload. For direct damage, byte 19 of DirectDamage is the least damage, byte 20
-// the spread and byte 21 the school; a plain effect keeps all 24 bytes zero.
-struct SavedEffect {
-  std::string Class;
-  std::uint8_t E3C = 0;  // the game's effect code
-  std::uint8_t E3D = 0;  // 0 a single landing, else the mode of an attached effect
-  std::uint32_t E40 = 0;
-  std::uint8_t E0C = 0;  // the spell the payload belongs to
-  std::array<std::uint8_t, 24> DirectDamage{};
-  friend bool operator==(const SavedEffect&, const SavedEffect&) = default;
 };
 
 inline constexpr const char* kSpellEffectClass = "SpellEffect";

@@ -29,6 +29,7 @@
 #include "sim/players.h"
 #include "sim/savedstructures.h"
 #include "sim/scriptbinary.h"
+#include "sim/spellgraph.h"
 #include "sim/summons.h"
 #include "sim/terminalactors.h"
 #include "sim/tokenrows.h"
@@ -107,8 +108,8 @@ constexpr std::array<FormWrapper, 52> kWrappers = {{
     {101, "TAC1", 0, Base::Other, unmarshalTactical, "malformed tactical continuation"},
     {100, "SBK1", 0, Base::Other, unmarshalStructureBlocking, "malformed structure blocking section"},
     {99, "CTA1", 0, Base::Any, unmarshalCurrentTerminalActors, "malformed current terminal actor section"},
-    {98, "SPG1", 0, Base::SpellGraph, unbuiltSection, "malformed saved spell graph section"},
-    {97, "SPG1", 0, Base::SpellGraph, unbuiltSection, "malformed saved spell graph section"},
+    {98, "SPG1", 0, Base::SpellGraph, unmarshalSavedSpellGraph, "malformed saved spell graph section"},
+    {97, "SPG1", 0, Base::SpellGraph, unmarshalSavedSpellGraph, "malformed saved spell graph section"},
     {96, "AHL1", 2, Base::Any, unmarshalAutoHealing, "malformed autohealing save section"},
 }};
 
