@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "errs/errs.h"
+#include "sim/effectpayload.h"
 #include "sim/effects.h"
 
 namespace vellmark::sim {
@@ -36,6 +37,7 @@ const SavedSpellEffect* savedAreaEffect(const World& w, const SavedAreaDriver& d
 
 struct CastObservation;
 struct CellEffect;
+struct SpellRule;
 
 // One tick of the area driver at `index`; called in the world-effect order.
 Status tickSavedArea(World& w, std::size_t index, CastObservation* observer);
@@ -45,6 +47,16 @@ void retireSavedArea(World& w, std::size_t index);
 Status applySavedAreaPayload(World& w, const std::vector<std::uint16_t>& cells,
                              std::optional<EntityID> caster, const CellEffect& area,
                              const SavedSpellEffect& effect);
+
+// The world's live areas in the game's area save form, one per area in list order; an area
+// whose spell has no rule is refused.
+Result<std::vector<AreaSaveState>> NativeAreaSaveStates(const World& w);
+// The payload a live area carries in the game's form.
+SavedEffect areaSavePayload(const World& w, const CellEffect& a, const SpellRule& r);
+// The world's saved spell effects, copied with their payloads and children shared.
+std::vector<SavedSpellEffect> SavedSpellEffects(const World& w);
+// Replaces the world's saved spell effects, unchecked.
+void SetSavedSpellEffects(World& w, const std::vector<SavedSpellEffect>& effects);
 
 // The world-effect trailer of the byte form: area and projectile drivers, then the body length.
 Bytes appendSavedWorldEffects(const World& w, Bytes form);

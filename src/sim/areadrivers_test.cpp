@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "sim/areaeffects.h"
+#include "sim/byteform.h"
+#include "sim/cellplanes.h"
 #include "sim/effectorder.h"
 #include "sim/effectpass.h"
+#include "sim/motions.h"
+#include "sim/spellgraph.h"
 #include "sim/spells.h"
 #include "sim/world.h"
 #include "testkit/simworld.h"
@@ -232,6 +236,117 @@ TEST(AreaDriverTick, RetiringMovesLaterRootsDown) {
   for (const SavedAreaDriver& d : w.savedWorldEffects->Areas) roots.push_back(d.Root);
   EXPECT_EQ(roots, (std::vector<std::int32_t>{0, 1, -1, 2, 3}));
   EXPECT_FALSE(savedWorldEffectsFault(w));
+}
+
+std::uint16_t cell(std::int32_t x, std::int32_t y) {
+  return static_cast<std::uint16_t>(x + 256 * y);
+}
+
+// A world with game-form cell planes, a unit standing at (5, 5), and a lasting area of `spell`
+// on `layer` at (5, 5), identity 7, not painted yet.
+World unpaintedWorld(std::uint16_t spell, std::uint8_t layer, std::uint8_t direction) {
+  World w = driverWorld();
+  w.spells = {SpellRule{.ID = 3, .Area = true, .Distribution = 4}, SpellRule{.ID = 8, .Area = true},
+              SpellRule{.ID = 19, .Area = true, .Distribution = 4}};
+  SavedCellPlanes planes;
+  planes.Costs = {255, 1, 2, 3, 4, 9, 6, 7, 8, 10, 11};
+  EXPECT_TRUE(ConstructSavedCellPlanes(w, planes, {}, false, {}));
+  SavedSpellEffect e = areaEffect(1, 20);
+  e.AE48[2] = static_cast<std::uint8_t>(direction << 5);
+  w.savedSpellEffects = {e};
+  EXPECT_TRUE(ImportOriginalWorldEffectDrivers(w, SavedWorldEffects{.Areas = {{.ID = 1,
+                                                                               .Root = 0,
+                                                                               .Identity = 7,
+                                                                               .Key = cell(5, 5),
+                                                                               .Layer = layer,
+                                                                               .Mode = 3,
+                                                                               .Spell = spell}}}));
+  return w;
+}
+
+TEST(AreaDriverPaint, ALastingAreaPaintsItsShapeOntoTheCellLayersOnItsFirstTick) {
+  struct Case {
+    const char* name;
+    std::uint16_t spell;
+    std::uint8_t layer;
+    std::uint8_t direction;
+    bool wall_shape;
+    bool scorches;
+    bool blocks;
+  };
+  const Case cases[] = {
+      {"a poison cloud: the diamond of its radius", 8, 2, 0, false, false, false},
+      {"a wall of fire: the wall shape, scorched", 3, 0, 2, true, true, false},
+      {"a wall of earth: the wall shape but the unit's cell, walls set", 19, 3, 6, true, false,
+       true},
+  };
+  for (const Case& c : cases) {
+    World w = unpaintedWorld(c.spell, c.layer, c.direction);
+    CellKeys want =
+        canonicalCells(c.wall_shape ? wallCells(w, 5, 5, c.direction) : diamondCells(w, 5, 5, 1));
+    if (c.blocks) std::erase(want, cell(5, 5));
+    ASSERT_TRUE(stepSavedWorldEffects(w, nullptr)) << c.name;
+    const SavedAreaDriver& d = w.savedWorldEffects->Areas[0];
+    EXPECT_EQ(d.Cells, want) << c.name;
+    EXPECT_EQ(w.savedSpellEffects[0].AE48[0], 1) << c.name;
+    EXPECT_EQ(w.savedSpellEffects[0].AE4C, 20) << c.name << ": painting is the whole tick";
+    for (std::uint16_t k : want) {
+      const SavedCellRecord* r = cellRecordOf(w, k);
+      ASSERT_NE(r, nullptr) << c.name << " " << k;
+      EXPECT_EQ(r->SpellEffects[c.layer], 7u) << c.name << " " << k;
+      EXPECT_EQ(r->LayerCount, 1) << c.name << " " << k;
+      const SavedActorCell* a = motionCell(w, k);
+      ASSERT_NE(a, nullptr) << c.name << " " << k;
+      EXPECT_EQ(a->Payload[2], 1) << c.name << " " << k;
+      EXPECT_EQ(payloadOwner(*a, c.layer), 7u) << c.name << " " << k;
+      const std::size_t at = static_cast<std::size_t>(keyY(k) * w.bounds.Width + keyX(k));
+      EXPECT_EQ((w.grid[at] & 4) != 0, c.blocks) << c.name << " " << k;
+    }
+    EXPECT_EQ(w.scorchedCells, c.scorches ? want : std::vector<std::uint16_t>{}) << c.name;
+    EXPECT_EQ(w.costWindow.hold, 0) << c.name;
+    EXPECT_EQ(faultText(savedWorldEffectsFault(w)), "") << c.name;
+    // The countdown starts on the next tick.
+    ASSERT_TRUE(stepSavedWorldEffects(w, nullptr)) << c.name;
+    EXPECT_EQ(w.savedSpellEffects[0].AE4C, 19) << c.name;
+  }
+}
+
+TEST(AreaDriverPaint, PaintingHappensOnceAndOnlyOnCellsTheGameFormTakes) {
+  World w = unpaintedWorld(8, 2, 0);
+  // The cost of (5, 4) is not known, so its game-form cell is refused.
+  w.savedCellPlanes->CostKnown[cell(5, 4)] = 0;
+  paintSavedArea(w, 0);
+  CellKeys want = canonicalCells(diamondCells(w, 5, 5, 1));
+  std::erase(want, cell(5, 4));
+  EXPECT_EQ(w.savedWorldEffects->Areas[0].Cells, want);
+  EXPECT_EQ(cellRecordOf(w, cell(5, 4)), nullptr);
+  EXPECT_EQ(faultText(savedWorldEffectsFault(w)), "");
+  const std::uint64_t once = Hash(w);
+  paintSavedArea(w, 0);
+  EXPECT_EQ(Hash(w), once) << "painted twice";
+
+  // A driver that is not lasting, or has no spell rule, paints nothing.
+  for (const auto& [mode, spell] : {std::pair{2, 8}, std::pair{3, 77}}) {
+    World other = unpaintedWorld(8, 2, 0);
+    other.savedWorldEffects->Areas[0].Mode = static_cast<std::uint8_t>(mode);
+    other.savedWorldEffects->Areas[0].Spell = static_cast<std::uint16_t>(spell);
+    const std::uint64_t before = Hash(other);
+    paintSavedArea(other, 0);
+    EXPECT_EQ(Hash(other), before) << mode << " " << spell;
+  }
+}
+
+TEST(AreaDriverPaint, TheGraphNodeOfTheAreaIsMarkedPaintedToo) {
+  World w = unpaintedWorld(8, 2, 0);
+  SavedSpellNode node{.Value = w.savedSpellEffects[0], .Spell = 8};
+  ASSERT_TRUE(ImportSavedSpellGraph(w, SavedSpellGraph{.Nodes = std::vector<SavedSpellNode>{node},
+                                                       .Roots = std::vector<std::uint32_t>{1}}));
+  paintSavedArea(w, 0);
+  EXPECT_EQ((*w.savedSpellGraph->Nodes)[0].Value.AE48[0], 1);
+  ASSERT_EQ(w.savedSpellEffects.size(), 1u);
+  EXPECT_EQ(w.savedSpellEffects[0].AE48[0], 1);
+  EXPECT_EQ(w.savedWorldEffects->Areas[0].Cells, canonicalCells(diamondCells(w, 5, 5, 1)));
+  EXPECT_EQ(faultText(savedSpellGraphFault(w, true)), "");
 }
 
 }  // namespace

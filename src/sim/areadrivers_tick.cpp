@@ -9,11 +9,13 @@
 #include "sim/blow.h"
 #include "sim/castevents.h"
 #include "sim/cellentry.h"
+#include "sim/cells.h"
 #include "sim/death.h"
 #include "sim/effectpass.h"
 #include "sim/effectpayload.h"
 #include "sim/fireball.h"
 #include "sim/notyet.h"
+#include "sim/savedcells.h"
 #include "sim/scripts.h"
 #include "sim/spellarms.h"
 #include "sim/spelldeliveries.h"
@@ -29,6 +31,8 @@ namespace {
 constexpr std::uint16_t kPulseEvery = 16;
 // A staged area paints a stage every this many ticks.
 constexpr std::uint16_t kStageTicks = 3;
+// The game-form area layers of a cell.
+constexpr std::uint8_t kLayers = 6;
 
 }  // namespace
 
@@ -133,6 +137,64 @@ void retireSavedArea(World& w, std::size_t index) {
   }
 }
 
+void paintSavedArea(World& w, std::size_t index) {
+  if (!w.savedWorldEffects || index >= w.savedWorldEffects->Areas.size()) return;
+  HeldWindow hold(w);
+  const SavedAreaDriver d = w.savedWorldEffects->Areas[index];
+  const SavedSpellEffect* found = savedAreaEffect(w, d);
+  // The driver checks keep a lasting area's layer below the layer count.
+  if (found == nullptr || d.Mode != kAreaLasting || found->AE48[0] != 0 || d.Layer >= kLayers) {
+    return;
+  }
+  const SavedSpellEffect effect = *found;
+  const SpellRule* rule = firstSpellRow(w.spells, d.Spell);
+  if (rule == nullptr) return;
+  const std::uint16_t arm = ArmID(*rule);
+  CellEffect fx{.Key = d.Key,
+                .Spell = d.Spell,
+                .Mode = kAreaLasting,
+                .Direction = static_cast<std::uint8_t>(effect.AE48[2] >> 5)};
+  fx.Cells = lastingAreaCells(w, keyX(d.Key), keyY(d.Key), fx.Direction, *rule, effect.AE48[1]);
+  resolveLayerConflicts(w, fx);
+  // A cell whose game-form cell is refused takes no part in the area, so the driver's cells
+  // keep agreeing with the cell records that name it.
+  CellKeys painted;
+  for (std::uint16_t k : canonicalCells(fx.Cells)) {
+    if (!createSavedCell(w, k)) continue;
+    auto it =
+        std::lower_bound(w.savedCellRecords.begin(), w.savedCellRecords.end(), k,
+                         [](const SavedCellRecord& r, std::uint16_t key) { return r.Cell < key; });
+    if (it == w.savedCellRecords.end() || it->Cell != k) {
+      it = w.savedCellRecords.insert(it, SavedCellRecord{.Cell = k});
+    }
+    it->SpellEffects[d.Layer] = d.Identity;
+    it->LayerCount = static_cast<std::uint8_t>(std::count_if(
+        it->SpellEffects.begin(), it->SpellEffects.end(), [](std::uint32_t o) { return o != 0; }));
+    for (SavedActorCell& c : w.cellRecords) {
+      if (c.Cell != k) continue;
+      c.Payload[2] = it->LayerCount;
+      for (std::size_t b = 0; b < 4; ++b) {
+        c.Payload[20 + 4 * d.Layer + b] = static_cast<std::uint8_t>(d.Identity >> (8 * b));
+      }
+    }
+    (void)recomputeSavedCell(w, k);
+    painted.push_back(k);
+  }
+  w.savedWorldEffects->Areas[index].Cells = painted;
+  scorchCells(w, arm, fx.Cells);
+  if (areaArmOrEmpty(arm).blocking) setWallCells(w, painted, true);
+  refreshSavedBlocks(w);
+  if (d.Root >= 0 && static_cast<std::size_t>(d.Root) < w.savedSpellEffects.size()) {
+    w.savedSpellEffects[static_cast<std::size_t>(d.Root)].AE48[0] = 1;
+  }
+  if (w.savedSpellGraph) {
+    if (w.savedSpellGraph->Nodes && d.ID >= 1 && d.ID <= w.savedSpellGraph->Nodes->size()) {
+      (*w.savedSpellGraph->Nodes)[d.ID - 1].Value.AE48[0] = 1;
+    }
+    refreshSavedSpellGraph(w);
+  }
+}
+
 Status tickSavedArea(World& w, std::size_t index, CastObservation* observer) {
   if (!w.savedWorldEffects || index >= w.savedWorldEffects->Areas.size()) return {};
   const SavedAreaDriver d = w.savedWorldEffects->Areas[index];
@@ -177,7 +239,10 @@ Status tickSavedArea(World& w, std::size_t index, CastObservation* observer) {
       return {};
     }
     case kAreaLasting: {
-      if (live.AE48[0] == 0) return errs::fail(detail::notAvailable("painting a saved area"));
+      if (live.AE48[0] == 0) {
+        paintSavedArea(w, index);
+        return {};
+      }
       if (live.AE4C == 0) {
         retireSavedArea(w, index);
         return {};

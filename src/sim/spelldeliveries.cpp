@@ -94,18 +94,23 @@ std::uint16_t spellDeliveryRemaining(const World& w, const SpellDelivery& d) {
   return static_cast<std::uint16_t>(std::min<std::uint64_t>(ticks, 65535));
 }
 
+SavedEffect directDamagePayload(std::uint16_t spell, std::int64_t low, std::int64_t spread,
+                                std::uint8_t school) {
+  SavedEffect p{.Class = kDirectDamageClass, .E0C = lowByte(spell)};
+  p.DirectDamage[19] = static_cast<std::uint8_t>(std::clamp<std::int64_t>(low, 0, 255));
+  p.DirectDamage[20] = static_cast<std::uint8_t>(std::clamp<std::int64_t>(spread, 0, 255));
+  p.DirectDamage[21] = school;
+  return p;
+}
+
 SavedEffect preparedSpellPayload(const World& w, std::int32_t power, std::int64_t target,
                                  const SpellRule& rule) {
+  if (rule.Damaging) {
+    const SpellDamage d = damageUnder(worldSpellRow(w), w.rules, rule, power);
+    return directDamagePayload(rule.ID, d.Base, d.Spread, rule.School);
+  }
   SavedEffect p;
   p.E0C = lowByte(rule.ID);
-  if (rule.Damaging) {
-    p.Class = kDirectDamageClass;
-    const SpellDamage d = damageUnder(worldSpellRow(w), w.rules, rule, power);
-    p.DirectDamage[19] = static_cast<std::uint8_t>(std::clamp<std::int64_t>(d.Base, 0, 255));
-    p.DirectDamage[20] = static_cast<std::uint8_t>(std::clamp<std::int64_t>(d.Spread, 0, 255));
-    p.DirectDamage[21] = rule.School;
-    return p;
-  }
   p.Class = kPlainEffectClass;
   const PointEffect e = pointEffect(w, target, power, rule);
   p.E3C = gameEffectCode(e.Kind);

@@ -40,6 +40,9 @@ Result<bool> queuePointDelivery(World& w, std::int64_t caster, std::size_t targe
 Result<std::vector<CellPoint>> preparePrismatic(World& w, std::int64_t caster, std::size_t target,
                                                 std::int32_t power, bool no_skill,
                                                 const SpellRule& rule);
+// A direct-damage payload of the spell; the least damage and the spread kept within a byte.
+SavedEffect directDamagePayload(std::uint16_t spell, std::int64_t low, std::int64_t spread,
+                                std::uint8_t school);
 // The payload of the spell at that power in the game's save form; target -1 for none.
 SavedEffect preparedSpellPayload(const World& w, std::int32_t power, std::int64_t target,
                                  const SpellRule& rule);
