@@ -51,13 +51,6 @@ struct FormWrapper {
 
 namespace {
 
-// Sections whose component is not built yet: their writers add nothing (the world holds none
-// of their state, see the writer's checks) and a form that carries one is refused.
-Status unbuiltSection(World&, ByteSpan form, bool) {
-  return errs::fail(detail::notAvailable("the byte form section of version " +
-                                         std::to_string(form.empty() ? 0 : form[0])));
-}
-
 constexpr std::array<FormWrapper, 52> kWrappers = {{
     {147, "CRD1", 0, Base::Older, unmarshalCorpseDecayed, "malformed corpse decayed section"},
     {146, "OPS1", 0, Base::Older, unmarshalOutposts, "malformed outpost section"},

@@ -247,9 +247,9 @@ TEST(ByteFormSections, NestingIsCappedWithTheOuterRefusal) {
             "malformed corpse decayed section");
 }
 
-TEST(ByteFormSections, UnbuiltSectionsAreRefusedByName) {
+TEST(ByteFormSections, ASpellGraphSectionWithoutItsDocumentIsRefused) {
   Bytes form = wrapperClose(encodePlayInto(sectionWorld(), {}), 4, 98);
-  EXPECT_EQ(sectionRefusal(form), "sim: the byte form section of version 98 is not available yet");
+  EXPECT_EQ(sectionRefusal(form), "malformed saved spell graph section");
 }
 
 // A section over a core form that its reader refuses: the reader passes the core's refusal on
