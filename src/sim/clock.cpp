@@ -78,7 +78,7 @@ Status beginSessionTick(World& w, ScriptTrace* trace, CastObservation* observer,
   if (w.smoothRegen) VM_CHECK(regenerateActorsSmooth(w, t, f));
   if (phase == kUpkeepPhase) {
     if (!w.smoothRegen) VM_CHECK(regenerateSessionPhase(w, f));
-    VM_CHECK(decaySessionActors(w, t, f));
+    VM_CHECK(decaySessionActors(w, t, f, observer != nullptr ? &observer->diagnostics : nullptr));
     VM_CHECK(outpostPass(w));
   }
   w.tick = static_cast<std::uint32_t>(t + 1);

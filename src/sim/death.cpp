@@ -396,6 +396,21 @@ void PrepareAuthoredBody(Entity& e) {
   startDying(e);
 }
 
+namespace {
+
+// Removes the decayed bodies; those kept because their game-form objects could not be retired
+// are tried again on the next pass and counted.
+Status removeDecayed(World& w, std::span<const EntityID> removal, StepDiagnostics* diagnostics) {
+  if (removal.empty()) return {};
+  VM_TRY(bool all, remove(w, removal));
+  if (!all && diagnostics != nullptr) {
+    for (EntityID id : removal) diagnostics->unretiredBodies += indexOfEntity(w.entities, id) >= 0;
+  }
+  return {};
+}
+
+}  // namespace
+
 Status decayPass(World& w, StepDiagnostics* diagnostics) {
   const DecayLadder& ladder = kDecayLadders[w.game.decayWalk == 1 ? 1 : 0];
   VM_CHECK(ladder.before(w));
@@ -455,16 +470,11 @@ Status decayPass(World& w, StepDiagnostics* diagnostics) {
     if (now.HP != h || now.Decay != k) VM_CHECK(updateOriginalDead(w, w.entities[i]));
   }
   for (EntityID id : expiry) VM_CHECK(expireBodyAttachments(w, id));
-  if (removal.empty()) return {};
-  VM_TRY(bool all, remove(w, removal));
-  if (!all && diagnostics != nullptr) {
-    // The bodies kept are tried again on the next pass.
-    for (EntityID id : removal) diagnostics->unretiredBodies += indexOfEntity(w.entities, id) >= 0;
-  }
-  return {};
+  return removeDecayed(w, removal, diagnostics);
 }
 
-Status decaySessionActors(World& w, std::uint32_t, std::uint32_t full_cycles) {
+Status decaySessionActors(World& w, std::uint32_t, std::uint32_t full_cycles,
+                          StepDiagnostics* diagnostics) {
   const bool even = full_cycles % 2 == 0;
   VM_CHECK(decayHeldDead(w, even));
   std::vector<EntityID> removal;
@@ -494,10 +504,7 @@ Status decaySessionActors(World& w, std::uint32_t, std::uint32_t full_cycles) {
       VM_CHECK(clearInvalidTargetReferences(w, now.ID));
     }
   }
-  if (removal.empty()) return {};
-  VM_TRY(bool all, remove(w, removal));
-  (void)all;
-  return {};
+  return removeDecayed(w, removal, diagnostics);
 }
 
 Result<bool> remove(World& w, std::span<const EntityID> ids) {

@@ -25,8 +25,10 @@ Status clearFelled(World& w, std::size_t index);
 Status clearFelledActions(World& w, std::size_t index);
 // The per-tick decay of bodies; `diagnostics`, when given, counts the bodies it had to keep.
 Status decayPass(World& w, StepDiagnostics* diagnostics = nullptr);
-// The first game's body decay at phase 12.
-Status decaySessionActors(World& w, std::uint32_t sub_tick, std::uint32_t full_cycles);
+// The first game's body decay at phase 12; `diagnostics`, when given, counts the bodies it had
+// to keep.
+Status decaySessionActors(World& w, std::uint32_t sub_tick, std::uint32_t full_cycles,
+                          StepDiagnostics* diagnostics = nullptr);
 // One health point of decay.
 void decaySessionHealth(Entity& e);
 bool readyForTeardown(const Entity& e);
