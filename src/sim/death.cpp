@@ -293,6 +293,13 @@ Status clearInvalidTargetReferences(World& w, EntityID victim) {
   return {};
 }
 
+Status normaliseTargetReferences(World& w) {
+  for (std::size_t i = 0, n = w.entities.size(); i < n; ++i) {
+    if (!Alive(w.entities[i])) VM_CHECK(clearInvalidTargetReferences(w, w.entities[i].ID));
+  }
+  return {};
+}
+
 Status clearFelledActions(World& w, std::size_t index) {
   w.entities[index].Retreat = RetreatContinuation{};
   cancelStructureUse(w, w.entities[index].ID);

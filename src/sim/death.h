@@ -44,6 +44,8 @@ void PrepareAuthoredBody(Entity& e);
 Result<bool> remove(World& w, std::span<const EntityID> ids);
 // Clears references to a unit that died: attacks on it, and casts aimed at it.
 Status clearInvalidTargetReferences(World& w, EntityID victim);
+// Clears the references to every unit that is not alive, after a world is decoded.
+Status normaliseTargetReferences(World& w);
 // Lets a unit that left play go from the terminal registry; `decaying` when it leaves the world.
 Status detachTerminalRegistry(World& w, EntityID id, bool decaying);
 // Ends the unit's attack, its walk and its turn, and parks it at its post when engaged.

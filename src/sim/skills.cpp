@@ -5,6 +5,7 @@
 #include "exact/exact.h"
 #include "sim/casting.h"
 #include "sim/experience.h"
+#include "sim/profile.h"
 #include "sim/savedstate.h"
 #include "sim/source.h"
 #include "sim/world.h"
@@ -14,13 +15,22 @@ namespace vellmark::sim {
 namespace {
 
 // The rules' skill cap; 100 without a table or with a cap of 0.
-std::int32_t skillCap(const World& w) {
-  const std::int32_t c = w.rules.SkillCap();
+std::int32_t skillCap(const rules::Rules& r) {
+  const std::int32_t c = r.SkillCap();
   return c == 0 ? rules::kDefaultSkillCap : c;
 }
 
-std::int32_t threshold(const World& w, std::int32_t level) {
-  return w.rules.SkillXP(level);
+// Raise rows: the first game rises past T(L), the second at T(L + 1).
+bool raisesUnder(SkillRaiseRule raise, const rules::Rules& r, std::int64_t xp, std::int32_t level) {
+  if (raise == 1) return xp >= r.SkillXP(level + 1);
+  return xp > r.SkillXP(level);
+}
+
+std::int32_t heldLevelUnder(SkillRaiseRule raise, const rules::Rules& r, std::int32_t xp) {
+  const std::int32_t cap = skillCap(r);
+  std::int32_t level = 0;
+  while (level < cap && raisesUnder(raise, r, xp, level)) ++level;
+  return level;
 }
 
 bool humanKind(std::int32_t type) {
@@ -54,10 +64,8 @@ bool victimRefuses(const World& w, const Entity& e, const Entity& v) {
 
 }  // namespace
 
-// Raise rows: the first game rises past T(L), the second at T(L + 1).
 bool skillRaises(const World& w, std::int64_t xp, std::int32_t level) {
-  if (w.game.skillAward.raise == 1) return xp >= threshold(w, level + 1);
-  return xp > threshold(w, level);
+  return raisesUnder(w.game.skillAward.raise, w.rules, xp, level);
 }
 
 std::int64_t binaryMindGain(std::int64_t amount, std::int32_t mind) {
@@ -75,10 +83,48 @@ std::int64_t mindGain(std::uint8_t row, std::int64_t amount, std::int32_t mind) 
 }
 
 std::int32_t heldLevel(const World& w, std::int32_t xp) {
-  const std::int32_t cap = skillCap(w);
-  std::int32_t level = 0;
-  while (level < cap && skillRaises(w, xp, level)) ++level;
-  return level;
+  return heldLevelUnder(w.game.skillAward.raise, w.rules, xp);
+}
+
+std::int32_t HeldSkillLevel(std::uint8_t game, const rules::Rules& rules, std::int32_t xp) {
+  return heldLevelUnder(newGameProfile(game).skillAward.raise, rules, xp);
+}
+
+bool SetSkillLevels(World& world, EntityID id, const std::array<std::int32_t, 6>& levels) {
+  const std::int64_t row = indexOfEntity(world.entities, id);
+  if (row < 0 || world.entities[static_cast<std::size_t>(row)].ActorLoad.Source.Class != 0) {
+    return false;
+  }
+  const auto unit = static_cast<std::size_t>(row);
+  // The book refresh may refuse: it runs on a copy.
+  World w = world;
+  w.entities[unit].Skill = levels;
+  if (!RefreshBook(w, unit) || !refreshSavedBookRoots(w)) return false;
+  world = std::move(w);
+  return true;
+}
+
+bool RepairNativeSkillLevels(World& w, EntityID id, const std::array<std::int32_t, 6>& levels) {
+  const std::int64_t row = indexOfEntity(w.entities, id);
+  if (row < 0) return false;
+  const Entity& e = w.entities[static_cast<std::size_t>(row)];
+  if (e.ActorLoad.Source.Class != 0) return false;
+  const std::int32_t ceiling = std::max(skillCap(w.rules), 255);
+  std::array<std::int32_t, 6> repaired = e.Skill;
+  for (std::size_t s = 1; s < 6; ++s) {
+    repaired[s] = std::max(e.Skill[s], std::min(levels[s], ceiling));
+  }
+  // The unit is changed only once the book has taken the new levels.
+  World copy = w;
+  Entity& c = copy.entities[static_cast<std::size_t>(row)];
+  if (c.XPSlot >= 1 && c.XPSlot <= 5) {
+    const std::int64_t before = c.Skill[c.XPSlot], after = repaired[c.XPSlot];
+    c.ToHit = exact::wrapInt32(std::int64_t{c.ToHit} + 3 * (after - before));
+    c.DamageBase = exact::wrapInt32(std::int64_t{c.DamageBase} + after / 5 - before / 5);
+  }
+  if (!SetSkillLevels(copy, id, repaired)) return false;
+  w = std::move(copy);
+  return true;
 }
 
 std::int32_t wornSkillBonus(const World& w, std::size_t unit, std::int32_t slot) {
@@ -176,7 +222,7 @@ Result<bool> awardSkill(World& w, std::size_t unit, std::int32_t school, std::in
   if (NativeTrainingNeedsProducer(w, unit)) return false;
   // 5.
   VM_TRY(std::int32_t level, trainedSkill(w, unit, slot));
-  if (level >= skillCap(w)) return false;
+  if (level >= skillCap(w.rules)) return false;
   // 6.
   std::int64_t v = mindGain(p.mind, amount, e.Mind);
   // 7.
@@ -196,7 +242,7 @@ Result<bool> awardSkill(World& w, std::size_t unit, std::int32_t school, std::in
     v = (v + p.offMainDivisor - 1) / p.offMainDivisor;
   }
   // 9.
-  v = std::min<std::int64_t>(v, std::int64_t{threshold(w, level + 1)} - threshold(w, level));
+  v = std::min<std::int64_t>(v, std::int64_t{w.rules.SkillXP(level + 1)} - w.rules.SkillXP(level));
   // 10.
   if (human_record) {
     return sourceSkillAward(w, unit, slot, exact::wrapInt32(v));

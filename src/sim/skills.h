@@ -10,6 +10,10 @@
 #include "errs/errs.h"
 #include "sim/ids.h"
 
+namespace vellmark::rules {
+class Rules;
+}
+
 namespace vellmark::sim {
 
 struct World;
@@ -26,6 +30,15 @@ bool skillRaises(const World& w, std::int64_t xp, std::int32_t level);
 
 // The level held with `xp` experience under the profile's raise rule.
 std::int32_t heldLevel(const World& w, std::int32_t xp);
+// The same for game `game` (1 the second, any other the first) under `rules`.
+std::int32_t HeldSkillLevel(std::uint8_t game, const rules::Rules& rules, std::int32_t xp);
+
+// Sets a unit's six skill levels and refreshes its spell book; false, with the world unchanged,
+// for an absent unit, one with a game-form record, or a book that cannot be refreshed.
+bool SetSkillLevels(World& w, EntityID id, const std::array<std::int32_t, 6>& levels);
+// Raises a native unit's skills 1 to 5 to the given levels (never lowering one, never past the
+// rules' ceiling); a rise of its weapon skill lifts its hit and damage bases with it.
+bool RepairNativeSkillLevels(World& w, EntityID id, const std::array<std::int32_t, 6>& levels);
 
 // The bonus of the unit's worn items to skill slot `slot`.
 std::int32_t wornSkillBonus(const World& w, std::size_t unit, std::int32_t slot);
