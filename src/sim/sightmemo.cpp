@@ -1,5 +1,7 @@
 #include "sim/sightmemo.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -17,7 +19,7 @@ struct Marcher {
   bool operator==(const Marcher&) const = default;
 };
 
-// The inputs of the last group sight and its plane.
+// The inputs of a remembered group sight and its plane.
 struct GroupSightMemo {
   bool valid = false;
   std::int32_t width = 0, height = 0;
@@ -29,8 +31,16 @@ struct GroupSightMemo {
   SightPlane plane;
 };
 
-GroupSightMemo& memo() {
-  thread_local GroupSightMemo m;
+// A few groups are remembered, so that the sides of a world asking in turn each find their own.
+constexpr std::size_t kRemembered = 4;
+
+struct GroupSightMemos {
+  std::array<GroupSightMemo, kRemembered> slots;
+  std::size_t next = 0;  // the slot the next new group replaces
+};
+
+GroupSightMemos& memos() {
+  thread_local GroupSightMemos m;
   return m;
 }
 
@@ -48,15 +58,21 @@ void marchersOf(const World& w, std::span<const std::size_t> units, std::vector<
 SightPlane rememberedMembersSight(const World& w, std::span<const std::size_t> units) {
   // Heights read through saved cell planes are not remembered.
   if (w.savedCellPlanes) return membersSight(w, units, false);
-  GroupSightMemo& m = memo();
+  GroupSightMemos& all = memos();
   thread_local std::vector<Marcher> marchers;
   marchersOf(w, units, marchers);
   const bool has_shift = w.build.Scan.has_value();
   const std::int32_t shift = has_shift ? w.build.Scan->ScanShift : 0;
-  const bool same = m.valid && m.width == w.bounds.Width && m.height == w.bounds.Height &&
-                    m.has_shift == has_shift && m.shift == shift && m.marchers == marchers &&
-                    m.grid == w.grid && m.heights == w.height;
-  if (!same) {
+  const auto same = [&](const GroupSightMemo& m) {
+    return m.valid && m.width == w.bounds.Width && m.height == w.bounds.Height &&
+           m.has_shift == has_shift && m.shift == shift && m.marchers == marchers &&
+           m.grid == w.grid && m.heights == w.height;
+  };
+  const auto hit = std::find_if(all.slots.begin(), all.slots.end(), same);
+  GroupSightMemo* found = hit != all.slots.end() ? &*hit : nullptr;
+  if (found == nullptr) {
+    GroupSightMemo& m = all.slots[all.next];
+    all.next = (all.next + 1) % kRemembered;
     m.valid = false;
     m.plane = groupSight(w, aiSight(), units);
     m.width = w.bounds.Width;
@@ -67,7 +83,9 @@ SightPlane rememberedMembersSight(const World& w, std::span<const std::size_t> u
     m.heights = w.height;
     m.marchers.swap(marchers);
     m.valid = true;
+    found = &m;
   }
+  const GroupSightMemo& m = *found;
   SightPlane plane = m.plane;
   stampAttackNotices(w, plane, units);
   return plane;

@@ -56,6 +56,15 @@ TEST(RememberedSight, FollowsEveryInput) {
     before = fresh;
   }
 
+  // Two groups asked in turn each get their own sight, and one of them moving is seen.
+  const std::vector<std::size_t> one = {0}, two = {1, 2};
+  for (int round = 0; round < 3; ++round) {
+    if (round == 2) w.entities[0].Y += 3;
+    EXPECT_EQ(rememberedMembersSight(w, one), membersSight(w, one, false)) << round;
+    EXPECT_EQ(rememberedMembersSight(w, two), membersSight(w, two, false)) << round;
+  }
+  EXPECT_NE(membersSight(w, one, false), membersSight(w, two, false));
+
   // Another world of the same size and units but another grid is not answered from the first.
   World other = w;
   other.grid[cell(other, w.entities[0].X + 1, w.entities[0].Y)] |= 0x02;
