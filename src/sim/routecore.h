@@ -249,6 +249,12 @@ Outcome wavefront(const Probe& p, RouteScratch& s, const SearchArgs& a) {
   return Outcome::Settle;
 }
 
+// The room for the touched lists of the thread's searches; it only grows.
+inline std::vector<std::uint32_t>& touchedRoom() {
+  thread_local std::vector<std::uint32_t> room;
+  return room;
+}
+
 // The wavefront of a search whose start lies inside the map, over index probes; it labels the
 // same cells in the same order as `wavefront` and is what the world's searches run.
 // Index-probe requirements, beside those of a probe:
@@ -265,7 +271,6 @@ Outcome wavefrontInside(const Probe& probe, RouteScratch& s, const SearchArgs& a
   const auto width = static_cast<std::ptrdiff_t>(w);
   const auto start = static_cast<std::size_t>(std::int64_t{a.start_y} * w + a.start_x);
   plane[start] = 1;
-  s.touched.push_back(static_cast<std::uint32_t>(start));
   s.frontier.push_back(Cell{a.start_x, a.start_y});
   const bool target_inside = a.target_x >= 0 && a.target_y >= 0 && a.target_x < w && a.target_y < h;
   const std::size_t target =
@@ -278,10 +283,25 @@ Outcome wavefrontInside(const Probe& probe, RouteScratch& s, const SearchArgs& a
     x1 = std::min<std::int64_t>(x1, std::int64_t{a.start_x} + a.radius);
     y1 = std::min<std::int64_t>(y1, std::int64_t{a.start_y} + a.radius);
   }
+  // A cell is labelled from nothing once a search, so the cells a step may enter bound its
+  // touched list: it is written through a pointer into the thread's room for that many and
+  // handed to the scratch on the way out.
+  const auto room = static_cast<std::size_t>((x1 - x0 + 1) * (y1 - y0 + 1));
+  std::vector<std::uint32_t>& written = touchedRoom();
+  if (written.size() < room) written.resize(room);
+  std::uint32_t* const touched = written.data();
+  std::size_t touched_n = 0;
+  touched[touched_n++] = static_cast<std::uint32_t>(start);
+  const auto hand_over = [&s, touched](std::size_t n) {
+    s.touched.insert(s.touched.end(), touched, touched + n);
+  };
   for (std::int64_t gen = 0;; ++gen) {
     const bool stop = !a.even_stop || gen % 2 == 0 || (a.kind != 1 && a.kind != 2);
     if (st->accepted && target_inside && plane[target] != 0) {
-      if (stop) return Outcome::Reached;
+      if (stop) {
+        hand_over(touched_n);
+        return Outcome::Reached;
+      }
     } else if (stop && (s.frontier.empty() || gen >= st->budget)) {
       break;
     }
@@ -304,7 +324,7 @@ Outcome wavefrontInside(const Probe& probe, RouteScratch& s, const SearchArgs& a
         std::uint64_t& entry = plane[i];
         const std::uint64_t label = entry & ~kSpent;
         if (label == 0) {
-          s.touched.push_back(static_cast<std::uint32_t>(i));
+          touched[touched_n++] = static_cast<std::uint32_t>(i);
         } else if (d >= label) {
           return;
         }
@@ -331,6 +351,7 @@ Outcome wavefrontInside(const Probe& probe, RouteScratch& s, const SearchArgs& a
     }
     std::swap(s.frontier, s.next);
   }
+  hand_over(touched_n);
   s.missed = true;
   return Outcome::Settle;
 }
