@@ -14,7 +14,6 @@
 #include "sim/effectpass.h"
 #include "sim/effectpayload.h"
 #include "sim/fireball.h"
-#include "sim/notyet.h"
 #include "sim/savedcells.h"
 #include "sim/scripts.h"
 #include "sim/spellarms.h"

@@ -178,9 +178,17 @@ Result<bool> landAreaWith(World& w, const AreaLanding& a, CastObservation* obser
                                         .aim = {.Target = a.target, .Has = a.hasTarget}});
     return true;
   }
-  const SpellRule rule = in;
-  const std::uint8_t kind = areaKindOf(rule);
-  if (!areaLandingText(w, a.power, a.x, a.y, rule).empty()) return false;
+  SpellRule rule = in;
+  std::uint8_t kind = areaKindOf(rule);
+  const std::optional<AreaSaveState>& state = a.state;
+  if (state) {
+    kind = state->Mode;
+    rule.Radius = state->Radius;
+    // Saved areas are keyed, blasts, staged or lasting; anything else has no landing.
+    if (kind > kAreaLasting) return false;
+  } else if (!areaLandingText(w, a.power, a.x, a.y, rule).empty()) {
+    return false;
+  }
   const std::uint16_t arm = ArmID(rule);
   const AreaArmRow& row = areaArmOrEmpty(arm);
   CellEffect fx{.Key = cellKey(a.x, a.y),
@@ -189,7 +197,11 @@ Result<bool> landAreaWith(World& w, const AreaLanding& a, CastObservation* obser
                 .HasCaster = a.hasCaster,
                 .Power = static_cast<std::uint16_t>(a.power),
                 .Mode = kind,
-                .Direction = areaDirection(w, a)};
+                .Direction = state ? state->Direction : areaDirection(w, a)};
+  if (state) {
+    fx.Current = CurrentAreaPayload{.Radius = state->Radius,
+                                    .Payload = state->Payload.value_or(SavedEffect{})};
+  }
   if (row.sacrifice) drainSacrifice(w, fx, a.power);
   if (kind == kAreaStaged) {
     fx.Remaining = areaLife(w, rule, a.power);
@@ -198,8 +210,9 @@ Result<bool> landAreaWith(World& w, const AreaLanding& a, CastObservation* obser
     }
     return addAreaEffect(w, std::move(fx));
   }
-  if (kind == kAreaLasting) {
-    fx.Remaining = static_cast<std::uint16_t>(areaLife(w, rule, a.power) - 1);
+  if (kind == kAreaLasting || kind == kAreaKeyed) {
+    fx.Remaining =
+        state ? state->Remaining : static_cast<std::uint16_t>(areaLife(w, rule, a.power) - 1);
     fx.Cells = lastingAreaCells(w, a.x, a.y, fx.Direction, rule, rule.Radius);
     resolveLayerConflicts(w, fx);
     scorchCells(w, arm, fx.Cells);

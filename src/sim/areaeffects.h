@@ -13,6 +13,7 @@
 
 #include "errs/errs.h"
 #include "sim/areashapes.h"
+#include "sim/effectpayload.h"
 #include "sim/effects.h"
 #include "sim/ids.h"
 
@@ -62,6 +63,8 @@ struct AreaLanding {
   std::int32_t y = 0;
   std::uint8_t facing = 0;
   bool fixedFacing = false;
+  // A saved live area to land as it was: its kind, radius, heading, life and payload.
+  std::optional<AreaSaveState> state;
 };
 
 // The area kind a rule lands as: staged, blast or lasting.

@@ -11,7 +11,6 @@
 #include "sim/effectpass.h"
 #include "sim/effectpayload.h"
 #include "sim/motions.h"
-#include "sim/notyet.h"
 #include "sim/projectiles.h"
 #include "sim/ray.h"
 #include "sim/scripts.h"
@@ -206,7 +205,6 @@ Status applySpellDelivery(World& w, CastObservation* observer, const SpellDelive
           held && held->Class == kPlainEffectClass && held->E0C == lowByte(rule.ID);
       state = placeholder ? std::nullopt : std::optional<AreaSaveState>(std::move(s));
     }
-    if (state) return errs::fail(detail::notAvailable("landing an area from its saved state"));
     const AreaLanding a{.power = d.Power,
                         .caster = d.Caster,
                         .hasCaster = d.HasCaster,
@@ -215,7 +213,8 @@ Status applySpellDelivery(World& w, CastObservation* observer, const SpellDelive
                         .x = d.X,
                         .y = d.Y,
                         .facing = d.Facing,
-                        .fixedFacing = d.FixedFacing};
+                        .fixedFacing = d.FixedFacing,
+                        .state = std::move(state)};
     VM_TRY(const bool landed, landAreaWith(w, a, observer, rule));
     (void)landed;
     return {};

@@ -315,5 +315,54 @@ TEST(SpellDeliveryTest, APlaceholderSacrificeLandsFromTheLiveCaster) {
   EXPECT_EQ(w.entities[0].Mana, 0);
 }
 
+TEST(SpellDeliveryTest, ARestoredAreaLandsAsItWasSaved) {
+  SavedEffect payload{.Class = kDirectDamageClass, .E0C = 40};
+  payload.DirectDamage[19] = 7;
+  // No life of its own: the rule alone would be refused.
+  const SpellRule rule{.ID = 40, .Area = true, .Radius = 1, .Delivery = 1};
+  struct Case {
+    const char* name;
+    std::uint8_t mode;
+    bool kept;
+  };
+  const Case cases[] = {{"a lasting area", 3, true}, {"a blast", 1, false}};
+  for (const Case& c : cases) {
+    World w = deliveryWorld(false);
+    w.spells.push_back(rule);
+    const AreaSaveState state{.Key = cellKey(11, 6),
+                              .Spell = 40,
+                              .Remaining = 33,
+                              .Mode = c.mode,
+                              .Radius = 2,
+                              .Direction = 5,
+                              .Payload = payload};
+    const SpellDelivery d{.Caster = 1,
+                          .HasCaster = true,
+                          .FromX = 4,
+                          .FromY = 4,
+                          .X = 11,
+                          .Y = 6,
+                          .Rule = rule,
+                          .Power = 10,
+                          .AtCell = true,
+                          .Current = state};
+    ASSERT_TRUE(applySpellDelivery(w, nullptr, d)) << c.name;
+    ASSERT_EQ(w.effects.size(), c.kept ? 1u : 0u) << c.name;
+    if (c.kept) {
+      const CellEffect& fx = w.effects[0];
+      EXPECT_EQ(fx.Mode, 3) << c.name;
+      EXPECT_EQ(fx.Remaining, 33) << c.name;
+      EXPECT_EQ(fx.Direction, 5) << c.name;
+      EXPECT_EQ(fx.Cells, canonicalCells(diamondCells(w, 11, 6, 2))) << c.name;
+      EXPECT_EQ(fx.Current, (CurrentAreaPayload{.Radius = 2, .Payload = payload})) << c.name;
+      EXPECT_EQ(w.entities[1].HP, 50) << c.name << ": a lasting area first hits at its pulse";
+    } else {
+      // The rule deals no damage of its own, and its radius does not reach two cells.
+      EXPECT_LT(w.entities[1].HP, 50) << c.name << ": the payload's damage";
+      EXPECT_LT(w.entities[2].HP, 50) << c.name << ": two cells away, inside the saved radius";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vellmark::sim
