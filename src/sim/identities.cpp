@@ -71,12 +71,8 @@ std::uint32_t deadRecordRuntimeID(const OriginalDeadRecord& d) {
   return d.Current.Stage != 0 ? d.Current.RuntimeID : d.State.RuntimeID;
 }
 
-const SavedSackObject* registrySack(const World& w, std::uint32_t object_id) {
-  if (!w.savedObjects) return nullptr;
-  for (const auto& s : w.savedObjects->Sacks) {
-    if (s.ID == object_id) return &s;
-  }
-  return nullptr;
+const SavedSackObject* registrySack(const World& w, SavedObjectID object_id) {
+  return w.savedObjects ? w.savedObjects->sack(object_id) : nullptr;
 }
 
 // The carriers' identities without the orphans.

@@ -108,8 +108,8 @@ TEST(RuntimeIDTest, CarriersInOrder) {
   w.originalDead = {staged, fresh};
   w.savedStructures.push_back({.RuntimeID = 13});
   w.savedObjects = SavedObjects{};
-  w.savedObjects->Sacks = {{.ID = 1, .Retired = false, .Token = {.RuntimeID = 14}},
-                           {.ID = 2, .Retired = true, .Token = {.RuntimeID = 15}}};
+  w.savedObjects->Sacks = {{.ID = 1, .Token = {.RuntimeID = 14}, .Retired = false},
+                           {.ID = 2, .Token = {.RuntimeID = 15}, .Retired = true}};
   w.sacks = {Sack{.runtimeID = 16}};
   std::vector<std::uint32_t> seen;
   eachRuntimeIDOwner(w, [&](std::uint32_t id) { seen.push_back(id); });

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "errs/errs.h"
-#include "shopitem/instance.h"
-
 #include "sim/ids.h"
+#include "sim/itemstack.h"
+#include "sim/savedobjects.h"
 #include "sim/source.h"
 #include "sim/unitstate.h"
 
@@ -20,24 +20,6 @@ namespace vellmark::sim {
 
 struct Entity;
 struct World;
-
-// The item value is one record for the shops and the mission world: a shop fills it and a pack
-// holds it, with its 64-bit object identity.
-using ItemEffect = shopitem::ItemEffect;
-using SourceItemSpell = shopitem::SourceItemSpell;
-using SourceWeaponDefinition = shopitem::SourceWeaponDefinition;
-using SourceEquipment = shopitem::SourceEquipment;
-using SavedObjectToken = shopitem::SavedObjectToken;
-using NativeItemRecord = shopitem::NativeItemRecord;
-using ItemInstance = shopitem::ItemInstance;
-// The identity the object registry gives an item, 0 for none.
-using SavedObjectID = std::uint64_t;
-
-struct ItemStack {
-  ItemInstance Item;
-  std::uint32_t Count = 0;
-  friend bool operator==(const ItemStack&, const ItemStack&) = default;
-};
 
 // A sack on the ground: its cell, its gold and its items, as codes and as instances.
 struct Sack {
@@ -48,7 +30,7 @@ struct Sack {
   std::vector<ItemInstance> ItemInstances;
   // The registry object of the sack, 0 for none; while it has none the sack carries its own
   // runtime identity.
-  std::uint32_t ObjectID = 0;
+  SavedObjectID ObjectID = 0;
   std::uint32_t runtimeID = 0;
   friend bool operator==(const Sack&, const Sack&) = default;
 };
@@ -133,40 +115,6 @@ using DeathItemDraw = std::function<std::vector<ItemInstance>(
 // What the mission start installs for the death roll; a world without a draw never drops items.
 struct DeathItems {
   DeathItemDraw draw;
-};
-
-// A sack object of the registry.
-struct SavedSackObject {
-  std::uint32_t ID = 0;
-  bool Retired = false;
-  SavedObjectToken Token;
-  friend bool operator==(const SavedSackObject&, const SavedSackObject&) = default;
-};
-
-// The fields of a registry object whose game value is not known, a bit per field.
-struct SavedObjectCoverage {
-  std::uint64_t Unknown = 0;
-  friend bool operator==(const SavedObjectCoverage&, const SavedObjectCoverage&) = default;
-};
-
-// An item object of the registry: its identity, its stack and the game's own token, whose
-// `T08` marks an item picked up and not yet published.
-struct SavedItemObject {
-  SavedObjectID ID = 0;
-  ItemStack Value;
-  SavedObjectToken Token;
-  SavedObjectCoverage Coverage;
-  friend bool operator==(const SavedItemObject&, const SavedItemObject&) = default;
-};
-
-// The registry of game-form objects a world loaded from a save keeps.
-struct SavedObjects {
-  std::vector<SavedItemObject> Items;
-  std::vector<SavedSackObject> Sacks;
-  // The item object with that identity, or none.
-  SavedItemObject* item(SavedObjectID id);
-  const SavedItemObject* item(SavedObjectID id) const;
-  friend bool operator==(const SavedObjects&, const SavedObjects&) = default;
 };
 
 // A sack's cell must lie inside the map.

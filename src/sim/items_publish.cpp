@@ -8,16 +8,6 @@
 
 namespace vellmark::sim {
 
-SavedItemObject* SavedObjects::item(SavedObjectID id) {
-  auto it = std::ranges::find(Items, id, &SavedItemObject::ID);
-  return it == Items.end() ? nullptr : &*it;
-}
-
-const SavedItemObject* SavedObjects::item(SavedObjectID id) const {
-  auto it = std::ranges::find(Items, id, &SavedItemObject::ID);
-  return it == Items.end() ? nullptr : &*it;
-}
-
 namespace {
 
 // Type identities of the human kinds, whose packs the game publishes.

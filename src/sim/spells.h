@@ -131,7 +131,7 @@ struct ScrollCast {
   bool Queued = false;
   std::uint8_t Remaining = 0;
   ItemInstance Item;
-  std::uint32_t Reservation = 0;
+  std::uint64_t Reservation = 0;  // the session handle holding a registered scroll, or 0
   friend bool operator==(const ScrollCast&, const ScrollCast&) = default;
 };
 
