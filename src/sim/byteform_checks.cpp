@@ -9,6 +9,7 @@
 #include "sim/effectorder.h"
 #include "sim/effectpass.h"
 #include "sim/groupform.h"
+#include "sim/items_registry.h"
 #include "sim/motionimport.h"
 #include "sim/movers.h"
 #include "sim/nativebasis.h"
@@ -97,10 +98,6 @@ std::optional<Error> unbuiltStateFault(const World& w) {
     if (!err && e) err = std::move(e);
   };
   first(holds(moversUncarried(w), "the mover section"));
-  first(holds(w.savedObjects.has_value(), "the saved object block"));
-  std::size_t registered = 0;
-  eachItem(w, [&](std::uint32_t, const ItemInstance& item) { registered += item.ObjectID != 0; });
-  first(holds(registered > 0, "game-form item records"));
   return err;
 }
 
@@ -173,6 +170,8 @@ std::optional<Error> marshalFault(const World& w) {
   if (auto err = sourceBindingsFault(w.entities)) return err;
   if (auto err = sourceEquipmentFault(w)) return err;
   if (auto err = itemWeightsFault(w)) return err;
+  if (auto err = validateSavedObjects(w)) return err;
+  if (auto size = savedObjectsBinarySize(w); !size) return size.error();
   for (const Entity& e : w.entities) {
     const FlightRun& f = e.FlightRun;
     const bool flight_ok = f.Active ? (f.Kind == 1 || f.Kind == 3) && f.Phase <= 5

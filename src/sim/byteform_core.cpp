@@ -10,6 +10,7 @@
 #include "sim/cellplanes.h"
 #include "sim/effectpass.h"
 #include "sim/groupregistry.h"
+#include "sim/items_registry.h"
 #include "sim/items_ops.h"
 #include "sim/motionimport.h"
 #include "sim/originaldead.h"
@@ -617,6 +618,7 @@ Status unmarshalBinary(World& w0, ByteSpan form) {
          decodeOriginalDead(fixed.subspan(dead_start, static_cast<std::size_t>(dead_len)), width,
                             height, entities, out.carried, out.equipment));
   VM_CHECK(decodeSourceEquipment(out, equipment_span));
+  VM_CHECK(applySavedObjects(out, tail.saved_objects));
   VM_CHECK(decodeInstanceWeights(
       out, fixed.subspan(weight_start, static_cast<std::size_t>(weight_len))));
 
@@ -683,6 +685,7 @@ Status unmarshalBinary(World& w0, ByteSpan form) {
   applyCarriedResumeState(out, std::move(tail.resume));
   out.savedWorldEffects = std::move(tail.world_effects);
   if (auto err = savedWorldEffectsFault(out)) return errs::fail(std::move(*err));
+  if (auto err = validateSavedObjects(out)) return errs::fail(std::move(*err));
   w0 = std::move(out);
   return {};
 }

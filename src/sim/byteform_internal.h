@@ -10,6 +10,7 @@
 #include "sim/byteform.h"
 #include "sim/groupform.h"
 #include "sim/resumestate.h"
+#include "sim/savedobjectsbinary.h"
 #include "sim/spelldeliveries.h"
 
 namespace vellmark::sim::detail {
@@ -154,6 +155,7 @@ struct Tail {
   std::vector<SpellDeliveryColumn> delivery_columns;
   std::vector<EntityID> paid_casts;
   std::vector<SpellDelivery> deliveries;
+  std::optional<SavedObjectsSection> saved_objects;
 };
 // Takes the saved-motion footer off the end of a form into the tail; gives the form before it.
 Result<ByteSpan> splitSavedMotions(ByteSpan form, Tail& t);

@@ -55,14 +55,6 @@ Result<Footer> splitFooter(ByteSpan form, const char* truncated, const char* inv
   return Footer{form.first(start), form.subspan(start, static_cast<std::size_t>(len))};
 }
 
-// A footer whose component is not built yet must be empty.
-Result<ByteSpan> splitUnbuilt(ByteSpan form, const char* truncated, const char* invalid,
-                              std::string_view what) {
-  VM_TRY(Footer f, splitFooter(form, truncated, invalid));
-  if (!f.payload.empty()) return errs::fail(detail::notAvailable(what));
-  return f.rest;
-}
-
 Status splitStructureUses(ByteSpan payload, Tail& t) {
   if (payload.empty()) return {};
   const char* bad = "sim: invalid structure-use footer";
@@ -207,8 +199,9 @@ Result<ByteSpan> splitTail(ByteSpan form, std::uint8_t version, Tail& t) {
   VM_TRY(SplitResume resume, splitCarriedResumeState(clocks.rest));
   t.resume = std::move(resume.section);
   form = resume.rest;
-  VM_TRY(form, splitUnbuilt(form, "sim: truncated saved object footer",
-                            "sim: truncated saved object footer", "saved objects"));
+  VM_TRY(SplitSavedObjects objects, splitSavedObjects(form));
+  t.saved_objects = std::move(objects.section);
+  form = objects.rest;
   VM_TRY(Footer planes, splitFooter(form, "truncated saved cell plane footer",
                                     "invalid fixed saved cell plane span"));
   VM_CHECK(splitSavedCellPlanes(planes.payload, t));

@@ -646,14 +646,13 @@ void appendTail(Bytes& b, const World& w) {
   bytesio::Writer clock;
   appendSessionClock(w, clock);
   appendWritten(b, clock);
-  const Bytes none;
   appendFooter(b, savedGroupsPayload(w));
   appendFooter(b, savedStructureBody(w));
   appendFooter(b, savedGroupPlayerPayload(w));
   appendFooter(b, nativeStrides(w));
   appendFooter(b, savedMotionPayload(w));
   appendFooter(b, savedCellPlanes(w));
-  appendFooter(b, none);  // saved objects
+  appendSavedObjects(w, b);
   b = appendCarriedResumeState(w, std::move(b));
   bytesio::Writer clocks;
   appendActionClocks(w, clocks);
