@@ -144,7 +144,7 @@ TEST(BookReadTest, ReadBookCommand) {
   }
 }
 
-TEST(BookReadTest, MissingServiceChangesNothing) {
+TEST(BookReadTest, ARegisteredBookWithoutItsRegistryChangesNothing) {
   World w = testkit::simWorld({testkit::simUnit(1, 4, 4)});
   w.spells = {SpellRule{.ID = 7, .MaxRange = 4}};
   w.entities[0].MaxMana = 20;
@@ -152,8 +152,7 @@ TEST(BookReadTest, MissingServiceChangesNothing) {
   registered.ObjectID = 3;
   w.carried[0] = {ItemStack{registered, 2}};
   auto st = readBook(w, 0, 0);
-  ASSERT_FALSE(st.has_value());
-  EXPECT_NE(messageOf(st).find("not available yet"), std::string::npos) << messageOf(st);
+  ASSERT_TRUE(st.has_value()) << messageOf(st);
   EXPECT_EQ(w.entities[0].KnownSpells, 0u);
   EXPECT_EQ(w.carried[0][0].Count, 2u);
 }

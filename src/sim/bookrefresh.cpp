@@ -26,13 +26,16 @@ void refreshSlots(Entity& e, std::span<const SpellRule> rows, RangeOf range_of) 
 }
 
 void refreshRows(World& w, std::size_t unit, std::span<const SpellRule> rows) {
-  Entity& e = w.entities[unit];
-  refreshSlots(e, rows, [&](std::int32_t skill, const SpellRule& row) {
-    return spellRangeOf(w.rules, spellPowerUnder(w.rules, skill, row, e.Mind), row, true);
-  });
+  RefreshBookUnder(w.rules, w.entities[unit], rows);
 }
 
 }  // namespace
+
+void RefreshBookUnder(const rules::Rules& rules, Entity& e, std::span<const SpellRule> rows) {
+  refreshSlots(e, rows, [&](std::int32_t skill, const SpellRule& row) {
+    return spellRangeOf(rules, spellPowerUnder(rules, skill, row, e.Mind), row, true);
+  });
+}
 
 Status RefreshBook(World& w, std::size_t unit) {
   refreshRows(w, unit, w.spells);

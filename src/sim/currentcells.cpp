@@ -163,4 +163,9 @@ std::uint32_t savedSackAtCell(const World& w, std::uint16_t key) {
   return c == nullptr ? 0 : sackWord(*c);
 }
 
+std::uint32_t cellRecordSack(const World& w, std::uint16_t key) {
+  const SavedActorCell* c = motionCell(w, key);
+  return c == nullptr ? 0 : sackWord(*c);
+}
+
 }  // namespace vellmark::sim

@@ -41,5 +41,7 @@ SackCellAnswer registerSavedSackCell(World& w, std::uint16_t key, std::uint32_t 
 SackCellAnswer removeSavedSackCellAnswer(World& w, std::uint16_t key);
 // The sack word of a cell whose static byte marks a record; 0 otherwise.
 std::uint32_t savedSackAtCell(const World& w, std::uint16_t key);
+// The sack word of the cell's record whatever its planes say; 0 without a record.
+std::uint32_t cellRecordSack(const World& w, std::uint16_t key);
 
 }  // namespace vellmark::sim

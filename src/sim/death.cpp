@@ -18,6 +18,9 @@
 #include "sim/groups.h"
 #include "sim/groupservices.h"
 #include "sim/motions.h"
+#include "sim/items_internal.h"
+#include "sim/items_ops.h"
+#include "sim/items_registry.h"
 #include "sim/movement_services.h"
 #include "sim/movers.h"
 #include "sim/nativebasis.h"
@@ -318,35 +321,101 @@ Status clearFelledActions(World& w, std::size_t index) {
   return clearEscort(w, index);
 }
 
-Result<bool> dropTerminalLoot(World& w, std::size_t index) {
-  const Entity& e = w.entities[index];
-  if (w.savedObjects) {
-    return errs::fail(notAvailable("dropping loot in a world with an object registry"));
+namespace {
+
+void dropWornWeaponSpell(Entity& e) {
+  if (e.WeaponSpellSource != 1) return;
+  e.WeaponSpell = 0;
+  e.WeaponSpellLevel = 0;
+  e.WeaponSpellSource = 0;
+}
+
+// A weapon its definition marks unsuitable stays on a body whose record binds it.
+bool keptWeapon(const ItemInstance& weapon) {
+  const SourceEquipment& se = weapon.SourceEquipment;
+  return se.Class == 1 && se.Definition.Present && se.Definition.Suitable == 0;
+}
+
+// The loot of a unit whose items carry no object identity, inside its load change.
+Result<bool> plainTerminalLoot(World& w, std::size_t index, const LootCell& cell) {
+  const LoadBefore before = beginLoadMutation(w, index);
+  Entity& e = w.entities[index];
+  if (w.carried.size() < w.entities.size()) w.carried.resize(w.entities.size());
+  if (w.equipment.size() < w.entities.size()) w.equipment.resize(w.entities.size());
+  if (e.SuppressCorpseLoot || e.SuppressRewards) {
+    e.Purse = 0;
+    w.carried[index].clear();
+    w.equipment[index] = WornSlots{};
+    dropWornWeaponSpell(e);
+    if (cell.found) {
+      const DeathLoot loot = deathRoll(w, index);
+      std::vector<ItemInstance> drop;
+      if (loot.present && !deathSackRefuses(w, cell.x, cell.y)) drop.push_back(loot.item);
+      if (loot.gold != 0 || !drop.empty()) {
+        VM_CHECK(pourSack(w, cell.x, cell.y, static_cast<std::uint32_t>(loot.gold), drop));
+      }
+    }
+  } else if (cell.found) {
+    const DeathLoot loot = deathRoll(w, index);
+    Entity& m = w.entities[index];
+    const std::uint32_t gold = m.Purse + static_cast<std::uint32_t>(loot.gold);
+    m.Purse = 0;
+    if (gold != 0 || loot.present || !carriesNothing(w, index) || !wornEmpty(w, index)) {
+      std::vector<ItemInstance> drop = expandItems(w.carried[index]);
+      WornSlots& worn = w.equipment[index];
+      if (!Empty(worn[1])) drop.push_back(std::exchange(worn[1], ItemInstance{}));
+      if (!Empty(worn[0]) && !keptWeapon(worn[0])) {
+        WorldWornHolder holder{w, index};
+        auto [off, ok] = TakeOffWorn(holder, 1, w.equipment[index][0]);
+        if (!ok) return false;
+        w.equipment[index][0] = ItemInstance{};
+        drop.push_back(std::move(off));
+      }
+      for (std::size_t k = 2; k < kWornSlots; ++k) {
+        ItemInstance& item = w.equipment[index][k];
+        if (!Empty(item)) drop.push_back(std::exchange(item, ItemInstance{}));
+      }
+      if (loot.present) drop.push_back(loot.item);
+      const bool accepts = !deathSackRefuses(w, cell.x, cell.y);
+      if (!accepts) drop.clear();
+      if (gold != 0 || !drop.empty()) {
+        VM_CHECK(pourSack(w, cell.x, cell.y, gold, drop));
+      }
+      if (Empty(w.equipment[index][0])) dropWornWeaponSpell(w.entities[index]);
+      w.carried[index].clear();
+    }
   }
+  ActorLoad& load = w.entities[index].ActorLoad;
+  if (load.Present && carriesNothing(w, index)) {
+    load.ContainerPresent = true;
+    load.InsertIndex = 10000;
+  }
+  return finishLoadMutation(w, index, before);
+}
+
+}  // namespace
+
+Result<bool> dropTerminalLoot(World& w, std::size_t index) {
   const LootCell cell = terminalLootCell(w, index);
   if (!cell.found && hasTerminalLoot(w, index)) return false;
-  if (e.ActorLoad.Source.Class != 0) {
+  if (w.entities[index].ActorLoad.Source.Class != 0) {
     SourceMutation m = sourceMutationCopy(w, index);
     if (!sourceTerminalLoot(m.world(), index, cell.x, cell.y, cell.found)) return false;
+    if (m.world().savedObjects && validateSavedObjects(m.world())) return false;
     m.commit(w);
     return true;
   }
-  const bool suppressed = e.SuppressCorpseLoot || e.SuppressRewards;
-  DeathLoot loot;
-  if (cell.found) loot = deathRoll(w, index);
-  Entity& m = w.entities[index];
-  const std::int64_t gold = suppressed ? loot.gold : std::int64_t{m.Purse} + loot.gold;
-  const bool holds = !carriesNothing(w, index) || !wornEmpty(w, index);
-  if (!suppressed && !holds && gold == 0 && !loot.present) {
-    // Nothing to drop.
-  } else if (gold != 0 || loot.present || (!suppressed && holds)) {
-    return errs::fail(notAvailable("pouring a body's loot into a sack"));
+  // The loot of a refused drop is drawn again on the next pass, so a refusal changes nothing.
+  World c = w;
+  if (w.savedObjects && detail::holdsRegistered(w, index)) {
+    if (!terminalSavedNative(c, index, cell.x, cell.y, cell.found) || validateSavedObjects(c)) {
+      return false;
+    }
+  } else {
+    VM_TRY(bool dropped, plainTerminalLoot(c, index, cell));
+    if (!dropped) return false;
   }
-  m.Purse = 0;
-  if (m.ActorLoad.Present && carriesNothing(w, index)) {
-    m.ActorLoad.ContainerPresent = true;
-    m.ActorLoad.InsertIndex = 10000;
-  }
+  w = std::move(c);
   return true;
 }
 
@@ -515,13 +584,16 @@ Status decaySessionActors(World& w, std::uint32_t, std::uint32_t full_cycles,
 }
 
 Result<bool> remove(World& w, std::span<const EntityID> ids) {
-  if (w.savedObjects && !ids.empty()) {
-    return errs::fail(notAvailable("retiring a removed unit's game-form objects"));
-  }
+  bool all = true;
   std::vector<EntityID> gone;
   for (EntityID id : ids) {
     if (indexOfEntity(w.entities, id) < 0) continue;
     if (std::find(gone.begin(), gone.end(), id) != gone.end()) continue;
+    // A unit whose registry objects cannot be retired stays for a later pass.
+    if (!retireRemovedActorObjects(w, id)) {
+      all = false;
+      continue;
+    }
     detachSavedProjectileTargets(w, id);
     unlinkActorTraversal(w, id);
     invalidateActorMotion(w, id, "native actor removal supersedes original movement");
@@ -571,7 +643,7 @@ Result<bool> remove(World& w, std::span<const EntityID> ids) {
       e.HasKillCredit = false;
     }
   }
-  return true;
+  return all;
 }
 
 }  // namespace vellmark::sim

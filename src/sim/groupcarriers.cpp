@@ -242,6 +242,14 @@ void syncCurrentActorCarriers(World& w, std::size_t row) {
     }
   }
   syncCurrentActorOrder(w, row);
+  // A strike with a weapon whose registry record carries a spell shows as a cast.
+  const Entity& u = w.entities[row];
+  if (u.HasAttackTarget && u.AttackPhase == 3 && w.savedObjects && row < w.equipment.size()) {
+    const SavedItemObject* weapon = w.savedObjects->item(w.equipment[row][0].ObjectID);
+    if (weapon != nullptr && weapon->Spell != 0) {
+      if (SavedActorMotion* m = motionFor(w, u.ID)) m->ActorAction = 13;
+    }
+  }
 }
 
 void syncCurrentCastOperands(World& w, EntityID caster, EntityID target, bool at_cell,
@@ -253,19 +261,32 @@ void syncCurrentCastOperands(World& w, EntityID caster, EntityID target, bool at
   }
 }
 
-// A world with an object registry backs casts with spell objects, whose references are not
-// carried here yet.
+namespace {
+
+// The game-form reference of the spell object in the caster's book root slot for the spell; 0
+// without a registry, a root or a spell object there.
+std::uint32_t castSpellReference(const World& w, EntityID caster, std::uint16_t spell) {
+  if (!w.savedObjects || spell < 1 || spell > kSavedBookSlots) return 0;
+  for (const SavedBookRoot& root : w.savedObjects->BookRoots) {
+    if (root.Entity != caster) continue;
+    const SavedSpellObject* object = w.savedObjects->spell(root.Slots[spell - 1]);
+    return object != nullptr ? object->This : 0;
+  }
+  return 0;
+}
+
+}  // namespace
+
 Status syncCurrentActionCarriers(World& w) {
-  if (w.savedObjects) return errs::fail(detail::notAvailable("spell references of saved objects"));
   if (!w.savedGroups && !w.savedMotion && w.cellRecords.empty()) return {};
   syncNativeActorCells(w, nullptr);
   for (std::size_t row = 0; row < w.entities.size(); ++row) syncCurrentActorCarriers(w, row);
-  // Without a registry no spell object backs a cast, so every spell reference is 0.
   for (const BookCast& b : w.bookCasts) {
     const std::int64_t row = indexOfEntity(w.entities, b.Caster);
     if (row < 0 || b.Spell < 1 || b.Spell > kBookSlots) continue;
     VM_TRY(std::uint8_t range, bookRange(w.entities[static_cast<std::size_t>(row)], b.Spell));
-    syncCurrentCastOperands(w, b.Caster, b.Target, b.AtCell, b.X, b.Y, 0, range);
+    syncCurrentCastOperands(w, b.Caster, b.Target, b.AtCell, b.X, b.Y,
+                            castSpellReference(w, b.Caster, b.Spell), range);
   }
   for (const ScrollCast& s : w.scrollCasts) {
     if (s.Queued) continue;
@@ -296,7 +317,9 @@ Status syncCurrentActionCarriers(World& w) {
       if (SavedActorMotion* m = motionFor(w, e.ID)) m->ActorAction = at_cell ? 14 : 13;
     }
     if (SavedActorOrder* o = savedOrder(w, e.ID)) {
-      writeCastOperands(*o, range, currentActionKey(w, p.Target, 0), at_cell, p.X, p.Y, 0);
+      const std::uint32_t reference =
+          p.Spell >= 1 && p.Spell <= kSavedBookSlots ? castSpellReference(w, e.ID, p.Spell) : 0;
+      writeCastOperands(*o, range, currentActionKey(w, p.Target, 0), at_cell, p.X, p.Y, reference);
     }
   }
   if (!w.savedGroups) return {};

@@ -53,7 +53,17 @@ Status applyPlayerDropGold(World& w, const Command& c) {
     x = c.X;
     y = c.Y;
   }
-  if (w.savedObjects) return errs::fail(detail::notAvailable("registered gold drops"));
+  if (w.savedObjects) {
+    const auto dropper = static_cast<std::size_t>(row);
+    return detail::refusalIsNoChange(detail::commitOrKeep(w, true, [&](World& t) -> Status {
+      t.purses[c.Player] -= amount;
+      if (!putGroundObjectAt(t, dropper, x, y, amount, std::nullopt, ItemStack{}) ||
+          validateSavedObjects(t)) {
+        return errs::fail(detail::itemRefused());
+      }
+      return {};
+    }));
+  }
   // The game-form planes learn of a new sack after it is placed: a refusal there drops the copy.
   return detail::commitOrKeep(w, w.savedCellPlanes.has_value(), [&](World& t) -> Status {
     t.purses[c.Player] -= amount;

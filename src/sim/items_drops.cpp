@@ -9,14 +9,14 @@
 #include "sim/items_ops.h"
 #include "sim/items_registry.h"
 #include "sim/lifestate.h"
-#include "sim/notyet.h"
+#include "sim/source.h"
+#include "sim/sourceequip.h"
 #include "sim/world.h"
 
 namespace vellmark::sim {
 
 using detail::commitOrKeep;
 using detail::itemRefused;
-using detail::notAvailable;
 using detail::refusalIsNoChange;
 
 namespace {
@@ -98,10 +98,57 @@ Status dropToGround(World& w, std::size_t row, std::int32_t x, std::int32_t y,
   return pourSack(w, at.x, at.y, 0, one);
 }
 
+namespace {
+
+// A worn item of a unit with registered holdings goes to the ground through the registry.
+Status dropRegisteredWorn(World& w, std::size_t row, std::int64_t slot, std::int32_t x,
+                          std::int32_t y) {
+  const DropCell cell = dropWindowCell(w, row, x, y);
+  if (!cell.ok || slot < 1 || slot > kWornSlots || row >= w.equipment.size() ||
+      Empty(w.equipment[row][static_cast<std::size_t>(slot - 1)])) {
+    return {};
+  }
+  return refusalIsNoChange(commitOrKeep(w, true, [&](World& c) -> Status {
+    const bool source = c.entities[row].ActorLoad.Source.Class != 0;
+    const LoadBefore before = beginLoadMutation(c, row);
+    ItemInstance off;
+    if (source) {
+      SourceRemoved taken = sourceUnequipCommandTraced(c, row, slot, false, nullptr);
+      if (!taken.ok) return errs::fail(itemRefused());
+      off = std::move(taken.Item);
+    } else {
+      const auto s = static_cast<std::size_t>(slot - 1);
+      const ItemInstance item = c.equipment[row][s];
+      if (!takeWornObject(c, row, slot, item)) return errs::fail(itemRefused());
+      c.equipment[row][s] = ItemInstance{};
+      VM_CHECK(applyEquipmentItemState(c, row, item, ItemInstance{}, true));
+      if (slot == 1) detail::setWeaponPair(c.entities[row], ItemInstance{});
+      WorldWornHolder holder{c, row};
+      auto [item_off, ok] = TakeOffWorn(holder, slot, item);
+      if (!ok) return errs::fail(itemRefused());
+      off = std::move(item_off);
+    }
+    if (!putGroundObjectAt(c, row, cell.x, cell.y, 0, std::nullopt, ItemStack{off, 1}) ||
+        (!source && !finishLoadMutation(c, row, before)) || validateSavedObjects(c)) {
+      return errs::fail(itemRefused());
+    }
+    return clearFelled(c, row);
+  }));
+}
+
+}  // namespace
+
 Status dropFromContainer(World& w, std::size_t row, std::int64_t stack, std::int32_t x,
                          std::int32_t y, bool whole) {
   if (row >= w.entities.size()) return {};
-  if (registeredDrop(w, row)) return errs::fail(notAvailable("dropping registered items"));
+  if (registeredDrop(w, row)) {
+    if (stack < 0) return {};
+    SourceMutation m = sourceMutationCopy(w, row);
+    if (dropSavedCarried(m.world(), row, static_cast<std::size_t>(stack), x, y, whole)) {
+      m.commit(w);
+    }
+    return {};
+  }
   if (!sourceMutationReady(w, row)) return {};
   const Entity& e = w.entities[row];
   if (!onMap(w, e.X, e.Y) || stack < 0 || row >= w.carried.size() ||
@@ -133,11 +180,16 @@ Status dropFromContainer(World& w, std::size_t row, std::int64_t stack, std::int
 Status dropFromEquipment(World& w, std::size_t row, std::int64_t slot, std::int32_t x,
                          std::int32_t y) {
   if (row >= w.entities.size()) return {};
-  if (registeredDrop(w, row)) return errs::fail(notAvailable("dropping registered items"));
+  if (registeredDrop(w, row)) return dropRegisteredWorn(w, row, slot, x, y);
   const Entity& e = w.entities[row];
   if (!onMap(w, e.X, e.Y)) return {};
   if (e.ActorLoad.Source.Class != 0) {
-    return errs::fail(notAvailable("dropping worn items of game-form actor records"));
+    return refusalIsNoChange(commitOrKeep(w, true, [&](World& c) -> Status {
+      SourceRemoved taken = sourceUnequipCommandTraced(c, row, slot, false, nullptr);
+      if (!taken.ok) return errs::fail(itemRefused());
+      VM_CHECK(dropToGround(c, row, x, y, taken.Item));
+      return clearFelled(c, row);
+    }));
   }
   if (!sourceMutationReady(w, row) || slot < 1 || slot > kWornSlots) return {};
   const auto s = static_cast<std::size_t>(slot - 1);

@@ -22,7 +22,6 @@ using detail::commitOrKeep;
 using detail::holdsRegistered;
 using detail::itemRefused;
 using detail::mirrorSourceStat;
-using detail::notAvailable;
 using detail::packRow;
 using detail::refusalIsNoChange;
 using detail::setWeaponPair;
@@ -95,11 +94,7 @@ bool WorldWornHolder::KeepsWeaponSpell() const {
 }
 
 bool WorldWornHolder::DropWeaponSpell(std::int64_t, ItemInstance& item) {
-  // A registered item's spell object changes through the registry, which does not keep items
-  // yet: the record stays.
-  if (item.ObjectID != 0) return false;
-  item.SourceEquipment.Spell = SourceItemSpell{};
-  return true;
+  return replaceObjectSpell(w, item, SourceItemSpell{});
 }
 
 bool WorldWornHolder::BuildWeaponSpell(std::int64_t, ItemInstance& item) {
@@ -117,7 +112,20 @@ bool WorldWornHolder::BuildWeaponSpell(std::int64_t, ItemInstance& item) {
                             .Range = rule->MaxRange,
                             .Defensive = static_cast<std::uint8_t>(rule->Defensive ? 1 : 0),
                             .ManaCost = exact::wrapUint16(rule->ManaCost)};
-  if (item.ObjectID != 0) return false;
+  if (item.ObjectID != 0) {
+    // A registered item's spell record is the registry's: it changes there first.
+    if (!w.savedObjects) return false;
+    const ItemStack held = stackForItem(w.savedObjects, item);
+    const Status changed = w.savedObjects->mutate([&](SavedObjects& r) -> Status {
+      SavedItemObject* object = r.item(item.ObjectID);
+      if (object == nullptr || !StackStateEqual(object->Value, held)) {
+        return errs::fail(Error("sim: stale worn Weapon"));
+      }
+      object->Value.Item.SourceEquipment = e;
+      return putItemSpell(r, item.ObjectID, e.Spell);
+    });
+    if (!changed) return false;
+  }
   item.SourceEquipment = e;
   return true;
 }
@@ -243,6 +251,11 @@ Status unequipHere(World& c, std::size_t r, std::int64_t s) {
   return clearFelled(c, r);
 }
 
+// A registry, when the world keeps one, must still agree with the world after a change.
+bool registryRefuses(const World& w) {
+  return w.savedObjects && validateSavedObjects(w);
+}
+
 }  // namespace
 
 void detail::setWeaponPair(Entity& e, const ItemInstance& weapon) {
@@ -260,15 +273,24 @@ Status equip(World& w, std::size_t row, std::int64_t p, std::int64_t s, std::int
              std::span<const ItemInstance> preferred) {
   if (row >= w.entities.size()) return {};
   if (w.entities[row].ActorLoad.Source.Class != 0) {
-    if (w.savedObjects) {
-      return errs::fail(notAvailable("equipping registered items through game-form actor records"));
-    }
     return refusalIsNoChange(commitOrKeep(w, true, [&](World& c) -> Status {
-      if (!sourceEquipCommandTraced(c, row, p, nullptr)) return errs::fail(itemRefused());
-      return {};
+      if (!sourceEquipCommandTraced(c, row, p, nullptr) || registryRefuses(c)) {
+        return errs::fail(itemRefused());
+      }
+      return clearFelled(c, row);
     }));
   }
-  if (holdsRegistered(w, row)) return errs::fail(notAvailable("equipping registered items"));
+  if (holdsRegistered(w, row)) {
+    if (p < 0) return {};
+    VM_CHECK(refusalIsNoChange(commitOrKeep(w, true, [&](World& c) -> Status {
+      if (!equipSavedNative(c, row, static_cast<std::size_t>(p), s, d) || registryRefuses(c)) {
+        return errs::fail(itemRefused());
+      }
+      return clearFelled(c, row);
+    })));
+    if (s == 1) wearWorn(w, row, 1);
+    return {};
+  }
   if (!sourceMutationReady(w, row)) return {};
   const auto& pack = packRow(w, row);
   if (p < 0 || p >= static_cast<std::int64_t>(pack.size())) return {};
@@ -283,17 +305,19 @@ Status equip(World& w, std::size_t row, std::int64_t p, std::int64_t s, std::int
 Status unequip(World& w, std::size_t row, std::int64_t s) {
   if (row >= w.entities.size()) return {};
   if (w.entities[row].ActorLoad.Source.Class != 0) {
-    if (w.savedObjects) {
-      return errs::fail(
-          notAvailable("taking off registered items through game-form actor records"));
-    }
     return refusalIsNoChange(commitOrKeep(w, true, [&](World& c) -> Status {
-      if (!sourceUnequipCommandTraced(c, row, s, true, nullptr).ok)
+      if (!sourceUnequipCommandTraced(c, row, s, true, nullptr).ok || registryRefuses(c)) {
         return errs::fail(itemRefused());
-      return {};
+      }
+      return clearFelled(c, row);
     }));
   }
-  if (holdsRegistered(w, row)) return errs::fail(notAvailable("taking off registered items"));
+  if (holdsRegistered(w, row)) {
+    return refusalIsNoChange(commitOrKeep(w, true, [&](World& c) -> Status {
+      if (!unequipSavedNative(c, row, s) || registryRefuses(c)) return errs::fail(itemRefused());
+      return clearFelled(c, row);
+    }));
+  }
   if (!sourceMutationReady(w, row) || !wornSlot(s)) return {};
   const ActorLoad& load = w.entities[row].ActorLoad;
   if (load.Present && !load.ContainerPresent) return {};

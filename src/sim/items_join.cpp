@@ -69,19 +69,21 @@ bool addCount(ItemStack& held, std::uint32_t n) {
   return true;
 }
 
-bool registryMerge(World& w, std::size_t row, std::size_t j, std::span<const std::size_t> settled,
-                   const ItemStack& s, const ItemStack& form) {
+}  // namespace
+
+bool mergeBoundIntoHeld(World& w, std::size_t row, std::size_t j,
+                        std::span<const std::size_t> settled, const ItemStack& s,
+                        const ItemStack& form) {
   const ItemStack& held = w.carried[row][j];
   if (held.Item.ObjectID == 0) return mergeIntoHeld(w, row, j, 0, settled, s);
   const SavedObjectID into = held.Item.ObjectID;
+  const ItemStack previous = Clone(held);
   ItemStack value = form;
   value.Item.ObjectID = 0;
   if (!absorbIntoObject(w, into, 0, value)) return false;
   if (!disposeSavedObject(w, s.Item.ObjectID)) return false;
-  return static_cast<bool>(syncSavedItemViews(w, into, settled));
+  return syncSavedItemViews(w, into, -1, settled, previous);
 }
-
-}  // namespace
 
 std::int64_t firstMergeableHeld(const World& w, std::size_t row, const ItemStack& s) {
   std::map<std::uint32_t, int> uses;
@@ -144,8 +146,9 @@ bool mergeIntoHeld(World& w, std::size_t row, std::size_t position, std::uint32_
   }
   if (s.Item.ObjectID != 0) return false;
   const SavedObjectID into = held.Item.ObjectID;
+  const ItemStack previous = Clone(held);
   if (!absorbIntoObject(w, into, token_bits, s)) return false;
-  return static_cast<bool>(syncSavedItemViews(w, into, settled));
+  return syncSavedItemViews(w, into, -1, settled, previous);
 }
 
 bool addCarried(World& w, std::size_t row, std::span<const std::size_t> settled,
@@ -153,7 +156,8 @@ bool addCarried(World& w, std::size_t row, std::span<const std::size_t> settled,
   if (row >= w.entities.size()) return false;
   if (const PackJoin b = boundJoin(w, row, stack); b.position >= 0) {
     const auto j = static_cast<std::size_t>(b.position);
-    return onCopy(w, [&](World& c) { return registryMerge(c, row, j, settled, stack, b.form); });
+    return onCopy(w,
+                  [&](World& c) { return mergeBoundIntoHeld(c, row, j, settled, stack, b.form); });
   }
   ItemStack s = joinForm(w, row, stack);
   if (w.savedObjects) {
@@ -164,17 +168,16 @@ bool addCarried(World& w, std::size_t row, std::span<const std::size_t> settled,
     }
     if (s.Item.ObjectID == 0) {
       World copy = w;
-      ItemStack registered = s;
-      if (constructSavedAcquisition(copy, registered)) {
-        const std::size_t end = packOf(copy, row).size();
-        if (!putCarriedObjectAt(copy, row, end, settled, registered)) return false;
+      const SavedAcquisition registered = constructSavedAcquisition(copy, s);
+      if (registered.held) {
+        if (!putCarriedObjectAt(copy, row, -1, 0, settled, registered.stack)) return false;
         w = std::move(copy);
         return true;
       }
     }
   }
   if (s.Item.ObjectID != 0) {
-    return static_cast<bool>(putCarriedObjectAt(w, row, packOf(w, row).size(), settled, s));
+    return onCopy(w, [&](World& c) { return putCarriedObjectAt(c, row, -1, 0, settled, s); });
   }
   if (storeLoadRefuses(w.entities[row])) {
     (void)syncSavedPack(w, row);
@@ -193,7 +196,10 @@ bool addCarried(World& w, std::size_t row, std::span<const std::size_t> settled,
 PackPlace addCarriedUnmerged(World& w, std::size_t row, const ItemStack& s) {
   if (row >= w.entities.size() || storeLoadRefuses(w.entities[row])) return {0, false};
   const std::size_t p = insertPosition(w, row);
-  if (s.Item.ObjectID != 0) return {p, static_cast<bool>(putCarriedObjectAt(w, row, p, {}, s))};
+  if (s.Item.ObjectID != 0) {
+    const auto at = static_cast<std::int64_t>(p);
+    return {p, onCopy(w, [&](World& c) { return putCarriedObjectAt(c, row, at, 0, {}, s); })};
+  }
   insertStack(w, row, p, s);
   (void)syncSavedPack(w, row);
   return {p, true};

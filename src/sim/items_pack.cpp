@@ -14,7 +14,6 @@ namespace vellmark::sim {
 
 using detail::commitOrKeep;
 using detail::itemRefused;
-using detail::notAvailable;
 using detail::refusalIsNoChange;
 
 namespace {
@@ -58,23 +57,20 @@ Status rearrangeCarried(World& w, std::size_t row, std::int64_t from, std::int64
   if (!plan) return {};
   const ItemStack source = w.carried[row][f];
   const ItemStack target = w.carried[row][g];
-  if (source.Item.ObjectID != 0 || target.Item.ObjectID != 0) {
-    return errs::fail(notAvailable("dragging registered items"));
-  }
   return refusalIsNoChange(commitOrKeep(w, true, [&](World& c) -> Status {
     const LoadBefore before = beginLoadMutation(c, row);
     auto& pack = c.carried[row];
     if (plan->Merges) {
       const bool all = plan->Count == source.Count;
-      std::size_t at = g;
-      if (all) {
-        pack.erase(pack.begin() + static_cast<std::ptrdiff_t>(f));
-        if (f < g) at = g - 1;
-      } else {
-        pack[f].Count -= 1;
-      }
-      const ItemStack merged{plan->Form, all ? source.Count : 1};
-      if (!mergeIntoHeld(c, row, at, 0, {}, merged)) return errs::fail(itemRefused());
+      const TakenObject taken = takeCarriedObject(c, row, f, all, {});
+      if (!taken.ok) return errs::fail(itemRefused());
+      const std::size_t at = all && f < g ? g - 1 : g;
+      ItemStack merged{plan->Form, taken.value.Count};
+      merged.Item.ObjectID = taken.value.Item.ObjectID;
+      const bool joined = target.Item.ObjectID != 0 && merged.Item.ObjectID != 0
+                              ? mergeBoundIntoHeld(c, row, at, {}, taken.value, merged)
+                              : mergeIntoHeld(c, row, at, 0, {}, merged);
+      if (!joined) return errs::fail(itemRefused());
     } else {
       std::swap(pack[f], pack[g]);
     }
@@ -110,22 +106,11 @@ Result<bool> TradeCarried(World& w, EntityID id, std::span<const std::int64_t> s
     if (p < 0 || p >= static_cast<std::int64_t>(pack.size())) return false;
     if (++times[p] > pack[static_cast<std::size_t>(p)].Count) return false;
   }
-  for (std::int64_t p : order) {
-    if (pack[static_cast<std::size_t>(p)].Item.ObjectID != 0) {
-      return errs::fail(notAvailable("selling registered items"));
-    }
-  }
   Status st = commitOrKeep(w, true, [&](World& c) -> Status {
     if (c.carried.size() < c.entities.size()) c.carried.resize(c.entities.size());
     const LoadBefore before = beginLoadMutation(c, row);
-    auto& held = c.carried[row];
     for (std::int64_t p : order) {
-      const auto at = static_cast<std::size_t>(p);
-      if (held[at].Count == 1) {
-        held.erase(held.begin() + static_cast<std::ptrdiff_t>(at));
-      } else {
-        held[at].Count -= 1;
-      }
+      if (!spendCarriedUnit(c, row, static_cast<std::size_t>(p))) return errs::fail(itemRefused());
     }
     for (const ItemStack& s : bought) {
       if (!addCarried(c, row, {}, s)) return errs::fail(itemRefused());

@@ -20,7 +20,6 @@ namespace vellmark::sim {
 using detail::commitOrKeep;
 using detail::itemRefused;
 using detail::mirrorSourceStat;
-using detail::notAvailable;
 using detail::refusalIsNoChange;
 using detail::rowOf;
 
@@ -139,18 +138,10 @@ Result<bool> consumeCarriedUnit(World& w, std::size_t row, std::int64_t stack) {
   }
   const auto at = static_cast<std::size_t>(stack);
   if (w.carried[row][at].Count == 0) return false;
-  if (w.carried[row][at].Item.ObjectID != 0) {
-    return errs::fail(notAvailable("consuming registered items"));
-  }
   const bool on_copy = w.savedObjects || w.entities[row].ActorLoad.Source.Class != 0;
   Status st = commitOrKeep(w, on_copy, [&](World& c) -> Status {
     const LoadBefore before = beginLoadMutation(c, row);
-    auto& pack = c.carried[row];
-    if (pack[at].Count == 1) {
-      pack.erase(pack.begin() + static_cast<std::ptrdiff_t>(at));
-    } else {
-      pack[at].Count -= 1;
-    }
+    if (!spendCarriedUnit(c, row, at)) return errs::fail(itemRefused());
     if (!finishLoadMutation(c, row, before)) return errs::fail(itemRefused());
     if (c.savedObjects && validateSavedObjects(c)) return errs::fail(itemRefused());
     return {};

@@ -181,9 +181,10 @@ Status takeSackItems(World& c, std::size_t row, std::span<const ItemInstance> it
         }
         continue;
       }
-      ItemStack registered = form;
-      if (auto st = constructSavedAcquisition(c, registered); !st) return st;
-      if (!addCarried(c, row, {}, registered)) {
+      const SavedAcquisition registered = constructSavedAcquisition(c, form);
+      // An item made on pickup carries the pickup stamp.
+      if (registered.held) c.savedObjects->item(registered.stack.Item.ObjectID)->Token.T08 = 1;
+      if (!addCarried(c, row, {}, registered.stack)) {
         return errs::fail(Error("sim: picked up item has no destination container"));
       }
     } else if (!addCarried(c, row, {}, form)) {

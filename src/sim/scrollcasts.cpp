@@ -35,7 +35,6 @@ namespace vellmark::sim {
 
 using detail::commitOrKeep;
 using detail::itemRefused;
-using detail::notAvailable;
 
 namespace {
 
@@ -86,10 +85,24 @@ std::size_t afterCaster(const World& w, EntityID caster) {
       w.scrollCasts.begin());
 }
 
-// A scroll out of the pack is spent; one kept by the registry is not yet.
-Status spendScroll(const ScrollCast& reading) {
-  if (reading.Reservation != 0) return errs::fail(notAvailable("spending registered scrolls"));
-  return {};
+// A scroll out of the pack is spent; one the registry holds outside the pack ends there.
+bool spendScroll(World& w, const ScrollCast& reading) {
+  const std::uint64_t handle = reading.Reservation;
+  return retireSessionObject(w, std::span(&handle, reading.Reservation != 0 ? 1 : 0), reading.Item);
+}
+
+// One unit of a registered scroll leaves the pack and is held outside it under a new handle.
+bool reserveScroll(World& w, std::size_t reader, std::size_t stack, ScrollCast& reading) {
+  if (!w.savedObjects) return false;
+  const LoadBefore before = beginLoadMutation(w, reader);
+  const TakenObject taken = takeCarriedObject(w, reader, stack, false, {});
+  if (!taken.ok || !finishLoadMutation(w, reader, before)) return false;
+  const Result<std::uint64_t> handle = w.savedObjects->ReserveExternal(taken.value.Item.ObjectID);
+  // The reading keeps its handle in 32 bits; a handle past them cannot be kept.
+  if (!handle || *handle > UINT32_MAX) return false;
+  reading.Item = Instance(taken.value);
+  reading.Reservation = static_cast<std::uint32_t>(*handle);
+  return true;
 }
 
 void eraseAt(World& w, std::size_t pos) {
@@ -172,7 +185,10 @@ Result<std::size_t> stepStarted(World& w, CastObservation* observer, std::size_t
   ScrollCast& r = w.scrollCasts[pos];
   if (r.Remaining > 0) --r.Remaining;
   if (r.Remaining > 0) return pos + 1;
-  VM_CHECK(spendScroll(r));
+  if (!spendScroll(w, r)) {
+    w.scrollCasts[pos].Remaining = 1;
+    return pos + 1;
+  }
   const ScrollCast reading = w.scrollCasts[pos];
   eraseAt(w, pos);
   VM_CHECK(releaseScroll(w, reader, scrollPower(reading), observer, reading, rule));
@@ -303,14 +319,19 @@ Result<bool> beginScroll(World& w, std::size_t reader, std::int64_t stack, Entit
   } else if (rule.TargetsUnit || x < 0 || y < 0 || x >= w.bounds.Width || y >= w.bounds.Height) {
     return false;
   }
-  if (item.ObjectID != 0) return errs::fail(notAvailable("reserving registered scrolls"));
 
   // A reading that replaces a queued one runs on a copy, so that a refund that fails never
   // loses the new scroll.
   const bool on_copy = w.savedObjects || queuedScrollIndex(w, e.ID).second;
   Status st = commitOrKeep(w, on_copy, [&](World& c) -> Status {
-    VM_TRY(const bool taken, consumeCarriedUnit(c, reader, stack));
-    if (!taken) return errs::fail(itemRefused());
+    if (item.ObjectID != 0) {
+      if (!reserveScroll(c, reader, static_cast<std::size_t>(stack), reading)) {
+        return errs::fail(itemRefused());
+      }
+    } else {
+      VM_TRY(const bool taken, consumeCarriedUnit(c, reader, stack));
+      if (!taken) return errs::fail(itemRefused());
+    }
     const CastRequest request = scrollRequest(reader, reading);
     const auto [queued_at, has_queued] = queuedScrollIndex(c, reading.Caster);
     VM_TRY(const bool owned, castOwned(c, request));
@@ -358,8 +379,11 @@ Result<UnitSet> stepScrollCasts(World& w, CastObservation* observer, const UnitS
     }
     const std::int64_t row = indexOfEntity(w.entities, reading.Caster);
     if (row < 0) {
-      VM_CHECK(spendScroll(reading));
-      eraseAt(w, pos);
+      if (spendScroll(w, reading)) {
+        eraseAt(w, pos);
+      } else {
+        ++pos;
+      }
       continue;
     }
     const auto reader = static_cast<std::size_t>(row);

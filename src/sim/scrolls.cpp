@@ -16,7 +16,6 @@ namespace vellmark::sim {
 
 using detail::commitOrKeep;
 using detail::itemRefused;
-using detail::notAvailable;
 using detail::refusalIsNoChange;
 using detail::rowOf;
 
@@ -34,6 +33,22 @@ std::size_t lowerBound(const World& w, EntityID caster) {
 }
 
 // Puts one unit of `item` back at pack position `at`, joining an equal stack there.
+// A registered scroll held outside the pack comes back from under its handle to the position,
+// joining the stack there while it has room.
+bool refundRegistered(World& w, std::size_t reader, std::size_t position,
+                      const ScrollCast& reading) {
+  if (!w.savedObjects) return false;
+  const SavedObjectID id = reading.Item.ObjectID;
+  const SavedObjectOwner held{.Kind = SavedOwnerExternal, .SessionHandle = reading.Reservation};
+  if (!w.savedObjects->HasLocation(id, held, 0)) return false;
+  const ItemStack value = stackForItem(w.savedObjects, reading.Item);
+  if (!w.savedObjects->ImportExternal(reading.Reservation, value)) return false;
+  const auto& pack = w.carried[reader];
+  const SavedObjectID partner =
+      position < pack.size() && pack[position].Count < 0xFFFF ? pack[position].Item.ObjectID : 0;
+  return putCarriedObjectAt(w, reader, static_cast<std::int64_t>(position), partner, {}, value);
+}
+
 void putBack(std::vector<ItemStack>& pack, std::size_t at, const ItemInstance& item) {
   if (at < pack.size()) {
     ItemStack& s = pack[at];
@@ -69,8 +84,8 @@ int scrollOrder(const ScrollCast& a, const ScrollCast& b) {
 
 std::pair<std::size_t, bool> scrollIndex(const World& w, EntityID caster) {
   const std::size_t at = lowerBound(w, caster);
-  const bool found = at < w.scrollCasts.size() && w.scrollCasts[at].Caster == caster &&
-                     !w.scrollCasts[at].Queued;
+  const bool found =
+      at < w.scrollCasts.size() && w.scrollCasts[at].Caster == caster && !w.scrollCasts[at].Queued;
   return {at, found};
 }
 
@@ -92,11 +107,17 @@ Result<bool> refundScroll(World& w, std::size_t reader, std::size_t at) {
     return false;
   }
   const ScrollCast reading = w.scrollCasts[at];
-  if (reading.Reservation != 0) return errs::fail(notAvailable("refunding registered scrolls"));
+  // A registered scroll comes back only through the registry that holds it.
+  if (reading.Item.ObjectID != 0 && !w.savedObjects) return false;
   w.scrollCasts.erase(w.scrollCasts.begin() + static_cast<std::ptrdiff_t>(at));
   const LoadBefore before = beginLoadMutation(w, reader);
   auto& pack = w.carried[reader];
-  putBack(pack, std::min<std::size_t>(reading.Index, pack.size()), reading.Item);
+  const std::size_t position = std::min<std::size_t>(reading.Index, pack.size());
+  if (reading.Item.ObjectID != 0) {
+    if (!refundRegistered(w, reader, position, reading)) return false;
+  } else {
+    putBack(pack, position, reading.Item);
+  }
   if (!finishLoadMutation(w, reader, before)) return false;
   if (!reading.Queued) {
     clearOrder(w, reader);

@@ -155,12 +155,14 @@ TEST(ScrollTest, RefundingAQueuedReadingKeepsTheOrders) {
   EXPECT_EQ(w.entities[0].PendingOrder.Kind, 6);
 }
 
-TEST(ScrollTest, RegisteredScrollIsNotRefundedYet) {
+TEST(ScrollTest, ARegisteredScrollWithoutItsRegistryIsNotRefunded) {
   World w = testkit::simWorld({testkit::simUnit(1, 4, 4)});
-  w.scrollCasts = {{.Caster = 1, .Item = scroll(5), .Reservation = 8}};
+  ItemInstance registered = scroll(5);
+  registered.ObjectID = 3;
+  w.scrollCasts = {{.Caster = 1, .Item = registered, .Reservation = 8}};
   auto done = cancelScroll(w, 0);
-  ASSERT_FALSE(done.has_value());
-  EXPECT_NE(messageOf(done).find("not available yet"), std::string::npos) << messageOf(done);
+  ASSERT_TRUE(done.has_value()) << messageOf(done);
+  EXPECT_FALSE(*done);
   EXPECT_EQ(w.scrollCasts.size(), 1u);
   EXPECT_TRUE(w.carried[0].empty());
 }
@@ -419,11 +421,16 @@ TEST(ScrollCastTest, AReaderMidStrikeFinishesTheStrikeFirst) {
 TEST(ScrollCastTest, AFailedRefundOfTheQueuedReadingKeepsTheNewScroll) {
   World w = scrollWorld(false);
   w.entities[0].CastWait = 4;
-  // The queued reading's scroll is kept by the registry, which cannot hand it back yet.
-  w.scrollCasts = {{.Caster = 1, .Target = 2, .Queued = true, .Item = scroll(7), .Reservation = 8}};
+  // The queued reading's scroll is registered, and this world keeps no registry to hand it
+  // back from.
+  ItemInstance registered = scroll(7);
+  registered.ObjectID = 3;
+  w.scrollCasts = {
+      {.Caster = 1, .Target = 2, .Queued = true, .Item = registered, .Reservation = 8}};
   const auto pack = w.carried;
   auto began = beginScroll(w, 0, kBoltStack, 2, 0, 0, false);
-  ASSERT_FALSE(began.has_value());
+  ASSERT_TRUE(began.has_value()) << began.error().message();
+  EXPECT_FALSE(*began);
   EXPECT_EQ(w.carried, pack);
   ASSERT_EQ(w.scrollCasts.size(), 1u);
   EXPECT_EQ(w.scrollCasts[0].Reservation, 8u);

@@ -13,6 +13,10 @@
 #include "shopitem/instance.h"
 #include "sim/spells.h"
 
+namespace vellmark::rules {
+class Rules;
+}
+
 namespace vellmark::sim {
 
 struct Entity;
@@ -43,6 +47,8 @@ std::pair<std::uint16_t, bool> BookSpell(std::uint8_t spell_game,
 
 // The range a book keeps for a spell under the game's own power rule.
 std::int64_t originalSpellRange(std::int32_t skill, std::int32_t mind, const SpellRule& row);
+// Refreshes the book's slot ranges by the mission's power rule under `rules`.
+void RefreshBookUnder(const rules::Rules& rules, Entity& unit, std::span<const SpellRule> rows);
 // Refreshes the book's slot ranges by the game's own power rule.
 void RefreshOriginalBook(Entity& unit, std::span<const SpellRule> rows);
 // Refreshes the books of every unit of `owner` that keeps values; how many were refreshed.
