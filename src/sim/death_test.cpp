@@ -322,6 +322,37 @@ TEST(Death, ABodyWhoseLootFindsNoCellWaitsAndIsCounted) {
   }
 }
 
+TEST(Death, ABodyLeavesItsPurseAndGearInASackOnItsCell) {
+  const auto item = [](std::uint16_t code) { return ItemInstance{.Code = code, .Kind = 1}; };
+  for (bool suppressed : {false, true}) {
+    Entity a = body(1, 5, -15, 0);
+    a.Purse = 6;
+    a.SuppressRewards = suppressed;
+    World w = simWorld({a}, nullptr, 12, 12);
+    w.carried = {{ItemStack{item(30), 2}}};
+    w.equipment.resize(1);
+    w.equipment[0][0] = item(40);  // the weapon
+    w.equipment[0][1] = item(41);
+    w.equipment[0][5] = item(45);
+    auto dropped = dropTerminalLoot(w, 0);
+    ASSERT_TRUE(dropped.has_value()) << dropped.error().message();
+    EXPECT_TRUE(*dropped);
+    EXPECT_EQ(w.entities[0].Purse, 0u);
+    EXPECT_TRUE(w.carried[0].empty());
+    EXPECT_EQ(w.equipment[0], WornSlots{});
+    if (suppressed) {
+      // The purse and the gear are gone with the rewards; nothing was rolled.
+      EXPECT_TRUE(w.sacks.empty());
+      continue;
+    }
+    ASSERT_EQ(w.sacks.size(), 1u);
+    EXPECT_EQ(w.sacks[0].X, 5);
+    EXPECT_EQ(w.sacks[0].Gold, 6u);
+    // The pack unit by unit, then the second slot, the weapon, and the other slots in order.
+    EXPECT_EQ(w.sacks[0].Items, (std::vector<std::uint16_t>{30, 30, 41, 40, 45}));
+  }
+}
+
 }  // namespace
 }  // namespace vellmark::sim
 
