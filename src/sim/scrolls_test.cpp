@@ -9,6 +9,8 @@
 #include "sim/tick.h"
 #include "sim/world.h"
 #include "testkit/castworld.h"
+#include "testkit/savedobjects_builder.h"
+#include "testkit/savedobjects_world.h"
 #include "testkit/simworld.h"
 
 namespace vellmark::sim {
@@ -434,6 +436,44 @@ TEST(ScrollCastTest, AFailedRefundOfTheQueuedReadingKeepsTheNewScroll) {
   EXPECT_EQ(w.carried, pack);
   ASSERT_EQ(w.scrollCasts.size(), 1u);
   EXPECT_EQ(w.scrollCasts[0].Reservation, 8u);
+}
+
+// A registered scroll leaves the pack as one unit of its own held outside it, and a cancelled
+// reading hands it back to join its stack again.
+TEST(ScrollCastTest, ARegisteredScrollIsHeldOutsideThePackWhileRead) {
+  World w = scrollWorld(false);
+  ItemStack& bolts = w.carried[0][kBoltStack];
+  bolts.Item.ObjectID = 1;
+  SavedObjects r;
+  r.NextID = 3;
+  r.Items = {testkit::savedItemOf(bolts)};
+  r.Items[0].Effects = {2};
+  r.Effects = {{.ID = 2, .Origin = {.Kind = SavedOriginOriginal}, .Value = bolts.Item.Effects[0]}};
+  r.Containers = {{.Owner = testkit::packOf(w.entities[0].ID),
+                   .Present = true,
+                   .Items = {0, 1, 0, 0},
+                   .Coverage = {.Unknown = kUnknownStacking | kUnknownAccumulator}}};
+  w.savedObjects = r;
+  ASSERT_EQ(testkit::savedObjectsFault(w), "");
+
+  auto began = beginScroll(w, 0, kBoltStack, 2, 0, 0, false);
+  ASSERT_TRUE(began.has_value()) << began.error().message();
+  ASSERT_TRUE(*began);
+  ASSERT_EQ(w.scrollCasts.size(), 1u);
+  const ScrollCast& reading = w.scrollCasts[0];
+  EXPECT_NE(reading.Reservation, 0u);
+  EXPECT_NE(reading.Item.ObjectID, 1u) << "the unit read is split off the stack";
+  EXPECT_EQ(w.carried[0][kBoltStack].Count, 1u);
+  EXPECT_EQ(w.savedObjects->item(1)->Value.Count, 1u);
+  EXPECT_EQ(testkit::savedObjectsFault(w), "");
+
+  auto cancelled = cancelScroll(w, 0);
+  ASSERT_TRUE(cancelled.has_value()) << cancelled.error().message();
+  ASSERT_TRUE(*cancelled);
+  EXPECT_TRUE(w.scrollCasts.empty());
+  EXPECT_EQ(w.carried[0][kBoltStack].Count, 2u);
+  EXPECT_EQ(w.carried[0][kBoltStack].Item.ObjectID, 1u);
+  EXPECT_EQ(testkit::savedObjectsFault(w), "");
 }
 
 TEST(ScrollCastTest, TeleportScrolls) {
