@@ -7,6 +7,7 @@
 #include "sim/byteform.h"
 #include "sim/byteform_casting.h"
 #include "sim/byteform_internal.h"
+#include "sim/death.h"
 #include "sim/cellplanes.h"
 #include "sim/effectpass.h"
 #include "sim/groupregistry.h"
@@ -671,6 +672,7 @@ Status unmarshalBinary(World& w0, ByteSpan form) {
     }
   }
   VM_CHECK(applyAttackNotices(out, tail.notices));
+  VM_CHECK(normaliseTargetReferences(out));
   VM_CHECK(applySavedGroupPlayerSection(tail.groups, tail.group_players));
   if (tail.formations) {
     VM_CHECK(bindSavedPlayerFormations(tail.groups, tail.formations->formations,

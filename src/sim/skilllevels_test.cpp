@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "rules/rules.h"
+#include "sim/byteform.h"
 #include "sim/death.h"
 #include "sim/skills.h"
 #include "sim/world.h"
@@ -88,10 +89,18 @@ TEST(TargetReferences, NormalisingDropsAttacksOnTheDeadOnly) {
   World w = simWorld({attacker(1, 2), dead, attacker(3, 4), dying});
   w.entities[1].HP = -15;
   w.entities[3].HP = -5;
+  // A decoded world is normalised as it is read.
+  const Result<Bytes> form = MarshalBinary(w);
+  ASSERT_TRUE(form) << form.error().message();
+  World decoded;
+  const Status read = UnmarshalBinary(decoded, *form);
+  ASSERT_TRUE(read) << read.error().message();
   ASSERT_TRUE(normaliseTargetReferences(w));
-  EXPECT_FALSE(w.entities[0].HasAttackTarget);
-  EXPECT_TRUE(w.entities[2].HasAttackTarget);
-  EXPECT_EQ(w.entities[2].AttackTarget, 4u);
+  for (const World* x : {&w, &decoded}) {
+    EXPECT_FALSE(x->entities[0].HasAttackTarget);
+    EXPECT_TRUE(x->entities[2].HasAttackTarget);
+    EXPECT_EQ(x->entities[2].AttackTarget, 4u);
+  }
 }
 
 }  // namespace
