@@ -23,6 +23,7 @@
 #include "sim/motionimport.h"
 #include "sim/outposts.h"
 #include "sim/scriptbinary.h"
+#include "sim/spellgraph.h"
 #include "sim/tick.h"
 #include "testkit/bmp_builder.h"
 #include "testkit/chr_builder.h"
@@ -34,6 +35,7 @@
 #include "testkit/res_builder.h"
 #include "testkit/simworld.h"
 #include "testkit/sound_builder.h"
+#include "testkit/spellgraphworld.h"
 #include "testkit/spr_builder.h"
 #include "testkit/world_builder.h"
 #include "testkit/zmp_builder.h"
@@ -647,6 +649,17 @@ void castingBlocks(Corpus& c) {
   c.add("sim_casting", "readings", Bytes{1}, scrolls.b);
 }
 
+// Bodies of the spell-graph section as fuzz_sim_spellgraph reads them: a first byte choosing
+// the version (odd: 98), then the JSON of its world, with and without the restored cloud.
+void spellGraphBodies(Corpus& c) {
+  sim::World w = testkit::spellGraphWorld(false);
+  c.add("sim_spellgraph", "everything", Bytes{1},
+        text(sim::spellContinuationJSON(sim::currentSpellContinuation(w))));
+  w.effects[0].Current.reset();
+  c.add("sim_spellgraph", "no-areas", Bytes{0},
+        text(sim::spellContinuationJSON(sim::currentSpellContinuation(w))));
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
@@ -674,6 +687,7 @@ int main(int argc, char** argv) {
   savedMotions(c);
   groupFooters(c);
   castingBlocks(c);
+  spellGraphBodies(c);
   for (const auto& [target, n] : c.counts()) std::printf("seeds: %-12s %3d\n", target.c_str(), n);
   return c.failed() ? 1 : 0;
 }
