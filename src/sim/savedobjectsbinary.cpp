@@ -27,7 +27,7 @@ constexpr std::uint64_t kRegistryHeadBytes = 61;
 constexpr std::array<std::uint64_t, 9> kSmallest = {189, 76, 42, 69, 8, 48, 33, 12, 228};
 constexpr std::uint64_t kSmallestLegacyItem = 209;
 
-// Go's %v of an absent error.
+// How a message prints the cause of an error that has none.
 constexpr const char* kNil = "<nil>";
 
 template <class W, class F>
