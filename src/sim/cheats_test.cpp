@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 #include "sim/actors.h"
+#include "testkit/savedobjects_builder.h"
+#include "testkit/savedobjects_world.h"
 #include "testkit/simworld.h"
 #include "testkit/sourceworld.h"
 
@@ -177,6 +180,78 @@ TEST(Cheats, AddItemPutsANewStackIntoThePackOrNothing) {
   ASSERT_EQ(w.carried[0].size(), 1u);
   EXPECT_EQ(w.carried[0][0].Item.Code, 0x0105);
   EXPECT_EQ(w.carried[0][0].Count, 2u);
+}
+
+// In a world that keeps an object registry a stack the registry can construct is registered and
+// bound into the unit's pack, whether that pack is registered already or not; equipment of
+// unknown weight stays an unbound value. A refused cheat leaves the registry as it was.
+TEST(Cheats, AddItemRegistersTheNewStackOrNothing) {
+  const ItemStack sword{.Item = ItemInstance{.Code = 0x0105}, .Count = 2};
+  ItemStack weighed = sword;
+  weighed.Item.Weight = 4;
+  weighed.Item.WeightPresent = true;
+  const struct {
+    EntityID unit;
+    std::size_t row;
+    ItemStack stack;
+    bool bound;
+  } added_cases[] = {
+      {testkit::kRegistryUnit, 0, weighed, true},
+      {9, 1, weighed, true},
+      {testkit::kRegistryUnit, 0, sword, false},
+  };
+  for (const auto& c : added_cases) {
+    World w = testkit::savedRegistryWorld();
+    const std::size_t held = w.carried[c.row].size();
+    const SavedObjectID next = w.savedObjects->NextID;
+    ASSERT_TRUE(CheatAddItem(w, c.unit, c.stack)) << c.unit;
+    ASSERT_EQ(w.carried[c.row].size(), held + 1) << c.unit;
+    const auto added = std::find_if(w.carried[c.row].begin(), w.carried[c.row].end(),
+                                    [](const ItemStack& s) { return s.Item.Code == 0x0105; });
+    ASSERT_NE(added, w.carried[c.row].end()) << c.unit;
+    EXPECT_EQ(added->Count, 2u) << c.unit;
+    EXPECT_EQ(testkit::savedObjectsFault(w), "") << c.unit << " " << c.bound;
+    const SavedObjectID id = added->Item.ObjectID;
+    if (!c.bound) {
+      EXPECT_EQ(id, 0u);
+      EXPECT_EQ(w.savedObjects->NextID, next) << "nothing minted";
+      continue;
+    }
+    EXPECT_GE(id, next) << c.unit << ": a new identity";
+    const SavedItemObject* record = w.savedObjects->item(id);
+    ASSERT_NE(record, nullptr) << c.unit;
+    EXPECT_EQ(record->Value, *added) << c.unit;
+    EXPECT_FALSE(record->Retired) << c.unit;
+    const SavedObjectContainer* pack = w.savedObjects->container(testkit::packOf(c.unit));
+    ASSERT_NE(pack, nullptr) << c.unit;
+    EXPECT_NE(std::find(pack->Items.begin(), pack->Items.end(), id), pack->Items.end())
+        << c.unit;
+  }
+
+  struct Case {
+    const char* name;
+    EntityID unit;
+    ItemStack stack;
+    void (*prepare)(World&);
+  };
+  ItemStack bound = sword;
+  bound.Item.ObjectID = testkit::kPackStones;
+  const Case refused_cases[] = {
+      {"an unknown unit", 12, weighed, nullptr},
+      {"an item that already has an identity", testkit::kRegistryUnit, bound, nullptr},
+      {"a pack out of step with its registry", testkit::kRegistryUnit, weighed,
+       [](World& w) { w.carried[0][0].Count = 4; }},
+  };
+  for (const Case& c : refused_cases) {
+    World w = testkit::savedRegistryWorld();
+    if (c.prepare != nullptr) c.prepare(w);
+    const World before = w;
+    EXPECT_FALSE(CheatAddItem(w, c.unit, c.stack)) << c.name;
+    EXPECT_EQ(w.carried, before.carried) << c.name;
+    EXPECT_EQ(w.equipment, before.equipment) << c.name;
+    EXPECT_EQ(w.entities, before.entities) << c.name;
+    EXPECT_EQ(w.savedObjects, before.savedObjects) << c.name;
+  }
 }
 
 TEST(Cheats, CurseWeakensAUnitWithoutAGameFormRecord) {
