@@ -187,6 +187,40 @@ TEST(SavedObjectMoves, ABodyWhoseObjectsCannotRetireStaysAndIsCounted) {
   }
 }
 
+// The first game's session decay removes a torn-down body at the upkeep phase of an even cycle;
+// kept because its objects cannot be retired, it is counted on that tick.
+TEST(SavedObjectMoves, ABodyTheSessionDecayCannotRemoveIsCounted) {
+  for (bool stray : {false, true}) {
+    World w = savedRegistryWorld();
+    ASSERT_EQ(w.game.tickClock, 0) << "a world on the first game's clock";
+    Entity& body = w.entities[1];
+    // Torn down already and one point from its last stage.
+    body.HP = -600;
+    body.Decay = 4;
+    body.CorpseDecayed = true;
+    if (stray) {
+      const ItemStack potions = w.savedObjects->item(testkit::kSackPotions)->Value;
+      ASSERT_TRUE(w.savedObjects->TakeWholeAt(testkit::kSackPotions,
+                                              testkit::sackOf(testkit::kGroundSack), 0, potions));
+    }
+    std::vector<std::uint32_t> counted_at;
+    for (std::uint32_t tick = 0; tick < 16; ++tick) {
+      const Result<StepReport> r = StepReported(w, {});
+      ASSERT_TRUE(r) << r.error().message();
+      if (r->diagnostics.unretiredBodies != 0) counted_at.push_back(tick);
+      if (tick < 12) {
+        ASSERT_EQ(w.entities.size(), 2u) << "removed before the upkeep phase";
+      }
+    }
+    EXPECT_EQ(w.entities.size(), stray ? 2u : 1u) << stray;
+    EXPECT_EQ(counted_at, stray ? std::vector<std::uint32_t>{12} : std::vector<std::uint32_t>{})
+        << stray;
+    if (stray) {
+      EXPECT_EQ(w.entities[1].HP, -601) << "decayed, then kept";
+    }
+  }
+}
+
 TEST(SavedObjectMoves, SessionObjectsAndSpells) {
   World w = savedRegistryWorld();
   TakenObject blade = takeCarriedObject(w, 0, 1, true, {});
