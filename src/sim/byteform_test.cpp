@@ -5,6 +5,7 @@
 #include "sim/byteform_internal.h"
 #include "sim/players.h"
 #include "sim/tick.h"
+#include "testkit/savedobjects_world.h"
 #include "testkit/simworld.h"
 #include "testkit/world_builder.h"
 
@@ -79,6 +80,8 @@ std::vector<int> sectionVersions(Bytes form) {
 TEST(ByteForm, EverySectionRoundTrips) {
   for (std::uint8_t dialect : {0, 1}) {
     const World w = testkit::EverySectionWorld(dialect);
+    ASSERT_TRUE(w.savedObjects);
+    ASSERT_EQ(testkit::savedObjectsFault(w), "") << int(dialect);
     auto form = MarshalBinary(w);
     ASSERT_TRUE(form) << form.error().message();
     std::vector<int> want = {147, 145, 139, 138, 134, 132, 128, 127, 123, 120,
@@ -103,6 +106,8 @@ TEST(ByteForm, EverySectionRoundTrips) {
     EXPECT_EQ(back.currentTerminalActors, w.currentTerminalActors);
     EXPECT_EQ(back.removedNativeBases, w.removedNativeBases);
     EXPECT_EQ(back.passiveBodies, w.passiveBodies);
+    EXPECT_EQ(back.carried, w.carried);
+    EXPECT_EQ(back.savedObjects, w.savedObjects);
     ASSERT_NE(back.currentPlayers, nullptr);
     EXPECT_EQ(*back.currentPlayers, *w.currentPlayers);
     EXPECT_EQ(Hash(back), Hash(w));

@@ -1,5 +1,6 @@
 #include "testkit/world_builder.h"
 
+#include "testkit/savedobjects_builder.h"
 #include "testkit/simworld.h"
 
 #include "sim/players.h"
@@ -404,6 +405,25 @@ World EverySectionWorld(std::uint8_t dialect) {
   w.routes.emplace_back();
   w.carried.emplace_back();
   w.equipment.emplace_back();
+  // An object registry that holds the first unit's pack: the potions with their effect, and
+  // the stone.
+  constexpr SavedObjectID kPotions = 1, kPotionEffect = 2, kStone = 3;
+  std::vector<ItemStack>& pack = w.carried[0];
+  pack[0].Item.ObjectID = kPotions;
+  pack[1].Item.ObjectID = kStone;
+  SavedObjects r;
+  r.NextID = 4;
+  SavedItemObject potions = savedItemOf(pack[0]);
+  potions.Effects = {kPotionEffect};
+  r.Items = {potions, savedItemOf(pack[1])};
+  r.Effects = {{.ID = kPotionEffect,
+                .Origin = {.Kind = SavedOriginOriginal},
+                .Value = pack[0].Item.Effects[0]}};
+  r.Containers = {{.Owner = packOf(w.entities[0].ID),
+                   .Present = true,
+                   .Accumulator = pack[0].Item.Weight * 3,
+                   .Items = {kPotions, kStone}}};
+  w.savedObjects = std::move(r);
   return w;
 }
 

@@ -12,7 +12,8 @@ namespace vellmark::testkit {
 sim::World RichWorld(std::uint8_t dialect);
 // RichWorld with every section the byte form writes: unit records, a drawing turn, runtime
 // identities, current players, a dead list out of unit order and, for the second game, its
-// script state; and an attack notice in its footer.
+// script state; an attack notice in its footer; and an object registry holding the first
+// unit's pack.
 sim::World EverySectionWorld(std::uint8_t dialect);
 // A world of `units` idle units on a 64 x 64 map with a sack, a stack and a worn item each.
 sim::World CrowdWorld(std::size_t units);
