@@ -34,11 +34,15 @@ void worded(const R& r) {
   if (!r && r.error().message().empty()) fail("a refusal without words");
 }
 
-// Units 1, 2 and 3 of the second game, whose form always carries the table.
+// Units 1, 2 and 3 of the second game with their group table, which its form always carries.
 const sim::World& baseWorld() {
-  static const sim::World w = testkit::simWorld(
-      {testkit::simUnit(1, 3, 2, 1), testkit::simUnit(2, 5, 5, 2), testkit::simUnit(3, 8, 8, 2)},
-      testkit::dialectScript(1));
+  static const sim::World w = [] {
+    sim::World b = testkit::simWorld(
+        {testkit::simUnit(1, 3, 2, 1), testkit::simUnit(2, 5, 5, 2), testkit::simUnit(3, 8, 8, 2)},
+        testkit::dialectScript(1));
+    testkit::buildGroupTable(b);
+    return b;
+  }();
   return w;
 }
 
