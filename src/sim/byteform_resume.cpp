@@ -6,6 +6,7 @@
 #include "bytesio/bytesio.h"
 #include "gofmt/gofmt.h"
 #include "sim/resumestate.h"
+#include "sim/savedobjectlayout.h"
 #include "sim/spellgraph.h"
 #include "sim/world.h"
 
@@ -30,42 +31,29 @@ constexpr int kMaxDepth = 16;
 const char* const kNodeClasses[] = {kSpellEffectClass, kPointEffectClass, kAreaEffectClass,
                                     kSpellTransportClass};
 
-// Reads little-endian fields and remembers its first error; later reads give zeros.
+// The registry's cursor with reads that answer their value: little-endian fields, the first
+// error kept, and zeros for every read after it.
 class FieldReader {
  public:
   explicit FieldReader(std::span<const std::uint8_t> b) : r_(b) {}
   template <class T>
   T fixed() {
     T v{};
-    if (err_) return v;
-    std::uint64_t u = 0;
-    ByteSpan b;
-    if (!r_.bytes(sizeof(T), b)) {
-      fail(Error("sim: truncated saved object suffix"));
-      return v;
-    }
-    for (std::size_t i = sizeof(T); i-- > 0;) u = u << 8 | b[i];
-    return static_cast<T>(u);
+    r_.fixed(v);
+    return v;
   }
-  bool boolean() {
-    const auto v = fixed<std::uint8_t>();
-    if (v > 1) fail(Error("sim: noncanonical saved object boolean"));
-    return v == 1;
-  }
+  bool boolean() { return r_.boolean(); }
   template <std::size_t N>
   void take(std::array<std::uint8_t, N>& out) {
-    for (std::uint8_t& v : out) v = fixed<std::uint8_t>();
+    r_.fixed(out);
   }
-  void fail(Error e) {
-    if (!err_) err_ = std::move(e);
-  }
-  bool failed() const { return err_.has_value(); }
-  std::size_t remaining() const { return err_ ? 0 : r_.remaining(); }
-  const std::optional<Error>& error() const { return err_; }
+  void fail(Error e) { r_.fail(std::move(e)); }
+  bool failed() const { return r_.failure().has_value(); }
+  std::size_t remaining() const { return failed() ? 0 : r_.remaining(); }
+  const std::optional<Error>& error() const { return r_.failure(); }
 
  private:
-  bytesio::Reader r_;
-  std::optional<Error> err_;
+  SavedObjectReader r_;
 };
 
 bool resumeEmpty(const World& w) {
